@@ -1,0 +1,55 @@
+# Helpers for the module files of this system and their tests.
+
+# hf_add_module(<target> FILE <file name> [SOURCES ...])
+# A shared object that carries the exact file name the host loads it by
+# ("kernelshim.dll"), as both its file name and its SONAME.
+function(hf_add_module target)
+  cmake_parse_arguments(M "" "FILE;DIR" "SOURCES" ${ARGN})
+  add_library(${target} SHARED ${M_SOURCES})
+  hf_name_module(${target} "${M_FILE}")
+  if(M_DIR)
+    set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${M_DIR})
+  endif()
+endfunction()
+
+function(hf_name_module target file)
+  get_filename_component(stem "${file}" NAME_WLE)
+  get_filename_component(ext "${file}" LAST_EXT)
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" OUTPUT_NAME "${stem}" SUFFIX "${ext}" NO_SONAME OFF)
+  target_link_options(${target} PRIVATE "-Wl,-soname,${file}")
+endfunction()
+
+# hf_add_resource_library(<target> FILE <file name> TABLE <text table> [DIR <output folder>])
+# A resource library: an ELF shared object whose string table section is read
+# by LoadStringW. The table is a UTF-8 text file of "id<TAB>text" lines.
+function(hf_add_resource_library target)
+  cmake_parse_arguments(R "" "FILE;TABLE;DIR" "" ${ARGN})
+  get_filename_component(table "${R_TABLE}" ABSOLUTE)
+  set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_strings.cpp)
+  add_custom_command(OUTPUT ${generated}
+    COMMAND hf_rcgen ${table} ${generated}
+    DEPENDS hf_rcgen ${table}
+    COMMENT "String table ${R_FILE}")
+  add_library(${target} MODULE ${generated})
+  hf_name_module(${target} "${R_FILE}")
+  if(R_DIR)
+    set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${R_DIR})
+  endif()
+  # A resource library carries data only: no sanitizer runtime is needed.
+  target_compile_options(${target} PRIVATE -fno-sanitize=all)
+  target_link_options(${target} PRIVATE -fno-sanitize=all -nostdlib)
+endfunction()
+
+# hf_add_test(<target> SOURCES ... LIBS ...)
+function(hf_add_test target)
+  if(NOT HF_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${T_SOURCES})
+  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "HF_SOURCE_DIR=${CMAKE_SOURCE_DIR};HF_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds the sanitizer test build and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/bootstrap.sh
+export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
+cmake --preset test >/dev/null
+cmake --build --preset test
+ctest --preset test -j"$(nproc)"

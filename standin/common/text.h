@@ -1,0 +1,25 @@
+// Text helpers shared by the stand-ins. UTF-16 is the in-memory form of wide
+// text; UTF-8 is used only where text crosses into POSIX or a Debian library.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace standin {
+
+// Invalid sequences become U+FFFD.
+std::string toUtf8(std::u16string_view text);
+std::u16string fromUtf8(std::string_view text);
+
+// Ordinal comparison after the fixed Latin-1 upper-case fold, so that names
+// compare as Windows compares them, whatever the machine's locale.
+char16_t foldUpper(char16_t c);
+char16_t foldLower(char16_t c);
+int compareNoCase(std::u16string_view a, std::u16string_view b);
+inline bool equalNoCase(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && compareNoCase(a, b) == 0;
+}
+std::u16string upper(std::u16string_view text);
+std::u16string lower(std::u16string_view text);
+
+}  // namespace standin

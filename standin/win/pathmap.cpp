@@ -1,0 +1,324 @@
+#include "standin/win/pathmap.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "standin/common/text.h"
+#include "standin/win/testing.h"
+#include "win/errors.h"
+
+namespace standin::win {
+namespace {
+
+struct PathTables {
+  std::map<char16_t, std::string> drives;             // upper-case letter -> host folder
+  std::map<std::u16string, std::string> shares;       // upper-case "SERVER\SHARE" -> host folder
+  std::u16string current;                             // Windows form
+  bool currentSet = false;
+};
+
+std::recursive_mutex& tablesMutex() {
+  static std::recursive_mutex m;
+  return m;
+}
+
+PathTables& tables() {
+  static PathTables t = [] {
+    PathTables p;
+    p.drives[u'C'] = "/";
+    return p;
+  }();
+  return t;
+}
+
+bool isSep(char16_t c) { return c == u'\\' || c == u'/'; }
+bool isLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+std::string stripTrailingSlash(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+// Splits on either separator, dropping empty components.
+std::vector<std::u16string> components(std::u16string_view rest) {
+  std::vector<std::u16string> parts;
+  std::u16string cur;
+  for (char16_t c : rest) {
+    if (isSep(c)) {
+      if (!cur.empty()) parts.push_back(cur);
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) parts.push_back(cur);
+  return parts;
+}
+
+// Resolves "." and "..", drops trailing dots and spaces as Windows does.
+std::vector<std::u16string> normalise(const std::vector<std::u16string>& parts) {
+  std::vector<std::u16string> out;
+  for (std::u16string p : parts) {
+    if (p == u".") continue;
+    if (p == u"..") {
+      if (!out.empty()) out.pop_back();
+      continue;
+    }
+    while (!p.empty() && (p.back() == u'.' || p.back() == u' ')) p.pop_back();
+    if (p.empty()) continue;
+    out.push_back(p);
+  }
+  return out;
+}
+
+std::u16string join(const std::u16string& root, const std::vector<std::u16string>& parts) {
+  std::u16string r = root;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (r.empty() || r.back() != u'\\') r += u'\\';
+    r += parts[i];
+  }
+  return r;
+}
+
+std::u16string defaultCurrent() {
+  char buf[4096];
+  if (getcwd(buf, sizeof buf) == nullptr) return u"C:\\";
+  return toWindowsPath(buf);
+}
+
+// Parses a Windows path into root ("C:\" or "\\server\share") and the
+// components after it, making it absolute against the current directory.
+bool absoluteParts(std::u16string_view path, std::u16string& root, std::vector<std::u16string>& parts, DWORD& error) {
+  if (path.size() >= 2 && isSep(path[0]) && isSep(path[1])) {
+    std::vector<std::u16string> all = components(path.substr(2));
+    if (all.size() < 2) {
+      error = ERROR_BAD_PATHNAME;
+      return false;
+    }
+    root = u"\\\\" + all[0] + u"\\" + all[1];
+    parts.assign(all.begin() + 2, all.end());
+    return true;
+  }
+  std::u16string cur = currentDirectory();
+  if (path.size() >= 2 && isLetter(path[0]) && path[1] == u':') {
+    char16_t letter = foldUpper(path[0]);
+    root = std::u16string(1, letter) + u":\\";
+    std::u16string_view rest = path.substr(2);
+    if (!rest.empty() && isSep(rest[0])) {
+      parts = components(rest);
+      return true;
+    }
+    // Drive-relative: against the current directory when it is on that drive.
+    if (cur.size() >= 2 && foldUpper(cur[0]) == letter && cur[1] == u':') parts = components(std::u16string_view(cur).substr(2));
+    auto more = components(rest);
+    parts.insert(parts.end(), more.begin(), more.end());
+    return true;
+  }
+  // Rooted or relative: against the current directory's root.
+  std::u16string curRoot;
+  std::vector<std::u16string> curParts;
+  if (cur.size() >= 2 && isSep(cur[0]) && isSep(cur[1])) {
+    std::vector<std::u16string> all = components(std::u16string_view(cur).substr(2));
+    curRoot = u"\\\\" + all[0] + u"\\" + all[1];
+    curParts.assign(all.begin() + 2, all.end());
+  } else {
+    curRoot = cur.substr(0, 2) + u"\\";
+    curParts = components(std::u16string_view(cur).substr(2));
+  }
+  root = curRoot;
+  if (!path.empty() && isSep(path[0])) {
+    parts = components(path);
+  } else {
+    parts = curParts;
+    auto more = components(path);
+    parts.insert(parts.end(), more.begin(), more.end());
+  }
+  return true;
+}
+
+std::string matchComponent(const std::string& dir, const std::string& name) {
+  std::string exact = (dir == "/" ? "" : dir) + "/" + name;
+  struct stat st;
+  if (lstat(exact.c_str(), &st) == 0) return name;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return name;
+  std::u16string wanted = fromUtf8(name);
+  std::string found = name;
+  while (dirent* e = readdir(d)) {
+    if (equalNoCase(fromUtf8(e->d_name), wanted)) {
+      found = e->d_name;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+}  // namespace
+
+std::u16string currentDirectory() {
+  std::lock_guard lock(tablesMutex());
+  auto& t = tables();
+  if (!t.currentSet) {
+    t.current = defaultCurrent();
+    t.currentSet = true;
+  }
+  return t.current;
+}
+
+bool setCurrentDirectory(std::u16string_view path, DWORD& error) {
+  std::u16string full;
+  if (!canonicalPath(path, full, error)) return false;
+  std::string host;
+  if (!toHostPath(full, host, error)) return false;
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) {
+    error = ERROR_PATH_NOT_FOUND;
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    error = ERROR_DIRECTORY;
+    return false;
+  }
+  while (full.size() > 3 && full.back() == u'\\') full.pop_back();
+  std::lock_guard lock(tablesMutex());
+  tables().current = full;
+  tables().currentSet = true;
+  return true;
+}
+
+bool canonicalPath(std::u16string_view path, std::u16string& full, DWORD& error) {
+  if (path.empty()) {
+    error = ERROR_INVALID_NAME;
+    return false;
+  }
+  if (path.substr(0, 4) == u"\\\\?\\" || path.substr(0, 4) == u"\\\\.\\") {
+    full = std::u16string(path);
+    return true;
+  }
+  std::u16string root;
+  std::vector<std::u16string> parts;
+  if (!absoluteParts(path, root, parts, error)) return false;
+  full = join(root, normalise(parts));
+  bool trailing = isSep(path.back()) && !parts.empty();
+  if (trailing && full.back() != u'\\') full += u'\\';
+  return true;
+}
+
+bool toHostPath(std::u16string_view path, std::string& host, DWORD& error) {
+  if (path.substr(0, 4) == u"\\\\?\\") {
+    path = path.substr(4);
+    if (path.substr(0, 4) == u"UNC\\") {
+      static thread_local std::u16string unc;
+      unc = u"\\\\" + std::u16string(path.substr(4));
+      path = unc;
+    }
+  } else if (path.size() >= MAX_PATH) {
+    error = ERROR_FILENAME_EXCED_RANGE;
+    return false;
+  }
+  std::u16string full;
+  if (!canonicalPath(path, full, error)) return false;
+  std::string base;
+  std::vector<std::u16string> parts;
+  if (full.size() >= 2 && full[0] == u'\\' && full[1] == u'\\') {
+    auto all = components(std::u16string_view(full).substr(2));
+    base = shareFolder(all[0], all[1]);
+    if (base.empty()) {
+      error = ERROR_BAD_NETPATH;
+      return false;
+    }
+    parts.assign(all.begin() + 2, all.end());
+  } else {
+    base = driveFolder(full[0]);
+    if (base.empty()) {
+      error = ERROR_PATH_NOT_FOUND;
+      return false;
+    }
+    parts = components(std::u16string_view(full).substr(2));
+  }
+  std::string cur = stripTrailingSlash(base);
+  for (const auto& p : parts) {
+    std::string name = matchComponent(cur, toUtf8(p));
+    cur = (cur == "/" ? "" : cur) + "/" + name;
+  }
+  host = cur;
+  return true;
+}
+
+std::u16string toWindowsPath(std::string_view hostPath) {
+  std::string path(hostPath);
+  std::lock_guard lock(tablesMutex());
+  char16_t best = 0;
+  std::string bestFolder;
+  for (const auto& [letter, folder] : tables().drives) {
+    std::string f = stripTrailingSlash(folder);
+    bool prefix = f == "/" || path == f || (path.size() > f.size() && path.compare(0, f.size(), f) == 0 && path[f.size()] == '/');
+    if (prefix && (best == 0 || f.size() > bestFolder.size() || (f.size() == bestFolder.size() && f != "/" && bestFolder == "/"))) {
+      best = letter;
+      bestFolder = f;
+    }
+  }
+  std::string rest;
+  if (best == 0) {
+    best = u'C';
+    rest = path;
+  } else if (bestFolder == "/") {
+    rest = path;
+  } else {
+    rest = path.substr(bestFolder.size());
+  }
+  std::u16string r = std::u16string(1, best) + u":";
+  for (char16_t c : fromUtf8(rest)) r += c == u'/' ? u'\\' : c;
+  if (r.size() == 2 || r[2] != u'\\') r.insert(2, u"\\");
+  while (r.size() > 3 && r.back() == u'\\') r.pop_back();
+  return r;
+}
+
+std::string driveFolder(char16_t letter) {
+  std::lock_guard lock(tablesMutex());
+  auto it = tables().drives.find(foldUpper(letter));
+  return it == tables().drives.end() ? std::string() : it->second;
+}
+
+std::string shareFolder(std::u16string_view server, std::u16string_view share) {
+  std::lock_guard lock(tablesMutex());
+  auto it = tables().shares.find(upper(server) + u"\\" + upper(share));
+  return it == tables().shares.end() ? std::string() : it->second;
+}
+
+namespace test {
+
+void mapDrive(char16_t letter, const std::string& hostFolder) {
+  std::lock_guard lock(tablesMutex());
+  if (hostFolder.empty())
+    tables().drives.erase(foldUpper(letter));
+  else
+    tables().drives[foldUpper(letter)] = hostFolder;
+}
+
+void mapShare(std::u16string_view server, std::u16string_view share, const std::string& hostFolder) {
+  std::lock_guard lock(tablesMutex());
+  auto key = upper(server) + u"\\" + upper(share);
+  if (hostFolder.empty())
+    tables().shares.erase(key);
+  else
+    tables().shares[key] = hostFolder;
+}
+
+void resetPaths() {
+  std::lock_guard lock(tablesMutex());
+  auto& t = tables();
+  t.drives.clear();
+  t.drives[u'C'] = "/";
+  t.shares.clear();
+  t.currentSet = false;
+}
+
+}  // namespace test
+}  // namespace standin::win
