@@ -85,9 +85,11 @@ int main(int argc, char** argv) {
       std::cerr << argv[1] << ":" << lineNo << ": expected id<TAB>text\n";
       return 1;
     }
+    // The id text must outlive `end`, which points into it.
+    const std::string idText = line.substr(0, tab);
     char* end = nullptr;
-    unsigned long id = std::strtoul(line.substr(0, tab).c_str(), &end, 0);
-    if (end == nullptr || *end != '\0' || id > 0xFFFF) {
+    unsigned long id = std::strtoul(idText.c_str(), &end, 0);
+    if (idText.empty() || end == nullptr || *end != '\0' || id > 0xFFFF) {
       std::cerr << argv[1] << ":" << lineNo << ": bad string id\n";
       return 1;
     }

@@ -3,3 +3,10 @@
 
 #include "win/types.h"
 #include "win/errors.h"
+#include "win/fileapi.h"
+#include "win/shlwapi.h"
+#include "win/libloader.h"
+#include "win/stringapi.h"
+#include "win/registry.h"
+#include "win/system.h"
+#include "win/userui.h"

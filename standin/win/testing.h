@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "standin/win/testing_files.h"
+#include "standin/win/testing_modules.h"
+#include "standin/win/testing_system.h"
+
 namespace standin::win::test {
 
 // Drive and share tables. An empty host folder removes the mapping.

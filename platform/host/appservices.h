@@ -1,0 +1,37 @@
+// The host's application services: the object through which the database
+// runtime reaches the application (fatal errors, user breaks, folders), and
+// the runtime's folder and thread queries.
+#pragma once
+
+#include "host/errorstatus.h"
+#include "host/rxobject.h"
+#include "win/types.h"
+
+class OvDbHostApplicationServices : public OvRxObject {
+  OVRX_DECLARE_MEMBERS(OvDbHostApplicationServices);
+
+  OvDbHostApplicationServices() = default;
+  ~OvDbHostApplicationServices() override;
+
+  // Reports a fatal error (printf-formatted); in the host it ends the
+  // process. The stand-in's base records the message and throws
+  // standin::host::FatalError. Callers must not rely on either: an
+  // application's override may return.
+  virtual void fatalError(const WCHAR* format, ...);
+  // Whether the user asked to interrupt the running operation.
+  virtual bool userBreak(bool updateControlsWhenEnteringIdle = false) const;
+  // The host's roamable and local root folders (ending in "\"). eOK with the
+  // folder, which stays valid until the folder changes; eNotApplicable while
+  // the host has none.
+  virtual Vorn::ErrorStatus getRoamableRootFolder(const WCHAR*& folder);
+  virtual Vorn::ErrorStatus getLocalRootFolder(const WCHAR*& folder);
+};
+
+// The current application services; null when the host has none.
+OvDbHostApplicationServices* ovdbHostApplicationServices();
+
+// The folder of the host's resource libraries: absolute, in Windows form,
+// ending in "\". Valid until the next call.
+const WCHAR* ovdbGetResourceFolder();
+// The id of the host's main thread, comparable with GetCurrentThreadId().
+DWORD ovdbGetMainThreadId();

@@ -1,0 +1,96 @@
+#include "standin/win/filefaults.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "standin/win/filematch.h"
+#include "standin/win/testing_files.h"
+
+namespace standin::win {
+namespace {
+
+struct OpenFault {
+  std::u16string pattern;
+  int remaining;
+  DWORD error;
+};
+
+struct Faults {
+  std::mutex mutex;
+  std::vector<OpenFault> opens;
+  size_t writeLimit = 0;
+  bool diskLimited = false;
+  uint64_t diskLeft = 0;
+};
+
+Faults& faults() {
+  static Faults* f = new Faults;  // streams may still write while the process exits
+  return *f;
+}
+
+}  // namespace
+
+DWORD takeOpenFault(std::u16string_view windowsPath) {
+  auto& f = faults();
+  std::lock_guard lock(f.mutex);
+  for (auto it = f.opens.begin(); it != f.opens.end(); ++it) {
+    if (!matchesPattern(windowsPath, it->pattern)) continue;
+    DWORD error = it->error;
+    if (--it->remaining <= 0) f.opens.erase(it);
+    return error;
+  }
+  return 0;
+}
+
+DWORD allowedWrite(DWORD wanted, bool& diskFull) {
+  auto& f = faults();
+  std::lock_guard lock(f.mutex);
+  DWORD allowed = wanted;
+  if (f.writeLimit != 0 && allowed > f.writeLimit) allowed = static_cast<DWORD>(f.writeLimit);
+  diskFull = false;
+  if (f.diskLimited) {
+    if (allowed > f.diskLeft) {
+      allowed = static_cast<DWORD>(f.diskLeft);
+      diskFull = true;
+    }
+    f.diskLeft -= allowed;
+  }
+  return allowed;
+}
+
+namespace test {
+
+void failOpens(std::u16string_view pattern, int count, DWORD error) {
+  if (count <= 0) return;
+  auto& f = faults();
+  std::lock_guard lock(f.mutex);
+  f.opens.push_back({std::u16string(pattern), count, error});
+}
+
+void limitWrites(size_t maxBytes) {
+  auto& f = faults();
+  std::lock_guard lock(f.mutex);
+  f.writeLimit = maxBytes;
+}
+
+void fillDiskAfter(uint64_t bytes) {
+  auto& f = faults();
+  std::lock_guard lock(f.mutex);
+  f.diskLimited = true;
+  f.diskLeft = bytes;
+}
+
+void resetFileFaults() {
+  auto& f = faults();
+  std::lock_guard lock(f.mutex);
+  f.opens.clear();
+  f.writeLimit = 0;
+  f.diskLimited = false;
+  f.diskLeft = 0;
+}
+
+}  // namespace test
+}  // namespace standin::win

@@ -1,0 +1,16 @@
+// Where the file functions ask the test hooks of testing_files.h.
+#pragma once
+
+#include <string_view>
+
+#include "win/types.h"
+
+namespace standin::win {
+
+// The error an open of this full Windows path must fail with, or 0.
+DWORD takeOpenFault(std::u16string_view windowsPath);
+// How many of `wanted` bytes a write may transfer; `diskFull` tells that the
+// write must then fail with ERROR_DISK_FULL.
+DWORD allowedWrite(DWORD wanted, bool& diskFull);
+
+}  // namespace standin::win

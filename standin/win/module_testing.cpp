@@ -1,0 +1,27 @@
+// Test interface of the module loader.
+#include "standin/win/module_table.h"
+#include "standin/win/testing_modules.h"
+
+namespace standin::win::test {
+
+std::vector<ModuleLoad> moduleLoads() {
+  std::lock_guard lock(modules::loaderLock());
+  return modules::state().records;
+}
+
+void failNextLoad(std::u16string_view name, DWORD error, unsigned times) {
+  if (times == 0) return;
+  std::u16string file = modules::fileNameOf(modules::withDefaultExtension(name));
+  std::lock_guard lock(modules::loaderLock());
+  modules::state().failures.push_back({file, error, times});
+}
+
+void resetModules() {
+  std::lock_guard lock(modules::loaderLock());
+  auto& s = modules::state();
+  s.records.clear();
+  s.failures.clear();
+  s.dllDirectory.clear();
+}
+
+}  // namespace standin::win::test

@@ -1,0 +1,37 @@
+// The process's registry: its tree, open handles, current profile and the
+// file that keeps it. Internal to the registry stand-in.
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "standin/win/registry_tree.h"
+#include "win/registry.h"
+
+namespace standin::win::reg {
+
+struct Handle {
+  std::shared_ptr<Key> key;
+  REGSAM access = 0;
+};
+
+// Holds the registry lock for the length of one call. The first session
+// loads the file named by HF_REGISTRY_FILE.
+class Session {
+ public:
+  Session();
+
+  // The key and access behind a handle. Predefined keys have all access;
+  // HKEY_CURRENT_USER is the current profile, HKEY_CLASSES_ROOT
+  // HKLM\SOFTWARE\Classes. ERROR_INVALID_HANDLE or ERROR_KEY_DELETED.
+  DWORD resolve(HKEY hKey, Handle& out) const;
+  HKEY open(std::shared_ptr<Key> key, REGSAM access);
+  bool close(HKEY hKey);
+  // Writes the tree back to its file, if it has one.
+  void changed();
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+};
+
+}  // namespace standin::win::reg

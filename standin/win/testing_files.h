@@ -1,0 +1,28 @@
+// Fault injection for the file functions. Opens are those of CreateFileW,
+// CopyFileW and the C runtime's open calls; writes are those of WriteFile and
+// of the C runtime's streams and descriptors.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "win/types.h"
+
+namespace standin::win::test {
+
+// The next `count` opens of paths matching `pattern` fail with `error`. The
+// pattern is matched against the full Windows path, without case, with the
+// wildcards of FindFirstFileW ("*\locked.dwg", "D:\out\*").
+void failOpens(std::u16string_view pattern, int count, DWORD error);
+// Each write transfers at most `maxBytes` bytes and reports that count as
+// success; 0 lifts the limit.
+void limitWrites(size_t maxBytes);
+// After `bytes` more bytes have been written the disk is full: the write that
+// goes past writes what fits and fails with ERROR_DISK_FULL, later ones write
+// nothing.
+void fillDiskAfter(uint64_t bytes);
+// No faults.
+void resetFileFaults();
+
+}  // namespace standin::win::test
