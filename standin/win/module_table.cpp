@@ -69,9 +69,11 @@ struct CachedTable {
   std::shared_ptr<const StringTable> table;
 };
 
+// The loader's tables live for the whole process (never destroyed), so that a
+// FreeLibrary made from another module's exit handler still finds them.
 std::map<uintptr_t, CachedTable>& tableCache() {
-  static std::map<uintptr_t, CachedTable> cache;
-  return cache;
+  static auto* cache = new std::map<uintptr_t, CachedTable>;
+  return *cache;
 }
 
 std::shared_ptr<const StringTable> readTable(const ByteReader& reader) {
@@ -101,13 +103,13 @@ std::shared_ptr<const StringTable> readImageTable(const unsigned char* image, si
 }  // namespace
 
 std::recursive_mutex& loaderLock() {
-  static std::recursive_mutex m;
-  return m;
+  static auto* m = new std::recursive_mutex;
+  return *m;
 }
 
 LoaderState& state() {
-  static LoaderState s;
-  return s;
+  static auto* s = new LoaderState;
+  return *s;
 }
 
 std::vector<Mapped> mapped() {

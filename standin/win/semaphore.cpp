@@ -207,8 +207,8 @@ HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES, LONG lInitialCount, LONG lMaximum
       return nullptr;
     }
     SetLastError(ERROR_SUCCESS);
-    return standin::win::registerHandle(std::make_shared<Semaphore>(semaphore, std::u16string(name), lMaximumCount,
-                                                                    SEMAPHORE_ALL_ACCESS, true));
+    return standin::win::registerHandle(
+        std::make_shared<Semaphore>(semaphore, std::u16string(name), lMaximumCount, SEMAPHORE_ALL_ACCESS, true));
   }
   if (errno != EEXIST || (semaphore = sem_open(semName.c_str(), 0)) == SEM_FAILED) {
     SetLastError(ERROR_ACCESS_DENIED);

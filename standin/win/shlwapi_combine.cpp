@@ -39,7 +39,7 @@ std::u16string canonical(std::u16string_view path) {
     std::u16string_view part = rest.substr(0, sep);
     if (part == u"..") {
       if (!kept.empty()) kept.pop_back();
-      if (kept.empty() && root.empty()) root = u"\\";
+      if (kept.empty() && root.empty()) root.assign(1, u'\\');
     } else if (part != u"." || last) {
       kept.push_back(part);
     }

@@ -1,0 +1,152 @@
+// Indexing throughput of scanfuse on a synthetic scan, against reading the
+// same LAS file once (the I/O floor), and the peak memory of an indexing run
+// (measured in a child process, so that each size is measured alone).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pointcloud/scanfuse/indexer.h"
+#include "pointcloud/scanfuse/lasreader.h"
+#include "pointcloud/scanfuse/random15.h"
+#include "standin/common/text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Orvane::PointCloudEngine;
+
+fs::path workFolder() {
+  static fs::path folder = [] {
+    fs::path f = fs::temp_directory_path() / ("bench-scanfuse-" + std::to_string(getpid()));
+    fs::create_directories(f);
+    return f;
+  }();
+  return folder;
+}
+
+std::u16string wide(const fs::path& path) { return standin::fromUtf8(path.string()); }
+
+// A LAS file of `count` points of format 3 spread through a 100 m cube.
+fs::path syntheticScan(int64_t count) {
+  fs::path path = workFolder() / ("scan-" + std::to_string(count) + ".las");
+  if (fs::exists(path)) return path;
+  std::vector<uint8_t> header(227, 0);
+  std::memcpy(header.data(), "LASF", 4);
+  header[24] = 1, header[25] = 2, header[104] = 3;
+  auto put = [&](size_t at, auto value) { std::memcpy(header.data() + at, &value, sizeof value); };
+  put(94, uint16_t(227));
+  put(96, uint32_t(227));
+  put(105, uint16_t(34));
+  put(107, uint32_t(count));
+  for (int axis = 0; axis < 3; ++axis) {
+    put(131 + 8 * axis, 0.001);
+    put(155 + 8 * axis, 0.0);
+    put(179 + 16 * axis, 100.0);
+    put(187 + 16 * axis, 0.0);
+  }
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+  Random15 random(7);
+  std::vector<uint8_t> block;
+  uint8_t record[34] = {};
+  for (int64_t i = 0; i < count; ++i) {
+    for (int axis = 0; axis < 3; ++axis) {
+      int32_t v = int32_t(random.below(100001));
+      std::memcpy(record + 4 * axis, &v, 4);
+    }
+    uint16_t intensity = uint16_t(i & 0xff), rgb[3] = {uint16_t(i & 0xff), 80, 160};
+    std::memcpy(record + 12, &intensity, 2);
+    record[15] = uint8_t(i % 32);
+    std::memcpy(record + 28, rgb, 6);
+    block.insert(block.end(), record, record + 34);
+    if (block.size() > (1 << 22)) {
+      out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size()));
+      block.clear();
+    }
+  }
+  out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size()));
+  return path;
+}
+
+void ReadLasOnce(benchmark::State& state) {
+  const fs::path scan = syntheticScan(state.range(0));
+  uint64_t points = 0;
+  for (auto _ : state) {
+    LasReader reader;
+    if (!reader.open(wide(scan).c_str())) state.SkipWithError("cannot open the scan");
+    double x, y, z;
+    uint8_t r, g, b, intensity, custom;
+    float nx, ny, nz;
+    for (bool more = reader.readFirstEx(x, y, z, r, g, b, intensity, nx, ny, nz, custom); more;
+         more = reader.readNextEx(x, y, z, r, g, b, intensity, nx, ny, nz, custom)) {
+      ++points;
+      benchmark::DoNotOptimize(x);
+    }
+    reader.close();
+  }
+  state.counters["points_per_second"] = benchmark::Counter(double(points), benchmark::Counter::kIsRate);
+}
+
+void IndexLas(benchmark::State& state) {
+  const fs::path scan = syntheticScan(state.range(0));
+  const fs::path output = workFolder() / "out.pcg";
+  uint64_t points = 0;
+  for (auto _ : state) {
+    PointCloudEngineStatus status = indexWithBuiltInReader(wide(scan).c_str(), wide(output).c_str(), nullptr, 15);
+    if (status != PointCloudEngineStatus::Success) state.SkipWithError("indexing failed");
+    points += uint64_t(state.range(0));
+  }
+  state.counters["points_per_second"] = benchmark::Counter(double(points), benchmark::Counter::kIsRate);
+  state.counters["pcg_bytes"] = double(fs::file_size(output));
+}
+
+// One indexing run in a child process; its peak resident memory in MB.
+void IndexLasPeakMemory(benchmark::State& state) {
+  const fs::path scan = syntheticScan(state.range(0));
+  const fs::path output = workFolder() / "peak.pcg";
+  double peakMb = 0;
+  for (auto _ : state) {
+    pid_t child = fork();
+    if (child == 0) {
+      PointCloudEngineStatus status = indexWithBuiltInReader(wide(scan).c_str(), wide(output).c_str(), nullptr, 15);
+      _exit(status == PointCloudEngineStatus::Success ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("indexing failed");
+    peakMb = double(usage.ru_maxrss) / 1024;
+  }
+  state.counters["peak_rss_mb"] = peakMb;
+  state.counters["scan_mb"] = double(fs::file_size(scan)) / (1 << 20);
+}
+
+BENCHMARK(ReadLasOnce)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(IndexLas)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(IndexLasPeakMemory)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A spill file stays open per cell.
+  rlimit limit;
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ignored;
+  fs::remove_all(workFolder(), ignored);
+  return 0;
+}

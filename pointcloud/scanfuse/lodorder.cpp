@@ -1,0 +1,248 @@
+#include "pointcloud/scanfuse/lodorder.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "pointcloud/scanfuse/lodgeometry.h"
+#include "pointcloud/scanfuse/pagefile.h"
+
+namespace Orvane::PointCloudEngine {
+
+constexpr int kSubCellVoxels = 16 * 16 * 16;
+constexpr int kSubCellMapBytes = kSubCellVoxels / 8 + 1;
+
+struct SubCell {
+  uint64_t count = 0;
+  std::vector<Page> pages;
+  int current = -1;
+  int position = kPagePoints;
+  uint32_t occupied = 0;  // set bits of its voxel map
+  uint64_t taken = 0;
+  uint8_t visits = 0;
+  int threshold = 0;
+};
+
+// The sub-cells of a cell with their pages and voxel maps; reset for the next cell.
+class OccupancyGrid {
+ public:
+  SubCell& at(int index) { return cells_[index]; }
+
+  // Every sub-cell empty again; the page file is used again from its start.
+  void reset() {
+    for (int index : touched_) cells_[index] = SubCell{};
+    touched_.clear();
+    for (uint32_t byte : mapBytes_) maps_[byte] = 0;
+    mapBytes_.clear();
+    pages_.reuse();
+  }
+
+  // Sets bit (x + 16 y + 256 z) of the sub-cell's map.
+  void markVoxel(int index, int bit) {
+    uint32_t byte = uint32_t(index) * kSubCellMapBytes + uint32_t(bit >> 3);
+    uint8_t mask = uint8_t(1u << (bit & 7));
+    if (maps_[byte] & mask) return;
+    if (maps_[byte] == 0) mapBytes_.push_back(byte);
+    maps_[byte] |= mask;
+    ++cells_[index].occupied;
+  }
+
+  // Makes page p the one in use: the others go out, p comes in.
+  void use(SubCell& cell, int p) {
+    for (int q = 0; q < int(cell.pages.size()); ++q) {
+      Page& page = cell.pages[q];
+      if (q != p && (page.offset == 0 || page.resident)) pages_.pageOut(page);
+    }
+    pages_.pageIn(cell.pages[p]);
+    cell.current = p;
+  }
+
+  void append(int index, const CellPoint& point) {
+    SubCell& cell = cells_[index];
+    if (cell.count == 0) touched_.push_back(index);
+    if (cell.position == kPagePoints) {
+      if (cell.current + 1 < int(cell.pages.size())) {
+        use(cell, cell.current + 1);
+      } else {
+        cell.pages.emplace_back();
+        pages_.newPage(cell.pages.back());
+        use(cell, int(cell.pages.size()) - 1);
+      }
+      cell.position = 0;
+    }
+    Page& page = cell.pages[cell.current];
+    if (uint32_t(cell.position) < page.size) {
+      page.memory[cell.position] = point;
+    } else {
+      page.memory.push_back(point);
+      page.size = uint32_t(page.memory.size());
+    }
+    ++cell.position;
+    page.dirty = true;
+    ++cell.count;
+  }
+
+  CellPoint& point(SubCell& cell, uint64_t number) {
+    int p = int(number / kPagePoints);
+    if (cell.current != p || !cell.pages[p].resident) use(cell, p);
+    return cell.pages[p].memory[number % kPagePoints];
+  }
+
+  // Sub-cells with points, in index order.
+  std::vector<int> occupied() const {
+    std::vector<int> list = touched_;
+    std::sort(list.begin(), list.end());
+    return list;
+  }
+
+ private:
+  std::vector<SubCell> cells_ = std::vector<SubCell>(kSubCells);
+  std::vector<int> touched_;
+  std::vector<uint8_t> maps_ = std::vector<uint8_t>(size_t(kSubCells) * kSubCellMapBytes);
+  std::vector<uint32_t> mapBytes_;  // bytes of maps_ that are not zero
+  PageFile pages_;
+};
+
+namespace {
+
+// The interleave's list shuffle: for j = 0 .. count - 1, swap j with
+// k = trunc(rand() / 32767 * count), kept below count.
+void shuffleList(std::vector<int>& list, Random15& random) {
+  size_t count = list.size();
+  for (size_t j = 0; j < count; ++j) {
+    size_t k = static_cast<size_t>(random.next() / double(Random15::kMax) * double(count));
+    if (k >= count) k = count - 1;
+    std::swap(list[j], list[k]);
+  }
+}
+
+}  // namespace
+
+bool LodOrderer::BitMap::mark(uint64_t bit) {
+  uint8_t& byte = bits[bit >> 3];
+  uint8_t mask = uint8_t(1u << (bit & 7));
+  if (byte & mask) return false;
+  if (byte == 0) touched.push_back(uint32_t(bit >> 3));
+  byte |= mask;
+  ++set;
+  return true;
+}
+
+void LodOrderer::BitMap::clear() {
+  for (uint32_t index : touched) bits[index] = 0;
+  touched.clear();
+  set = 0;
+}
+
+LodOrderer::LodOrderer(const LodTuning& tuning) : tuning_(tuning) {}
+LodOrderer::~LodOrderer() = default;
+
+float LodOrderer::order(const double cellLower[3], double cellSize, LinearPointBuf& buffer, uint64_t count,
+                        Random15& random) {
+  const LodFrame frame(cellLower, cellSize);
+  const int divisor = std::clamp(tuning_.resolutionDivisor, 1, kVoxelsPerAxis);
+  const uint64_t coarse = kVoxelsPerAxis / divisor;
+  if (cellMap_.bits.empty())
+    cellMap_.bits.assign(uint64_t(kVoxelsPerAxis) * kVoxelsPerAxis * kVoxelsPerAxis / 8 + 1, 0);
+  if (coarseMap_.bits.size() != coarse * coarse * coarse / 8 + 1)
+    coarseMap_.bits.assign(coarse * coarse * coarse / 8 + 1, 0);
+  cellMap_.clear();
+  coarseMap_.clear();
+  if (!grid_) grid_ = std::make_unique<OccupancyGrid>();
+  OccupancyGrid* grid = grid_.get();
+  grid->reset();
+
+  // Distribution into sub-cells, with the voxel maps.
+  buffer.rewind();
+  for (uint64_t i = 0; i < count; ++i) {
+    CellPoint point;
+    buffer.get(point);
+    const int index = frame.subCellIndex(point.x, point.y, point.z);
+    grid->append(index, point);
+    int vx = frame.voxel(0, point.x), vy = frame.voxel(1, point.y), vz = frame.voxel(2, point.z);
+    cellMap_.mark((uint64_t(vz) * kVoxelsPerAxis + vy) * kVoxelsPerAxis + vx);
+    coarseMap_.mark((uint64_t(vz / divisor) * coarse + vy / divisor) * coarse + vx / divisor);
+    grid->markVoxel(index, (vx % 16) + 16 * (vy % 16) + 256 * (vz % 16));
+  }
+
+  // Sizes: the largest sub-cell and each sub-cell's share of occupied voxels.
+  const std::vector<int> occupied = grid->occupied();
+  uint64_t largest = 0;
+  double largestOccupancy = 0;
+  for (int s : occupied) {
+    largest = std::max(largest, grid->at(s).count);
+    largestOccupancy = std::max(largestOccupancy, grid->at(s).occupied / double(kSubCellVoxels));
+  }
+  for (int s : occupied) {
+    SubCell& cell = grid->at(s);
+    double occupancy = largestOccupancy > 0 ? cell.occupied / double(kSubCellVoxels) / largestOccupancy : 0;
+    cell.threshold = 16 + static_cast<int>(256 * occupancy);
+  }
+
+  // Density, with one refinement at the coarser resolution.
+  const double occupiedVoxels = double(cellMap_.set);
+  double density = occupiedVoxels / 65536;
+  if (tuning_.refinementPasses > 0) {
+    double s = occupiedVoxels / (double(kVoxelsPerAxis) * kVoxelsPerAxis);
+    double u = double(coarseMap_.set) / (double(coarse) * coarse);
+    double g = s > 0 ? (u - s) / s : 0;
+    double threshold = tuning_.occupancyChangeThreshold;
+    if (double(count) <= tuning_.sparsenessLimit * occupiedVoxels && (g < -threshold || g >= threshold)) {
+      if (u > density) density = std::min(u, tuning_.densityGrowthLimit * density);
+    }
+  }
+
+  // Shuffle inside each sub-cell.
+  std::vector<CellPoint> scratch(largest);
+  for (int s : occupied) {
+    SubCell& cell = grid->at(s);
+    for (uint64_t i = 0; i < cell.count; ++i) scratch[i] = grid->point(cell, i);
+    for (uint64_t i = 1; i < cell.count; ++i) std::swap(scratch[i], scratch[random.below(i + 1)]);
+    for (uint64_t i = 0; i < cell.count; ++i) {
+      grid->point(cell, i) = scratch[i];
+      cell.pages[i / kPagePoints].dirty = true;
+    }
+  }
+
+  // Interleave: rounds over the sub-cells in a shuffled order.
+  auto withPointsLeft = [&] {
+    std::vector<int> list;
+    for (int s : occupied) {
+      if (grid->at(s).taken < grid->at(s).count) list.push_back(s);
+    }
+    shuffleList(list, random);
+    return list;
+  };
+  std::vector<int> list = withPointsLeft();
+  buffer.rewind();
+  uint64_t written = 0;
+  int round = 0;
+  int exhaustedVisits = 0;
+  while (written < count) {
+    if (round > 0 && round % 2 == 0) shuffleList(list, random);
+    bool rebuilt = false;
+    for (int s : list) {
+      SubCell& cell = grid->at(s);
+      if (cell.taken < cell.count) {
+        if (cell.visits < cell.threshold) {
+          buffer.put(grid->point(cell, cell.taken));
+          ++cell.taken;
+          ++written;
+        }
+        ++cell.visits;
+        if (written == count) break;
+      } else if (++exhaustedVisits > 256) {
+        exhaustedVisits = 0;
+        list = withPointsLeft();
+        round = 0;
+        rebuilt = true;
+        break;
+      }
+    }
+    if (!rebuilt) ++round;
+  }
+  buffer.rewind();
+  return static_cast<float>(density);
+}
+
+}  // namespace Orvane::PointCloudEngine

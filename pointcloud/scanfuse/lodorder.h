@@ -1,0 +1,53 @@
+// Level-of-detail ordering of a cell's points: every leading part of the
+// cell's run becomes a spatially even sample of the whole cell, and the pass
+// measures how densely the points occupy the cell.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "pointcloud/scanfuse/pointbuf.h"
+#include "pointcloud/scanfuse/random15.h"
+
+namespace Orvane::PointCloudEngine {
+
+class OccupancyGrid;
+
+struct LodTuning {
+  float occupancyChangeThreshold = 0.25f;
+  int32_t resolutionDivisor = 2;
+  int32_t refinementPasses = 1;
+  float sparsenessLimit = 1.5f;
+  float densityGrowthLimit = 2.0f;
+};
+
+// Orders cells one after another; keeps its voxel maps between cells.
+class LodOrderer {
+ public:
+  explicit LodOrderer(const LodTuning& tuning = {});
+  LodOrderer(const LodOrderer&) = delete;
+  LodOrderer& operator=(const LodOrderer&) = delete;
+  ~LodOrderer();
+
+  // `cellLower` is the cell's lower corner relative to the grid centre. On
+  // return `buffer` holds the same `count` points in the new order and is
+  // rewound; the result is the cell's density.
+  float order(const double cellLower[3], double cellSize, LinearPointBuf& buffer, uint64_t count, Random15& random);
+
+ private:
+  struct BitMap {
+    std::vector<uint8_t> bits;
+    std::vector<uint32_t> touched;  // bytes that are not zero
+    uint64_t set = 0;
+    bool mark(uint64_t bit);
+    void clear();
+  };
+
+  LodTuning tuning_;
+  BitMap cellMap_;    // 256^3 voxels of the cell
+  BitMap coarseMap_;  // the same at the refinement resolution
+  std::unique_ptr<OccupancyGrid> grid_;
+};
+
+}  // namespace Orvane::PointCloudEngine

@@ -1,0 +1,30 @@
+// The C runtime's pseudo-random generator as the indexer uses it: 15-bit
+// values (0 to 32767) from a seedable linear congruential generator, one
+// process-wide state as rand() has.
+#pragma once
+
+#include <cstdint>
+
+namespace Orvane::PointCloudEngine {
+
+class Random15 {
+ public:
+  static constexpr int kMax = 32767;
+  explicit Random15(uint32_t seed = 1) : state_(seed) {}
+  void seed(uint32_t seed) { state_ = seed; }
+  int next() {
+    state_ = state_ * 214013u + 2531011u;
+    return static_cast<int>((state_ >> 16) & 0x7fff);
+  }
+  // A value in 0 .. bound - 1 for any bound > 0, built from as many 15-bit
+  // values as the bound needs.
+  uint64_t below(uint64_t bound);
+
+ private:
+  uint32_t state_;
+};
+
+// The generator that srand() seeds and rand() draws from.
+Random15& processRandom();
+
+}  // namespace Orvane::PointCloudEngine

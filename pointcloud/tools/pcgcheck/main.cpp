@@ -1,0 +1,28 @@
+// pcgcheck FILE...: validates the layout of each PCG file; exit 0 when every
+// file is valid, 1 otherwise.
+#include <cstdio>
+
+#include "pointcloud/tools/pcgcheck/pcgcheck.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: pcgcheck FILE.pcg...\n");
+    return 2;
+  }
+  int result = 0;
+  for (int i = 1; i < argc; ++i) {
+    pcgcheck::PcgFile file;
+    std::string problem;
+    std::vector<std::string> problems =
+        pcgcheck::readPcg(argv[i], file, problem) ? pcgcheck::checkPcg(file) : std::vector<std::string>{problem};
+    if (problems.empty()) {
+      uint64_t points = file.records.size();
+      std::printf("%s: valid PCG layout, %llu cells, %llu points\n", argv[i], (unsigned long long)file.cellCount(),
+                  (unsigned long long)points);
+      continue;
+    }
+    result = 1;
+    for (const std::string& p : problems) std::printf("%s: %s\n", argv[i], p.c_str());
+  }
+  return result;
+}

@@ -1,0 +1,60 @@
+// NURBS engine of the geometry library (internal), shared by the 2D and 3D
+// NURBS curves: homogeneous control points (w*x, w*y, w*z, w), validation,
+// de Boor evaluation, knot insertion, trimming and the exact rational
+// quadratic form of a circular arc.
+#pragma once
+
+#include "host/ovarray.h"
+
+namespace ge_internal {
+
+struct Homog {
+  double x = 0.0;
+  double y = 0.0;
+  double z = 0.0;
+  double w = 1.0;
+
+  bool operator==(const Homog& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
+};
+
+// The highest degree accepted (the evaluation works on the stack).
+inline constexpr int kMaxNurbsDegree = 31;
+
+// 1 <= degree <= kMaxNurbsDegree, at least degree + 1 points, numKnots == numPoints + degree + 1,
+// finite non-decreasing knots with a non-empty interval [knot(p), knot(n)],
+// and no weights or one finite positive weight per point.
+bool validNurbs(int degree, const double* knots, int numKnots, int numPoints, const double* weights, int numWeights);
+
+// t clamped to the curve's interval [knot(degree), knot(numPoints)].
+double clampToInterval(int degree, const double* knots, int numPoints, double t);
+
+// The span k (degree <= k < numPoints) with knot(k) <= t < knot(k+1); the
+// last non-empty span for t at the end.
+int findSpan(int degree, const double* knots, int numPoints, double t);
+
+// Point and first derivative of the homogeneous curve at t in span k; d holds
+// the degree + 1 homogeneous points k - degree .. k and is used up.
+void deBoor(int degree, const double* knots, int span, double t, Homog* d, Homog& point, Homog& derivative);
+
+// Derivatives 0 .. numDeriv (numDeriv <= degree) of the homogeneous curve
+// at t in span k, from the same degree + 1 points (used up): each order's
+// local control points are the differences of the previous order's.
+void deBoorDerivatives(int degree, const double* knots, int span, double t, Homog* d, int numDeriv, Homog* out);
+
+// Inserts u once (Boehm); u must lie inside the interval.
+void insertKnot(int degree, OvArray<double>& knots, OvArray<Homog>& points, double u);
+
+// Cuts the curve to [lower, upper] inside its interval; false for a range
+// outside it or lower >= upper. knotTol snaps the cut to an existing knot.
+bool trimNurbs(int degree, OvArray<double>& knots, OvArray<Homog>& points, double lower, double upper, double knotTol);
+
+// Mirrors the knots within the interval [knot(degree), knot(numPoints)].
+void reverseKnots(int degree, double* knots, int numKnots, int numPoints);
+
+// The unit circle from angle a0 to a1 as a rational quadratic in pieces of at
+// most a quarter turn: knots at the piece ends' angles, the points (x, y) in
+// Cartesian form (z 0) with their weights. A sweep above a full turn is cut
+// to one turn; no sweep (a1 <= a0, or not finite) gives empty arrays.
+void unitArcNurbs(double a0, double a1, OvArray<double>& knots, OvArray<Homog>& points);
+
+}  // namespace ge_internal
