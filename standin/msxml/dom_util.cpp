@@ -1,0 +1,61 @@
+// Helpers of the DOM objects.
+#include "standin/msxml/dom_util.h"
+
+namespace standin::msxml {
+
+HRESULT handOutText(std::u16string_view text, BSTR* out) {
+  if (!out) return E_INVALIDARG;
+  *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT handOutNode(Node* node, IXMLDOMNode** out) {
+  if (!out) return E_INVALIDARG;
+  *out = node ? node->com() : nullptr;
+  if (!node) return S_FALSE;
+  (*out)->AddRef();
+  return S_OK;
+}
+
+Node* nodeOf(IUnknown* object) {
+  if (!object) return nullptr;
+  IXMLDOMNode* node = nullptr;
+  if (FAILED(object->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(&node))) || !node) return nullptr;
+  Node* ours = dynamic_cast<Node*>(node);
+  node->Release();
+  return ours;
+}
+
+HRESULT variantText(const VARIANT& value, std::u16string& text) {
+  if (value.vt == VT_NULL || value.vt == VT_EMPTY) {
+    text.clear();
+    return S_OK;
+  }
+  VARIANT converted;
+  VariantInit(&converted);
+  HRESULT hr = VariantChangeType(&converted, &value, 0, VT_BSTR);
+  if (FAILED(hr)) return hr;
+  text.assign(textOf(converted.bstrVal));
+  VariantClear(&converted);
+  return S_OK;
+}
+
+bool isXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+bool isXmlName(std::u16string_view name) {
+  if (name.empty()) return false;
+  auto start = [](char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c == u':' || c >= 0xC0;
+  };
+  if (!start(name[0])) return false;
+  for (char16_t c : name.substr(1))
+    if (!start(c) && !(c >= u'0' && c <= u'9') && c != u'.' && c != u'-' && c != 0xB7) return false;
+  return true;
+}
+
+std::u16string_view localName(std::u16string_view qualified) {
+  size_t colon = qualified.find(u':');
+  return colon == std::u16string_view::npos ? qualified : qualified.substr(colon + 1);
+}
+
+}  // namespace standin::msxml

@@ -1,0 +1,61 @@
+// Small helpers of the DOM objects: handing out strings and nodes, finding
+// our node behind an interface pointer, names, and the IDispatch that these
+// objects answer without type information.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "msxml/msxml.h"
+#include "standin/msxml/node.h"
+
+namespace standin::msxml {
+
+inline std::u16string_view textOf(BSTR text) {
+  return text ? std::u16string_view(text, SysStringLen(text)) : std::u16string_view();
+}
+
+// A new BSTR in *out: E_INVALIDARG for a null out pointer, E_OUTOFMEMORY.
+HRESULT handOutText(std::u16string_view text, BSTR* out);
+// The node's interface, AddRef'd; S_FALSE and null for no node.
+HRESULT handOutNode(Node* node, IXMLDOMNode** out);
+template <class I>
+HRESULT handOutAs(Node* node, I** out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  if (!node) return S_FALSE;
+  return node->com()->QueryInterface(iid_of<I>(), reinterpret_cast<void**>(out));
+}
+
+// Our node behind an interface pointer of a DOM node; null for another object.
+Node* nodeOf(IUnknown* object);
+// The value of a VARIANT as text (VT_NULL and VT_EMPTY are "").
+HRESULT variantText(const VARIANT& value, std::u16string& text);
+// An XML name (letters, digits, '_', ':', '.', '-', starting with a letter, '_' or ':').
+bool isXmlName(std::u16string_view name);
+bool isXmlSpace(char16_t c);
+// The name without its prefix.
+std::u16string_view localName(std::u16string_view qualified);
+
+// IDispatch of the DOM objects: no type information and no late-bound calls.
+template <class I>
+class DispatchStub : public I {
+ public:
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override {
+    if (!pctinfo) return E_INVALIDARG;
+    *pctinfo = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override {
+    if (ppTInfo) *ppTInfo = nullptr;
+    return DISP_E_BADINDEX;
+  }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+    return DISP_E_UNKNOWNNAME;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANTARG*, EXCEPINFO*, UINT*) override {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+};
+
+}  // namespace standin::msxml

@@ -1,0 +1,164 @@
+// Node lifetime, the document's references and detached subtrees, and the
+// tree operations every DOM method builds on.
+#include "standin/msxml/node.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace standin::msxml {
+namespace {
+std::atomic<long> liveNodes{0};
+}
+
+long liveNodeCount() { return liveNodes.load(); }
+
+Node::Node(Document* owner, Kind nodeKind) : kind(nodeKind), document(owner) { ++liveNodes; }
+
+Node::~Node() { --liveNodes; }
+
+ULONG Node::addRef() {
+  if (refs++ == 0) document->pin();
+  return refs;
+}
+
+ULONG Node::release() {
+  ULONG left = --refs;
+  if (left == 0) {
+    Document* owner = document;
+    if (owner != this) owner->collect(this);
+    owner->unpin();  // may delete the document, and this node with it
+  }
+  return left;
+}
+
+Node* Node::attribute(std::u16string_view attributeName) const {
+  for (Node* a : attributes)
+    if (a->name == attributeName) return a;
+  return nullptr;
+}
+
+Document::Document(Version v)
+    : Node(this, Kind::Document),
+      version(v),
+      resolveExternals(v == Version::Independent),
+      prohibitDtd(v == Version::V60),
+      xpathLanguage(v == Version::V60) {}
+
+Document::~Document() {
+  for (Node* root : detached) destroySubtree(root);
+  detached.clear();
+  while (first) {
+    Node* child = first;
+    first = child->next;
+    child->parent = nullptr;
+    destroySubtree(child);
+  }
+  last = nullptr;
+}
+
+void Document::unpin() {
+  if (--pins_ == 0) delete this;
+}
+
+void Document::collect(Node* node) {
+  Node* root = rootOf(node);
+  if (root == this || !detached.count(root) || subtreeReferenced(root)) return;
+  detached.erase(root);
+  destroySubtree(root);
+}
+
+void destroySubtree(Node* root) {
+  root->prev = root->next = nullptr;
+  Node* node = root;
+  while (node) {
+    if (node->first) {
+      node = node->first;
+      continue;
+    }
+    Node* parent = node->parent;
+    Node* next = node->next;
+    bool isRoot = node == root;
+    for (Node* a : node->attributes) delete a;
+    delete node;
+    if (isRoot) break;
+    parent->first = next;
+    if (!next) parent->last = nullptr;
+    node = next ? next : parent;
+  }
+}
+
+bool subtreeReferenced(Node* root) {
+  bool referenced = false;
+  walk(
+      root,
+      [&](Node* node) {
+        if (node->refs > 0) referenced = true;
+        for (Node* a : node->attributes)
+          if (a->refs > 0) referenced = true;
+        return !referenced;
+      },
+      [](Node*) {});
+  return referenced;
+}
+
+Node* rootOf(Node* node) {
+  while (node->parent) node = node->parent;
+  return node;
+}
+
+bool isAncestorOrSelf(const Node* ancestor, const Node* node) {
+  for (; node; node = node->parent)
+    if (node == ancestor) return true;
+  return false;
+}
+
+void detach(Node* node) {
+  Node* parent = node->parent;
+  if (!parent) return;
+  if (node->kind == Kind::Attribute) {
+    auto& list = parent->attributes;
+    list.erase(std::remove(list.begin(), list.end(), node), list.end());
+  } else {
+    (node->prev ? node->prev->next : parent->first) = node->next;
+    (node->next ? node->next->prev : parent->last) = node->prev;
+    node->prev = node->next = nullptr;
+  }
+  node->parent = nullptr;
+  node->document->detached.insert(node);
+}
+
+void link(Node* parent, Node* child, Node* before) {
+  child->document->detached.erase(child);
+  child->parent = parent;
+  child->next = before;
+  child->prev = before ? before->prev : parent->last;
+  (child->prev ? child->prev->next : parent->first) = child;
+  (before ? before->prev : parent->last) = child;
+}
+
+void adopt(Node* root, Document* target) {
+  Document* source = root->document;
+  if (source == target) return;
+  source->detached.erase(root);
+  int moved = 0;
+  auto move = [&](Node* node) {
+    if (node->refs > 0) {
+      target->pin();
+      ++moved;
+    }
+    node->document = target;
+  };
+  walk(
+      root,
+      [&](Node* node) {
+        move(node);
+        for (Node* a : node->attributes) move(a);
+        return true;
+      },
+      [](Node*) {});
+  target->detached.insert(root);
+  // Last, since the source document may go with these references.
+  while (moved-- > 0) source->unpin();
+}
+
+}  // namespace standin::msxml

@@ -1,0 +1,132 @@
+// The tree of an XML document: nodes with their kind, name and value, their
+// links, and the references from outside (COM) that keep them alive.
+//
+// Ownership: a parent owns its children and attributes; a document owns its
+// children and its detached subtrees (nodes created or removed and not in the
+// tree). A node referenced from outside keeps its whole document alive, and
+// a detached subtree that nobody references any more is freed at once.
+#pragma once
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "msxml/msxml.h"
+
+namespace standin::msxml {
+
+enum class Kind { Document, Element, Attribute, Text, CData, Comment, Instruction, DocType };
+
+class Document;
+
+class Node {
+ public:
+  Node(Document* document, Kind kind);
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+  // Children and attributes must be gone (destroySubtree takes care of it).
+  virtual ~Node();
+
+  // The node's COM interface; every node object answers IXMLDOMNode.
+  virtual IXMLDOMNode* com() = 0;
+
+  ULONG addRef();
+  ULONG release();
+
+  bool isDeclaration() const { return kind == Kind::Instruction && name == u"xml"; }
+  bool hasAttributes() const { return kind == Kind::Element || isDeclaration(); }
+  bool canHaveChildren() const { return kind == Kind::Document || kind == Kind::Element; }
+  // The attribute of that name; null when there is none.
+  Node* attribute(std::u16string_view attributeName) const;
+
+  Kind kind;
+  // Elements and attributes: the qualified name; instructions: the target;
+  // DOCTYPE: the document type's name.
+  std::u16string name;
+  // Attributes, text, CDATA, comments and instructions: the value; DOCTYPE: the
+  // declaration's text after "<!DOCTYPE ".
+  std::u16string value;
+  Document* document;
+  Node* parent = nullptr;  // an attribute's element
+  Node* first = nullptr;
+  Node* last = nullptr;
+  Node* prev = nullptr;
+  Node* next = nullptr;
+  std::vector<Node*> attributes;
+  ULONG refs = 0;
+};
+
+// What a document keeps besides its node: settings, the detached subtrees and
+// the count of outside references to it and its nodes.
+class Document : public Node {
+ public:
+  // The defaults of the two document classes.
+  enum class Version { Independent, V60 };
+
+  explicit Document(Version version);
+  ~Document() override;
+
+  void pin() { ++pins_; }
+  // The document goes with its last outside reference.
+  void unpin();
+  // A node's last outside reference went: frees its detached subtree when
+  // nothing in it is referenced.
+  void collect(Node* node);
+  std::unordered_set<Node*> detached;
+
+  Version version;
+  bool async = true;
+  bool validateOnParse = true;
+  bool resolveExternals;
+  bool preserveWhiteSpace = false;
+  bool prohibitDtd;
+  bool xpathLanguage;
+  std::u16string selectionNamespaces;
+
+ private:
+  ULONG pins_ = 0;
+};
+
+// Visits root and its descendants (not attributes) in document order without
+// recursion: enter(node) before the children (false skips them), leave(node)
+// after them.
+template <class Enter, class Leave>
+void walk(Node* root, Enter enter, Leave leave) {
+  Node* node = root;
+  while (true) {
+    if (enter(node) && node->first) {
+      node = node->first;
+      continue;
+    }
+    while (true) {
+      leave(node);
+      if (node == root) return;
+      if (node->next) {
+        node = node->next;
+        break;
+      }
+      node = node->parent;
+    }
+  }
+}
+
+// Deletes root, its descendants and their attributes.
+void destroySubtree(Node* root);
+// Whether a node of the subtree (attributes included) is referenced from outside.
+bool subtreeReferenced(Node* root);
+// The topmost ancestor (through an attribute's element).
+Node* rootOf(Node* node);
+bool isAncestorOrSelf(const Node* ancestor, const Node* node);
+
+// Takes a node out of its parent (or attribute list) into its document's
+// detached subtrees.
+void detach(Node* node);
+// Links a node that belongs to no parent before `before` (null: at the end).
+void link(Node* parent, Node* child, Node* before);
+// Gives a subtree to another document.
+void adopt(Node* root, Document* document);
+
+// Number of nodes alive in the process (for tests).
+long liveNodeCount();
+
+}  // namespace standin::msxml

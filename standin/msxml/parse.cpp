@@ -1,0 +1,490 @@
+// The structure check of XML text (tags, references, DOCTYPE policy), the
+// pugixml parse and the building of our tree from it.
+#include "standin/msxml/parse.h"
+
+#include <pugixml.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "standin/common/text.h"
+#include "standin/msxml/dom_util.h"
+#include "standin/msxml/tree.h"
+#include "win/stringapi.h"
+
+namespace standin::msxml {
+namespace {
+
+// Error codes of the platform's parser.
+constexpr HRESULT kMissingEquals = HF_HRESULT(0xC00CE501);
+constexpr HRESULT kMissingQuote = HF_HRESULT(0xC00CE502);
+constexpr HRESULT kBadStartNameChar = HF_HRESULT(0xC00CE504);
+constexpr HRESULT kBadNameChar = HF_HRESULT(0xC00CE505);
+constexpr HRESULT kBadCharInString = HF_HRESULT(0xC00CE506);
+constexpr HRESULT kBadCharData = HF_HRESULT(0xC00CE508);
+constexpr HRESULT kExpectingTagEnd = HF_HRESULT(0xC00CE50A);
+constexpr HRESULT kMissingSemicolon = HF_HRESULT(0xC00CE50B);
+constexpr HRESULT kUnexpectedWhitespace = HF_HRESULT(0xC00CE50E);
+constexpr HRESULT kInvalidUnicode = HF_HRESULT(0xC00CE515);
+constexpr HRESULT kUnexpectedEndTag = HF_HRESULT(0xC00CE552);
+constexpr HRESULT kUnclosedTag = HF_HRESULT(0xC00CE553);
+constexpr HRESULT kDuplicateAttribute = HF_HRESULT(0xC00CE554);
+constexpr HRESULT kMultipleRoots = HF_HRESULT(0xC00CE555);
+constexpr HRESULT kInvalidAtRootLevel = HF_HRESULT(0xC00CE556);
+constexpr HRESULT kBadXmlDeclaration = HF_HRESULT(0xC00CE557);
+constexpr HRESULT kMissingRoot = HF_HRESULT(0xC00CE558);
+constexpr HRESULT kUnclosedInstruction = HF_HRESULT(0xC00CE55D);
+constexpr HRESULT kUnclosedStartTag = HF_HRESULT(0xC00CE55E);
+constexpr HRESULT kUnclosedString = HF_HRESULT(0xC00CE560);
+constexpr HRESULT kUnclosedComment = HF_HRESULT(0xC00CE561);
+constexpr HRESULT kUnclosedDeclaration = HF_HRESULT(0xC00CE562);
+constexpr HRESULT kUnclosedCData = HF_HRESULT(0xC00CE564);
+constexpr HRESULT kEndTagMismatch = HF_HRESULT(0xC00CE56D);
+constexpr HRESULT kInvalidEncoding = HF_HRESULT(0xC00CE56E);
+constexpr HRESULT kInvalidSwitch = HF_HRESULT(0xC00CE56F);
+constexpr HRESULT kMissingEntity = HF_HRESULT(0xC00CE57C);
+constexpr HRESULT kDoctypeOutsideProlog = HF_HRESULT(0xC00CE57E);
+constexpr HRESULT kDuplicateDoctype = HF_HRESULT(0xC00CE581);
+constexpr HRESULT kDtdProhibited = HF_HRESULT(0xC00CE5E7);
+
+constexpr size_t kMaxDepth = 1024;
+
+bool startsWith(std::u16string_view text, size_t at, std::u16string_view prefix) {
+  return text.size() - at >= prefix.size() && text.substr(at, prefix.size()) == prefix;
+}
+
+bool isNameChar(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u':' ||
+         c == u'.' || c == u'-' || c >= 0xB7;
+}
+
+// Walks the text once for what pugixml does not check: tag nesting and
+// names, references, attribute syntax and duplicates, the place and policy of
+// the DOCTYPE, text outside the root.
+class StructureCheck {
+ public:
+  StructureCheck(std::u16string_view text, bool prohibitDtd) : text_(text), prohibitDtd_(prohibitDtd) {}
+
+  bool run(ParseFailure& failure) {
+    failure_ = &failure;
+    size_t i = 0;
+    while (i < text_.size()) {
+      if (text_[i] == u'<') {
+        if (!markup(i)) return false;
+      } else if (text_[i] == u'&') {
+        if (open_.empty()) return fail(kInvalidAtRootLevel, u"Invalid at the top level of the document.", i);
+        if (!reference(i)) return false;
+      } else {
+        if (open_.empty() && !isXmlSpace(text_[i]))
+          return fail(kInvalidAtRootLevel, u"Invalid at the top level of the document.", i);
+        ++i;
+      }
+    }
+    if (!open_.empty()) {
+      std::u16string names;
+      for (const std::u16string& name : open_) names += (names.empty() ? u"" : u", ") + name;
+      return fail(kUnclosedTag, u"The following tags were not closed: " + names + u".", text_.size());
+    }
+    if (!rootSeen_) return fail(kMissingRoot, u"XML document must have a top level element.", text_.size());
+    return true;
+  }
+
+ private:
+  bool fail(HRESULT code, std::u16string reason, size_t at) {
+    failure_->code = code;
+    failure_->reason = std::move(reason) + u"\r\n";
+    LONG line = 1;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < at && i < text_.size(); ++i) {
+      if (text_[i] == u'\n' || (text_[i] == u'\r' && (i + 1 >= text_.size() || text_[i + 1] != u'\n'))) {
+        ++line;
+        lineStart = i + 1;
+      }
+    }
+    failure_->line = line;
+    failure_->linepos = static_cast<LONG>(at - lineStart + 1);
+    return false;
+  }
+
+  // Skips to the end of a construct that ends with `end`.
+  bool skipPast(size_t& i, std::u16string_view end, HRESULT code, std::u16string_view reason) {
+    size_t found = text_.find(end, i);
+    if (found == std::u16string_view::npos) return fail(code, std::u16string(reason), i);
+    i = found + end.size();
+    return true;
+  }
+
+  std::u16string readName(size_t& i) {
+    size_t start = i;
+    while (i < text_.size() && isNameChar(text_[i])) ++i;
+    return std::u16string(text_.substr(start, i - start));
+  }
+
+  void skipSpaces(size_t& i) {
+    while (i < text_.size() && isXmlSpace(text_[i])) ++i;
+  }
+
+  bool markup(size_t& i) {
+    size_t start = i;
+    if (startsWith(text_, i, u"<!--")) return skipPast(i, u"-->", kUnclosedComment, u"A comment was not closed.");
+    if (startsWith(text_, i, u"<![CDATA[")) {
+      if (open_.empty()) return fail(kInvalidAtRootLevel, u"Invalid at the top level of the document.", i);
+      return skipPast(i, u"]]>", kUnclosedCData, u"A CDATA section was not closed.");
+    }
+    if (startsWith(text_, i, u"<!DOCTYPE")) return doctype(i);
+    if (startsWith(text_, i, u"<!"))
+      return fail(kBadStartNameChar, u"A name was started with an invalid character.", i + 2);
+    if (startsWith(text_, i, u"<?")) {
+      size_t target = i + 2;
+      std::u16string name = readName(target);
+      if (standin::equalNoCase(name, u"xml")) {
+        for (size_t j = 0; j < start; ++j)
+          if (!isXmlSpace(text_[j])) return fail(kBadXmlDeclaration, u"Invalid xml declaration.", start);
+      }
+      return skipPast(i, u"?>", kUnclosedInstruction, u"A processing instruction was not closed.");
+    }
+    if (startsWith(text_, i, u"</")) return endTag(i);
+    return startTag(i);
+  }
+
+  bool doctype(size_t& i) {
+    size_t start = i;
+    if (rootSeen_) return fail(kDoctypeOutsideProlog, u"Cannot have a DOCTYPE declaration outside of a prolog.", i);
+    if (doctypeSeen_) return fail(kDuplicateDoctype, u"Cannot have multiple DOCTYPE declarations.", i);
+    if (prohibitDtd_) return fail(kDtdProhibited, u"DTD is prohibited.", i);
+    doctypeSeen_ = true;
+    int depth = 0;  // inside the internal subset
+    char16_t quote = 0;
+    for (i += 9; i < text_.size(); ++i) {
+      char16_t c = text_[i];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == u'"' || c == u'\'') {
+        quote = c;
+      } else if (c == u'[') {
+        ++depth;
+      } else if (c == u']') {
+        --depth;
+      } else if (depth > 0 && startsWith(text_, i, u"<!ENTITY")) {
+        return fail(kDtdProhibited, u"Entity declarations are not processed.", i);
+      } else if (c == u'>' && depth <= 0) {
+        ++i;
+        return true;
+      }
+    }
+    return fail(kUnclosedDeclaration, u"A declaration was not closed.", start);
+  }
+
+  bool endTag(size_t& i) {
+    size_t start = i;
+    i += 2;
+    std::u16string name = readName(i);
+    skipSpaces(i);
+    if (i >= text_.size() || text_[i] != u'>') return fail(kExpectingTagEnd, u"The character '>' was expected.", i);
+    ++i;
+    if (open_.empty()) return fail(kUnexpectedEndTag, u"End tag was not expected at this location.", start);
+    if (name != open_.back())
+      return fail(kEndTagMismatch, u"End tag '" + name + u"' does not match the start tag '" + open_.back() + u"'.",
+                  start + 2);
+    open_.pop_back();
+    return true;
+  }
+
+  bool startTag(size_t& i) {
+    size_t start = i;
+    ++i;
+    if (i >= text_.size() || !isXmlName(std::u16string_view(&text_[i], 1)))
+      return fail(kBadStartNameChar, u"A name was started with an invalid character.", i);
+    std::u16string name = readName(i);
+    if (open_.empty()) {
+      if (rootSeen_) return fail(kMultipleRoots, u"Only one top level element is allowed in an XML document.", start);
+      rootSeen_ = true;
+    }
+    std::set<std::u16string> names;
+    while (true) {
+      bool spaced = i < text_.size() && isXmlSpace(text_[i]);
+      skipSpaces(i);
+      if (i >= text_.size()) return fail(kUnclosedStartTag, u"A start tag was not closed.", start);
+      if (text_[i] == u'>') {
+        ++i;
+        open_.push_back(name);
+        if (open_.size() > kMaxDepth) return fail(E_FAIL, u"Elements are nested too deeply.", start);
+        return true;
+      }
+      if (startsWith(text_, i, u"/>")) {
+        i += 2;
+        return true;
+      }
+      if (!spaced) return fail(kBadNameChar, u"A name contained an invalid character.", i);
+      size_t at = i;
+      std::u16string attribute = readName(i);
+      if (attribute.empty()) return fail(kBadStartNameChar, u"A name was started with an invalid character.", i);
+      if (!names.insert(attribute).second) return fail(kDuplicateAttribute, u"Duplicate attribute.", at);
+      skipSpaces(i);
+      if (i >= text_.size() || text_[i] != u'=')
+        return fail(kMissingEquals, u"Missing equals sign between attribute and attribute value.", i);
+      ++i;
+      skipSpaces(i);
+      if (i >= text_.size() || (text_[i] != u'"' && text_[i] != u'\''))
+        return fail(kMissingQuote, u"A string literal was expected, but no opening quotation mark was found.", i);
+      char16_t quote = text_[i++];
+      while (i < text_.size() && text_[i] != quote) {
+        if (text_[i] == u'<') return fail(kBadCharInString, u"A string literal contained an invalid character.", i);
+        if (text_[i] == u'&') {
+          if (!reference(i)) return false;
+        } else {
+          ++i;
+        }
+      }
+      if (i >= text_.size()) return fail(kUnclosedString, u"A string literal was not closed.", at);
+      ++i;
+    }
+  }
+
+  // "&name;" of a predefined entity or "&#n;" / "&#xh;" of a character.
+  bool reference(size_t& i) {
+    size_t start = i++;
+    if (i < text_.size() && text_[i] == u'#') {
+      bool hex = ++i < text_.size() && text_[i] == u'x';
+      if (hex) ++i;
+      unsigned long code = 0;
+      size_t digits = 0;
+      for (; i < text_.size() && text_[i] != u';'; ++i, ++digits) {
+        char16_t c = text_[i];
+        int d = c >= u'0' && c <= u'9'          ? c - u'0'
+                : hex && c >= u'a' && c <= u'f' ? c - u'a' + 10
+                : hex && c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                                : -1;
+        if (d < 0) return fail(kBadCharData, u"An invalid character was found in text content.", i);
+        code = code * (hex ? 16 : 10) + static_cast<unsigned>(d);
+        if (code > 0x10FFFF) return fail(kInvalidUnicode, u"Invalid unicode character.", start);
+      }
+      if (i >= text_.size()) return fail(kMissingSemicolon, u"A semicolon character was expected.", i);
+      bool allowed = code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+                     (code >= 0xE000 && code <= 0xFFFD) || code >= 0x10000;
+      if (digits == 0 || !allowed) return fail(kInvalidUnicode, u"Invalid unicode character.", start);
+      ++i;
+      return true;
+    }
+    if (i >= text_.size() || isXmlSpace(text_[i]))
+      return fail(kUnexpectedWhitespace, u"Whitespace is not allowed at this location.", i);
+    std::u16string name = readName(i);
+    if (name.empty()) return fail(kBadStartNameChar, u"A name was started with an invalid character.", i);
+    if (i >= text_.size() || text_[i] != u';')
+      return fail(kMissingSemicolon, u"A semicolon character was expected.", i);
+    ++i;
+    if (name != u"lt" && name != u"gt" && name != u"amp" && name != u"quot" && name != u"apos")
+      return fail(kMissingEntity, u"Reference to undefined entity '" + name + u"'.", start);
+    return true;
+  }
+
+  std::u16string_view text_;
+  bool prohibitDtd_;
+  ParseFailure* failure_ = nullptr;
+  std::vector<std::u16string> open_;
+  bool rootSeen_ = false;
+  bool doctypeSeen_ = false;
+};
+
+// Whether xml:space keeps white space in an element (and its descendants).
+bool preservesSpace(pugi::xml_node element, bool inherited) {
+  pugi::xml_attribute space = element.attribute("xml:space");
+  if (!space) return inherited;
+  std::string value = space.value();
+  return value == "preserve" ? true : value == "default" ? false : inherited;
+}
+
+bool isSpaceOnly(const char* text) {
+  for (; *text; ++text)
+    if (*text != ' ' && *text != '\t' && *text != '\r' && *text != '\n') return false;
+  return true;
+}
+
+Node* makeNode(Document& document, pugi::xml_node source, bool preserve, bool topLevel) {
+  auto utf16 = [](const char* text) { return standin::fromUtf8(text); };
+  switch (source.type()) {
+    case pugi::node_element: {
+      Node* element = newNode(&document, Kind::Element, utf16(source.name()));
+      for (pugi::xml_attribute a : source.attributes())
+        putAttribute(*element, newNode(&document, Kind::Attribute, utf16(a.name()), utf16(a.value())));
+      return element;
+    }
+    case pugi::node_pcdata:
+      if (topLevel || (!preserve && isSpaceOnly(source.value()))) return nullptr;
+      return newNode(&document, Kind::Text, {}, utf16(source.value()));
+    case pugi::node_cdata:
+      return newNode(&document, Kind::CData, {}, utf16(source.value()));
+    case pugi::node_comment:
+      return newNode(&document, Kind::Comment, {}, utf16(source.value()));
+    case pugi::node_pi:
+      return newNode(&document, Kind::Instruction, utf16(source.name()), utf16(source.value()));
+    case pugi::node_declaration: {
+      Node* declaration = newNode(&document, Kind::Instruction, u"xml");
+      for (pugi::xml_attribute a : source.attributes())
+        setAttributeValue(*declaration, utf16(a.name()), utf16(a.value()));
+      return declaration;
+    }
+    case pugi::node_doctype: {
+      std::u16string declaration = utf16(source.value());
+      size_t end = 0;
+      while (end < declaration.size() && !isXmlSpace(declaration[end]) && declaration[end] != u'[') ++end;
+      return newNode(&document, Kind::DocType, declaration.substr(0, end), declaration);
+    }
+    default:
+      return nullptr;
+  }
+}
+
+ParseFailure pugixmlFailure(const pugi::xml_parse_result& result, const std::string& utf8) {
+  ParseFailure failure;
+  switch (result.status) {
+    case pugi::status_out_of_memory:
+      return failureOf(E_OUTOFMEMORY, u"Not enough storage is available to complete this operation.");
+    case pugi::status_bad_comment:
+      failure = failureOf(kUnclosedComment, u"A comment was not closed.");
+      break;
+    case pugi::status_bad_cdata:
+      failure = failureOf(kUnclosedCData, u"A CDATA section was not closed.");
+      break;
+    case pugi::status_bad_doctype:
+      failure = failureOf(kUnclosedDeclaration, u"A declaration was not closed.");
+      break;
+    case pugi::status_bad_pi:
+      failure = failureOf(kBadXmlDeclaration, u"Invalid xml declaration.");
+      break;
+    case pugi::status_bad_pcdata:
+      failure = failureOf(kBadCharData, u"An invalid character was found in text content.");
+      break;
+    default:
+      failure = failureOf(kBadNameChar, u"A name contained an invalid character.");
+  }
+  std::u16string before = standin::fromUtf8(std::string_view(utf8).substr(0, static_cast<size_t>(result.offset)));
+  failure.line = 1;
+  size_t lineStart = 0;
+  for (size_t i = 0; i < before.size(); ++i)
+    if (before[i] == u'\n') {
+      ++failure.line;
+      lineStart = i + 1;
+    }
+  failure.linepos = static_cast<LONG>(before.size() - lineStart + 1);
+  return failure;
+}
+
+bool validUtf8(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + length > bytes.size()) return false;
+    for (size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(bytes[i + k]) >> 6) != 0x2) return false;
+    i += length;
+  }
+  return true;
+}
+
+// The encoding named by a declaration at the start of 8-bit text, upper-cased.
+std::string declaredEncoding(std::string_view bytes) {
+  size_t start = bytes.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos || bytes.substr(start, 5) != "<?xml") return {};
+  size_t end = bytes.find("?>", start);
+  std::string_view declaration = bytes.substr(start, end == std::string_view::npos ? 200 : end - start);
+  size_t at = declaration.find("encoding");
+  if (at == std::string_view::npos) return {};
+  size_t quote = declaration.find_first_of("\"'", at);
+  if (quote == std::string_view::npos) return {};
+  size_t close = declaration.find(declaration[quote], quote + 1);
+  if (close == std::string_view::npos) return {};
+  std::string name(declaration.substr(quote + 1, close - quote - 1));
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return name;
+}
+
+}  // namespace
+
+ParseFailure failureOf(HRESULT code, std::u16string_view reason) {
+  ParseFailure failure;
+  failure.code = code;
+  failure.reason = std::u16string(reason) + u"\r\n";
+  return failure;
+}
+
+bool decodeBytes(std::string_view bytes, std::u16string& text, ParseFailure& failure) {
+  auto utf16 = [&](size_t from, bool bigEndian) {
+    text.clear();
+    for (size_t i = from; i + 1 < bytes.size(); i += 2) {
+      auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+      text += static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+    }
+    return true;
+  };
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+    bytes.remove_prefix(3);
+  else if (bytes.substr(0, 2) == "\xFF\xFE")
+    return utf16(2, false);
+  else if (bytes.substr(0, 2) == "\xFE\xFF")
+    return utf16(2, true);
+  else if (bytes.substr(0, 4) == std::string_view("<\0?\0", 4))
+    return utf16(0, false);
+  else if (bytes.substr(0, 4) == std::string_view("\0<\0?", 4))
+    return utf16(0, true);
+
+  std::string encoding = declaredEncoding(bytes);
+  if (encoding.empty() || encoding == "UTF-8") {
+    if (!validUtf8(bytes)) {
+      failure = failureOf(kBadCharData, u"An invalid character was found in text content.");
+      return false;
+    }
+    text = standin::fromUtf8(bytes);
+  } else if (encoding == "ISO-8859-1" || encoding == "LATIN1" || encoding == "US-ASCII" || encoding == "ASCII") {
+    text.assign(bytes.begin(), bytes.end());
+    for (char16_t& c : text) c &= 0xFF;
+  } else if (encoding == "WINDOWS-1252") {
+    text.clear();
+    for (char b : bytes) {
+      WCHAR c = 0;
+      MultiByteToWideChar(1252, 0, &b, 1, &c, 1);
+      text += c;
+    }
+  } else if (encoding == "UTF-16" || encoding == "UNICODE") {
+    failure = failureOf(kInvalidSwitch, u"Switch from current encoding to specified encoding not supported.");
+    return false;
+  } else {
+    failure = failureOf(kInvalidEncoding, u"System does not support the specified encoding.");
+    return false;
+  }
+  return true;
+}
+
+bool parseInto(Document& document, std::u16string_view text, ParseFailure& failure) {
+  if (!StructureCheck(text, document.prohibitDtd).run(failure)) return false;
+  std::string utf8 = standin::toUtf8(text);
+  pugi::xml_document parsed;
+  unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype | pugi::parse_pi |
+                     pugi::parse_comments | pugi::parse_ws_pcdata;
+  pugi::xml_parse_result result = parsed.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
+  if (!result) {
+    failure = pugixmlFailure(result, utf8);
+    return false;
+  }
+  struct Frame {
+    pugi::xml_node source;
+    Node* target;
+    bool preserve;
+  };
+  std::vector<Frame> frames{{parsed, &document, document.preserveWhiteSpace}};
+  while (!frames.empty()) {
+    Frame frame = frames.back();
+    frames.pop_back();
+    for (pugi::xml_node child = frame.source.first_child(); child; child = child.next_sibling()) {
+      bool preserve = child.type() == pugi::node_element ? preservesSpace(child, frame.preserve) : frame.preserve;
+      Node* made = makeNode(document, child, frame.preserve, frame.target == &document);
+      if (!made) continue;
+      link(frame.target, made, nullptr);
+      if (child.type() == pugi::node_element) frames.push_back({child, made, preserve});
+    }
+  }
+  return true;
+}
+
+}  // namespace standin::msxml

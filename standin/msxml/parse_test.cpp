@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "standin/msxml/test_support.h"
+
+namespace {
+
+using namespace standin::msxml::testing;
+
+class XmlParse : public ::testing::Test {
+ protected:
+  struct Error {
+    LONG code = 0;
+    std::u16string reason;
+    LONG line = 0;
+    LONG linepos = 0;
+  };
+  static Error errorOf(IXMLDOMDocument* document) {
+    CComPtr<IXMLDOMParseError> parseError;
+    EXPECT_EQ(document->get_parseError(&parseError), S_OK);
+    Error error;
+    CComBSTR reason;
+    parseError->get_errorCode(&error.code);
+    parseError->get_reason(&reason);
+    parseError->get_line(&error.line);
+    parseError->get_linepos(&error.linepos);
+    error.reason.assign(reason.m_str ? reason.m_str : u"", reason.Length());
+    return error;
+  }
+  Apartment apartment;
+};
+
+TEST_F(XmlParse, MalformedTextFailsWithTheReasonAndPlace) {
+  struct Case {
+    const char16_t* text;
+    HRESULT code;
+    const char16_t* reason;
+    LONG line;
+    LONG linepos;
+  };
+  const Case cases[] = {
+      {u"", HF_HRESULT(0xC00CE558), u"XML document must have a top level element.\r\n", 1, 1},
+      {u"<a>\n  <b></a>", HF_HRESULT(0xC00CE56D), u"End tag 'a' does not match the start tag 'b'.\r\n", 2, 8},
+      {u"<a><b>", HF_HRESULT(0xC00CE553), u"The following tags were not closed: a, b.\r\n", 1, 7},
+      {u"<a/><b/>", HF_HRESULT(0xC00CE555), u"Only one top level element is allowed in an XML document.\r\n", 1, 5},
+      {u"<a x=\"1\" x=\"2\"/>", HF_HRESULT(0xC00CE554), u"Duplicate attribute.\r\n", 1, 10},
+      {u"<a x=1/>", HF_HRESULT(0xC00CE502),
+       u"A string literal was expected, but no opening quotation mark was found.\r\n", 1, 6},
+      {u"<a>x & y</a>", HF_HRESULT(0xC00CE50E), u"Whitespace is not allowed at this location.\r\n", 1, 7},
+      {u"<a>&nbsp;</a>", HF_HRESULT(0xC00CE57C), u"Reference to undefined entity 'nbsp'.\r\n", 1, 4},
+      {u"<a><!-- open</a>", HF_HRESULT(0xC00CE561), u"A comment was not closed.\r\n", 1, 4},
+      {u"text", HF_HRESULT(0xC00CE556), u"Invalid at the top level of the document.\r\n", 1, 1},
+      {u"<a/>\n<?xml version=\"1.0\"?>", HF_HRESULT(0xC00CE557), u"Invalid xml declaration.\r\n", 2, 1},
+  };
+  CComPtr<IXMLDOMDocument3> document = newDocument();
+  for (const Case& c : cases) {
+    ASSERT_TRUE(loadText(document, u"<ok/>"));
+    EXPECT_FALSE(loadText(document, c.text)) << u8(c.text);
+    Error error = errorOf(document);
+    EXPECT_EQ(error.code, c.code) << u8(c.text);
+    EXPECT_EQ(error.reason, c.reason) << u8(c.text);
+    EXPECT_EQ(error.line, c.line) << u8(c.text);
+    EXPECT_EQ(error.linepos, c.linepos) << u8(c.text);
+    // A failed load leaves an empty document.
+    CComPtr<IXMLDOMElement> root;
+    EXPECT_EQ(document->get_documentElement(&root), S_FALSE) << u8(c.text);
+  }
+  ASSERT_TRUE(loadText(document, u"<ok/>"));
+  Error none = errorOf(document);
+  EXPECT_EQ(none.code, 0);
+  EXPECT_TRUE(none.reason.empty());
+}
+
+TEST_F(XmlParse, DtdsAreProhibitedOrLeftUnprocessedAndEntitiesAreNeverExpanded) {
+  const char16_t* withExternalDtd =
+      u"<!DOCTYPE log4j:configuration SYSTEM \"http://example.invalid/log4j.dtd\">"
+      u"<log4j:configuration><appender/></log4j:configuration>";
+  const char16_t* withEntities = u"<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]><r>&b;</r>";
+  const char16_t* withExternalEntity = u"<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>";
+
+  // DOMDocument60 prohibits any DTD.
+  CComPtr<IXMLDOMDocument3> v60 = newDocument(CLSID_DOMDocument60);
+  for (const char16_t* text : {withExternalDtd, withEntities, withExternalEntity}) {
+    EXPECT_FALSE(loadText(v60, text));
+    EXPECT_EQ(errorOf(v60).reason, u"DTD is prohibited.\r\n");
+  }
+
+  // The version-independent document allows a DOCTYPE but never reads it; it
+  // is kept and written back as it was.
+  CComPtr<IXMLDOMDocument3> independent = newDocument(CLSID_DOMDocument);
+  ASSERT_TRUE(loadText(independent, withExternalDtd));
+  EXPECT_EQ(xmlOf(independent),
+            u"<!DOCTYPE log4j:configuration SYSTEM \"http://example.invalid/log4j.dtd\">\r\n"
+            u"<log4j:configuration><appender/></log4j:configuration>\r\n");
+  // Entity declarations are refused, so nothing is ever expanded.
+  for (const char16_t* text : {withEntities, withExternalEntity}) {
+    EXPECT_FALSE(loadText(independent, text));
+    EXPECT_EQ(errorOf(independent).reason, u"Entity declarations are not processed.\r\n");
+  }
+  // ProhibitDTD can be set either way.
+  ASSERT_EQ(independent->setProperty(CComBSTR(u"ProhibitDTD"), CComVariant(true)), S_OK);
+  EXPECT_FALSE(loadText(independent, withExternalDtd));
+
+  // Predefined entities and character references are read.
+  ASSERT_TRUE(loadText(v60, u"<r a=\"&quot;&#65;\">&lt;&amp;&gt;&apos;&#x263A;</r>"));
+  EXPECT_EQ(textOf(select(v60, u"r")), u"<&>'\u263A");
+  EXPECT_EQ(xmlOf(select(v60, u"r")), u"<r a=\"&quot;A\">&lt;&amp;&gt;'\u263A</r>");
+}
+
+TEST_F(XmlParse, NonLatinUtf8TextRoundTrips) {
+  ScratchFolder folder;
+  const std::string content =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<t name=\"Ω\">Grüße, 日本語, Привет 😀</t>\r\n";
+  {
+    std::ofstream file(folder.host() + "/utf8.xml", std::ios::binary);
+    file << content;
+  }
+  CComPtr<IXMLDOMDocument3> document = newDocument();
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  ASSERT_EQ(document->load(CComVariant(folder.file("utf8.xml").c_str()), &ok), S_OK);
+  EXPECT_EQ(textOf(select(document, u"t")), u"Grüße, 日本語, Привет 😀");
+  EXPECT_EQ(textOf(select(document, u"t/@name")), u"Ω");
+  EXPECT_EQ(savedBytes(document), content);
+}
+
+TEST_F(XmlParse, BytesAreDecodedByTheirMarkOrTheDeclaredEncoding) {
+  struct Case {
+    std::string bytes;
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {"\xEF\xBB\xBF<t>\xC3\xA9</t>", u"é"},
+      {std::string("\xFF\xFE<\0t\0>\0\xE9\0<\0/\0t\0>\0", 18), u"é"},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><t>\xE9</t>", u"é"},
+      {"<?xml version=\"1.0\" encoding=\"windows-1252\"?><t>\x80</t>", u"€"},
+  };
+  for (const Case& c : cases) {
+    CComPtr<IStream> stream;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    stream->Write(c.bytes.data(), static_cast<ULONG>(c.bytes.size()), nullptr);
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    CComPtr<IXMLDOMDocument3> document = newDocument();
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    ASSERT_EQ(document->load(CComVariant(static_cast<IUnknown*>(stream)), &ok), S_OK) << c.bytes;
+    EXPECT_EQ(textOf(select(document, u"t")), c.text) << c.bytes;
+  }
+  // Saved as declared: ISO-8859-1 bytes, and references for what it lacks.
+  CComPtr<IXMLDOMDocument3> latin = newDocument();
+  ASSERT_TRUE(loadText(latin, u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><t>é€</t>"));
+  EXPECT_EQ(savedBytes(latin), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<t>\xE9&#8364;</t>\r\n");
+  CComPtr<IXMLDOMDocument3> wide = newDocument();
+  ASSERT_TRUE(loadText(wide, u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><t/>"));
+  EXPECT_EQ(savedBytes(wide).substr(0, 4), std::string("\xFF\xFE<\0", 4));
+  CComPtr<IStream> stream;
+  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+  const char bytes[] = "<?xml version=\"1.0\" encoding=\"EBCDIC-37\"?><t/>";
+  stream->Write(bytes, sizeof(bytes) - 1, nullptr);
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  VARIANT_BOOL ok = VARIANT_TRUE;
+  EXPECT_EQ(wide->load(CComVariant(static_cast<IUnknown*>(stream)), &ok), S_FALSE);
+  EXPECT_EQ(errorOf(wide).reason, u"System does not support the specified encoding.\r\n");
+}
+
+TEST_F(XmlParse, WhiteSpaceOnlyTextIsDroppedUnlessPreserved) {
+  const char16_t* text = u"<r>\n  <a> x </a>\n  <b xml:space=\"preserve\">  <c/>  </b>\n</r>";
+  CComPtr<IXMLDOMDocument3> dropping = newDocument();
+  ASSERT_TRUE(loadText(dropping, text));
+  EXPECT_EQ(xmlOf(select(dropping, u"r")), u"<r><a> x </a><b xml:space=\"preserve\">  <c/>  </b></r>");
+  EXPECT_EQ(textOf(select(dropping, u"r/a")), u"x");  // text is trimmed without preserveWhiteSpace
+
+  CComPtr<IXMLDOMDocument3> keeping = newDocument();
+  keeping->put_preserveWhiteSpace(VARIANT_TRUE);
+  ASSERT_TRUE(loadText(keeping, text));
+  EXPECT_EQ(xmlOf(select(keeping, u"r")), u"<r>\r\n  <a> x </a>\r\n  <b xml:space=\"preserve\">  <c/>  </b>\r\n</r>");
+  EXPECT_EQ(textOf(select(keeping, u"r/a")), u" x ");
+  CComPtr<IXMLDOMNodeList> children;
+  select(keeping, u"r")->get_childNodes(&children);
+  LONG count = 0;
+  children->get_length(&count);
+  EXPECT_EQ(count, 5);
+}
+
+TEST_F(XmlParse, FilesThatCannotBeReadAndUrlsFailTheLoad) {
+  ScratchFolder folder;
+  CComPtr<IXMLDOMDocument3> document = newDocument(CLSID_DOMDocument);
+  document->put_async(VARIANT_TRUE);  // loading is synchronous all the same
+  VARIANT_BOOL ok = VARIANT_TRUE;
+  EXPECT_EQ(document->load(CComVariant(folder.file("missing.xml").c_str()), &ok), S_FALSE);
+  EXPECT_EQ(ok, VARIANT_FALSE);
+  EXPECT_EQ(errorOf(document).code, HF_HRESULT(0x800C0006));
+  EXPECT_EQ(errorOf(document).reason, u"The system cannot locate the object specified.\r\n");
+  EXPECT_EQ(document->load(CComVariant(u"http://example.invalid/config.xml"), &ok), S_FALSE);
+  EXPECT_EQ(errorOf(document).code, E_ACCESSDENIED);
+  EXPECT_EQ(document->load(CComVariant(3), &ok), E_INVALIDARG);
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// XML text of nodes, and the encoded bytes of a saved document.
+#include "standin/msxml/serialize.h"
+
+#include "standin/common/text.h"
+#include "win/stringapi.h"
+
+namespace standin::msxml {
+namespace {
+
+void appendEscaped(std::u16string& out, std::u16string_view text, bool attribute) {
+  for (char16_t c : text) {
+    switch (c) {
+      case u'&':
+        out += u"&amp;";
+        break;
+      case u'<':
+        out += u"&lt;";
+        break;
+      case u'>':
+        out += u"&gt;";
+        break;
+      case u'"':
+        out += attribute ? u"&quot;" : u"\"";
+        break;
+      case u'\r':
+        out += u"&#xD;";
+        break;
+      case u'\n':
+        out += attribute ? u"&#xA;" : u"\r\n";
+        break;
+      case u'\t':
+        out += attribute ? u"&#x9;" : u"\t";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+// Line ends of markup that is not escaped (comments, CDATA, instructions).
+void appendRaw(std::u16string& out, std::u16string_view text) {
+  for (char16_t c : text) {
+    if (c == u'\n')
+      out += u"\r\n";
+    else
+      out += c;
+  }
+}
+
+void appendAttributes(std::u16string& out, const Node& node, bool keepEncoding) {
+  for (const Node* a : node.attributes) {
+    if (node.isDeclaration() && a->name == u"encoding" && !keepEncoding) continue;
+    out += u' ';
+    out += a->name;
+    out += u"=\"";
+    appendEscaped(out, a->value, true);
+    out += u'"';
+  }
+}
+
+void appendDeclaration(std::u16string& out, const Node& declaration, bool keepEncoding) {
+  out += u"<?xml";
+  if (!declaration.attribute(u"version")) out += u" version=\"1.0\"";
+  appendAttributes(out, declaration, keepEncoding);
+  out += u"?>";
+}
+
+// Everything but the node's own end tag.
+bool appendStart(std::u16string& out, const Node& node, bool keepEncoding) {
+  switch (node.kind) {
+    case Kind::Document:
+      return true;
+    case Kind::Element:
+      out += u'<';
+      out += node.name;
+      appendAttributes(out, node, true);
+      out += node.first ? u">" : u"/>";
+      return true;
+    case Kind::Attribute:
+      out += node.name;
+      out += u"=\"";
+      appendEscaped(out, node.value, true);
+      out += u'"';
+      return false;
+    case Kind::Text:
+      appendEscaped(out, node.value, false);
+      return false;
+    case Kind::CData:
+      out += u"<![CDATA[";
+      appendRaw(out, node.value);
+      out += u"]]>";
+      return false;
+    case Kind::Comment:
+      out += u"<!--";
+      appendRaw(out, node.value);
+      out += u"-->";
+      return false;
+    case Kind::Instruction:
+      if (node.isDeclaration()) {
+        appendDeclaration(out, node, keepEncoding);
+      } else {
+        out += u"<?";
+        out += node.name;
+        if (!node.value.empty()) {
+          out += u' ';
+          appendRaw(out, node.value);
+        }
+        out += u"?>";
+      }
+      return false;
+    case Kind::DocType:
+      out += u"<!DOCTYPE ";
+      appendRaw(out, node.value);
+      out += u'>';
+      return false;
+  }
+  return false;
+}
+
+std::u16string upperAscii(std::u16string_view text) {
+  std::u16string result(text);
+  for (char16_t& c : result)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  return result;
+}
+
+// Characters a single-byte encoding lacks become character references.
+std::string singleByte(std::u16string_view text, UINT codePage, char16_t highest) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char16_t c = text[i];
+    if (c < 0x80 || (codePage == 0 && c <= highest)) {
+      bytes += static_cast<char>(c);
+      continue;
+    }
+    if (codePage != 0) {
+      char b = 0;
+      BOOL usedDefault = FALSE;
+      if (WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, &c, 1, &b, 1, nullptr, &usedDefault) == 1 &&
+          !usedDefault) {
+        bytes += b;
+        continue;
+      }
+    }
+    char32_t code = c;
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) code = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    bytes += "&#" + std::to_string(static_cast<unsigned long>(code)) + ";";
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::u16string declarationData(const Node& declaration) {
+  std::u16string text;
+  appendDeclaration(text, declaration, true);
+  return text.substr(6, text.size() - 8);  // between "<?xml " and "?>"
+}
+
+std::u16string nodeXml(const Node& root, bool keepEncoding) {
+  std::u16string out;
+  walk(
+      const_cast<Node*>(&root), [&](Node* node) { return appendStart(out, *node, keepEncoding); },
+      [&](Node* node) {
+        if (node->kind == Kind::Element && node->first) {
+          out += u"</";
+          out += node->name;
+          out += u'>';
+        }
+        if (node->parent && node->parent->kind == Kind::Document && node->parent == &root) out += u"\r\n";
+      });
+  return out;
+}
+
+HRESULT encodeDocument(const Document& document, std::string& bytes) {
+  std::u16string text = nodeXml(document, true);
+  std::u16string encoding;
+  if (document.first && document.first->isDeclaration())
+    if (const Node* named = document.first->attribute(u"encoding")) encoding = upperAscii(named->value);
+  if (encoding.empty() || encoding == u"UTF-8") {
+    bytes = standin::toUtf8(text);
+  } else if (encoding == u"UTF-16" || encoding == u"UNICODE") {
+    bytes.assign("\xFF\xFE");
+    for (char16_t c : text) {
+      bytes += static_cast<char>(c & 0xFF);
+      bytes += static_cast<char>(c >> 8);
+    }
+  } else if (encoding == u"WINDOWS-1252") {
+    bytes = singleByte(text, 1252, 0);
+  } else if (encoding == u"ISO-8859-1" || encoding == u"LATIN1") {
+    bytes = singleByte(text, 0, 0xFF);
+  } else if (encoding == u"US-ASCII" || encoding == u"ASCII") {
+    bytes = singleByte(text, 0, 0x7F);
+  } else {
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+}  // namespace standin::msxml

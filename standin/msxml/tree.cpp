@@ -1,0 +1,135 @@
+// Making, copying and inserting nodes.
+#include "standin/msxml/tree.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "standin/msxml/dom_util.h"
+
+namespace standin::msxml {
+
+Node* cloneTree(Node* source, Document* target, bool deep) {
+  if (source->kind == Kind::Document) {
+    auto* sourceDocument = static_cast<Document*>(source);
+    Document* copy = newDocument(sourceDocument->version);
+    copy->async = sourceDocument->async;
+    copy->validateOnParse = sourceDocument->validateOnParse;
+    copy->resolveExternals = sourceDocument->resolveExternals;
+    copy->preserveWhiteSpace = sourceDocument->preserveWhiteSpace;
+    copy->prohibitDtd = sourceDocument->prohibitDtd;
+    copy->xpathLanguage = sourceDocument->xpathLanguage;
+    copy->selectionNamespaces = sourceDocument->selectionNamespaces;
+    if (deep)
+      for (Node* child = source->first; child; child = child->next) link(copy, cloneTree(child, copy, true), nullptr);
+    return copy;
+  }
+  Node* rootCopy = nullptr;
+  std::vector<Node*> parents;
+  walk(
+      source,
+      [&](Node* node) {
+        Node* copy = newNode(target, node->kind, node->name, node->value);
+        for (Node* a : node->attributes) putAttribute(*copy, newNode(target, Kind::Attribute, a->name, a->value));
+        if (parents.empty())
+          rootCopy = copy;
+        else
+          link(parents.back(), copy, nullptr);
+        parents.push_back(copy);
+        return deep;
+      },
+      [&](Node*) { parents.pop_back(); });
+  return rootCopy;
+}
+
+HRESULT insertChild(Node& parent, Node* child, Node* before, Node* replacing) {
+  if (!parent.canHaveChildren()) return E_FAIL;
+  if (child->kind == Kind::Document || child->kind == Kind::Attribute) return E_FAIL;
+  if (isAncestorOrSelf(child, &parent)) return E_FAIL;
+  if (before && before->parent != &parent) return E_INVALIDARG;
+  if (before == child) before = child->next;
+  if (parent.kind == Kind::Document) {
+    if (child->kind == Kind::Text || child->kind == Kind::CData) return E_FAIL;
+    if (child->kind == Kind::Element)
+      for (Node* c = parent.first; c; c = c->next)
+        if (c->kind == Kind::Element && c != child && c != replacing) return E_FAIL;
+    Node* firstAfter = parent.first == child ? child->next : parent.first;
+    if (child->isDeclaration() && before != firstAfter) return E_FAIL;
+    if (firstAfter && firstAfter->isDeclaration() && before == firstAfter && !child->isDeclaration()) return E_FAIL;
+  } else if (child->kind == Kind::DocType || child->isDeclaration()) {
+    return E_FAIL;
+  }
+  if (child->parent) detach(child);
+  adopt(child, parent.document);
+  link(&parent, child, before);
+  return S_OK;
+}
+
+void discard(Node* node) {
+  detach(node);
+  node->document->collect(node);
+}
+
+void setAttributeValue(Node& element, std::u16string_view name, std::u16string_view value) {
+  if (Node* existing = element.attribute(name)) {
+    existing->value.assign(value);
+    return;
+  }
+  putAttribute(element, newNode(element.document, Kind::Attribute, std::u16string(name), std::u16string(value)));
+}
+
+Node* putAttribute(Node& element, Node* attribute) {
+  adopt(attribute, element.document);
+  element.document->detached.erase(attribute);
+  attribute->parent = &element;
+  Node* replaced = nullptr;
+  auto& list = element.attributes;
+  auto same = std::find_if(list.begin(), list.end(), [&](Node* a) { return a->name == attribute->name; });
+  if (same != list.end()) {
+    replaced = *same;
+    *same = attribute;
+    replaced->parent = nullptr;
+    element.document->detached.insert(replaced);
+  } else {
+    list.push_back(attribute);
+  }
+  return replaced;
+}
+
+HRESULT setDeclarationData(Node& declaration, std::u16string_view data) {
+  std::vector<std::pair<std::u16string, std::u16string>> pairs;
+  size_t i = 0;
+  auto skipSpaces = [&] {
+    while (i < data.size() && isXmlSpace(data[i])) ++i;
+  };
+  skipSpaces();
+  while (i < data.size()) {
+    size_t start = i;
+    while (i < data.size() && data[i] != u'=' && !isXmlSpace(data[i])) ++i;
+    std::u16string name(data.substr(start, i - start));
+    if (name != u"version" && name != u"encoding" && name != u"standalone") return E_FAIL;
+    skipSpaces();
+    if (i >= data.size() || data[i] != u'=') return E_FAIL;
+    ++i;
+    skipSpaces();
+    if (i >= data.size() || (data[i] != u'"' && data[i] != u'\'')) return E_FAIL;
+    char16_t quote = data[i++];
+    size_t end = data.find(quote, i);
+    if (end == std::u16string_view::npos) return E_FAIL;
+    pairs.emplace_back(std::move(name), std::u16string(data.substr(i, end - i)));
+    i = end + 1;
+    if (i < data.size() && !isXmlSpace(data[i])) return E_FAIL;
+    skipSpaces();
+  }
+  std::vector<Node*> old = std::move(declaration.attributes);
+  declaration.attributes.clear();
+  for (Node* a : old) {
+    a->parent = nullptr;
+    declaration.document->detached.insert(a);
+    declaration.document->collect(a);
+  }
+  for (auto& [name, value] : pairs) setAttributeValue(declaration, name, value);
+  return S_OK;
+}
+
+}  // namespace standin::msxml
