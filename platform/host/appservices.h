@@ -7,6 +7,9 @@
 #include "host/rxobject.h"
 #include "win/types.h"
 
+class OvDbAuditInfo;
+class OvDbDatabase;
+
 class OvDbHostApplicationServices : public OvRxObject {
   OVRX_DECLARE_MEMBERS(OvDbHostApplicationServices);
 
@@ -25,6 +28,17 @@ class OvDbHostApplicationServices : public OvRxObject {
   // the host has none.
   virtual Vorn::ErrorStatus getRoamableRootFolder(const WCHAR*& folder);
   virtual Vorn::ErrorStatus getLocalRootFolder(const WCHAR*& folder);
+
+  // The database that commands work on; null until one is set. A database
+  // that goes away stops being the working database.
+  virtual OvDbDatabase* workingDatabase() const;
+  virtual void setWorkingDatabase(OvDbDatabase* database);
+  // Reports one line of an audit (both: also to the audit log). The base
+  // collects the lines (the stand-in's test interface reads them).
+  virtual void auditPrintReport(OvDbAuditInfo* auditInfo, const WCHAR* line, int both) const;
+
+ private:
+  OvDbDatabase* mWorkingDatabase = nullptr;
 };
 
 // The current application services; null when the host has none.

@@ -1,0 +1,31 @@
+// OvDbCurve: an entity that is a curve with a parameter. Each curve class
+// states its parameter; the base answers eNotApplicable.
+#pragma once
+
+#include "host/dbentity.h"
+
+class OvGePlane;
+
+class OvDbCurve : public OvDbEntity {
+  OVRX_DECLARE_MEMBERS(OvDbCurve);
+
+  ~OvDbCurve() override;
+
+  virtual bool isClosed() const;
+  virtual bool isPeriodic() const;
+  virtual Vorn::ErrorStatus getStartParam(double& param) const;
+  virtual Vorn::ErrorStatus getEndParam(double& param) const;
+  virtual Vorn::ErrorStatus getStartPoint(OvGePoint3d& point) const;
+  virtual Vorn::ErrorStatus getEndPoint(OvGePoint3d& point) const;
+  // eInvalidInput for a parameter outside the curve's range.
+  virtual Vorn::ErrorStatus getPointAtParam(double param, OvGePoint3d& point) const;
+  // eInvalidInput for a point that is not on the curve.
+  virtual Vorn::ErrorStatus getParamAtPoint(const OvGePoint3d& point, double& param) const;
+  // The length from the start to the parameter.
+  virtual Vorn::ErrorStatus getDistAtParam(double param, double& dist) const;
+  // The enclosed area (the curve closed by a straight line when it is open).
+  virtual Vorn::ErrorStatus getArea(double& area) const;
+
+ protected:
+  OvDbCurve();
+};

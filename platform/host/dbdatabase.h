@@ -1,0 +1,62 @@
+// OvDbDatabase: one drawing's objects. It hands out ids and handles (unique
+// within the database, never reused), owns every object added to it, and
+// holds the block table (with model space and paper space), the named
+// objects dictionary and the header variables that callers read.
+#pragma once
+
+#include <memory>
+
+#include "host/dbid.h"
+#include "host/errorstatus.h"
+#include "host/ovdb.h"
+#include "host/rxobject.h"
+
+class OvDbBlockTable;
+class OvDbDictionary;
+class OvDbObject;
+class OvDbDatabaseImpl;
+
+#define OVDB_MODEL_SPACE u"*Model_Space"
+#define OVDB_PAPER_SPACE u"*Paper_Space"
+
+class OvDbDatabase : public OvRxObject {
+  OVRX_DECLARE_MEMBERS(OvDbDatabase);
+
+  // The stand-in reads no drawing files yet, so both forms build the default
+  // contents: block table with model and paper space, named objects
+  // dictionary.
+  explicit OvDbDatabase(bool buildDefaultDrawing = true, bool noDocument = false);
+  ~OvDbDatabase() override;
+  OvDbDatabase(const OvDbDatabase&) = delete;
+  OvDbDatabase& operator=(const OvDbDatabase&) = delete;
+
+  // Takes ownership of an object in no database and gives it an id and the
+  // next handle; the object stays open for write until closed.
+  // eNullObjectPointer, eAlreadyInDB (also for an object of another database).
+  Vorn::ErrorStatus addOvDbObject(OvDbObjectId& id, OvDbObject* object);
+  Vorn::ErrorStatus addOvDbObject(OvDbObject* object);
+  // The id of the object with that handle: eNullHandle, eUnknownHandle.
+  Vorn::ErrorStatus getOvDbObjectId(OvDbObjectId& id, bool createIfNotFound, const OvDbHandle& handle,
+                                    uint32_t reserved = 0) const;
+  // The handle the next object will get.
+  OvDbHandle handseed() const;
+
+  OvDbObjectId blockTableId() const;
+  Vorn::ErrorStatus getBlockTable(OvDbBlockTable*& table, OvDb::OpenMode mode) const;
+  OvDbObjectId namedObjectsDictionaryId() const;
+  Vorn::ErrorStatus getNamedObjectsDictionary(OvDbDictionary*& dictionary, OvDb::OpenMode mode) const;
+  // The block table record entities are added to (model space).
+  OvDbObjectId currentSpaceId() const;
+
+  // Header variables.
+  bool fillmode() const;
+  Vorn::ErrorStatus setFillmode(bool fill);
+  OvDb::MeasurementValue measurement() const;
+  Vorn::ErrorStatus setMeasurement(OvDb::MeasurementValue value);
+
+  // The stand-in's bookkeeping behind ids and handles.
+  OvDbDatabaseImpl* impl() const { return mImpl.get(); }
+
+ private:
+  std::unique_ptr<OvDbDatabaseImpl> mImpl;
+};

@@ -1,0 +1,113 @@
+// Symbol tables: named records owned by a table. The block table holds the
+// block table records; a block table record holds the entities of one block
+// (model space, paper space or a block definition) in the order appended.
+#pragma once
+
+#include <vector>
+
+#include "host/dbobject.h"
+#include "host/ovstring.h"
+
+class OvDbEntity;
+class OvDbSymbolTableRecord;
+class OvDbBlockTableRecord;
+class OvDbBlockTableRecordIterator;
+
+class OvDbSymbolTableRecord : public OvDbObject {
+  OVRX_DECLARE_MEMBERS(OvDbSymbolTableRecord);
+
+  ~OvDbSymbolTableRecord() override;
+  Vorn::ErrorStatus getName(OvString& name) const;
+  // eInvalidInput for a null or empty name.
+  Vorn::ErrorStatus setName(const WCHAR* name);
+
+  Vorn::ErrorStatus dwgInFields(OvDbDwgFiler* filer) override;
+  Vorn::ErrorStatus dwgOutFields(OvDbDwgFiler* filer) const override;
+  Vorn::ErrorStatus dxfInFields(OvDbDxfFiler* filer) override;
+  Vorn::ErrorStatus dxfOutFields(OvDbDxfFiler* filer) const override;
+
+ protected:
+  OvDbSymbolTableRecord() = default;
+
+ private:
+  friend class OvDbSymbolTable;  // looks records up by name without opening them
+  OvString mName;
+};
+
+// Records by name (compared without case).
+class OvDbSymbolTable : public OvDbObject {
+  OVRX_DECLARE_MEMBERS(OvDbSymbolTable);
+
+  ~OvDbSymbolTable() override;
+  bool has(const WCHAR* name) const;
+  // eKeyNotFound when no record has that name.
+  Vorn::ErrorStatus getAt(const WCHAR* name, OvDbObjectId& recordId, bool getErased = false) const;
+  // Adds a named record in no database to the table's database and to the
+  // table: eDuplicateRecordName, eInvalidInput (no name), eNoDatabase (the
+  // table is in none), eNotOpenForWrite.
+  Vorn::ErrorStatus add(OvDbObjectId& recordId, OvDbSymbolTableRecord* record);
+  Vorn::ErrorStatus add(OvDbSymbolTableRecord* record);
+  int numRecords() const { return static_cast<int>(mRecords.size()); }
+  const std::vector<OvDbObjectId>& recordIds() const { return mRecords; }
+
+  Vorn::ErrorStatus dwgInFields(OvDbDwgFiler* filer) override;
+  Vorn::ErrorStatus dwgOutFields(OvDbDwgFiler* filer) const override;
+
+ protected:
+  OvDbSymbolTable() = default;
+
+ private:
+  std::vector<OvDbObjectId> mRecords;
+};
+
+class OvDbBlockTableRecord : public OvDbSymbolTableRecord {
+  OVRX_DECLARE_MEMBERS(OvDbBlockTableRecord);
+
+  OvDbBlockTableRecord();
+  ~OvDbBlockTableRecord() override;
+
+  // Adds an entity in no database to the record's database and appends it:
+  // the entity's owner becomes the record. eNullEntityPointer, eAlreadyInDB,
+  // eNoDatabase, eNotOpenForWrite.
+  Vorn::ErrorStatus appendOvDbEntity(OvDbObjectId& entityId, OvDbEntity* entity);
+  Vorn::ErrorStatus appendOvDbEntity(OvDbEntity* entity);
+  // A new iterator over the entities (the caller deletes it).
+  Vorn::ErrorStatus newIterator(OvDbBlockTableRecordIterator*& iterator, bool atBeginning = true,
+                                bool skipDeleted = true) const;
+  const std::vector<OvDbObjectId>& entityIds() const { return mEntities; }
+
+  Vorn::ErrorStatus dwgInFields(OvDbDwgFiler* filer) override;
+  Vorn::ErrorStatus dwgOutFields(OvDbDwgFiler* filer) const override;
+
+ private:
+  std::vector<OvDbObjectId> mEntities;
+};
+
+class OvDbBlockTableRecordIterator {
+ public:
+  ~OvDbBlockTableRecordIterator();
+  void start(bool atBeginning = true, bool skipDeleted = true);
+  bool done() const;
+  void step(bool forward = true, bool skipDeleted = true);
+  Vorn::ErrorStatus getEntityId(OvDbObjectId& entityId) const;
+  Vorn::ErrorStatus getEntity(OvDbEntity*& entity, OvDb::OpenMode mode, bool openErased = false) const;
+
+ private:
+  friend class OvDbBlockTableRecord;
+  explicit OvDbBlockTableRecordIterator(std::vector<OvDbObjectId> ids);
+  void skipErased(bool forward);
+
+  std::vector<OvDbObjectId> mIds;  // a snapshot: appending while iterating does not move the iterator
+  int mIndex = 0;
+};
+
+class OvDbBlockTable : public OvDbSymbolTable {
+  OVRX_DECLARE_MEMBERS(OvDbBlockTable);
+
+  OvDbBlockTable();
+  ~OvDbBlockTable() override;
+  using OvDbSymbolTable::getAt;
+  // Opens the record with that name.
+  Vorn::ErrorStatus getAt(const WCHAR* name, OvDbBlockTableRecord*& record, OvDb::OpenMode mode,
+                          bool openErased = false) const;
+};

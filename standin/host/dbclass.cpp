@@ -1,0 +1,47 @@
+#include "standin/host/dbclass.h"
+
+#include "host/db2dpolyline.h"
+#include "host/dbarc.h"
+#include "host/dbcircle.h"
+#include "host/dbdatabase.h"
+#include "host/dbdict.h"
+#include "host/dbdictvar.h"
+#include "host/dbellipse.h"
+#include "host/dbfiler.h"
+#include "host/dbhatch.h"
+#include "host/dbline.h"
+#include "host/dbmatchprop.h"
+#include "host/dbpolyline.h"
+#include "host/dbsymtb.h"
+#include "host/rxdictionary.h"
+#include "host/rxregistry.h"
+#include "standin/host/runtime.h"
+
+OvRxClass* standin::host::db::registerClass(const WCHAR* name, OvRxClass* parent, const WCHAR* dxfName,
+                                            OvRxPseudoConstructor constructor) {
+  if (OvRxClass* existing = OvRxClass::cast(ovrxClassDictionary()->at(name))) return existing;
+  OvRxClass* aClass =
+      newOvRxClass(name, parent != nullptr ? parent->name() : nullptr, 0, constructor, dxfName, nullptr);
+  if (aClass != nullptr) OvRxClassAccess::markBuiltIn(aClass);
+  return aClass;
+}
+
+// The database's classes are registered when the library loads, as the
+// host's are, so that modules find their parents by name.
+
+namespace {
+
+const bool gRegistered = [] {
+  for (OvRxClass* (*desc)() :
+       {&OvGiDrawable::desc,   &OvDbObject::desc,           &OvDbEntity::desc,      &OvDbCurve::desc,
+        &OvDbLine::desc,       &OvDbCircle::desc,           &OvDbArc::desc,         &OvDbEllipse::desc,
+        &OvDbPolyline::desc,   &OvDb2dPolyline::desc,       &OvDb2dVertex::desc,    &OvDbHatch::desc,
+        &OvDbDictionary::desc, &OvDbDictionaryVar::desc,    &OvDbSymbolTable::desc, &OvDbSymbolTableRecord::desc,
+        &OvDbBlockTable::desc, &OvDbBlockTableRecord::desc, &OvDbDatabase::desc,    &OvDbDwgFiler::desc,
+        &OvDbDxfFiler::desc,   &OvDbMatchProperties::desc}) {
+    desc();
+  }
+  return true;
+}();
+
+}  // namespace

@@ -1,0 +1,116 @@
+#include "host/dbdatabase.h"
+
+#include "host/appservices.h"
+#include "host/dbdict.h"
+#include "host/dbsymtb.h"
+#include "standin/host/dbclass.h"
+#include "standin/host/dbinternal.h"
+
+STANDIN_DB_NO_CONS_MEMBERS(OvDbDatabase, OvRxObject)
+
+OvDbDatabaseImpl::~OvDbDatabaseImpl() {
+  // Owned objects go first (an owner deletes the objects it keeps itself),
+  // then the stubs.
+  std::vector<OvDbObject*> owned;
+  for (const auto& stub : mStubs) {
+    if (stub->object != nullptr && stub->ownedByDatabase) owned.push_back(stub->object);
+  }
+  for (OvDbObject* object : owned) delete object;
+}
+
+OvDbStub* OvDbDatabaseImpl::add(OvDbObject* object, bool ownedByDatabase) {
+  auto stub = std::make_unique<OvDbStub>();
+  stub->database = mDatabase;
+  stub->object = object;
+  stub->handle = OvDbHandle(mNextHandle++);
+  stub->ownedByDatabase = ownedByDatabase;
+  OvDbStub* raw = stub.get();
+  mByHandle[raw->handle.value()] = raw;
+  mStubs.push_back(std::move(stub));
+  return raw;
+}
+
+OvDbStub* OvDbDatabaseImpl::find(const OvDbHandle& handle) const {
+  auto it = mByHandle.find(handle.value());
+  return it != mByHandle.end() ? it->second : nullptr;
+}
+
+Vorn::ErrorStatus standin::host::db::addObject(OvDbDatabase* database, OvDbObject* object, OvDbObjectId& id,
+                                               bool ownedByDatabase) {
+  if (object == nullptr) return Vorn::eNullObjectPointer;
+  if (database == nullptr) return Vorn::eNoDatabase;
+  if (OvDbObjectAccess::stub(object) != nullptr) return Vorn::eAlreadyInDB;
+  OvDbStub* stub = database->impl()->add(object, ownedByDatabase);
+  OvDbObjectAccess::attach(object, stub);
+  id = OvDbObjectId(stub);
+  return Vorn::eOK;
+}
+
+OvDbDatabase::OvDbDatabase(bool, bool) : mImpl(std::make_unique<OvDbDatabaseImpl>(this)) {
+  auto* table = new OvDbBlockTable();
+  addOvDbObject(mImpl->blockTable, table);
+  for (OvDbObjectId* id : {&mImpl->modelSpace, &mImpl->paperSpace}) {
+    auto* record = new OvDbBlockTableRecord();
+    record->setName(id == &mImpl->modelSpace ? OVDB_MODEL_SPACE : OVDB_PAPER_SPACE);
+    table->add(*id, record);
+    record->close();
+  }
+  table->close();
+  auto* dictionary = new OvDbDictionary();
+  addOvDbObject(mImpl->namedObjects, dictionary);
+  dictionary->close();
+}
+
+OvDbDatabase::~OvDbDatabase() {
+  OvDbHostApplicationServices* services = ovdbHostApplicationServices();
+  if (services != nullptr && services->workingDatabase() == this) services->setWorkingDatabase(nullptr);
+}
+
+Vorn::ErrorStatus OvDbDatabase::addOvDbObject(OvDbObjectId& id, OvDbObject* object) {
+  return standin::host::db::addObject(this, object, id, true);
+}
+
+Vorn::ErrorStatus OvDbDatabase::addOvDbObject(OvDbObject* object) {
+  OvDbObjectId id;
+  return addOvDbObject(id, object);
+}
+
+Vorn::ErrorStatus OvDbDatabase::getOvDbObjectId(OvDbObjectId& id, bool, const OvDbHandle& handle, uint32_t) const {
+  id = OvDbObjectId::kNull;
+  if (handle.isNull()) return Vorn::eNullHandle;
+  OvDbStub* stub = mImpl->find(handle);
+  if (stub == nullptr) return Vorn::eUnknownHandle;
+  id = OvDbObjectId(stub);
+  return Vorn::eOK;
+}
+
+OvDbHandle OvDbDatabase::handseed() const { return mImpl->handseed(); }
+
+OvDbObjectId OvDbDatabase::blockTableId() const { return mImpl->blockTable; }
+
+Vorn::ErrorStatus OvDbDatabase::getBlockTable(OvDbBlockTable*& table, OvDb::OpenMode mode) const {
+  return ovdbOpenObject(table, mImpl->blockTable, mode);
+}
+
+OvDbObjectId OvDbDatabase::namedObjectsDictionaryId() const { return mImpl->namedObjects; }
+
+Vorn::ErrorStatus OvDbDatabase::getNamedObjectsDictionary(OvDbDictionary*& dictionary, OvDb::OpenMode mode) const {
+  return ovdbOpenObject(dictionary, mImpl->namedObjects, mode);
+}
+
+OvDbObjectId OvDbDatabase::currentSpaceId() const { return mImpl->modelSpace; }
+
+bool OvDbDatabase::fillmode() const { return mImpl->fillmode; }
+
+Vorn::ErrorStatus OvDbDatabase::setFillmode(bool fill) {
+  mImpl->fillmode = fill;
+  return Vorn::eOK;
+}
+
+OvDb::MeasurementValue OvDbDatabase::measurement() const { return mImpl->measurement; }
+
+Vorn::ErrorStatus OvDbDatabase::setMeasurement(OvDb::MeasurementValue value) {
+  if (value != OvDb::kEnglish && value != OvDb::kMetric) return Vorn::eInvalidInput;
+  mImpl->measurement = value;
+  return Vorn::eOK;
+}

@@ -1,0 +1,230 @@
+#include "host/dbsymtb.h"
+
+#include "host/dbentity.h"
+#include "host/dbfiler.h"
+#include "standin/common/text.h"
+#include "standin/host/dbclass.h"
+#include "standin/host/dbinternal.h"
+
+STANDIN_DB_NO_CONS_MEMBERS(OvDbSymbolTableRecord, OvDbObject)
+STANDIN_DB_NO_CONS_MEMBERS(OvDbSymbolTable, OvDbObject)
+STANDIN_DB_CONS_MEMBERS(OvDbBlockTableRecord, OvDbSymbolTableRecord, u"BLOCK_RECORD")
+STANDIN_DB_CONS_MEMBERS(OvDbBlockTable, OvDbSymbolTable, u"TABLE")
+
+namespace {
+
+// Ids filed as hard ownership: a count, then the ids.
+Vorn::ErrorStatus writeOwnedIds(OvDbDwgFiler* filer, const std::vector<OvDbObjectId>& ids) {
+  filer->writeInt32(static_cast<int32_t>(ids.size()));
+  for (const OvDbObjectId& id : ids) filer->writeHardOwnershipId(id);
+  return filer->filerStatus();
+}
+
+Vorn::ErrorStatus readOwnedIds(OvDbDwgFiler* filer, std::vector<OvDbObjectId>& ids) {
+  int32_t count = 0;
+  if (filer->readInt32(&count) != Vorn::eOK) return filer->filerStatus();
+  if (count < 0) return Vorn::eInvalidInput;
+  std::vector<OvDbObjectId> read;
+  for (int32_t i = 0; i < count; ++i) {
+    OvDbHardOwnershipId id;
+    if (filer->readHardOwnershipId(&id) != Vorn::eOK) return filer->filerStatus();
+    read.push_back(id);
+  }
+  ids = std::move(read);
+  return Vorn::eOK;
+}
+
+}  // namespace
+
+OvDbSymbolTableRecord::~OvDbSymbolTableRecord() = default;
+
+Vorn::ErrorStatus OvDbSymbolTableRecord::getName(OvString& name) const {
+  Vorn::ErrorStatus status = assertReadEnabled();
+  if (status == Vorn::eOK) name = mName;
+  return status;
+}
+
+Vorn::ErrorStatus OvDbSymbolTableRecord::setName(const WCHAR* name) {
+  if (name == nullptr || name[0] == u'\0') return Vorn::eInvalidInput;
+  Vorn::ErrorStatus status = assertWriteEnabled();
+  if (status == Vorn::eOK) mName = name;
+  return status;
+}
+
+Vorn::ErrorStatus OvDbSymbolTableRecord::dwgInFields(OvDbDwgFiler* filer) {
+  Vorn::ErrorStatus status = OvDbObject::dwgInFields(filer);
+  if (status != Vorn::eOK) return status;
+  OvString name;
+  if (filer->readString(name) == Vorn::eOK) mName = name;
+  return filer->filerStatus();
+}
+
+Vorn::ErrorStatus OvDbSymbolTableRecord::dwgOutFields(OvDbDwgFiler* filer) const {
+  Vorn::ErrorStatus status = OvDbObject::dwgOutFields(filer);
+  if (status != Vorn::eOK) return status;
+  filer->writeString(mName);
+  return filer->filerStatus();
+}
+
+Vorn::ErrorStatus OvDbSymbolTableRecord::dxfInFields(OvDbDxfFiler* filer) {
+  Vorn::ErrorStatus status = OvDbObject::dxfInFields(filer);
+  if (status != Vorn::eOK) return status;
+  if (!filer->atSubclassData(u"OvDbSymbolTableRecord")) return filer->filerStatus();
+  ovresbuf item;
+  status = filer->readItem(&item);
+  if (status == Vorn::eOK && item.restype == 2) {
+    mName = item.resval.rstring;
+  } else if (status == Vorn::eOK) {
+    filer->pushBackItem();
+  }
+  return filer->filerStatus();
+}
+
+Vorn::ErrorStatus OvDbSymbolTableRecord::dxfOutFields(OvDbDxfFiler* filer) const {
+  Vorn::ErrorStatus status = OvDbObject::dxfOutFields(filer);
+  if (status != Vorn::eOK) return status;
+  filer->writeString(OvDb::kDxfSubclass, u"OvDbSymbolTableRecord");
+  filer->writeString(static_cast<OvDb::DxfCode>(2), mName);
+  return filer->filerStatus();
+}
+
+OvDbSymbolTable::~OvDbSymbolTable() = default;
+
+bool OvDbSymbolTable::has(const WCHAR* name) const {
+  OvDbObjectId id;
+  return getAt(name, id) == Vorn::eOK;
+}
+
+Vorn::ErrorStatus OvDbSymbolTable::getAt(const WCHAR* name, OvDbObjectId& recordId, bool getErased) const {
+  recordId = OvDbObjectId::kNull;
+  if (name == nullptr) return Vorn::eInvalidInput;
+  Vorn::ErrorStatus status = assertReadEnabled();
+  if (status != Vorn::eOK) return status;
+  for (const OvDbObjectId& id : mRecords) {
+    auto* record = OvDbSymbolTableRecord::cast(OvDbObjectAccess::peek(id));
+    if (record == nullptr || (id.isErased() && !getErased)) continue;
+    if (standin::equalNoCase(record->mName.kwszPtr(), name)) {
+      recordId = id;
+      return Vorn::eOK;
+    }
+  }
+  return Vorn::eKeyNotFound;
+}
+
+Vorn::ErrorStatus OvDbSymbolTable::add(OvDbObjectId& recordId, OvDbSymbolTableRecord* record) {
+  recordId = OvDbObjectId::kNull;
+  if (record == nullptr) return Vorn::eNullObjectPointer;
+  if (database() == nullptr) return Vorn::eNoDatabase;
+  Vorn::ErrorStatus status = assertWriteEnabled();
+  if (status != Vorn::eOK) return status;
+  OvString name;
+  record->getName(name);
+  if (name.isEmpty()) return Vorn::eInvalidInput;
+  if (has(name.kwszPtr())) return Vorn::eDuplicateRecordName;
+  status = standin::host::db::addObject(database(), record, recordId, true);
+  if (status != Vorn::eOK) return status;
+  record->setOwnerId(objectId());
+  mRecords.push_back(recordId);
+  return Vorn::eOK;
+}
+
+Vorn::ErrorStatus OvDbSymbolTable::add(OvDbSymbolTableRecord* record) {
+  OvDbObjectId id;
+  return add(id, record);
+}
+
+Vorn::ErrorStatus OvDbSymbolTable::dwgInFields(OvDbDwgFiler* filer) {
+  Vorn::ErrorStatus status = OvDbObject::dwgInFields(filer);
+  return status == Vorn::eOK ? readOwnedIds(filer, mRecords) : status;
+}
+
+Vorn::ErrorStatus OvDbSymbolTable::dwgOutFields(OvDbDwgFiler* filer) const {
+  Vorn::ErrorStatus status = OvDbObject::dwgOutFields(filer);
+  return status == Vorn::eOK ? writeOwnedIds(filer, mRecords) : status;
+}
+
+OvDbBlockTableRecord::OvDbBlockTableRecord() = default;
+OvDbBlockTableRecord::~OvDbBlockTableRecord() = default;
+
+Vorn::ErrorStatus OvDbBlockTableRecord::appendOvDbEntity(OvDbObjectId& entityId, OvDbEntity* entity) {
+  entityId = OvDbObjectId::kNull;
+  if (entity == nullptr) return Vorn::eNullEntityPointer;
+  if (database() == nullptr) return Vorn::eNoDatabase;
+  Vorn::ErrorStatus status = assertWriteEnabled();
+  if (status != Vorn::eOK) return status;
+  status = standin::host::db::addObject(database(), entity, entityId, true);
+  if (status != Vorn::eOK) return status;
+  entity->setOwnerId(objectId());
+  mEntities.push_back(entityId);
+  return Vorn::eOK;
+}
+
+Vorn::ErrorStatus OvDbBlockTableRecord::appendOvDbEntity(OvDbEntity* entity) {
+  OvDbObjectId id;
+  return appendOvDbEntity(id, entity);
+}
+
+Vorn::ErrorStatus OvDbBlockTableRecord::newIterator(OvDbBlockTableRecordIterator*& iterator, bool atBeginning,
+                                                    bool skipDeleted) const {
+  iterator = nullptr;
+  Vorn::ErrorStatus status = assertReadEnabled();
+  if (status != Vorn::eOK) return status;
+  iterator = new OvDbBlockTableRecordIterator(mEntities);
+  iterator->start(atBeginning, skipDeleted);
+  return Vorn::eOK;
+}
+
+Vorn::ErrorStatus OvDbBlockTableRecord::dwgInFields(OvDbDwgFiler* filer) {
+  Vorn::ErrorStatus status = OvDbSymbolTableRecord::dwgInFields(filer);
+  return status == Vorn::eOK ? readOwnedIds(filer, mEntities) : status;
+}
+
+Vorn::ErrorStatus OvDbBlockTableRecord::dwgOutFields(OvDbDwgFiler* filer) const {
+  Vorn::ErrorStatus status = OvDbSymbolTableRecord::dwgOutFields(filer);
+  return status == Vorn::eOK ? writeOwnedIds(filer, mEntities) : status;
+}
+
+OvDbBlockTableRecordIterator::OvDbBlockTableRecordIterator(std::vector<OvDbObjectId> ids) : mIds(std::move(ids)) {}
+
+OvDbBlockTableRecordIterator::~OvDbBlockTableRecordIterator() = default;
+
+void OvDbBlockTableRecordIterator::skipErased(bool forward) {
+  while (!done() && mIds[static_cast<size_t>(mIndex)].isErased()) mIndex += forward ? 1 : -1;
+}
+
+void OvDbBlockTableRecordIterator::start(bool atBeginning, bool skipDeleted) {
+  mIndex = atBeginning ? 0 : static_cast<int>(mIds.size()) - 1;
+  if (skipDeleted) skipErased(atBeginning);
+}
+
+bool OvDbBlockTableRecordIterator::done() const { return mIndex < 0 || mIndex >= static_cast<int>(mIds.size()); }
+
+void OvDbBlockTableRecordIterator::step(bool forward, bool skipDeleted) {
+  if (done()) return;
+  mIndex += forward ? 1 : -1;
+  if (skipDeleted) skipErased(forward);
+}
+
+Vorn::ErrorStatus OvDbBlockTableRecordIterator::getEntityId(OvDbObjectId& entityId) const {
+  if (done()) return Vorn::eIteratorDone;
+  entityId = mIds[static_cast<size_t>(mIndex)];
+  return Vorn::eOK;
+}
+
+Vorn::ErrorStatus OvDbBlockTableRecordIterator::getEntity(OvDbEntity*& entity, OvDb::OpenMode mode,
+                                                          bool openErased) const {
+  entity = nullptr;
+  if (done()) return Vorn::eIteratorDone;
+  return ovdbOpenOvDbEntity(entity, mIds[static_cast<size_t>(mIndex)], mode, openErased);
+}
+
+OvDbBlockTable::OvDbBlockTable() = default;
+OvDbBlockTable::~OvDbBlockTable() = default;
+
+Vorn::ErrorStatus OvDbBlockTable::getAt(const WCHAR* name, OvDbBlockTableRecord*& record, OvDb::OpenMode mode,
+                                        bool openErased) const {
+  record = nullptr;
+  OvDbObjectId id;
+  Vorn::ErrorStatus status = getAt(name, id, openErased);
+  return status == Vorn::eOK ? ovdbOpenObject(record, id, mode, openErased) : status;
+}
