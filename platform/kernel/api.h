@@ -1,0 +1,152 @@
+// The kernel's api functions. Each runs in the kernel call frame (frame.h)
+// and returns an outcome; the bodies and entities it hands out belong to
+// the caller, who ends them with api_del_entity.
+#pragma once
+
+#include "kernel/attrib.h"
+#include "kernel/frame.h"
+#include "kernel/geometry.h"
+#include "kernel/lists.h"
+#include "kernel/messages.h"
+#include "kernel/modeler.h"
+#include "kernel/named_attrib.h"
+#include "kernel/options.h"
+#include "kernel/outcome.h"
+#include "kernel/savestream.h"
+#include "kernel/topology.h"
+
+// --- Primitives: solids centred on the origin, axes along z ----------------
+
+// A box of the given extents along x, y and z (each > 0).
+outcome api_make_cuboid(double width, double depth, double height, BODY*& body);
+// A frustum of the given height (> 0) from z = -height/2 to height/2, with
+// base radii radius1 (along x) and radius2 (along y) and top radius top
+// (along x). A zero top radius makes a cone. Only circular bases
+// (radius1 == radius2) are supported.
+outcome api_make_frustum(double height, double radius1, double radius2, double top, BODY*& body);
+outcome api_make_sphere(double radius, BODY*& body);
+// A torus about the z axis: major radius of the centre circle, minor radius
+// of the tube, 0 < minor < major.
+outcome api_make_torus(double major_radius, double minor_radius, BODY*& body);
+
+// --- Wires and sheets -------------------------------------------------------
+
+// A polyline wire body through the points (closed when the last equals the
+// first). A given body to extend is not supported (null only).
+outcome api_make_wire(BODY* body_to_extend, int count, const position* points, BODY*& wire);
+// Covers each closed wire of a wire body with a planar face bounded by it;
+// the body becomes a sheet. The faces made are added to faces.
+outcome api_cover_wires(BODY* body, const plane& surface, ENTITY_LIST& faces);
+outcome api_cover_wires(BODY* body, ENTITY_LIST& faces);
+// Covers the free boundary of a sheet with planar faces, so that a one-face
+// sheet becomes a closed double-sided shell of two faces.
+outcome api_cover_sheet(BODY* sheet, const plane& surface, ENTITY_LIST& faces, bool multiple_cover = false);
+// Sweeps a planar face of a body along its normal by distance; the body
+// becomes the swept solid. Only zero draft is supported; gap type is kept.
+outcome api_sw_face_norm(FACE* face, bool solid, double distance, double draft_angle = 0.0, int gap_type = 2);
+
+// --- Booleans ---------------------------------------------------------------
+
+enum BOOL_TYPE { UNION = 0, INTERSECTION = 1, SUBTRACTION = 2 };
+
+// tool and blank are bodies; the result replaces blank and tool is lost.
+// Subtraction is blank minus tool. An empty result leaves blank without lumps.
+outcome api_unite(BODY* tool, BODY* blank);
+outcome api_intersect(BODY* tool, BODY* blank);
+outcome api_subtract(BODY* tool, BODY* blank);
+// The edges of both wire bodies, split where they cross, in blank; tool is lost.
+outcome api_unite_wires(BODY* tool, BODY* blank);
+// Merges faces that share a surface and edges that share a curve, except
+// entities marked no-merge.
+outcome api_clean_body(BODY* body);
+
+class QVR_BOOLEAN {
+ public:
+  void set_legacy_single_sided_sheet_behavior(bool on) { legacy_sheets_ = on; }
+  bool legacy_single_sided_sheet_behavior() const { return legacy_sheets_; }
+  outcome do_full_boolean(BODY* tool, BODY* blank, int type, void* options = nullptr);
+  // Imprints the intersection of the two bodies on both; the new edges of
+  // blank go to edges. Neither body is lost.
+  outcome do_imprint(BODY* tool, BODY* blank, bool split_tool, bool split_blank, bool keep_tool, ENTITY_LIST& edges,
+                     void* options = nullptr);
+
+ private:
+  bool legacy_sheets_ = false;
+};
+
+// --- Copy, transform, delete ------------------------------------------------
+
+// A copy of a body with its attributes (each copied as it allows), or of an
+// edge as a one-edge wire body whose edge is handed out.
+outcome api_copy_entity(ENTITY* entity, ENTITY*& copy);
+class QVR_COPY {
+ public:
+  outcome copy_body(BODY* body, BODY*& copy);
+  outcome copy_edge(EDGE* edge, EDGE*& copy);
+};
+
+// Composes the transform into the body's transform (the geometry stays in
+// body coordinates) and tells the attributes (trans_owner).
+outcome api_apply_transf(ENTITY* entity, const transf& t);
+// Brings the body's geometry into model coordinates under a new transform
+// (null: none), so that positions read from the graph include the old one.
+outcome api_change_body_trans(BODY* body, TRANSFORM* new_transform, bool negate = false);
+
+// Ends a body (with its graph) or a one-edge wire body through its edge;
+// entities inside a larger body cannot be deleted alone.
+outcome api_del_entity(ENTITY* entity);
+
+// --- Queries ----------------------------------------------------------------
+
+outcome api_get_faces(ENTITY* entity, ENTITY_LIST& faces);
+outcome api_get_edges(ENTITY* entity, ENTITY_LIST& edges);
+outcome api_get_vertices(ENTITY* entity, ENTITY_LIST& vertices);
+
+// Volume, centroid and inertia of a solid body (model coordinates). The
+// tensor is about the centroid; principal axes are its eigenvectors.
+struct mass_props {
+  double volume = 0;
+  position centroid;
+  double inertia[3][3] = {};
+  double principal_moments[3] = {};
+  unit_vector principal_axes[3];
+  double achieved_accuracy = 0;
+};
+outcome api_body_mass_pr(BODY* body, mass_props& props, double requested_accuracy = 0.001);
+outcome api_ent_area(ENTITY* entity, double requested_accuracy, double& area, double& achieved);
+
+// A text of the entity's shape (counts, volume, area, centroid, box) that
+// compares equal for equal shapes; the text is the caller's (delete[]).
+outcome api_entity_checksum(ENTITY* entity, char*& text, int flags = 0);
+// Compares two checksum texts on the parts whose bits are set in mask
+// (bit 1 counts, 2 volume, 3 area, 4 centroid, 5 box); differ is 1 when a
+// checked part differs. text, when made, is the caller's (delete[]).
+outcome api_compare_entity_checksums(const char* first, const char* second, int mask, int& differ, char*& text);
+
+class QVR_DEBUG {
+ public:
+  class entity_checksum {
+   public:
+    entity_checksum() = default;
+    ~entity_checksum();
+    entity_checksum(const entity_checksum&) = delete;
+    entity_checksum& operator=(const entity_checksum&) = delete;
+    outcome set(ENTITY* entity, bool with_massprops = true);
+    const char* text() const { return text_; }
+
+   private:
+    char* text_ = nullptr;
+  };
+};
+
+class entity_checksum_compare {
+ public:
+  void set_massprops_check(bool on) { massprops_ = on; }
+  void set_shape_check(bool on) { shape_ = on; }
+  // same is true when the checked parts agree.
+  outcome compare(const QVR_DEBUG::entity_checksum& first, const QVR_DEBUG::entity_checksum& second, bool& same);
+
+ private:
+  bool massprops_ = false;
+  bool shape_ = false;
+};

@@ -1,0 +1,420 @@
+// The kernel's topology and geometry entities: a body's graph of lumps,
+// shells, faces, loops, coedges, edges and vertices, and the geometry that
+// edges, faces and vertices carry. The graph belongs to its body and changes
+// only through kernel operations.
+#pragma once
+
+#include "kernel/entity.h"
+#include "kernel/geometry.h"
+
+class BODY;
+class LUMP;
+class SHELL;
+class FACE;
+class LOOP;
+class COEDGE;
+class EDGE;
+class VERTEX;
+class WIRE;
+struct BODY_REP;  // the stand-in's shape and entity table of a body
+
+// Members shared by the entities of a body's graph.
+class TOPOLOGY : public ENTITY {
+ public:
+  int level() const override { return 1; }
+  BODY* owning_body() const { return body_; }
+
+ protected:
+  friend struct BODY_REP;
+  friend class body_builder;
+  BODY* body_ = nullptr;
+  int slot_ = -1;            // index of the bound sub-shape in the body's table
+  unsigned build_mark_ = 0;  // the graph build that last bound the entity
+};
+
+class TRANSFORM : public ENTITY {
+ public:
+  explicit TRANSFORM(const transf& t = transf()) : t_(t) {}
+  int identity(int level = 0) const override;
+  const char* type_name() const override { return "transform"; }
+  int level() const override { return 1; }
+  const transf& transform() const { return t_; }
+  void set_transform(const transf& t) { t_ = t; }
+  void save_common(ENTITY_LIST& list) const override;
+  void restore_common() override;
+
+ private:
+  transf t_;
+};
+
+class APOINT : public ENTITY {
+ public:
+  explicit APOINT(const position& p = position()) : p_(p) {}
+  int identity(int level = 0) const override;
+  const char* type_name() const override { return "point"; }
+  int level() const override { return 1; }
+  const position& coords() const { return p_; }
+  void set_coords(const position& p) { p_ = p; }
+
+ private:
+  position p_;
+};
+
+// Geometry of an edge. The subclasses carry the analytic description.
+class CURVE : public ENTITY {
+ public:
+  int identity(int level = 0) const override;
+  const char* type_name() const override { return "curve"; }
+  int level() const override { return 1; }
+};
+
+class STRAIGHT : public CURVE {
+ public:
+  STRAIGHT(const position& root, const unit_vector& direction) : root_(root), dir_(direction) {}
+  int identity(int level = 0) const override;
+  const char* type_name() const override { return "straight"; }
+  int level() const override { return 2; }
+  const position& root_point() const { return root_; }
+  const unit_vector& direction() const { return dir_; }
+
+ private:
+  position root_;
+  unit_vector dir_;
+};
+
+// Circle or ellipse: centre, normal, major axis (its length is the major
+// radius) and the ratio of minor to major radius.
+class ELLIPSE : public CURVE {
+ public:
+  ELLIPSE(const position& centre, const unit_vector& normal, const vector& major_axis, double ratio)
+      : centre_(centre), normal_(normal), major_(major_axis), ratio_(ratio) {}
+  int identity(int level = 0) const override;
+  const char* type_name() const override { return "ellipse"; }
+  int level() const override { return 2; }
+  const position& centre() const { return centre_; }
+  const unit_vector& normal() const { return normal_; }
+  const vector& major_axis() const { return major_; }
+  double radius_ratio() const { return ratio_; }
+
+ private:
+  position centre_;
+  unit_vector normal_;
+  vector major_;
+  double ratio_;
+};
+
+// Any other curve (splines, intersection curves).
+class INTCURVE : public CURVE {
+ public:
+  int identity(int level = 0) const override;
+  const char* type_name() const override { return "intcurve"; }
+  int level() const override { return 2; }
+};
+
+class SURFACE : public ENTITY {
+ public:
+  int identity(int level = 0) const override;
+  const char* type_name() const override { return "surface"; }
+  int level() const override { return 1; }
+};
+
+class PLANE : public SURFACE {
+ public:
+  PLANE(const position& root, const unit_vector& normal) : root_(root), normal_(normal) {}
+  int identity(int level = 0) const override;
+  const char* type_name() const override { return "plane"; }
+  int level() const override { return 2; }
+  const position& root_point() const { return root_; }
+  const unit_vector& normal() const { return normal_; }
+  plane equation() const { return plane(root_, normal_); }
+
+ private:
+  position root_;
+  unit_vector normal_;
+};
+
+// Cylinder or cone: base ellipse (centre, axis, major axis, ratio) and the
+// sine and cosine of the half angle (sine 0 for a cylinder).
+class CONE : public SURFACE {
+ public:
+  CONE(const position& centre, const unit_vector& axis, const vector& major, double ratio, double sine, double cosine)
+      : centre_(centre), axis_(axis), major_(major), ratio_(ratio), sine_(sine), cosine_(cosine) {}
+  int identity(int level = 0) const override;
+  const char* type_name() const override { return "cone"; }
+  int level() const override { return 2; }
+  const position& root_point() const { return centre_; }
+  const unit_vector& direction() const { return axis_; }
+  const vector& major_axis() const { return major_; }
+  double radius_ratio() const { return ratio_; }
+  double sine_angle() const { return sine_; }
+  double cosine_angle() const { return cosine_; }
+  bool cylinder() const { return sine_ == 0; }
+
+ private:
+  position centre_;
+  unit_vector axis_;
+  vector major_;
+  double ratio_, sine_, cosine_;
+};
+
+class SPHERE : public SURFACE {
+ public:
+  SPHERE(const position& centre, double radius) : centre_(centre), radius_(radius) {}
+  int identity(int level = 0) const override;
+  const char* type_name() const override { return "sphere"; }
+  int level() const override { return 2; }
+  const position& centre() const { return centre_; }
+  double radius() const { return radius_; }
+
+ private:
+  position centre_;
+  double radius_;
+};
+
+class TORUS : public SURFACE {
+ public:
+  TORUS(const position& centre, const unit_vector& normal, double major, double minor)
+      : centre_(centre), normal_(normal), major_(major), minor_(minor) {}
+  int identity(int level = 0) const override;
+  const char* type_name() const override { return "torus"; }
+  int level() const override { return 2; }
+  const position& centre() const { return centre_; }
+  const unit_vector& normal() const { return normal_; }
+  double major_radius() const { return major_; }
+  double minor_radius() const { return minor_; }
+
+ private:
+  position centre_;
+  unit_vector normal_;
+  double major_, minor_;
+};
+
+// Any other surface (splines, offsets, sweeps).
+class SPLINE : public SURFACE {
+ public:
+  int identity(int level = 0) const override;
+  const char* type_name() const override { return "spline"; }
+  int level() const override { return 2; }
+};
+
+// A body: solids (lumps of closed shells), sheets (lumps of open shells) or
+// wires. A body transform, when present, maps body coordinates to the model.
+class BODY : public ENTITY {
+ public:
+  BODY();
+  int identity(int level = 0) const override;
+  const char* type_name() const override { return "body"; }
+  int level() const override { return 1; }
+  void lose() override;
+  void copy_scan(ENTITY_LIST& list, SCAN_TYPE reason = SCAN_COPY, bool dpcpy_skip = false) const override;
+  void save_common(ENTITY_LIST& list) const override;
+
+  LUMP* lump() const { return lump_; }
+  WIRE* wire() const { return wire_; }
+  TRANSFORM* transform() const { return transform_; }
+  // The box of the body's geometry in body coordinates; empty for no geometry.
+  box bound() const;
+
+  BODY_REP* rep() const { return rep_; }
+
+ protected:
+  ~BODY() override;
+
+ private:
+  friend struct BODY_REP;
+  friend class body_builder;
+  BODY_REP* rep_;
+  LUMP* lump_ = nullptr;
+  WIRE* wire_ = nullptr;
+  TRANSFORM* transform_ = nullptr;
+};
+
+class LUMP : public TOPOLOGY {
+ public:
+  int identity(int level = 0) const override;
+  const char* type_name() const override { return "lump"; }
+  ENTITY* owner() const override;
+  void save_common(ENTITY_LIST& list) const override;
+  LUMP* next() const { return next_; }
+  SHELL* shell() const { return shell_; }
+  BODY* body() const { return body_; }
+
+ private:
+  friend class body_builder;
+  LUMP* next_ = nullptr;
+  SHELL* shell_ = nullptr;
+};
+
+class SHELL : public TOPOLOGY {
+ public:
+  int identity(int level = 0) const override;
+  const char* type_name() const override { return "shell"; }
+  ENTITY* owner() const override;
+  void save_common(ENTITY_LIST& list) const override;
+  SHELL* next() const { return next_; }
+  FACE* face() const { return face_; }
+  FACE* first_face() const { return face_; }
+  WIRE* wire() const { return wire_; }
+  LUMP* lump() const { return lump_; }
+
+ private:
+  friend class body_builder;
+  SHELL* next_ = nullptr;
+  FACE* face_ = nullptr;
+  WIRE* wire_ = nullptr;
+  LUMP* lump_ = nullptr;
+};
+
+enum FACE_SIDES { SINGLE_SIDED = 0, DOUBLE_SIDED = 1 };
+enum FACE_CONT { BOTH_OUTSIDE = 0, BOTH_INSIDE = 1 };
+
+class FACE : public TOPOLOGY {
+ public:
+  int identity(int level = 0) const override;
+  const char* type_name() const override { return "face"; }
+  ENTITY* owner() const override;
+  void save_common(ENTITY_LIST& list) const override;
+  FACE* next() const { return next_; }
+  FACE* next_face() const { return next_; }
+  LOOP* loop() const { return loop_; }
+  SHELL* shell() const { return shell_; }
+  // FORWARD when the face's normal is its surface's normal.
+  REVBIT sense() const { return sense_; }
+  int sides() const { return sides_; }
+  int cont() const { return cont_; }
+  void set_sides(int sides, int cont = BOTH_OUTSIDE);
+  // The surface, made on first use; null when the face has none.
+  SURFACE* geometry() const;
+
+ protected:
+  ~FACE() override;
+
+ private:
+  friend class body_builder;
+  FACE* next_ = nullptr;
+  LOOP* loop_ = nullptr;
+  SHELL* shell_ = nullptr;
+  REVBIT sense_ = FORWARD;
+  int sides_ = SINGLE_SIDED;
+  int cont_ = BOTH_OUTSIDE;
+  mutable SURFACE* geometry_ = nullptr;
+};
+
+class LOOP : public TOPOLOGY {
+ public:
+  int identity(int level = 0) const override;
+  const char* type_name() const override { return "loop"; }
+  ENTITY* owner() const override;
+  void save_common(ENTITY_LIST& list) const override;
+  LOOP* next() const { return next_; }
+  COEDGE* start() const { return start_; }
+  FACE* face() const { return face_; }
+
+ private:
+  friend class body_builder;
+  LOOP* next_ = nullptr;
+  COEDGE* start_ = nullptr;
+  FACE* face_ = nullptr;
+};
+
+class COEDGE : public TOPOLOGY {
+ public:
+  int identity(int level = 0) const override;
+  const char* type_name() const override { return "coedge"; }
+  ENTITY* owner() const override { return owner_; }
+  void save_common(ENTITY_LIST& list) const override;
+  COEDGE* next() const { return next_; }
+  COEDGE* previous() const { return prev_; }
+  // The next coedge of the same edge (around the edge); null for a free edge.
+  COEDGE* partner() const { return partner_; }
+  EDGE* edge() const { return edge_; }
+  // FORWARD when the coedge runs the way its edge does.
+  REVBIT sense() const { return sense_; }
+  LOOP* loop() const;
+  WIRE* wire() const;
+  VERTEX* start() const;
+  VERTEX* end() const;
+
+ private:
+  friend class body_builder;
+  COEDGE* next_ = nullptr;
+  COEDGE* prev_ = nullptr;
+  COEDGE* partner_ = nullptr;
+  EDGE* edge_ = nullptr;
+  REVBIT sense_ = FORWARD;
+  ENTITY* owner_ = nullptr;
+};
+
+class EDGE : public TOPOLOGY {
+ public:
+  int identity(int level = 0) const override;
+  const char* type_name() const override { return "edge"; }
+  void save_common(ENTITY_LIST& list) const override;
+  VERTEX* start() const { return start_; }
+  VERTEX* end() const { return end_; }
+  COEDGE* coedge() const { return coedge_; }
+  // FORWARD: the edge runs the way its curve does (always, in this kernel).
+  REVBIT sense() const { return FORWARD; }
+  // The curve, made on first use; null for a degenerate edge (a cone's apex).
+  CURVE* geometry() const;
+  interval param_range() const { return range_; }
+  double start_param() const { return range_.start_pt(); }
+  double end_param() const { return range_.end_pt(); }
+  position start_pos() const;
+  position end_pos() const;
+  position mid_pos() const;
+  double length() const;
+  bool closed() const { return start_ == end_; }
+
+ protected:
+  ~EDGE() override;
+
+ private:
+  friend class body_builder;
+  VERTEX* start_ = nullptr;
+  VERTEX* end_ = nullptr;
+  COEDGE* coedge_ = nullptr;
+  interval range_;
+  mutable CURVE* geometry_ = nullptr;
+};
+
+class VERTEX : public TOPOLOGY {
+ public:
+  int identity(int level = 0) const override;
+  const char* type_name() const override { return "vertex"; }
+  void save_common(ENTITY_LIST& list) const override;
+  EDGE* edge() const { return edge_; }
+  // The point; made with the vertex.
+  APOINT* geometry() const { return point_; }
+
+ protected:
+  ~VERTEX() override;
+
+ private:
+  friend class body_builder;
+  EDGE* edge_ = nullptr;
+  APOINT* point_ = nullptr;
+};
+
+class WIRE : public TOPOLOGY {
+ public:
+  int identity(int level = 0) const override;
+  const char* type_name() const override { return "wire"; }
+  ENTITY* owner() const override { return owner_; }
+  void save_common(ENTITY_LIST& list) const override;
+  WIRE* next() const { return next_; }
+  COEDGE* coedge() const { return coedge_; }
+  BODY* body() const { return body_; }
+  SHELL* shell() const;
+
+ private:
+  friend class body_builder;
+  WIRE* next_ = nullptr;
+  COEDGE* coedge_ = nullptr;
+  ENTITY* owner_ = nullptr;
+};
+
+// The faces, edges and vertices of a body (or of a face), each once, in the
+// order of the body's graph.
+void body_face_edge_vert(const BODY* body, ENTITY_LIST& faces, ENTITY_LIST& edges, ENTITY_LIST& vertices);
+void face_edge_vert(const FACE* face, ENTITY_LIST& edges, ENTITY_LIST& vertices);

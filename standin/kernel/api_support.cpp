@@ -1,0 +1,94 @@
+// Entry checks of api functions and the test interface's state.
+#include "api_call.h"
+#include "testing.h"
+#include "testing_state.h"
+
+kernel_test_state& standin_kernel_state() {
+  static kernel_test_state state;
+  return state;
+}
+
+void api_entry(const char* function) {
+  kernel_test_state& s = standin_kernel_state();
+  if (s.recording) s.calls.emplace_back(function);
+  auto it = s.fail_next.find(function);
+  if (it != s.fail_next.end()) {
+    int number = it->second;
+    s.fail_next.erase(it);
+    sys_error(number);
+  }
+  acis_check_interrupt(function);
+}
+
+void raise_internal_error() { sys_error(get_baseutil_errorbase_errmod().message_code(25)); }
+void raise_library_error() { sys_error(get_kernel_geometry_errmod().message_code(2)); }
+void raise_topology_error(int code) { sys_error(get_kernel_topology_errmod().message_code(code)); }
+void raise_api_error(int code) { sys_error(get_kernel_api_errmod().message_code(code)); }
+void raise_geometry_error(int code) { sys_error(get_kernel_geometry_errmod().message_code(code)); }
+
+namespace standin::kernel::test {
+
+void fail_next_call(const std::string& function, int error_number) {
+  standin_kernel_state().fail_next[function] = error_number;
+}
+
+void record_calls(bool on) {
+  kernel_test_state& s = standin_kernel_state();
+  s.recording = on;
+  if (on) s.calls.clear();
+}
+
+std::vector<std::string> recorded_calls() { return standin_kernel_state().calls; }
+
+void set_interrupted(bool on) { standin_kernel_state().interrupted = on; }
+
+void reset() {
+  kernel_test_state& s = standin_kernel_state();
+  s.fail_next.clear();
+  s.recording = false;
+  s.calls.clear();
+  s.interrupted = false;
+}
+
+}  // namespace standin::kernel::test
+
+// --- entity counts -----------------------------------------------------------
+
+#include "kernel/lists.h"
+#include "kernel/topology.h"
+
+namespace standin::kernel::test {
+
+entity_counts count_entities(const BODY* body) {
+  entity_counts c;
+  if (!body) return c;
+  ENTITY_LIST faces, edges, vertices, loops, coedges;
+  auto walk_coedges = [&](COEDGE* first) {
+    for (COEDGE* k = first; k; k = k->next()) {
+      coedges.add(k);
+      if (k->next() == first) break;
+    }
+  };
+  for (LUMP* l = body->lump(); l; l = l->next()) {
+    ++c.lumps;
+    for (SHELL* s = l->shell(); s; s = s->next()) {
+      ++c.shells;
+      for (FACE* f = s->first_face(); f; f = f->next_face())
+        for (LOOP* lp = f->loop(); lp; lp = lp->next()) {
+          loops.add(lp);
+          walk_coedges(lp->start());
+        }
+      for (WIRE* w = s->wire(); w; w = w->next()) ++c.wires, walk_coedges(w->coedge());
+    }
+  }
+  for (WIRE* w = body->wire(); w; w = w->next()) ++c.wires, walk_coedges(w->coedge());
+  body_face_edge_vert(body, faces, edges, vertices);
+  c.faces = faces.iteration_count();
+  c.edges = edges.iteration_count();
+  c.vertices = vertices.iteration_count();
+  c.loops = loops.iteration_count();
+  c.coedges = coedges.iteration_count();
+  return c;
+}
+
+}  // namespace standin::kernel::test

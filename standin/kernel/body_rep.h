@@ -1,0 +1,154 @@
+// The shape of a body and the table that binds the body's entities to its
+// sub-shapes; the builder that makes the entity graph from the shape, and
+// the re-synchronisation after an operation. Internal to the kernel
+// stand-in (includes OCCT).
+#pragma once
+
+#include <BRepTools_History.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Shape.hxx>
+#include <unordered_map>
+#include <vector>
+
+#include "kernel/topology.h"
+
+// A body's graph as bound to its shape: sub-shape tables in TopExp::MapShapes
+// order with the entity of each slot (null: a hidden edge, or a vertex no
+// EDGE uses), and the structural entities in graph order with their keys.
+struct graph_state {
+  TopoDS_Shape shape;  // in body coordinates
+  TopTools_IndexedMapOfShape face_map, edge_map, vertex_map;
+  std::vector<FACE*> faces;
+  std::vector<EDGE*> edges;
+  std::vector<VERTEX*> vertices;
+  std::vector<LUMP*> lumps;
+  std::vector<SHELL*> shells;
+  std::vector<WIRE*> wires;
+  std::vector<LOOP*> loops;
+  std::vector<std::pair<FACE*, int>> loop_keys;  // face, ordinal in the face
+  struct coedge_key {
+    ENTITY* owner;  // face or wire
+    EDGE* edge;
+    REVBIT sense;
+  };
+  std::vector<COEDGE*> coedges;
+  std::vector<coedge_key> coedge_keys;
+  // Seams of the primitives' periodic faces get no EDGE; set for the shapes
+  // the primitives make, so that their fresh seams stay hidden.
+  bool hide_fresh_seams = false;
+
+  template <class F>
+  void for_each_entity(F&& f) const {
+    for (auto* e : lumps) f(static_cast<ENTITY*>(e));
+    for (auto* e : shells) f(static_cast<ENTITY*>(e));
+    for (auto* e : wires) f(static_cast<ENTITY*>(e));
+    for (auto* e : faces)
+      if (e) f(static_cast<ENTITY*>(e));
+    for (auto* e : loops) f(static_cast<ENTITY*>(e));
+    for (auto* e : coedges) f(static_cast<ENTITY*>(e));
+    for (auto* e : edges)
+      if (e) f(static_cast<ENTITY*>(e));
+    for (auto* e : vertices)
+      if (e) f(static_cast<ENTITY*>(e));
+  }
+};
+
+struct BODY_REP : graph_state {
+  explicit BODY_REP(BODY* b) : body(b) {}
+  BODY* body;
+};
+
+// Keys under which claims look loops and coedges up.
+struct loop_key {
+  FACE* face;
+  int ordinal;
+  bool operator==(const loop_key& o) const { return face == o.face && ordinal == o.ordinal; }
+};
+struct coedge_claim_key {
+  ENTITY* owner;
+  EDGE* edge;
+  REVBIT sense;
+  bool operator==(const coedge_claim_key& o) const { return owner == o.owner && edge == o.edge && sense == o.sense; }
+};
+struct claim_key_hash {
+  size_t operator()(const loop_key& k) const { return std::hash<const void*>()(k.face) * 31 + k.ordinal; }
+  size_t operator()(const coedge_claim_key& k) const {
+    return (std::hash<const void*>()(k.owner) * 31 + std::hash<const void*>()(k.edge)) * 2 + k.sense;
+  }
+};
+template <class V>
+using loop_claims = std::unordered_map<loop_key, V, claim_key_hash>;
+template <class V>
+using coedge_claims = std::unordered_map<coedge_claim_key, V, claim_key_hash>;
+
+// Which entity each part of the new graph keeps; null means a new entity.
+class graph_claims {
+ public:
+  virtual ~graph_claims() = default;
+  // Called once the new shape's tables are made.
+  virtual void prepare(const graph_state& fresh) { (void)fresh; }
+  virtual LUMP* lump(int) { return nullptr; }
+  virtual SHELL* shell(int) { return nullptr; }
+  virtual WIRE* wire(int) { return nullptr; }
+  virtual FACE* face(int) { return nullptr; }
+  virtual EDGE* edge(int) { return nullptr; }
+  virtual VERTEX* vertex(int) { return nullptr; }
+  virtual LOOP* loop(FACE*, int) { return nullptr; }
+  virtual COEDGE* coedge(ENTITY*, EDGE*, REVBIT) { return nullptr; }
+  // 1 when the edge slot gets no EDGE, 0 when it does, -1 for the default
+  // rule (degenerate edges other than a cone's apex, and fresh seams of
+  // primitives, are hidden).
+  virtual int hidden(int) { return -1; }
+};
+
+// Claims that give back the entities of a saved state (roll-back).
+class state_claims : public graph_claims {
+ public:
+  explicit state_claims(const graph_state& s);
+  LUMP* lump(int i) override { return i < (int)s_.lumps.size() ? s_.lumps[i] : nullptr; }
+  SHELL* shell(int i) override { return i < (int)s_.shells.size() ? s_.shells[i] : nullptr; }
+  WIRE* wire(int i) override { return i < (int)s_.wires.size() ? s_.wires[i] : nullptr; }
+  FACE* face(int i) override { return i < (int)s_.faces.size() ? s_.faces[i] : nullptr; }
+  EDGE* edge(int i) override { return i < (int)s_.edges.size() ? s_.edges[i] : nullptr; }
+  VERTEX* vertex(int i) override { return i < (int)s_.vertices.size() ? s_.vertices[i] : nullptr; }
+  int hidden(int i) override { return i < (int)s_.edges.size() ? (s_.edges[i] ? 0 : 1) : -1; }
+  LOOP* loop(FACE* f, int ordinal) override;
+  COEDGE* coedge(ENTITY* owner, EDGE* e, REVBIT sense) override;
+
+ private:
+  const graph_state& s_;
+  loop_claims<LOOP*> loops_;
+  coedge_claims<COEDGE*> coedges_;
+};
+
+class body_builder {
+  class graph_build;
+
+ public:
+  // Binds the body's graph to a new shape. Entities of the old graph that
+  // the claims do not keep are added to dropped, still alive.
+  static void build(BODY* body, const TopoDS_Shape& shape, graph_claims& claims, std::vector<ENTITY*>& dropped);
+  static void set_transform(BODY* body, TRANSFORM* t) { body->transform_ = t; }
+  static int slot_of(const TOPOLOGY* t) { return t->slot_; }
+};
+
+BODY_REP& rep_of(const BODY* body);
+// A new body over a shape; primitives hide their seams.
+BODY* make_body(const TopoDS_Shape& shape, bool hide_seams);
+// The shape in model coordinates (the body transform applied).
+TopoDS_Shape model_shape(const BODY* body);
+
+// One operation's result: the new shape of result_body, made from the
+// operand bodies (result_body first, its entities surviving merges) with the
+// history that relates their sub-shapes to the new shape. Entities follow
+// their sub-shapes, splits and merges notify the attributes, the other
+// operands are left empty and every entity that goes is lost. Undoable in
+// the open bulletin board.
+void sync_bodies(BODY* result_body, const std::vector<BODY*>& operands, const TopoDS_Shape& new_shape,
+                 const Handle(BRepTools_History) & history);
+// The same for a body whose shape is replaced by one without history: every
+// entity is new (the old ones are lost).
+void replace_shape(BODY* body, const TopoDS_Shape& new_shape, bool hide_seams);
+// Records the body's state in the open bulletin board (before a change that
+// does not rebuild the graph, such as a new body transform).
+void note_body_change(BODY* body);

@@ -1,0 +1,143 @@
+// The geometry entities of faces and edges, made on first use from the
+// bound sub-shapes, and positions, lengths and boxes.
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepGProp.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <GProp_GProps.hxx>
+#include <TopoDS.hxx>
+#include <cmath>
+#include <gp_Circ.hxx>
+#include <gp_Cone.hxx>
+#include <gp_Cylinder.hxx>
+#include <gp_Elips.hxx>
+#include <gp_Lin.hxx>
+#include <gp_Pln.hxx>
+#include <gp_Sphere.hxx>
+#include <gp_Torus.hxx>
+
+#include "body_rep.h"
+#include "occt_util.h"
+
+gp_Trsf to_occ(const transf& t) {
+  const double* m = t.affine();
+  double s = t.scaling();
+  vector v = t.translation();
+  gp_Trsf g;
+  g.SetValues(s * m[0], s * m[3], s * m[6], v.x(), s * m[1], s * m[4], s * m[7], v.y(), s * m[2], s * m[5], s * m[8],
+              v.z());
+  return g;
+}
+
+static const TopoDS_Shape& graph_shape(const TopTools_IndexedMapOfShape& map, int slot) { return map(slot + 1); }
+
+SURFACE* FACE::geometry() const {
+  if (geometry_ || !body_) return geometry_;
+  const TopoDS_Face& f = TopoDS::Face(graph_shape(rep_of(body_).face_map, slot_));
+  if (BRep_Tool::Surface(f).IsNull()) return nullptr;
+  BRepAdaptor_Surface s(f, Standard_False);
+  switch (s.GetType()) {
+    case GeomAbs_Plane: {
+      gp_Pln p = s.Plane();
+      geometry_ = new PLANE(from_occ(p.Location()), from_occ(p.Axis().Direction()));
+      break;
+    }
+    case GeomAbs_Cylinder: {
+      gp_Cylinder c = s.Cylinder();
+      geometry_ = new CONE(from_occ(c.Location()), from_occ(c.Axis().Direction()),
+                           c.Radius() * from_occ(c.Position().XDirection()), 1.0, 0.0, 1.0);
+      break;
+    }
+    case GeomAbs_Cone: {
+      gp_Cone c = s.Cone();
+      double a = c.SemiAngle();
+      geometry_ = new CONE(from_occ(c.Location()), from_occ(c.Axis().Direction()),
+                           c.RefRadius() * from_occ(c.Position().XDirection()), 1.0, std::sin(a), std::cos(a));
+      break;
+    }
+    case GeomAbs_Sphere: {
+      gp_Sphere sp = s.Sphere();
+      geometry_ = new SPHERE(from_occ(sp.Location()), sp.Radius());
+      break;
+    }
+    case GeomAbs_Torus: {
+      gp_Torus t = s.Torus();
+      geometry_ = new TORUS(from_occ(t.Location()), from_occ(t.Axis().Direction()), t.MajorRadius(), t.MinorRadius());
+      break;
+    }
+    default:
+      geometry_ = new SPLINE;
+  }
+  return geometry_;
+}
+
+CURVE* EDGE::geometry() const {
+  if (geometry_ || !body_) return geometry_;
+  const TopoDS_Edge& e = TopoDS::Edge(graph_shape(rep_of(body_).edge_map, slot_));
+  if (BRep_Tool::Degenerated(e)) return nullptr;
+  double t0, t1;
+  if (BRep_Tool::Curve(e, t0, t1).IsNull()) return nullptr;
+  BRepAdaptor_Curve c(e);
+  switch (c.GetType()) {
+    case GeomAbs_Line: {
+      gp_Lin l = c.Line();
+      geometry_ = new STRAIGHT(from_occ(l.Location()), from_occ(l.Direction()));
+      break;
+    }
+    case GeomAbs_Circle: {
+      gp_Circ k = c.Circle();
+      geometry_ = new ELLIPSE(from_occ(k.Location()), from_occ(k.Axis().Direction()),
+                              k.Radius() * from_occ(k.XAxis().Direction()), 1.0);
+      break;
+    }
+    case GeomAbs_Ellipse: {
+      gp_Elips k = c.Ellipse();
+      geometry_ = new ELLIPSE(from_occ(k.Location()), from_occ(k.Axis().Direction()),
+                              k.MajorRadius() * from_occ(k.XAxis().Direction()), k.MinorRadius() / k.MajorRadius());
+      break;
+    }
+    default:
+      geometry_ = new INTCURVE;
+  }
+  return geometry_;
+}
+
+position EDGE::start_pos() const { return start_ && start_->geometry() ? start_->geometry()->coords() : position(); }
+position EDGE::end_pos() const { return end_ && end_->geometry() ? end_->geometry()->coords() : position(); }
+
+position EDGE::mid_pos() const {
+  if (!body_) return position();
+  const TopoDS_Edge& e = TopoDS::Edge(graph_shape(rep_of(body_).edge_map, slot_));
+  if (BRep_Tool::Degenerated(e)) return start_pos();
+  BRepAdaptor_Curve c(e);
+  return from_occ(c.Value(range_.mid_pt()));
+}
+
+double EDGE::length() const {
+  if (!body_) return 0;
+  const TopoDS_Edge& e = TopoDS::Edge(graph_shape(rep_of(body_).edge_map, slot_));
+  if (BRep_Tool::Degenerated(e)) return 0;
+  GProp_GProps g;
+  BRepGProp::LinearProperties(e, g);
+  return g.Mass();
+}
+
+box BODY::bound() const {
+  if (rep_->shape.IsNull()) return box();
+  Bnd_Box b;
+  BRepBndLib::AddOptimal(rep_->shape, b, Standard_False, Standard_False);
+  if (b.IsVoid()) return box();
+  double x0, y0, z0, x1, y1, z1;
+  b.Get(x0, y0, z0, x1, y1, z1);
+  return box(position(x0, y0, z0), position(x1, y1, z1));
+}
+
+TopoDS_Shape model_shape(const BODY* body) {
+  const TopoDS_Shape& s = rep_of(body).shape;
+  if (!body->transform() || body->transform()->transform().identity() || s.IsNull()) return s;
+  BRepBuilderAPI_Transform t(s, to_occ(body->transform()->transform()), Standard_True);
+  return t.Shape();
+}

@@ -1,0 +1,131 @@
+// Identity levels, entity lists, checksums and mass properties.
+#include <cmath>
+
+#include "kernel_fixture.h"
+
+namespace {
+
+using KernelEntities = KernelTest;
+
+TEST_F(KernelEntities, IdentityAnswersByDerivationLevel) {
+  BODY* b = cuboid(1, 1, 1);
+  FACE* f = b->lump()->shell()->first_face();
+  SURFACE* s = f->geometry();
+  struct row {
+    const ENTITY* e;
+    int level, type;
+  } rows[] = {{b, 0, BODY_TYPE},
+              {b, 1, BODY_TYPE},
+              {b, 2, -1},
+              {f, 0, FACE_TYPE},
+              {f, -1, ENTITY_TYPE},
+              {s, 0, PLANE_TYPE},
+              {s, 1, SURFACE_TYPE},
+              {s, 2, PLANE_TYPE},
+              {s, -1, SURFACE_TYPE},
+              {s, 3, -1},
+              {f->loop()->start(), 1, COEDGE_TYPE}};
+  for (const row& r : rows) EXPECT_EQ(r.e->identity(r.level), r.type) << r.e->type_name() << " level " << r.level;
+  ASSERT_TRUE(QVR_GENERIC_NAMED_ATTRIB::add(f, "n", 1).ok());
+  ATTRIB_GEN_NAME* a = find_named_attrib(f, "n");
+  EXPECT_EQ(a->identity(0), ATTRIB_GEN_INTEGER_TYPE);
+  EXPECT_EQ(a->identity(4), ATTRIB_GEN_INTEGER_TYPE);
+  EXPECT_EQ(a->identity(3), ATTRIB_GEN_NAME_TYPE);
+  EXPECT_EQ(a->identity(2), ATTRIB_GEN_TYPE);
+  EXPECT_EQ(a->identity(1), ATTRIB_TYPE);
+  EXPECT_EQ(a->identity(-1), ATTRIB_GEN_NAME_TYPE);
+  EXPECT_EQ(a->identity(5), -1);
+  EXPECT_TRUE(is_FACE(f) && is_BODY(b) && is_PLANE(s) && is_ATTRIB(a));
+  api_del_entity(b);
+}
+
+TEST_F(KernelEntities, ListsHoldEachEntityOnceInOrder) {
+  BODY* b = cuboid(1, 1, 1);
+  BODY* c = cuboid(1, 1, 1);
+  ENTITY_LIST l;
+  EXPECT_EQ(l.add(b), 0);
+  EXPECT_EQ(l.add(c), 1);
+  EXPECT_EQ(l.add(b), 0);
+  EXPECT_EQ(l.count(), 2);
+  EXPECT_EQ(l.remove(b), 0);
+  EXPECT_EQ(l[0], nullptr) << "a removed entry keeps its slot";
+  EXPECT_EQ(l.count(), 2);
+  EXPECT_EQ(l.iteration_count(), 1);
+  l.init();
+  EXPECT_EQ(l.next(), c);
+  EXPECT_EQ(l.next(), nullptr);
+  EXPECT_EQ(l.lookup(b), -1);
+  EXPECT_EQ(l[5], nullptr);
+  api_del_entity(b);
+  api_del_entity(c);
+}
+
+TEST_F(KernelEntities, FaceEdgeAndVertexListsOfABodyHaveNoRepeats) {
+  BODY* b = cuboid(1, 2, 3);
+  ENTITY_LIST faces, edges, vertices;
+  ASSERT_TRUE(api_get_faces(b, faces).ok());
+  ASSERT_TRUE(api_get_edges(b, edges).ok());
+  ASSERT_TRUE(api_get_vertices(b, vertices).ok());
+  EXPECT_EQ(faces.count(), 6);
+  EXPECT_EQ(edges.count(), 12);
+  EXPECT_EQ(vertices.count(), 8);
+  EXPECT_FALSE(api_get_edges(nullptr, edges).ok());
+  api_del_entity(b);
+}
+
+TEST_F(KernelEntities, ChecksumsAgreeForCopiesAndDifferAfterAChange) {
+  BODY* b = cuboid(1, 2, 3);
+  ENTITY* copy = nullptr;
+  ASSERT_TRUE(api_copy_entity(b, copy).ok());
+  QVR_DEBUG::entity_checksum first, second;
+  ASSERT_TRUE(first.set(b).ok());
+  ASSERT_TRUE(second.set(copy).ok());
+  entity_checksum_compare compare;
+  compare.set_massprops_check(true);
+  compare.set_shape_check(true);
+  bool same = false;
+  ASSERT_TRUE(compare.compare(first, second, same).ok());
+  EXPECT_TRUE(same);
+  ASSERT_TRUE(api_apply_transf(copy, Yvk::scale_transf(2)).ok());
+  ASSERT_TRUE(second.set(copy).ok());
+  ASSERT_TRUE(compare.compare(first, second, same).ok());
+  EXPECT_FALSE(same);
+  int differ = 0;
+  char* text = nullptr;
+  ASSERT_TRUE(api_compare_entity_checksums(first.text(), second.text(), 1 << 1, differ, text).ok());
+  EXPECT_EQ(differ, 0) << "the counts alone still agree";
+  delete[] text;
+  EXPECT_FALSE(api_compare_entity_checksums("garbage", second.text(), ~0, differ, text).ok());
+  api_del_entity(b);
+  api_del_entity(copy);
+}
+
+TEST_F(KernelEntities, MassPropertiesOfABoxAreAnalytic) {
+  BODY* b = moved(cuboid(1, 2, 3), 1, 1, 1);
+  mass_props mp;
+  ASSERT_TRUE(api_body_mass_pr(b, mp).ok());
+  EXPECT_NEAR(mp.volume, 6, 1e-9);
+  EXPECT_NEAR(mp.centroid.x(), 1, 1e-9);
+  EXPECT_NEAR(mp.inertia[0][0], 6 * (4 + 9) / 12.0, 1e-6);
+  EXPECT_NEAR(mp.inertia[2][2], 6 * (1 + 4) / 12.0, 1e-6);
+  EXPECT_NEAR(mp.inertia[0][1], 0, 1e-9);
+  double area = 0, achieved = 0;
+  ASSERT_TRUE(api_ent_area(b, 1e-6, area, achieved).ok());
+  EXPECT_NEAR(area, 2 * (2 + 3 + 6), 1e-9);
+  EXPECT_FALSE(api_body_mass_pr(nullptr, mp).ok());
+  api_del_entity(b);
+}
+
+TEST_F(KernelEntities, DeletingRefusesEntitiesInsideABody) {
+  BODY* b = cuboid(1, 1, 1);
+  EXPECT_FALSE(api_del_entity(b->lump()->shell()->first_face()).ok());
+  EXPECT_FALSE(api_del_entity(nullptr).ok());
+  EXPECT_EQ(standin::kernel::test::count_entities(b).faces, 6);
+  ENTITY* edge_copy = nullptr;
+  ASSERT_TRUE(api_copy_entity(b->lump()->shell()->first_face()->loop()->start()->edge(), edge_copy).ok());
+  ASSERT_TRUE(is_EDGE(edge_copy));
+  EXPECT_TRUE(api_del_entity(edge_copy).ok()) << "a one-edge wire body goes with its edge";
+  api_del_entity(b);
+}
+
+}  // namespace

@@ -1,0 +1,511 @@
+// The record stream: text lines or tagged binary values, and the field
+// writers and readers entity classes call.
+#include "save_stream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "kernel/attrib.h"
+#include "kernel/entity.h"
+#include "kernel/lists.h"
+#include "kernel/savestream.h"
+
+namespace {
+const char text_magic[] = "HFK-SAT";
+const char binary_magic[] = "HFK-SAB";
+const char end_marker[] = "End-of-HFK-data";
+enum : char { T_INT = 1, T_REAL, T_STRING, T_POINTER, T_LOGICAL, T_TYPE, T_END_RECORD, T_BLOCK, T_END_DATA };
+
+[[noreturn]] void savres(int code) { sys_error(get_kernel_savres_errmod().message_code(code)); }
+
+save_context* g_save = nullptr;
+restore_context* g_restore = nullptr;
+
+// The shortest text that reads back as the same double.
+std::string real_text(double d) {
+  char buf[40];
+  auto r = std::to_chars(buf, buf + sizeof buf, d);
+  return std::string(buf, r.ptr);
+}
+}  // namespace
+
+save_context* current_save() { return g_save; }
+restore_context* current_restore() { return g_restore; }
+void set_save_context(save_context* c) { g_save = c; }
+void set_restore_context(restore_context* c) { g_restore = c; }
+
+// --- writer -----------------------------------------------------------------------
+
+record_writer::~record_writer() {
+  if (!buf_.empty()) std::fwrite(buf_.data(), 1, buf_.size(), file_);
+}
+void record_writer::flush() {
+  if (!buf_.empty() && std::fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size()) {
+    buf_.clear();
+    savres(7);
+  }
+  buf_.clear();
+}
+void record_writer::put(const std::string& s) { put_bytes(s.data(), s.size()); }
+void record_writer::put(const char* s) { put_bytes(s, std::strlen(s)); }
+void record_writer::put_bytes(const void* p, size_t n) {
+  buf_.append(static_cast<const char*>(p), n);
+  if (buf_.size() >= (1 << 16)) flush();
+}
+void record_writer::put_tag(char tag) { put_bytes(&tag, 1); }
+// Integers as zigzag varints: small values take one byte.
+void record_writer::put_int(long long v) {
+  uint64_t z = (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63);
+  unsigned char b[10];
+  int n = 0;
+  do {
+    b[n] = static_cast<unsigned char>(z & 0x7f);
+    z >>= 7;
+    if (z) b[n] |= 0x80;
+    ++n;
+  } while (z);
+  put_bytes(b, n);
+}
+void record_writer::put_real(double d) { put_bytes(&d, sizeof d); }
+void record_writer::put_string(const std::string& s) {
+  put_int(static_cast<long long>(s.size()));
+  put(s);
+}
+
+void record_writer::header(int version, int records, int top_count, const std::string& product, double units,
+                           const std::string& date) {
+  if (text_) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%s %d %d %d\n@%zu ", text_magic, version, records, top_count, product.size());
+    put(buf);
+    put(product);
+    std::snprintf(buf, sizeof buf, " @%zu ", date.size());
+    put(buf);
+    put(date);
+    put("\n");
+    put(real_text(units));
+    put("\n");
+    return;
+  }
+  put_bytes(binary_magic, sizeof binary_magic);
+  put_int(version);
+  put_int(records);
+  put_int(top_count);
+  put_string(product);
+  put_string(date);
+  put_real(units);
+}
+
+void record_writer::record(const stream_record& r) {
+  if (!text_) {
+    // A type's name is written once; later records give its number.
+    put_tag(T_TYPE);
+    auto it = types_.find(r.type);
+    if (it != types_.end()) {
+      put_int(it->second);
+    } else {
+      int id = static_cast<int>(types_.size());
+      types_.emplace(r.type, id);
+      put_int(id);
+      put_string(r.type);
+    }
+    for (const stream_field& f : r.fields) switch (f.kind) {
+        case stream_field::INT:
+          put_tag(T_INT), put_int(f.i);
+          break;
+        case stream_field::REAL:
+          put_tag(T_REAL), put_real(f.d);
+          break;
+        case stream_field::STRING:
+          put_tag(T_STRING), put_string(f.s);
+          break;
+        case stream_field::LOGICAL:
+          put_tag(T_LOGICAL), put_int(f.i);
+          break;
+        case stream_field::POINTER:
+          put_tag(T_POINTER), put_int(f.i);
+          break;
+        case stream_field::BLOCK:
+          put_tag(T_BLOCK), put_string(f.s);
+          break;
+      }
+    put_tag(T_END_RECORD);
+    return;
+  }
+  put(r.type);
+  const std::string* block = nullptr;
+  char buf[48];
+  for (const stream_field& f : r.fields) {
+    char* p = buf;
+    *p++ = ' ';
+    char* end = buf + sizeof buf;
+    switch (f.kind) {
+      case stream_field::INT:
+        p = std::to_chars(p, end, f.i).ptr;
+        break;
+      case stream_field::REAL:
+        p = std::to_chars(p, end, f.d).ptr;
+        break;
+      case stream_field::STRING:
+        *p++ = '@';
+        p = std::to_chars(p, end, f.s.size()).ptr;
+        *p++ = ' ';
+        break;
+      case stream_field::LOGICAL:
+        *p++ = f.s.empty() ? 'F' : f.s[0];
+        break;
+      case stream_field::POINTER:
+        *p++ = '$';
+        p = std::to_chars(p, end, f.i).ptr;
+        break;
+      case stream_field::BLOCK:
+        *p++ = '&';
+        p = std::to_chars(p, end, f.s.size()).ptr;
+        block = &f.s;
+        break;
+    }
+    put_bytes(buf, p - buf);
+    if (f.kind == stream_field::STRING) put(f.s);
+  }
+  put(" #\n");
+  if (block) {
+    put(*block);
+    put("\n");
+  }
+}
+
+void record_writer::end() {
+  if (text_) {
+    put(end_marker);
+    put("\n");
+  } else {
+    put_tag(T_END_DATA);
+  }
+  flush();
+  if (std::fflush(file_) != 0 || std::ferror(file_)) savres(7);
+}
+
+// --- reader --------------------------------------------------------------------------
+
+void record_reader::fail(int code) { savres(code); }
+
+record_reader::~record_reader() { std::free(line_buf_); }
+
+int record_reader::get() { return getc_unlocked(file_); }
+
+const std::string& record_reader::line() {
+  ssize_t n = getline(&line_buf_, &line_cap_, file_);
+  if (n <= 0) fail(1);
+  if (line_buf_[n - 1] == '\n') --n;
+  line_.assign(line_buf_, n);
+  return line_;
+}
+
+std::string record_reader::get_bytes(size_t n) {
+  // In pieces, so that a damaged length runs into the end of the file
+  // instead of a huge allocation.
+  std::string s;
+  while (s.size() < n) {
+    size_t piece = std::min<size_t>(n - s.size(), 1 << 20), at = s.size();
+    s.resize(at + piece);
+    if (fread_unlocked(&s[at], 1, piece, file_) != piece) fail(1);
+  }
+  return s;
+}
+
+long long record_reader::get_int() {
+  uint64_t z = 0;
+  for (int shift = 0;; shift += 7) {
+    int c = get();
+    if (c == EOF) fail(1);
+    if (shift > 63) fail(2);
+    z |= static_cast<uint64_t>(c & 0x7f) << shift;
+    if (!(c & 0x80)) break;
+  }
+  return static_cast<long long>((z >> 1) ^ (~(z & 1) + 1));
+}
+
+double record_reader::get_real() {
+  double d;
+  if (fread_unlocked(&d, sizeof d, 1, file_) != 1) fail(1);
+  return d;
+}
+
+std::string record_reader::get_string() {
+  long long n = get_int();
+  if (n < 0 || n > (1LL << 40)) fail(2);
+  return get_bytes(static_cast<size_t>(n));
+}
+
+namespace {
+bool parse_ll(const char* s, const char* e, long long& v) {
+  if (s == e) return false;
+  auto r = std::from_chars(s, e, v);
+  return r.ec == std::errc() && r.ptr == e;
+}
+bool parse_ll(const char* s, long long& v) { return parse_ll(s, s + std::strlen(s), v); }
+bool parse_real(const char* s, double& v) {
+  if (!*s) return false;
+  char* end;
+  v = std::strtod(s, &end);
+  return !*end;
+}
+// Splits the next space-separated token off s at position p.
+std::string token(const std::string& s, size_t& p) {
+  while (p < s.size() && s[p] == ' ') ++p;
+  size_t start = p;
+  while (p < s.size() && s[p] != ' ') ++p;
+  return s.substr(start, p - start);
+}
+}  // namespace
+
+bool record_reader::header(header_info& h) {
+  if (!text_) {
+    char magic[sizeof binary_magic];
+    size_t n = std::fread(magic, 1, sizeof magic, file_);
+    if (n == 0 && std::feof(file_)) return false;
+    if (n != sizeof magic || std::memcmp(magic, binary_magic, sizeof magic) != 0) fail(0);
+    h.version = static_cast<int>(get_int());
+    h.records = static_cast<int>(get_int());
+    h.top_count = static_cast<int>(get_int());
+    h.product = get_string();
+    h.date = get_string();
+    h.units = get_real();
+    return true;
+  }
+  int c = get();
+  if (c == EOF) return false;
+  std::ungetc(c, file_);
+  std::string first = line();
+  size_t p = 0;
+  long long version = 0, records = 0, top = 0;
+  if (token(first, p) != text_magic || !parse_ll(token(first, p).c_str(), version) ||
+      !parse_ll(token(first, p).c_str(), records) || !parse_ll(token(first, p).c_str(), top))
+    fail(0);
+  h.version = static_cast<int>(version);
+  h.records = static_cast<int>(records);
+  h.top_count = static_cast<int>(top);
+  std::string info = line();
+  p = 0;
+  auto text_field = [&](std::string& out) {
+    std::string t = token(info, p);
+    long long n = 0;
+    if (t.size() < 2 || t[0] != '@' || !parse_ll(t.c_str() + 1, n) || n < 0) fail(0);
+    ++p;
+    if (p + n > info.size()) fail(0);
+    out = info.substr(p, n);
+    p += n;
+  };
+  text_field(h.product);
+  text_field(h.date);
+  if (!parse_real(line().c_str(), h.units)) fail(0);
+  return true;
+}
+
+bool record_reader::text_line_fields(const std::string& line, stream_record& r) {
+  const char* s = line.data();
+  const char* end = s + line.size();
+  auto next_token = [&](const char*& b, const char*& e) {
+    while (s < end && *s == ' ') ++s;
+    b = s;
+    while (s < end && *s != ' ') ++s;
+    e = s;
+  };
+  const char *b, *e;
+  next_token(b, e);
+  r.type.assign(b, e);
+  if (r.type == end_marker) return false;
+  if (r.type.empty()) fail(2);
+  for (;;) {
+    next_token(b, e);
+    if (b == e) fail(2);  // a record ends with "#"
+    if (e - b == 1 && *b == '#') break;
+    stream_field f{};
+    long long n = 0;
+    if (*b == '$') {
+      f.kind = stream_field::POINTER;
+      if (!parse_ll(b + 1, e, f.i)) fail(2);
+    } else if (*b == '@') {
+      f.kind = stream_field::STRING;
+      if (!parse_ll(b + 1, e, n) || n < 0) fail(2);
+      ++s;
+      if (s + n > end) fail(2);
+      f.s.assign(s, n);
+      s += n;
+    } else if (*b == '&') {
+      f.kind = stream_field::BLOCK;
+      if (!parse_ll(b + 1, e, n) || n < 0 || n > (1LL << 40)) fail(2);
+      f.i = n;
+    } else if (e - b == 1 && (*b == 'T' || *b == 'F')) {
+      f.kind = stream_field::LOGICAL;
+      f.s.assign(1, *b);
+    } else if (parse_ll(b, e, f.i)) {
+      f.kind = stream_field::INT;
+    } else {
+      f.kind = stream_field::REAL;
+      auto res = std::from_chars(b, e, f.d);
+      if (res.ec != std::errc() || res.ptr != e) fail(2);
+    }
+    r.fields.push_back(std::move(f));
+  }
+  return true;
+}
+
+bool record_reader::record(stream_record& r) {
+  r.type.clear();
+  r.fields.clear();
+  if (text_) {
+    if (!text_line_fields(line(), r)) return false;
+    for (stream_field& f : r.fields)
+      if (f.kind == stream_field::BLOCK) {
+        f.s = get_bytes(static_cast<size_t>(f.i));
+        if (get() != '\n') fail(2);
+      }
+    return true;
+  }
+  int tag = get();
+  if (tag == EOF) fail(1);
+  if (tag == T_END_DATA) return false;
+  if (tag != T_TYPE) fail(2);
+  long long id = get_int();
+  if (id < 0 || id > static_cast<long long>(types_.size())) fail(2);
+  if (id == static_cast<long long>(types_.size())) types_.push_back(get_string());
+  r.type = types_[id];
+  for (;;) {
+    tag = get();
+    if (tag == EOF) fail(1);
+    if (tag == T_END_RECORD) break;
+    stream_field f{};
+    switch (tag) {
+      case T_INT:
+        f.kind = stream_field::INT, f.i = get_int();
+        break;
+      case T_REAL:
+        f.kind = stream_field::REAL, f.d = get_real();
+        break;
+      case T_STRING:
+        f.kind = stream_field::STRING, f.s = get_string();
+        break;
+      case T_LOGICAL:
+        f.kind = stream_field::LOGICAL;
+        f.s.assign(1, get_int() ? 'T' : 'F');
+        break;
+      case T_POINTER:
+        f.kind = stream_field::POINTER, f.i = get_int();
+        break;
+      case T_BLOCK:
+        f.kind = stream_field::BLOCK, f.s = get_string();
+        break;
+      default:
+        fail(2);
+    }
+    r.fields.push_back(std::move(f));
+  }
+  return true;
+}
+
+// --- field writers ----------------------------------------------------------------------
+
+namespace {
+stream_record& out() {
+  if (!g_save || !g_save->in_record) savres(8);
+  return g_save->current;
+}
+void add(stream_field f) { out().fields.push_back(std::move(f)); }
+}  // namespace
+
+void write_int(int value) { add({stream_field::INT, value, 0, {}}); }
+void write_long(long value) { add({stream_field::INT, value, 0, {}}); }
+void write_real(double value) { add({stream_field::REAL, 0, value, {}}); }
+void write_logical(bool value, const char*, const char*) {
+  add({stream_field::LOGICAL, value ? 1 : 0, 0, value ? "T" : "F"});
+}
+void write_string(const char* text) { add({stream_field::STRING, 0, 0, text ? text : ""}); }
+void write_position(const position& p) {
+  for (int i = 0; i < 3; ++i) write_real(p.coordinate(i));
+}
+void write_vector(const vector& v) {
+  for (int i = 0; i < 3; ++i) write_real(v.component(i));
+}
+void write_interval(const interval& i) {
+  write_real(i.start_pt());
+  write_real(i.end_pt());
+}
+void write_ptr(const ENTITY* e, ENTITY_LIST& list) { add({stream_field::POINTER, e ? list.lookup(e) : -1, 0, {}}); }
+void write_block(const std::string& bytes) { add({stream_field::BLOCK, 0, 0, bytes}); }
+
+void write_id_level(const char* name, int level) {
+  out();
+  g_save->levels.emplace_back(level, name ? name : "");
+}
+
+void ENTITY::save_begin(int) const {
+  if (!g_save) savres(8);
+  g_save->current.type.clear();
+  g_save->current.fields.clear();
+  g_save->levels.clear();
+  g_save->in_record = true;
+}
+
+void ENTITY::save_end(ENTITY_LIST&) const {
+  if (!g_save || !g_save->in_record) savres(8);
+  // The type: level names, most derived first.
+  auto levels = g_save->levels;
+  std::stable_sort(levels.begin(), levels.end(), [](auto& a, auto& b) { return a.first > b.first; });
+  std::string type;
+  for (auto& [level, name] : levels) {
+    if (!type.empty()) type += '-';
+    type += name;
+  }
+  g_save->current.type = type.empty() ? type_name() : type;
+  g_save->in_record = false;
+}
+
+// --- field readers -------------------------------------------------------------------------
+
+namespace {
+const stream_field& in(stream_field::kind_t kind) {
+  if (!g_restore || !g_restore->current) savres(8);
+  const auto& fields = g_restore->current->fields;
+  if (g_restore->next >= fields.size()) savres(2);
+  const stream_field& f = fields[g_restore->next++];
+  if (f.kind != kind && !(kind == stream_field::REAL && f.kind == stream_field::INT)) savres(2);
+  return f;
+}
+}  // namespace
+
+int read_int() {
+  const stream_field& f = in(stream_field::INT);
+  if (f.i < INT32_MIN || f.i > INT32_MAX) savres(2);
+  return static_cast<int>(f.i);
+}
+long read_long() { return static_cast<long>(in(stream_field::INT).i); }
+double read_real() {
+  const stream_field& f = in(stream_field::REAL);
+  return f.kind == stream_field::INT ? static_cast<double>(f.i) : f.d;
+}
+bool read_logical(const char*, const char*) { return in(stream_field::LOGICAL).s == "T"; }
+const char* read_string() { return in(stream_field::STRING).s.c_str(); }
+position read_position() {
+  double x = read_real(), y = read_real(), z = read_real();
+  return position(x, y, z);
+}
+vector read_vector() {
+  double x = read_real(), y = read_real(), z = read_real();
+  return vector(x, y, z);
+}
+interval read_interval() {
+  double a = read_real(), b = read_real();
+  return interval(a, b);
+}
+ENTITY* read_ptr() {
+  const stream_field& f = in(stream_field::POINTER);
+  if (f.i < -1 || f.i > INT32_MAX) savres(4);
+  return index_to_ptr(static_cast<int>(f.i));
+}
+const std::string& read_block() { return in(stream_field::BLOCK).s; }
+bool more_fields() { return g_restore && g_restore->current && g_restore->next < g_restore->current->fields.size(); }

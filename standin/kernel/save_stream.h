@@ -1,0 +1,105 @@
+// Records of the save stream in their two forms. Internal to the kernel
+// stand-in.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class ENTITY;
+class ENTITY_LIST;
+
+// One field of a record.
+struct stream_field {
+  enum kind_t : char { INT = 'i', REAL = 'r', STRING = 's', LOGICAL = 'l', POINTER = 'p', BLOCK = 'b' } kind;
+  long long i = 0;
+  double d = 0;
+  std::string s;
+};
+
+struct stream_record {
+  std::string type;  // composed from the id levels, most derived first
+  std::vector<stream_field> fields;
+};
+
+// Writes records to a FILE, in text (one record per line, type first) or
+// binary (tagged values) form. Errors raise the stream's write error.
+class record_writer {
+ public:
+  record_writer(FILE* file, bool text) : file_(file), text_(text) {}
+  ~record_writer();
+  void header(int version, int records, int top_count, const std::string& product, double units,
+              const std::string& date);
+  void record(const stream_record& r);
+  void end();
+
+ private:
+  void put(const std::string& s);
+  void put(const char* s);
+  void flush();
+  std::string buf_;  // written out in large pieces
+  std::unordered_map<std::string, int> types_;
+  void put_bytes(const void* p, size_t n);
+  void put_tag(char tag);
+  void put_int(long long v);
+  void put_real(double d);
+  void put_string(const std::string& s);
+  FILE* file_;
+  bool text_;
+};
+
+// Reads records written by record_writer. A clean end of the file before a
+// header is reported by header() returning false; anything else malformed
+// raises a save-stream error.
+class record_reader {
+ public:
+  record_reader(FILE* file, bool text) : file_(file), text_(text) {}
+  ~record_reader();
+  record_reader(const record_reader&) = delete;
+  record_reader& operator=(const record_reader&) = delete;
+  struct header_info {
+    int version = 0, records = 0, top_count = 0;
+    std::string product, date;
+    double units = 1;
+  };
+  bool header(header_info& h);
+  // False at the end marker.
+  bool record(stream_record& r);
+
+ private:
+  int get();
+  const std::string& line();
+  void fail(int code);
+  bool text_line_fields(const std::string& line, stream_record& r);
+  std::vector<std::string> types_;
+  char* line_buf_ = nullptr;
+  size_t line_cap_ = 0;
+  std::string line_;
+  long long get_int();
+  double get_real();
+  std::string get_string();
+  std::string get_bytes(size_t n);
+  FILE* file_;
+  bool text_;
+};
+
+// The record being written or read; the field functions of savestream.h
+// work on it.
+struct save_context {
+  stream_record current;
+  std::vector<std::pair<int, const char*>> levels;
+  bool in_record = false;
+};
+struct restore_context {
+  const stream_record* current = nullptr;
+  size_t next = 0;
+};
+save_context* current_save();
+restore_context* current_restore();
+void set_save_context(save_context* c);
+void set_restore_context(restore_context* c);
+
+// A raw block of bytes as a field (the geometry of a body).
+void write_block(const std::string& bytes);
+const std::string& read_block();

@@ -1,0 +1,30 @@
+// Test interface of the kernel stand-in: fault injection, a call recorder,
+// a pending interrupt and the entity counts of a body. Deliverables never
+// include this header.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class BODY;
+
+namespace standin::kernel::test {
+
+// The next call of the named api function (for example "api_make_cuboid")
+// fails with the error number, before doing anything.
+void fail_next_call(const std::string& function, int error_number);
+// Starts (clearing) or stops recording the names of api functions called.
+void record_calls(bool on);
+std::vector<std::string> recorded_calls();
+// Sets or clears a pending interrupt (acis_interrupted()).
+void set_interrupted(bool on);
+// Clears injected faults, the recording and the interrupt.
+void reset();
+
+struct entity_counts {
+  int lumps = 0, shells = 0, faces = 0, loops = 0, coedges = 0, edges = 0, vertices = 0, wires = 0;
+};
+// Counts by walking the body's graph (each entity once).
+entity_counts count_entities(const BODY* body);
+
+}  // namespace standin::kernel::test
