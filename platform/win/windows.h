@@ -10,3 +10,4 @@
 #include "win/registry.h"
 #include "win/system.h"
 #include "win/userui.h"
+#include "win/winnetwk.h"

@@ -6,6 +6,7 @@
 
 #include "standin/win/filepath.h"
 #include "standin/win/pathmap.h"
+#include "standin/win/wnet_tables.h"
 #include "win/errors.h"
 #include "win/fileapi.h"
 
@@ -44,7 +45,7 @@ bool spaceOf(LPCWSTR folder, struct statvfs& vfs) {
 
 }  // namespace
 
-// A drive ("D:", "D:\") is fixed when mapped, a share root ("\\server\share\")
+// A drive ("D:", "D:\") is fixed when mapped (remote when connected to a share), a share root ("\\server\share\")
 // remote when mapped; anything else has no root folder.
 UINT GetDriveTypeW(LPCWSTR lpRootPathName) {
   std::u16string current;
@@ -55,7 +56,9 @@ UINT GetDriveTypeW(LPCWSTR lpRootPathName) {
   std::u16string_view root(lpRootPathName);
   if (root.size() >= 2 && isLetter(root[0]) && root[1] == u':') {
     bool bare = root.size() == 2 || (root.size() == 3 && isSep(root[2]));
-    return bare && !standin::win::driveFolder(root[0]).empty() ? DRIVE_FIXED : DRIVE_NO_ROOT_DIR;
+    if (!bare || standin::win::driveFolder(root[0]).empty()) return DRIVE_NO_ROOT_DIR;
+    // A letter connected to a share is a network drive.
+    return standin::win::network::networkDriveShare(root[0]).empty() ? DRIVE_FIXED : DRIVE_REMOTE;
   }
   if (root.size() > 2 && isSep(root[0]) && isSep(root[1])) {
     std::u16string_view rest = root.substr(2);

@@ -8,6 +8,7 @@
 #include "standin/win/testing_files.h"
 #include "standin/win/testing_modules.h"
 #include "standin/win/testing_system.h"
+#include "standin/win/testing_network.h"
 
 namespace standin::win::test {
 
