@@ -41,15 +41,22 @@ function(hf_add_resource_library target)
   target_link_options(${target} PRIVATE -fno-sanitize=all -nostdlib)
 endfunction()
 
-# hf_add_test(<target> SOURCES ... LIBS ...)
+# hf_add_test(<target> SOURCES ... LIBS ... [SERIAL])
+# SERIAL runs the program's cases one at a time, each still in its own process,
+# through a lock file (for cases that share a file beside a module).
 function(hf_add_test target)
   if(NOT HF_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(T_SERIAL)
+    # Test discovery and every test run go through the target's emulator.
+    set_target_properties(${target} PROPERTIES
+      CROSSCOMPILING_EMULATOR "flock;${CMAKE_CURRENT_BINARY_DIR}/${target}.lock")
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "HF_SOURCE_DIR=${CMAKE_SOURCE_DIR}\\;HF_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
