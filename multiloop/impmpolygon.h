@@ -1,0 +1,71 @@
+// The implementation behind OvDbMPolygon: the embedded hatch with the filled
+// loops, the pattern colour, the loop set, the offset vector and the working
+// state of the crossing tests.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "host/cmcolor.h"
+#include "host/dbhatch.h"
+#include "multiloop/loopset.h"
+#include "multiloop/mpolygon.h"
+
+class OvDbImpMPolygon {
+ public:
+  explicit OvDbImpMPolygon(OvDbMPolygon* entity);
+  virtual ~OvDbImpMPolygon();
+  OvDbImpMPolygon(const OvDbImpMPolygon&) = delete;
+  OvDbImpMPolygon& operator=(const OvDbImpMPolygon&) = delete;
+
+  virtual OvCmColor patternColor() const { return mPatternColor; }
+  virtual Vorn::ErrorStatus setPatternColor(const OvCmColor& color);
+  virtual double getArea() const;
+  virtual double getPerimeter() const;
+
+  OvDbHatch& hatch() { return mHatch; }
+  const OvDbHatch& hatch() const { return mHatch; }
+  OvDbMPolygonLoopSet& loops() const { return *mLoops; }
+  OvDbMPolygon* entity() const { return mEntity; }
+  OvGeVector2d offset() const { return mOffset; }
+  void setOffset(const OvGeVector2d& offset) { mOffset = offset; }
+  bool touchingLoops() const { return mTouching; }
+  void setTouchingLoops(bool touching) { mTouching = touching; }
+  int32_t crossingSide() const { return mCrossingSide; }
+  void setCrossingSide(int32_t side) { mCrossingSide = side; }
+
+  // Crossing tests on loops given relative to the offset vector.
+  Vorn::ErrorStatus selfCrossingScan(bool& crosses, bool findAll, OvDbMPolygonCrossingArray& crossings,
+                                     const OvGePoint2dArray& vertices, const OvGeDoubleArray& bulges, double k);
+  Vorn::ErrorStatus polygonCrossingScan(bool& crosses, bool findAll, OvDbMPolygonCrossingArray& crossings,
+                                        const OvGePoint2dArray& vertices, const OvGeDoubleArray& bulges, double k);
+  Vorn::ErrorStatus markCrossingLoops(const std::vector<OvGePoint2dArray>& vertexArrays,
+                                      const std::vector<OvGeDoubleArray>& bulgeArrays,
+                                      std::vector<std::unique_ptr<OvDbMPolygonLoop>>& records, double k);
+
+  // Loop insertion (vertices include the offset vector).
+  Vorn::ErrorStatus insertLoopChecked(int index, bool append, const OvGePoint2dArray& vertices,
+                                      const OvGeDoubleArray& bulges, bool excludeCrossing, double tol);
+  Vorn::ErrorStatus createLoops(const OvArray<OvGePoint2dArray>& loops, const OvArray<OvGeDoubleArray>& bulges,
+                                OvGeIntArray& rejected, bool excludeCrossing, double tol);
+  Vorn::ErrorStatus createLoopsFromBoundaries(const OvArray<OvDbObjectId>& ids, OvGeIntArray& rejected,
+                                              bool excludeCrossing, double tol);
+  Vorn::ErrorStatus setLoopDirection(int index, int dir);
+
+ private:
+  OvDbHatch mHatch;
+  OvCmColor mPatternColor;
+  std::unique_ptr<OvDbMPolygonLoopSet> mLoops;
+  int32_t mCrossingSide = 2;
+  OvGeVector2d mOffset;
+  bool mTouching = false;
+  OvDbMPolygon* mEntity;
+};
+
+namespace mloop {
+// The loop with consecutive duplicates (within tol) dropped, missing bulges 0,
+// and the last vertex replaced by the first.
+void normalizeLoop(const OvGePoint2dArray& vertices, const OvGeDoubleArray& bulges, double tol,
+                   OvGePoint2dArray& outVertices, OvGeDoubleArray& outBulges);
+}  // namespace mloop

@@ -1,0 +1,110 @@
+// The loop set of a multi-loop polygon: one record per loop in a tree by
+// containment. Hatch loops carry the indices 0 .. H-1 in the hatch's order
+// and keep their vertices in the hatch; outside loops carry H .. N-1 and own
+// their arrays. All vertices are relative to the offset vector.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "host/errorstatus.h"
+#include "host/gematrix2d.h"
+#include "host/gepoint2d.h"
+#include "host/gepoint3d.h"
+#include "host/ovarray.h"
+#include "multiloop/loopgeom.h"
+
+class OvDbHatch;
+class OvDbImpMPolygon;
+class OvDbMPolygon;
+struct OvDbMPolygonNode;
+
+struct OvDbMPolygonLoop {
+  OvDbMPolygonLoop() = default;
+  OvDbMPolygonLoop(const OvDbMPolygonLoop&) = delete;
+  OvDbMPolygonLoop& operator=(const OvDbMPolygonLoop&) = delete;
+  ~OvDbMPolygonLoop();
+
+  // Rebuilds the edge boxes when they do not match the loop's edge count.
+  const mloop::EdgeBoxMap& refreshEdgeBoxes(const OvArray<OvGePoint2d>& vertices, const OvArray<double>& bulges);
+
+  OvDbMPolygonLoop* parent = nullptr;
+  OvArray<OvDbMPolygonLoop*> children{0, 8};
+  int32_t loopIndex = -1;
+  int32_t direction = 1;
+  std::unique_ptr<OvArray<OvGePoint2d>> vertices;
+  std::unique_ptr<OvArray<double>> bulges;
+  bool inHatch = true;
+  bool crossing = false;
+  OvGePoint2d interiorPoint;
+  OvGePoint2d boxMin, boxMax;
+  bool touched = false;
+  bool testedOutside = true;
+  mloop::EdgeBoxMap edgeBoxes;
+};
+
+class OvDbMPolygonLoopSet {
+ public:
+  OvDbMPolygonLoopSet(OvDbImpMPolygon* owner, OvDbMPolygon* entity);
+  ~OvDbMPolygonLoopSet();
+  OvDbMPolygonLoopSet(const OvDbMPolygonLoopSet&) = delete;
+  OvDbMPolygonLoopSet& operator=(const OvDbMPolygonLoopSet&) = delete;
+
+  int countLoops();
+  OvDbMPolygonLoop* loopAt(int index);
+  bool hasCrossingLoop();
+  void shiftIndicesDown(int index);
+  void shiftIndicesUp(int index);
+  void shiftOutsideIndicesUp(int index);
+
+  Vorn::ErrorStatus getLoop(int index, OvArray<OvGePoint2d>& vertices, OvArray<double>& bulges, bool relative);
+  Vorn::ErrorStatus setLoop(int index, const OvArray<OvGePoint2d>& vertices, const OvArray<double>& bulges);
+  void commitToHatch(OvDbMPolygonLoop* record);
+  int detachFromHatch(OvDbMPolygonLoop* record);
+  void reverseLoop(OvDbMPolygonLoop* record);
+  Vorn::ErrorStatus addLoopRecord(int index, const OvArray<OvGePoint2d>& vertices, const OvArray<double>& bulges,
+                                  bool inHatch, bool crossing);
+  Vorn::ErrorStatus insertLoop(int index, const OvArray<OvGePoint2d>& vertices, const OvArray<double>& bulges,
+                               bool crossing, bool relative);
+  Vorn::ErrorStatus appendLoop(const OvArray<OvGePoint2d>& vertices, const OvArray<double>& bulges, bool crossing,
+                               bool relative);
+  Vorn::ErrorStatus removeLoop(int index);
+  void clearLoops();
+  // records[j] is a prepared record (box, crossing) for loop j.
+  Vorn::ErrorStatus buildFromLoops(std::vector<std::unique_ptr<OvDbMPolygonLoop>>& records,
+                                   const std::vector<OvArray<OvGePoint2d>>& vertexArrays,
+                                   const std::vector<OvArray<double>>& bulgeArrays);
+  Vorn::ErrorStatus buildNodeTree(OvDbMPolygonNode*& root);
+  void transformRecords(const OvGeMatrix2d& m);
+  // Deep copy of another set's records (the hatch is copied by the caller).
+  void copyRecordsFrom(const OvDbMPolygonLoop& otherRoot);
+
+  // Directions, balancing and queries.
+  int balanceDepth(OvDbMPolygonLoop* record, bool checkWinding, bool apply);
+  void balanceLoopTree();
+  int countUnbalanced(bool apply);
+  int hatchMembership(OvDbMPolygonLoop* record, bool apply);
+  Vorn::ErrorStatus rebuildAndSettle();
+  void areaAndPerimeter(double& area, double& perimeter);
+  int loopsAtPoint(const OvGePoint3d& point, OvArray<int>& indices, double tolerance);
+  int closestLoopTo(const OvGePoint3d& point);
+  void descendantLoops(int index, OvArray<int>& out);
+
+  OvDbMPolygonLoop& root() { return mRoot; }
+  const OvDbMPolygonLoop& root() const { return mRoot; }
+
+ private:
+  OvDbHatch& hatch();
+  void deleteChildren(OvDbMPolygonLoop* record);
+  bool containsNewLoop(OvDbMPolygonLoop* child, const OvArray<OvGePoint2d>& vertices, bool crossing);
+
+  OvDbImpMPolygon* mOwner;
+  OvDbMPolygon* mEntity;
+  OvDbMPolygonLoop mRoot;
+  OvDbMPolygonLoop* mFound = nullptr;
+  double mAreaSum = 0;
+  double mPerimeterSum = 0;
+  int32_t mDepth = 0;
+  int32_t mLoopCount = 0;
+};
