@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "host/appservices.h"
-#include "sheetkit/strings/specialfolders.h"
+#include "sheetkit/strings/knownfolders.h"
 #include "standin/host/testing.h"
 #include "standin/win/testing.h"
 #include "win/fileapi.h"

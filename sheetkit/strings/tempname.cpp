@@ -1,6 +1,6 @@
 #include "sheetkit/strings/tempname.h"
 
-#include "sheetkit/strings/specialfolders.h"
+#include "sheetkit/strings/knownfolders.h"
 #include "win/fileapi.h"
 
 TempFileName::~TempFileName() { remove(); }

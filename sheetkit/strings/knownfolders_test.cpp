@@ -1,4 +1,4 @@
-#include "sheetkit/strings/specialfolders.h"
+#include "sheetkit/strings/knownfolders.h"
 
 #include <gtest/gtest.h>
 
