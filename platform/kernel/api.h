@@ -65,8 +65,11 @@ class QVR_BOOLEAN {
   void set_legacy_single_sided_sheet_behavior(bool on) { legacy_sheets_ = on; }
   bool legacy_single_sided_sheet_behavior() const { return legacy_sheets_; }
   outcome do_full_boolean(BODY* tool, BODY* blank, int type, void* options = nullptr);
-  // Imprints the intersection of the two bodies on both; the new edges of
-  // blank go to edges. Neither body is lost.
+  // Imprints the intersection curves of the two bodies on blank's faces (and
+  // on tool's as well unless keep_tool); the new edges of blank are added to
+  // edges. Neither body is lost; a body that does not meet the other is left
+  // as it is. Splitting the bodies into separate pieces (split_tool,
+  // split_blank) is not supported and fails.
   outcome do_imprint(BODY* tool, BODY* blank, bool split_tool, bool split_blank, bool keep_tool, ENTITY_LIST& edges,
                      void* options = nullptr);
 

@@ -358,6 +358,11 @@ class EDGE : public TOPOLOGY {
   // The curve, made on first use; null for a degenerate edge (a cone's apex).
   CURVE* geometry() const;
   interval param_range() const { return range_; }
+  // Sets the parameter range. With none, the range is found again from the
+  // vertices: the curve parameters of the start and end points (a closed
+  // edge on a periodic curve spans one period from its start). An edge
+  // without a curve keeps its range.
+  void set_param_range(const interval* range = nullptr);
   double start_param() const { return range_.start_pt(); }
   double end_param() const { return range_.end_pt(); }
   position start_pos() const;

@@ -2,8 +2,14 @@
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepAlgoAPI_Section.hxx>
+#include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <Message_ProgressIndicator.hxx>
 #include <TopTools_ListOfShape.hxx>
+#include <algorithm>
 #include <optional>
 
 #include "body_rep.h"
@@ -81,10 +87,77 @@ outcome QVR_BOOLEAN::do_full_boolean(BODY* tool, BODY* blank, int type, void*) {
   return outcome(get_kernel_api_errmod().message_code(2));
 }
 
-outcome QVR_BOOLEAN::do_imprint(BODY* tool, BODY* blank, bool, bool, bool, ENTITY_LIST&, void*) {
+namespace {
+// The intersection curves of two shapes (in the same coordinates) as edges.
+TopTools_ListOfShape section_edges(const TopoDS_Shape& a, const TopoDS_Shape& b, interrupt_poll& poll) {
+  TopTools_ListOfShape out;
+  if (a.IsNull() || b.IsNull()) return out;
+  occt_guard([&] {
+    BRepAlgoAPI_Section sec(a, b, Standard_False);
+    sec.ComputePCurveOn1(Standard_True);
+    sec.ComputePCurveOn2(Standard_True);
+    sec.Approximation(Standard_True);
+    sec.SetRunParallel(Standard_False);
+    sec.Build(poll.Start());
+    poll.raise_if_broken();
+    if (!sec.IsDone() || sec.HasErrors()) raise_geometry_error(0);
+    for (TopExp_Explorer ex(sec.Shape(), TopAbs_EDGE); ex.More(); ex.Next()) out.Append(ex.Current());
+  });
+  return out;
+}
+
+// Splits the faces (and edges) of body's shape by the edges lying on them and
+// re-binds the graph; the body's new edges that come from the imprint are
+// added to made (when given).
+void imprint_edges_on(BODY* body, const TopTools_ListOfShape& cuts, interrupt_poll& poll, ENTITY_LIST* made) {
+  TopoDS_Shape result;
+  Handle(BRepTools_History) history;
+  occt_guard([&] {
+    BRepAlgoAPI_Splitter op;
+    TopTools_ListOfShape args;
+    args.Append(rep_of(body).shape);
+    op.SetArguments(args);
+    op.SetTools(cuts);
+    op.SetRunParallel(Standard_False);
+    op.Build(poll.Start());
+    poll.raise_if_broken();
+    if (!op.IsDone() || op.HasErrors()) raise_geometry_error(0);
+    result = op.Shape();
+    history = op.History();
+    if (result.IsNull() || !BRepCheck_Analyzer(result).IsValid()) raise_geometry_error(0);
+  });
+  std::vector<EDGE*> before = rep_of(body).edges;
+  std::sort(before.begin(), before.end());
+  sync_bodies(body, {body}, result, history);
+  if (!made) return;
+  const BODY_REP& rep = rep_of(body);
+  auto take = [&](const TopoDS_Shape& s) {
+    int j = rep.edge_map.FindIndex(s);
+    EDGE* e = j ? rep.edges[j - 1] : nullptr;
+    if (e && !std::binary_search(before.begin(), before.end(), e)) made->add(e);
+  };
+  for (TopTools_ListIteratorOfListOfShape it(cuts); it.More(); it.Next()) {
+    const TopTools_ListOfShape& mods = history.IsNull() ? TopTools_ListOfShape() : history->Modified(it.Value());
+    if (mods.IsEmpty()) take(it.Value());
+    for (TopTools_ListIteratorOfListOfShape m(mods); m.More(); m.Next()) take(m.Value());
+  }
+}
+}  // namespace
+
+outcome QVR_BOOLEAN::do_imprint(BODY* tool, BODY* blank, bool split_tool, bool split_blank, bool keep_tool,
+                                ENTITY_LIST& edges, void*) {
   return api_call("do_imprint", bb_normal, [&] {
     check_operands(tool, blank);
-    raise_topology_error(7);  // imprinting is not built yet
+    if (split_tool || split_blank) raise_topology_error(7);  // separating the pieces is not built
+    Handle(interrupt_poll) poll = new interrupt_poll;
+    fold_body_transform(blank);
+    if (!keep_tool) fold_body_transform(tool);
+    TopTools_ListOfShape cuts = section_edges(rep_of(blank).shape, model_shape(tool), *poll);
+    if (cuts.IsEmpty()) return;
+    ENTITY_LIST made;
+    imprint_edges_on(blank, cuts, *poll, &made);
+    if (!keep_tool) imprint_edges_on(tool, cuts, *poll, nullptr);
+    edges.add(made);
   });
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kernel_fixture.h"
+#include "test_attrib.h"
 
 namespace {
 
@@ -135,6 +136,76 @@ TEST_F(KernelBooleans, WireUnionSplitsCrossingEdges) {
   EXPECT_FALSE(api_unite_wires(solid, w1).ok());
   api_del_entity(w1);
   api_del_entity(solid);
+}
+
+TEST_F(KernelBooleans, ImprintSplitsTheFacesTheToolCrossesAndKeepsTheVolume) {
+  struct imprint_case {
+    const char* what;
+    double tool_size, dx, dy, dz;
+    bool keep_tool;
+    int faces, edges, new_edges, tool_faces;
+  };
+  // Blank: a 10 cube centred on the origin, every face carrying an attribute.
+  const imprint_case cases[] = {
+      {"square on the top face", 4, 0, 0, 5, true, 7, 16, 4, 6},
+      {"across the top edge", 4, 5, 0, 5, true, 8, 20, 6, 6},
+      {"tool imprinted as well", 4, 0, 0, 5, false, 7, 16, 4, 10},
+      {"tool resting on the top face", 4, 0, 0, 7, true, 7, 16, 4, 6},
+      {"disjoint", 4, 20, 0, 0, true, 6, 12, 0, 6},
+      {"tool around the blank", 20, 0, 0, 0, true, 6, 12, 0, 6},
+  };
+  for (const imprint_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BODY* blank = cuboid(10, 10, 10);
+    BODY* tool = moved(cuboid(c.tool_size, c.tool_size, c.tool_size), c.dx, c.dy, c.dz);
+    std::vector<FACE*> before = faces_of(blank);
+    std::vector<FACE*> tool_before = faces_of(tool);
+    double tool_volume = volume(tool);
+    for (size_t i = 0; i < before.size(); ++i) new TEST_ATTRIB(before[i], int(i) + 1);
+    TEST_ATTRIB::reset_counts();
+    ENTITY_LIST edges;
+    outcome r = QVR_BOOLEAN().do_imprint(tool, blank, false, false, c.keep_tool, edges);
+    ASSERT_TRUE(r.ok()) << find_err_mess(r.error_number());
+    auto n = standin::kernel::test::count_entities(blank);
+    EXPECT_EQ(n.lumps, 1);
+    EXPECT_EQ(n.faces, c.faces);
+    EXPECT_EQ(n.edges, c.edges);
+    EXPECT_EQ(edges.count(), c.new_edges);
+    for (int i = 0; i < edges.count(); ++i) {
+      ASSERT_TRUE(is_EDGE(edges[i]));
+      EXPECT_EQ(static_cast<EDGE*>(edges[i])->owning_body(), blank);
+    }
+    EXPECT_NEAR(volume(blank), 1000, 1e-6);
+    // Each split face keeps its entity for one piece; the others get a copy.
+    EXPECT_EQ(TEST_ATTRIB::splits, c.faces - 6);
+    std::vector<FACE*> after = faces_of(blank);
+    for (FACE* f : before) EXPECT_EQ(std::count(after.begin(), after.end(), f), 1);
+    for (FACE* f : after) EXPECT_EQ(count_test_attribs(f), 1);
+    EXPECT_FALSE(tool->is_lost());
+    EXPECT_EQ(standin::kernel::test::count_entities(tool).faces, c.tool_faces);
+    if (c.keep_tool) {
+      EXPECT_EQ(faces_of(tool), tool_before);
+    }
+    EXPECT_NEAR(volume(tool), tool_volume, 1e-6);
+    api_del_entity(blank);
+    api_del_entity(tool);
+  }
+}
+
+TEST_F(KernelBooleans, ImprintRefusesBadRequestsWithoutChangingAnything) {
+  BODY* blank = cuboid(10, 10, 10);
+  BODY* tool = moved(cuboid(4, 4, 4), 0, 0, 5);
+  std::vector<FACE*> before = faces_of(blank);
+  ENTITY_LIST edges;
+  EXPECT_FALSE(QVR_BOOLEAN().do_imprint(nullptr, blank, false, false, true, edges).ok());
+  EXPECT_FALSE(QVR_BOOLEAN().do_imprint(tool, nullptr, false, false, true, edges).ok());
+  EXPECT_FALSE(QVR_BOOLEAN().do_imprint(blank, blank, false, false, true, edges).ok());
+  EXPECT_FALSE(QVR_BOOLEAN().do_imprint(tool, blank, false, true, true, edges).ok());
+  EXPECT_EQ(edges.count(), 0);
+  EXPECT_EQ(faces_of(blank), before);
+  EXPECT_EQ(standin::kernel::test::count_entities(tool).faces, 6);
+  api_del_entity(blank);
+  api_del_entity(tool);
 }
 
 }  // namespace

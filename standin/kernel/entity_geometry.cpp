@@ -8,6 +8,8 @@
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <Geom_Curve.hxx>
 #include <TopoDS.hxx>
 #include <cmath>
 #include <gp_Circ.hxx>
@@ -114,6 +116,36 @@ position EDGE::mid_pos() const {
   if (BRep_Tool::Degenerated(e)) return start_pos();
   BRepAdaptor_Curve c(e);
   return from_occ(c.Value(range_.mid_pt()));
+}
+
+void EDGE::set_param_range(const interval* range) {
+  if (body_) note_body_change(body_);
+  if (range) {
+    range_ = *range;
+    return;
+  }
+  if (!body_ || !start_ || !end_ || !start_->geometry() || !end_->geometry()) return;
+  const TopoDS_Edge& e = TopoDS::Edge(graph_shape(rep_of(body_).edge_map, slot_));
+  if (BRep_Tool::Degenerated(e)) return;
+  double c0, c1;
+  Handle(Geom_Curve) curve = BRep_Tool::Curve(e, c0, c1);
+  if (curve.IsNull()) return;
+  occt_guard([&] {
+    // The parameter of a point on the curve, the nearest one for a point off it.
+    auto param_of = [&](const position& p) {
+      GeomAPI_ProjectPointOnCurve proj(to_occ(p), curve);
+      if (proj.NbPoints() == 0) raise_geometry_error(0);
+      return proj.LowerDistanceParameter();
+    };
+    double t0 = param_of(start_->geometry()->coords());
+    double t1 = closed() ? t0 : param_of(end_->geometry()->coords());
+    if (curve->IsPeriodic()) {
+      double period = curve->Period();
+      while (t1 <= t0) t1 += period;
+      while (t1 - t0 > period + 1e-12) t1 -= period;
+    }
+    range_ = interval(t0, t1);
+  });
 }
 
 double EDGE::length() const {

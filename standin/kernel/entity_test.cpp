@@ -128,4 +128,48 @@ TEST_F(KernelEntities, DeletingRefusesEntitiesInsideABody) {
   api_del_entity(b);
 }
 
+TEST_F(KernelEntities, AnEdgeRangeIsSetOrFoundAgainFromItsVertices) {
+  BODY* b = cuboid(2, 2, 2);
+  ENTITY_LIST faces, edges, vertices;
+  body_face_edge_vert(b, faces, edges, vertices);
+  auto* e = static_cast<EDGE*>(edges[0]);
+  ASSERT_TRUE(e->geometry() && is_STRAIGHT(e->geometry()));
+  const interval original = e->param_range();
+  const position p0 = e->start_pos(), p1 = e->end_pos();
+  const vector along = (p1 - p0) / (p1 - p0).len();
+  const vector across = vector(along.y() - along.z(), along.z() - along.x(), along.x() - along.y());
+  ASSERT_NEAR(original.length(), 2, 1e-9);
+  // A range set outright is kept; moving the vertices and resetting with no
+  // interval gives the parameters of the new points (the nearest ones for
+  // points off the line).
+  const interval wild(-3e9, 4e9);
+  e->set_param_range(&wild);
+  EXPECT_EQ(e->start_param(), -3e9);
+  EXPECT_EQ(e->end_param(), 4e9);
+  struct row {
+    double start_shift, end_shift, off_line;
+  } rows[] = {{0, 0, 0}, {-1, 0, 0}, {0.5, 3, 0}, {0, -1, 0.7}};
+  for (const row& r : rows) {
+    e->start()->geometry()->set_coords(p0 + r.start_shift * along + r.off_line * across);
+    e->end()->geometry()->set_coords(p1 + r.end_shift * along + r.off_line * across);
+    e->set_param_range();
+    EXPECT_NEAR(e->start_param(), original.start_pt() + r.start_shift, 1e-9) << r.start_shift;
+    EXPECT_NEAR(e->end_param(), original.end_pt() + r.end_shift, 1e-9) << r.end_shift;
+  }
+  api_del_entity(b);
+
+  // A closed circle spans one period from its start.
+  BODY* cyl = nullptr;
+  ASSERT_TRUE(api_make_frustum(2, 1, 1, 1, cyl).ok());
+  ENTITY_LIST cf, ce, cv;
+  body_face_edge_vert(cyl, cf, ce, cv);
+  auto* circle = static_cast<EDGE*>(ce[0]);
+  ASSERT_TRUE(circle->closed());
+  const interval none(1, 1);
+  circle->set_param_range(&none);
+  circle->set_param_range();
+  EXPECT_NEAR(circle->param_range().length(), 2 * 3.14159265358979323846, 1e-9);
+  api_del_entity(cyl);
+}
+
 }  // namespace

@@ -57,9 +57,9 @@ void BODY::save_common(ENTITY_LIST& list) const {
       else
         BRepTools::Write(rep_->shape, s);
     });
-  std::string block = s.str();
+  std::string block = std::move(s).str();
   write_string(block_check(block).c_str());
-  write_block(block);
+  write_block(std::move(block));
 }
 
 void LUMP::save_common(ENTITY_LIST& list) const {
@@ -323,9 +323,10 @@ int record_index(ENTITY* encoded, int count) {
 // Claims for a restored body: the entities made from its records.
 class restore_claims : public graph_claims {
  public:
-  std::unordered_map<int, FACE*> faces;
-  std::unordered_map<int, EDGE*> edges;
-  std::unordered_map<int, VERTEX*> vertices;
+  // By sub-shape slot; a slot outside [0, record count) is never claimed.
+  std::vector<FACE*> faces;
+  std::vector<EDGE*> edges;
+  std::vector<VERTEX*> vertices;
   std::vector<LUMP*> lumps;
   std::vector<SHELL*> shells;
   std::vector<WIRE*> wires;
@@ -337,7 +338,7 @@ class restore_claims : public graph_claims {
   FACE* face(int i) override { return get(faces, i); }
   EDGE* edge(int i) override { return get(edges, i); }
   VERTEX* vertex(int i) override { return get(vertices, i); }
-  int hidden(int i) override { return edges.count(i) ? 0 : 1; }
+  int hidden(int i) override { return get(edges, i) ? 0 : 1; }
   LOOP* loop(FACE* f, int ordinal) override {
     auto it = loops.find({f, ordinal});
     return it == loops.end() ? nullptr : it->second;
@@ -349,16 +350,23 @@ class restore_claims : public graph_claims {
 
  private:
   template <class T>
-  static T* get(const std::unordered_map<int, T*>& m, int i) {
-    auto it = m.find(i);
-    return it == m.end() ? nullptr : it->second;
+  static T* get(const std::vector<T*>& m, int i) {
+    return i >= 0 && i < static_cast<int>(m.size()) ? m[i] : nullptr;
+  }
+
+ public:
+  template <class T>
+  static void put(std::vector<T*>& m, int slot, T* e, int limit) {
+    if (slot < 0 || slot >= limit) return;
+    if (slot >= static_cast<int>(m.size())) m.resize(slot + 1, nullptr);
+    m[slot] = e;
   }
 };
 
-TopoDS_Shape read_shape(const std::string& block, bool binary) {
+TopoDS_Shape read_shape(std::string&& block, bool binary) {
   TopoDS_Shape shape;
   if (block.empty()) return shape;
-  std::istringstream s(block);
+  std::istringstream s(std::move(block));
   occt_guard([&] {
     if (binary)
       BinTools::Read(shape, s);
@@ -448,7 +456,7 @@ void restore_list(FILE* file, bool text, ENTITY_LIST& out) {
           t.hide_seams = read_int();
           {
             std::string check = read_string();
-            t.block = read_block();
+            t.block = take_block(record);
             if (check != block_check(t.block)) savres(5);
           }
           if (i >= h.top_count) savres(0);  // bodies are the list's own entities
@@ -531,13 +539,13 @@ void restore_list(FILE* file, bool text, ENTITY_LIST& out) {
         claims[body_record(t.owner, K_BODY)].wires.push_back(static_cast<WIRE*>(ents[i]));
         break;
       case K_FACE:
-        claims[body_record(t.owner, K_BODY)].faces[t.slot] = static_cast<FACE*>(ents[i]);
+        restore_claims::put(claims[body_record(t.owner, K_BODY)].faces, t.slot, static_cast<FACE*>(ents[i]), n);
         break;
       case K_EDGE:
-        claims[body_record(t.owner, K_BODY)].edges[t.slot] = static_cast<EDGE*>(ents[i]);
+        restore_claims::put(claims[body_record(t.owner, K_BODY)].edges, t.slot, static_cast<EDGE*>(ents[i]), n);
         break;
       case K_VERTEX:
-        claims[body_record(t.owner, K_BODY)].vertices[t.slot] = static_cast<VERTEX*>(ents[i]);
+        restore_claims::put(claims[body_record(t.owner, K_BODY)].vertices, t.slot, static_cast<VERTEX*>(ents[i]), n);
         break;
       case K_LOOP: {
         int face = body_record(t.owner, K_FACE);
@@ -561,7 +569,7 @@ void restore_list(FILE* file, bool text, ENTITY_LIST& out) {
   for (int i = 0; i < n; ++i) {
     if (info[i].kind != K_BODY) continue;
     auto* body = static_cast<BODY*>(ents[i]);
-    TopoDS_Shape shape = read_shape(info[i].block, !text);
+    TopoDS_Shape shape = read_shape(std::move(info[i].block), !text);
     rep_of(body).hide_fresh_seams = info[i].hide_seams != 0;
     std::vector<ENTITY*> dropped;
     body_builder::build(body, shape, claims[i], dropped);

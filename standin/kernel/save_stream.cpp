@@ -53,6 +53,11 @@ void record_writer::flush() {
 void record_writer::put(const std::string& s) { put_bytes(s.data(), s.size()); }
 void record_writer::put(const char* s) { put_bytes(s, std::strlen(s)); }
 void record_writer::put_bytes(const void* p, size_t n) {
+  if (n >= (1 << 16)) {  // a large piece (a geometry block) goes straight out
+    flush();
+    if (std::fwrite(p, 1, n, file_) != n) savres(7);
+    return;
+  }
   buf_.append(static_cast<const char*>(p), n);
   if (buf_.size() >= (1 << 16)) flush();
 }
@@ -436,7 +441,7 @@ void write_interval(const interval& i) {
   write_real(i.end_pt());
 }
 void write_ptr(const ENTITY* e, ENTITY_LIST& list) { add({stream_field::POINTER, e ? list.lookup(e) : -1, 0, {}}); }
-void write_block(const std::string& bytes) { add({stream_field::BLOCK, 0, 0, bytes}); }
+void write_block(std::string bytes) { add({stream_field::BLOCK, 0, 0, std::move(bytes)}); }
 
 void write_id_level(const char* name, int level) {
   out();
@@ -508,4 +513,9 @@ ENTITY* read_ptr() {
   return index_to_ptr(static_cast<int>(f.i));
 }
 const std::string& read_block() { return in(stream_field::BLOCK).s; }
+std::string take_block(stream_record& record) {
+  in(stream_field::BLOCK);
+  if (g_restore->current != &record) savres(8);
+  return std::move(record.fields[g_restore->next - 1].s);
+}
 bool more_fields() { return g_restore && g_restore->current && g_restore->next < g_restore->current->fields.size(); }

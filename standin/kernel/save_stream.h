@@ -101,5 +101,7 @@ void set_save_context(save_context* c);
 void set_restore_context(restore_context* c);
 
 // A raw block of bytes as a field (the geometry of a body).
-void write_block(const std::string& bytes);
+void write_block(std::string bytes);
 const std::string& read_block();
+// The next field, a block, moved out of the record being read (record).
+std::string take_block(stream_record& record);
