@@ -70,15 +70,23 @@ bool readStream(ISequentialStream* stream, std::string& bytes, ParseFailure& fai
   }
 }
 
+// Writes the whole text to a sibling file first and then puts it in place, so
+// that a failed or short write (a full disk) leaves the old file as it was.
 HRESULT writeFile(std::u16string_view path, const std::string& bytes) {
   std::u16string name(path);
-  HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  std::u16string temp = name + u".~sav";
+  HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
   DWORD written = 0;
   HRESULT hr = S_OK;
   if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
     hr = HRESULT_FROM_WIN32(GetLastError());
+  else if (written != bytes.size())
+    hr = STG_E_MEDIUMFULL;
   CloseHandle(file);
+  if (SUCCEEDED(hr) && !MoveFileExW(temp.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING))
+    hr = HRESULT_FROM_WIN32(GetLastError());
+  if (FAILED(hr)) DeleteFileW(temp.c_str());
   return hr;
 }
 

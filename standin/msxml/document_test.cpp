@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "standin/msxml/test_support.h"
+#include "standin/win/testing_files.h"
+#include "win/errors.h"
 
 namespace {
 
@@ -84,6 +86,24 @@ TEST_F(XmlDocument, LoadChangeSaveAndReadBackGiveTheSameDocument) {
   EXPECT_EQ(xmlOf(again), xmlOf(document));
   EXPECT_EQ(savedBytes(again), saved.str());
   EXPECT_EQ(textOf(select(again, u"config/item[3]")), u"3 < 4 & more");
+}
+
+TEST_F(XmlDocument, ASaveThatRunsOutOfDiskLeavesTheOldFileAsItWas) {
+  ScratchFolder folder;
+  std::u16string path = folder.file("keep.xml");
+  const std::string original = "<?xml version=\"1.0\"?>\n<keep>old</keep>\n";
+  std::ofstream(folder.host() + "/keep.xml", std::ios::binary) << original;
+  CComPtr<IXMLDOMDocument3> document = newDocument();
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  ASSERT_EQ(document->loadXML(CComBSTR(u"<keep>a much longer new text that does not fit</keep>"), &ok), S_OK);
+  standin::win::test::fillDiskAfter(10);
+  EXPECT_EQ(document->save(CComVariant(path.c_str())), HRESULT_FROM_WIN32(ERROR_DISK_FULL));
+  standin::win::test::resetFileFaults();
+  std::ifstream file(folder.host() + "/keep.xml", std::ios::binary);
+  std::stringstream kept;
+  kept << file.rdbuf();
+  EXPECT_EQ(kept.str(), original);
+  EXPECT_FALSE(std::ifstream(folder.host() + "/keep.xml.~sav").good()) << "the half-written file is removed";
 }
 
 TEST_F(XmlDocument, ADeclarationMadeByCreateNodeIsSavedWithVersionAndEncoding) {
