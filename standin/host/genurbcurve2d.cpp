@@ -10,10 +10,9 @@
 #include "standin/host/genurbs.h"
 
 using ge_internal::Homog;
+using ge_internal::toHomog;
 
 namespace {
-
-Homog toHomog(const OvGePoint2d& p, double w) { return {p.x * w, p.y * w, 0.0, w}; }
 
 OvGePoint2d fromHomog(const Homog& h) { return {h.x / h.w, h.y / h.w}; }
 
@@ -108,30 +107,11 @@ double OvGeNurbCurve2d::startParam() const { return isValid() ? mKnots[mDegree] 
 
 double OvGeNurbCurve2d::endParam() const { return isValid() ? mKnots[mPoints.length()] : 0.0; }
 
-namespace {
-
-// Point and derivative of a valid curve, in homogeneous form.
-void evaluate(int degree, const OvGeKnotVector& knots, const OvArray<OvGePoint2d>& points,
-              const OvArray<double>& weights, double t, Homog& point, Homog& derivative) {
-  const double* k = knots.asArrayPtr();
-  const int n = points.length();
-  t = ge_internal::clampToInterval(degree, k, n, t);
-  const int span = ge_internal::findSpan(degree, k, n, t);
-  Homog d[ge_internal::kMaxNurbsDegree + 1];
-  for (int j = 0; j <= degree; ++j) {
-    const int i = j + span - degree;
-    d[j] = toHomog(points[i], weights.isEmpty() ? 1.0 : weights[i]);
-  }
-  ge_internal::deBoor(degree, k, span, t, d, point, derivative);
-}
-
-}  // namespace
-
 OvGePoint2d OvGeNurbCurve2d::evalPoint(double param) const {
   if (!isValid()) return OvGePoint2d::kOrigin;
   Homog point;
   Homog derivative;
-  evaluate(mDegree, mKnots, mPoints, mWeights, param, point, derivative);
+  ge_internal::evaluateNurbs(mDegree, mKnots, mPoints, mWeights, param, point, derivative);
   return fromHomog(point);
 }
 
@@ -139,7 +119,7 @@ OvGeVector2d OvGeNurbCurve2d::evalDerivative(double param) const {
   if (!isValid()) return OvGeVector2d::kIdentity;
   Homog a;
   Homog da;
-  evaluate(mDegree, mKnots, mPoints, mWeights, param, a, da);
+  ge_internal::evaluateNurbs(mDegree, mKnots, mPoints, mWeights, param, a, da);
   // C = A / w, so C' = (A' - w' C) / w.
   const OvGePoint2d c = fromHomog(a);
   return OvGeVector2d(da.x - da.w * c.x, da.y - da.w * c.y) / a.w;

@@ -11,10 +11,9 @@
 #include "standin/host/genurbs.h"
 
 using ge_internal::Homog;
+using ge_internal::toHomog;
 
 namespace {
-
-Homog toHomog(const OvGePoint3d& p, double w) { return {p.x * w, p.y * w, p.z * w, w}; }
 
 OvGePoint3d fromHomog(const Homog& h) { return {h.x / h.w, h.y / h.w, h.z / h.w}; }
 
@@ -111,30 +110,11 @@ double OvGeNurbCurve3d::startParam() const { return isValid() ? mKnots[mDegree] 
 
 double OvGeNurbCurve3d::endParam() const { return isValid() ? mKnots[mPoints.length()] : 0.0; }
 
-namespace {
-
-// Point and derivative of a valid curve, in homogeneous form.
-void evaluate(int degree, const OvGeKnotVector& knots, const OvArray<OvGePoint3d>& points,
-              const OvArray<double>& weights, double t, Homog& point, Homog& derivative) {
-  const double* k = knots.asArrayPtr();
-  const int n = points.length();
-  t = ge_internal::clampToInterval(degree, k, n, t);
-  const int span = ge_internal::findSpan(degree, k, n, t);
-  Homog d[ge_internal::kMaxNurbsDegree + 1];
-  for (int j = 0; j <= degree; ++j) {
-    const int i = j + span - degree;
-    d[j] = toHomog(points[i], weights.isEmpty() ? 1.0 : weights[i]);
-  }
-  ge_internal::deBoor(degree, k, span, t, d, point, derivative);
-}
-
-}  // namespace
-
 OvGePoint3d OvGeNurbCurve3d::evalPoint(double param) const {
   if (!isValid()) return OvGePoint3d::kOrigin;
   Homog point;
   Homog derivative;
-  evaluate(mDegree, mKnots, mPoints, mWeights, param, point, derivative);
+  ge_internal::evaluateNurbs(mDegree, mKnots, mPoints, mWeights, param, point, derivative);
   return fromHomog(point);
 }
 
@@ -175,7 +155,7 @@ OvGeVector3d OvGeNurbCurve3d::evalDerivative(double param) const {
   if (!isValid()) return OvGeVector3d::kIdentity;
   Homog a;
   Homog da;
-  evaluate(mDegree, mKnots, mPoints, mWeights, param, a, da);
+  ge_internal::evaluateNurbs(mDegree, mKnots, mPoints, mWeights, param, a, da);
   // C = A / w, so C' = (A' - w' C) / w.
   const OvGePoint3d c = fromHomog(a);
   return OvGeVector3d(da.x - da.w * c.x, da.y - da.w * c.y, da.z - da.w * c.z) / a.w;

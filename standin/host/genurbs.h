@@ -4,6 +4,9 @@
 // quadratic form of a circular arc.
 #pragma once
 
+#include "host/geknotvector.h"
+#include "host/gepoint2d.h"
+#include "host/gepoint3d.h"
 #include "host/ovarray.h"
 
 namespace ge_internal {
@@ -56,5 +59,25 @@ void reverseKnots(int degree, double* knots, int numKnots, int numPoints);
 // Cartesian form (z 0) with their weights. A sweep above a full turn is cut
 // to one turn; no sweep (a1 <= a0, or not finite) gives empty arrays.
 void unitArcNurbs(double a0, double a1, OvArray<double>& knots, OvArray<Homog>& points);
+
+// Homogeneous form of a weighted control point.
+inline Homog toHomog(const OvGePoint2d& p, double w) { return {p.x * w, p.y * w, 0.0, w}; }
+inline Homog toHomog(const OvGePoint3d& p, double w) { return {p.x * w, p.y * w, p.z * w, w}; }
+
+// Point and first derivative of a valid curve at t, in homogeneous form.
+template <class Point>
+void evaluateNurbs(int degree, const OvGeKnotVector& knots, const OvArray<Point>& points,
+                   const OvArray<double>& weights, double t, Homog& point, Homog& derivative) {
+  const double* k = knots.asArrayPtr();
+  const int n = points.length();
+  t = clampToInterval(degree, k, n, t);
+  const int span = findSpan(degree, k, n, t);
+  Homog d[kMaxNurbsDegree + 1];
+  for (int j = 0; j <= degree; ++j) {
+    const int i = j + span - degree;
+    d[j] = toHomog(points[i], weights.isEmpty() ? 1.0 : weights[i]);
+  }
+  deBoor(degree, k, span, t, d, point, derivative);
+}
 
 }  // namespace ge_internal
