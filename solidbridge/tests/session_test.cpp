@@ -2,7 +2,6 @@
 // library and its fallback, the kernel heap, failed starts, the host's
 // modeler start, boolean options and the entry point.
 #include <algorithm>
-#include <set>
 
 #include "host/dbmodeler.h"
 #include "kernel/heap.h"
@@ -16,9 +15,8 @@ using standin::kernel::test::record_calls;
 using standin::kernel::test::recorded_calls;
 using ModelerSession = ModelerTest;
 
-// The recorded calls that mark the start's steps, in order.
-std::vector<std::string> steps(const std::vector<std::string>& calls) {
-  static const std::set<std::string> marks = {"initialize_heap_callbacks",
+// The recorded calls that mark the start's steps, in their order.
+const std::vector<std::string> kStartSteps = {"initialize_heap_callbacks",
                                               "QVR_MODELER::is_started",
                                               "QVR_MODELER::init",
                                               "QVR_MODELER::start",
@@ -33,9 +31,11 @@ std::vector<std::string> steps(const std::vector<std::string>& calls) {
                                               "option_header::set(entity_label_tag)",
                                               "option_header::set(save_entity_tags)",
                                               "option_header::set(restore_entity_tags)"};
+
+std::vector<std::string> steps(const std::vector<std::string>& calls) {
   std::vector<std::string> out;
   for (const std::string& c : calls)
-    if (marks.count(c)) out.push_back(c);
+    if (std::find(kStartSteps.begin(), kStartSteps.end(), c) != kStartSteps.end()) out.push_back(c);
   return out;
 }
 
@@ -80,27 +80,12 @@ TEST_F(ModelerSession, InitRunsItsStepsInOrderAndMarksItselfInitialisedOnceAllAr
   const std::vector<std::string> all = recorded_calls();
   record_calls(false);
 
-  const std::vector<std::string> expected = {"initialize_heap_callbacks",
-                                             "QVR_MODELER::is_started",
-                                             "QVR_MODELER::init",
-                                             "QVR_MODELER::start",
-                                             "set_default_exception_control",
-                                             "option_header::set(stack_check_error)",
-                                             "message_loader::init",
-                                             "api_stackmon_limit",
-                                             "option_header::set(tight_sphere_box)",
-                                             "option_header::set(force_entity_tags)",
-                                             "option_header::set(silhouette_curves)",
-                                             "option_header::set(annotations)",
-                                             "option_header::set(entity_label_tag)",
-                                             "option_header::set(save_entity_tags)",
-                                             "option_header::set(restore_entity_tags)"};
-  EXPECT_EQ(steps(all), expected);
+  EXPECT_EQ(steps(all), kStartSteps);
 
   // Initialised once kernel, utility layer, loader, stack limit and polling
   // were in place, and before the options were set.
   ASSERT_TRUE(gAtTmpFile.called);
-  EXPECT_EQ(steps(gAtTmpFile.calls), std::vector<std::string>(expected.begin(), expected.begin() + 8));
+  EXPECT_EQ(steps(gAtTmpFile.calls), std::vector<std::string>(kStartSteps.begin(), kStartSteps.begin() + 8));
   EXPECT_TRUE(gAtTmpFile.initialised);
   EXPECT_EQ(gAtTmpFile.vornutStarted, 1);
   EXPECT_EQ(gAtTmpFile.kernelRunning, 1);
