@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "testing_state.h"
+
 struct option_header::state {
   std::string name;
   option_type type;
@@ -142,19 +144,33 @@ void option_header::set(int v) { assign(*s_, s_->stack.back(), v); }
 void option_header::set(double v) { assign(*s_, s_->stack.back(), v); }
 void option_header::set(const char* v) { assign(*s_, s_->stack.back(), v); }
 void option_header::reset() { s_->stack.assign(1, s_->def); }
+namespace {
+void note_change(const option_header& o, const char* what, const std::string& value = {}) {
+  kernel_test_state& t = standin_kernel_state();
+  if (!t.recording || !t.recording_options) return;
+  std::string entry = std::string(what) + " " + o.name();
+  if (!value.empty()) entry += " " + value;
+  t.calls.push_back(std::move(entry));
+}
+}  // namespace
+
 void option_header::push(int v) {
+  note_change(*this, "push", std::to_string(v));
   s_->stack.push_back(s_->stack.back());
   set(v);
 }
 void option_header::push(double v) {
+  note_change(*this, "push", std::to_string(v));
   s_->stack.push_back(s_->stack.back());
   set(v);
 }
 void option_header::push(const char* v) {
+  note_change(*this, "push", v ? v : "");
   s_->stack.push_back(s_->stack.back());
   set(v);
 }
 void option_header::pop() {
+  note_change(*this, "pop");
   if (s_->stack.size() > 1) s_->stack.pop_back();
 }
 
