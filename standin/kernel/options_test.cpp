@@ -112,7 +112,9 @@ TEST_F(KernelOptions, PushesAndPopsAreRecordedAmongTheCallsWhenAskedFor) {
     auto_option scoped("save_entity_count", 1);
     api_set_int_option("save_timestamp", 1);
   }
-  EXPECT_EQ(recorded_calls(), (std::vector<std::string>{"push save_entity_count 1", "pop save_entity_count"}));
+  EXPECT_EQ(recorded_calls(),
+            (std::vector<std::string>{"push save_entity_count 1", "option_header::set(save_timestamp)",
+                                      "pop save_entity_count"}));
 }
 
 using KernelModeler = KernelTest;
