@@ -3,9 +3,11 @@
 // the caller, who ends them with api_del_entity.
 #pragma once
 
+#include "kernel/approx.h"
 #include "kernel/attrib.h"
 #include "kernel/frame.h"
 #include "kernel/geometry.h"
+#include "kernel/history.h"
 #include "kernel/lists.h"
 #include "kernel/messages.h"
 #include "kernel/modeler.h"

@@ -1,9 +1,10 @@
 // The kernel's save stream: entity lists written to and read from a FILE in
-// text or binary form, the field writers and readers that entity classes
+// text or binary form, or through a BinaryFile in binary form, the field writers and readers that entity classes
 // use in their save_common and restore_common, save versions and the file
 // information.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 #include "kernel/geometry.h"
@@ -87,3 +88,25 @@ outcome api_save_entity_list(FILE* file, bool text, const ENTITY_LIST& list);
 // Reads the next entity list of the file and adds its top entities to list.
 // At the end of the data the outcome is code 0 of get_kernel_api_errmod().
 outcome api_restore_entity_list(FILE* file, bool text, ENTITY_LIST& list);
+
+// A stream the kernel writes and reads the binary form through, supplied by
+// the application (a drawing filer, a memory buffer).
+class BinaryFile {
+ public:
+  virtual ~BinaryFile() = default;
+  // The current position, as set_position takes it.
+  virtual long get_position() = 0;
+  // Moves to a position get_position gave; the result is the stream's own.
+  virtual long set_position(long position) = 0;
+  // Reads length bytes into buffer and returns the count read, less than
+  // length only at the end of the data. swap: the bytes are one number,
+  // which the stream may store in reverse byte order.
+  virtual size_t read(void* buffer, size_t length, bool swap) = 0;
+  // Writes length bytes; swap as for read.
+  virtual void write(const void* data, size_t length, bool swap) = 0;
+};
+
+// The binary form of api_save_entity_list and api_restore_entity_list
+// through a BinaryFile. The restore reads exactly the bytes of one list.
+outcome api_save_entity_list_file(BinaryFile* file, const ENTITY_LIST& list);
+outcome api_restore_entity_list_file(BinaryFile* file, ENTITY_LIST& list);

@@ -43,6 +43,8 @@ void record_calls(bool on) {
   if (on) s.calls.clear();
 }
 
+void record_option_changes(bool on) { standin_kernel_state().recording_options = on; }
+
 std::vector<std::string> recorded_calls() { return standin_kernel_state().calls; }
 
 void set_interrupted(bool on) { standin_kernel_state().interrupted = on; }
@@ -51,6 +53,7 @@ void reset() {
   kernel_test_state& s = standin_kernel_state();
   s.fail_next.clear();
   s.recording = false;
+  s.recording_options = false;
   s.calls.clear();
   s.interrupted = false;
 }

@@ -9,6 +9,7 @@
 #include "entity_store.h"
 #include "kernel/attrib.h"
 #include "kernel/entity.h"
+#include "kernel/history.h"
 
 namespace {
 struct open_board {
@@ -23,6 +24,7 @@ std::set<ENTITY*> g_buried;
 std::map<ENTITY*, ENTITY*> g_forward;
 std::vector<open_board> g_open;
 bool g_logging = true;
+int g_nop_depth = 0;  // open no-op brackets
 HISTORY_STREAM* g_root = nullptr;
 
 struct create_change : bulletin_change {
@@ -155,7 +157,7 @@ void bulletin_log::close_board(BULLETIN_BOARD* board, bool keep) {
     delete board;
     return;
   }
-  if (!g_logging || !board->first_) {
+  if (!g_logging || g_nop_depth > 0 || !board->first_) {
     release(board);
     return;
   }
@@ -264,6 +266,20 @@ outcome api_logging(bool on) {
 }
 
 int application_logging_on() { return g_logging ? 1 : 0; }
+
+void QVR_HISTORY::NOP_Operator::nop_begin() {
+  if (open_) return;
+  open_ = true;
+  ++g_nop_depth;
+}
+
+void QVR_HISTORY::NOP_Operator::nop_end() {
+  if (!open_) return;
+  open_ = false;
+  --g_nop_depth;
+}
+
+QVR_HISTORY::NOP_Operator::~NOP_Operator() { nop_end(); }
 
 namespace {
 // Frees what committed frames lost when the process ends.

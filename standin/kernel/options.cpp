@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "api_call.h"
+#include "testing_state.h"
 
 struct option_header::state {
   std::string name;
@@ -143,6 +144,14 @@ void assign(option_header::state& s, option_header::state::value& v, const char*
 namespace {
 // The call recorder sees option sets by option name.
 void note_set(const option_header::state& s) { note_call(("option_header::set(" + s.name + ")").c_str()); }
+// and, when asked for, pushes and pops by name (and value).
+void note_change(const option_header& o, const char* what, const std::string& value = {}) {
+  kernel_test_state& t = standin_kernel_state();
+  if (!t.recording || !t.recording_options) return;
+  std::string entry = std::string(what) + " " + o.name();
+  if (!value.empty()) entry += " " + value;
+  t.calls.push_back(std::move(entry));
+}
 }  // namespace
 
 void option_header::set(int v) {
@@ -158,19 +167,24 @@ void option_header::set(const char* v) {
   assign(*s_, s_->stack.back(), v);
 }
 void option_header::reset() { s_->stack.assign(1, s_->def); }
+
 void option_header::push(int v) {
+  note_change(*this, "push", std::to_string(v));
   s_->stack.push_back(s_->stack.back());
   assign(*s_, s_->stack.back(), v);
 }
 void option_header::push(double v) {
+  note_change(*this, "push", std::to_string(v));
   s_->stack.push_back(s_->stack.back());
   assign(*s_, s_->stack.back(), v);
 }
 void option_header::push(const char* v) {
+  note_change(*this, "push", v ? v : "");
   s_->stack.push_back(s_->stack.back());
   assign(*s_, s_->stack.back(), v);
 }
 void option_header::pop() {
+  note_change(*this, "pop");
   if (s_->stack.size() > 1) s_->stack.pop_back();
 }
 

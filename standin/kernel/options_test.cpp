@@ -101,6 +101,22 @@ TEST_F(KernelHeap, RoutesKernelObjectsToTheHostHeapOnceInstalled) {
   EXPECT_EQ(g_host_frees, g_host_allocs) << "new blocks come from the C heap again";
 }
 
+TEST_F(KernelOptions, PushesAndPopsAreRecordedAmongTheCallsWhenAskedFor) {
+  using standin::kernel::test::recorded_calls;
+  standin::kernel::test::record_calls(true);
+  find_option("merge")->push(0);
+  find_option("merge")->pop();
+  EXPECT_TRUE(recorded_calls().empty()) << "not without the option switch";
+  standin::kernel::test::record_option_changes(true);
+  {
+    auto_option scoped("save_entity_count", 1);
+    api_set_int_option("save_timestamp", 1);
+  }
+  EXPECT_EQ(recorded_calls(),
+            (std::vector<std::string>{"push save_entity_count 1", "option_header::set(save_timestamp)",
+                                      "pop save_entity_count"}));
+}
+
 using KernelModeler = KernelTest;
 
 int g_stops = 0;

@@ -16,6 +16,7 @@
 #include "kernel/api.h"
 #include "occt_util.h"
 #include "save_stream.h"
+#include "testing.h"
 
 void attach_restored_attrib(ATTRIB* a);  // attrib.cpp
 
@@ -215,6 +216,11 @@ outcome api_save_version(int major, int minor) {
   });
 }
 
+void standin::kernel::test::stored_save_version(int& major, int& minor) {
+  major = g_save_major;
+  minor = g_save_minor;
+}
+
 outcome api_get_save_version(int& major, int& minor) {
   return api_call("api_get_save_version", bb_none, [&] {
     major = g_save_major == 0 ? Yvk::get_major_version() : g_save_major;
@@ -224,46 +230,61 @@ outcome api_get_save_version(int& major, int& minor) {
 
 // --- save -----------------------------------------------------------------------------
 
+namespace {
+// Writes one list in the writer's form (text: the text form).
+void save_list(record_writer& w, bool text, const ENTITY_LIST& entities) {
+  ENTITY_LIST list;
+  int top = 0;
+  for (int i = 0; i < entities.count(); ++i) {
+    ENTITY* e = entities[i];
+    if (!e || e->is_lost()) continue;
+    if (!is_BODY(e)) raise_topology_error(7);  // lists of bodies only
+    list.add(e);
+    ++top;
+  }
+  for (int i = 0; i < list.count(); ++i) list[i]->copy_scan(list, SCAN_SAVE);
+  int major = 0, minor = 0;
+  api_get_save_version(major, minor);
+  option_header* stamp = find_option("save_timestamp");
+  std::string date;
+  if (stamp && stamp->on()) {
+    std::time_t now = std::time(nullptr);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%a %b %d %H:%M:%S %Y", std::gmtime(&now));
+    date = buf;
+  }
+  w.header(major * 100 + minor, list.count(), top, g_file_info.product_id() ? g_file_info.product_id() : "",
+           g_file_info.units(), date);
+  save_context ctx;
+  set_save_context(&ctx);
+  g_binary_blocks = !text;
+  try {
+    for (int i = 0; i < list.count(); ++i) {
+      list[i]->save(list);
+      w.record(ctx.current);
+    }
+  } catch (...) {
+    set_save_context(nullptr);
+    throw;
+  }
+  set_save_context(nullptr);
+  w.end();
+}
+}  // namespace
+
 outcome api_save_entity_list(FILE* file, bool text, const ENTITY_LIST& entities) {
   return api_call("api_save_entity_list", bb_none, [&] {
     if (!file) raise_api_error(0);
-    ENTITY_LIST list;
-    int top = 0;
-    for (int i = 0; i < entities.count(); ++i) {
-      ENTITY* e = entities[i];
-      if (!e || e->is_lost()) continue;
-      if (!is_BODY(e)) raise_topology_error(7);  // lists of bodies only
-      list.add(e);
-      ++top;
-    }
-    for (int i = 0; i < list.count(); ++i) list[i]->copy_scan(list, SCAN_SAVE);
-    int major = 0, minor = 0;
-    api_get_save_version(major, minor);
-    option_header* stamp = find_option("save_timestamp");
-    std::string date;
-    if (stamp && stamp->on()) {
-      std::time_t now = std::time(nullptr);
-      char buf[64];
-      std::strftime(buf, sizeof buf, "%a %b %d %H:%M:%S %Y", std::gmtime(&now));
-      date = buf;
-    }
     record_writer w(file, text);
-    w.header(major * 100 + minor, list.count(), top, g_file_info.product_id() ? g_file_info.product_id() : "",
-             g_file_info.units(), date);
-    save_context ctx;
-    set_save_context(&ctx);
-    g_binary_blocks = !text;
-    try {
-      for (int i = 0; i < list.count(); ++i) {
-        list[i]->save(list);
-        w.record(ctx.current);
-      }
-    } catch (...) {
-      set_save_context(nullptr);
-      throw;
-    }
-    set_save_context(nullptr);
-    w.end();
+    save_list(w, text, entities);
+  });
+}
+
+outcome api_save_entity_list_file(BinaryFile* file, const ENTITY_LIST& entities) {
+  return api_call("api_save_entity_list_file", bb_none, [&] {
+    if (!file) raise_api_error(0);
+    record_writer w(file);
+    save_list(w, false, entities);
   });
 }
 
@@ -411,8 +432,7 @@ ENTITY* make_topology(kernel_kind k) {
   }
 }
 
-void restore_list(FILE* file, bool text, ENTITY_LIST& out) {
-  record_reader reader(file, text);
+void restore_list(record_reader& reader, bool text, ENTITY_LIST& out) {
   record_reader::header_info h;
   if (!reader.header(h)) raise_api_error(0);  // no more data
   if (h.version < 105 || h.version > Yvk::get_major_version() * 100 + Yvk::get_minor_version()) savres(6);
@@ -602,6 +622,16 @@ outcome api_restore_entity_list(FILE* file, bool text, ENTITY_LIST& list) {
   return api_call("api_restore_entity_list", bb_normal, [&] {
     if (!file) raise_api_error(0);
     g_binary_blocks = !text;
-    restore_list(file, text, list);
+    record_reader reader(file, text);
+    restore_list(reader, text, list);
+  });
+}
+
+outcome api_restore_entity_list_file(BinaryFile* file, ENTITY_LIST& list) {
+  return api_call("api_restore_entity_list_file", bb_normal, [&] {
+    if (!file) raise_api_error(0);
+    g_binary_blocks = true;
+    record_reader reader(file);
+    restore_list(reader, false, list);
   });
 }

@@ -41,10 +41,17 @@ void set_restore_context(restore_context* c) { g_restore = c; }
 // --- writer -----------------------------------------------------------------------
 
 record_writer::~record_writer() {
-  if (!buf_.empty()) std::fwrite(buf_.data(), 1, buf_.size(), file_);
+  if (!buf_.empty()) emit(buf_.data(), buf_.size());
+}
+bool record_writer::emit(const void* p, size_t n) {
+  if (stream_) {
+    stream_->write(p, n, false);
+    return true;
+  }
+  return std::fwrite(p, 1, n, file_) == n;
 }
 void record_writer::flush() {
-  if (!buf_.empty() && std::fwrite(buf_.data(), 1, buf_.size(), file_) != buf_.size()) {
+  if (!buf_.empty() && !emit(buf_.data(), buf_.size())) {
     buf_.clear();
     savres(7);
   }
@@ -55,7 +62,7 @@ void record_writer::put(const char* s) { put_bytes(s, std::strlen(s)); }
 void record_writer::put_bytes(const void* p, size_t n) {
   if (n >= (1 << 16)) {  // a large piece (a geometry block) goes straight out
     flush();
-    if (std::fwrite(p, 1, n, file_) != n) savres(7);
+    if (!emit(p, n)) savres(7);
     return;
   }
   buf_.append(static_cast<const char*>(p), n);
@@ -75,7 +82,14 @@ void record_writer::put_int(long long v) {
   } while (z);
   put_bytes(b, n);
 }
-void record_writer::put_real(double d) { put_bytes(&d, sizeof d); }
+void record_writer::put_real(double d) {
+  if (stream_) {  // a number on its own, so that the stream may reverse its bytes
+    flush();
+    stream_->write(&d, sizeof d, true);
+    return;
+  }
+  put_bytes(&d, sizeof d);
+}
 void record_writer::put_string(const std::string& s) {
   put_int(static_cast<long long>(s.size()));
   put(s);
@@ -191,7 +205,7 @@ void record_writer::end() {
     put_tag(T_END_DATA);
   }
   flush();
-  if (std::fflush(file_) != 0 || std::ferror(file_)) savres(7);
+  if (file_ && (std::fflush(file_) != 0 || std::ferror(file_))) savres(7);
 }
 
 // --- reader --------------------------------------------------------------------------
@@ -200,7 +214,18 @@ void record_reader::fail(int code) { savres(code); }
 
 record_reader::~record_reader() { std::free(line_buf_); }
 
-int record_reader::get() { return getc_unlocked(file_); }
+int record_reader::get() {
+  if (!stream_) return getc_unlocked(file_);
+  unsigned char c;
+  return read_raw(&c, 1) == 1 ? c : EOF;
+}
+
+size_t record_reader::read_raw(void* p, size_t n, bool swap) {
+  if (!stream_) return fread_unlocked(p, 1, n, file_);
+  size_t got = std::min(stream_->read(p, n, swap), n);
+  consumed_ += static_cast<long long>(got);
+  return got;
+}
 
 const std::string& record_reader::line() {
   ssize_t n = getline(&line_buf_, &line_cap_, file_);
@@ -217,7 +242,7 @@ std::string record_reader::get_bytes(size_t n) {
   while (s.size() < n) {
     size_t piece = std::min<size_t>(n - s.size(), 1 << 20), at = s.size();
     s.resize(at + piece);
-    if (fread_unlocked(&s[at], 1, piece, file_) != piece) fail(1);
+    if (read_raw(&s[at], piece) != piece) fail(1);
   }
   return s;
 }
@@ -236,13 +261,16 @@ long long record_reader::get_int() {
 
 double record_reader::get_real() {
   double d;
-  if (fread_unlocked(&d, sizeof d, 1, file_) != 1) fail(1);
+  if (read_raw(&d, sizeof d, true) != sizeof d) fail(1);
   return d;
 }
 
 std::string record_reader::get_string() {
   long long n = get_int();
   if (n < 0 || n > (1LL << 40)) fail(2);
+  // An application's stream may not tell where its data ends, and its
+  // positions are 32-bit: a length that runs past them is damage.
+  if (stream_ && n > INT32_MAX - consumed_) fail(2);
   return get_bytes(static_cast<size_t>(n));
 }
 
@@ -271,8 +299,8 @@ std::string token(const std::string& s, size_t& p) {
 bool record_reader::header(header_info& h) {
   if (!text_) {
     char magic[sizeof binary_magic];
-    size_t n = std::fread(magic, 1, sizeof magic, file_);
-    if (n == 0 && std::feof(file_)) return false;
+    size_t n = read_raw(magic, sizeof magic);
+    if (n == 0 && (stream_ || std::feof(file_))) return false;
     if (n != sizeof magic || std::memcmp(magic, binary_magic, sizeof magic) != 0) fail(0);
     h.version = static_cast<int>(get_int());
     h.records = static_cast<int>(get_int());

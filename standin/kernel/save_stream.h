@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+class BinaryFile;
 class ENTITY;
 class ENTITY_LIST;
 
@@ -24,11 +25,15 @@ struct stream_record {
 };
 
 // Writes records to a FILE, in text (one record per line, type first) or
-// binary (tagged values) form. Errors raise the stream's write error.
+// binary (tagged values) form, or in binary form through a BinaryFile.
+// Errors raise the stream's write error.
 class record_writer {
  public:
   record_writer(FILE* file, bool text) : file_(file), text_(text) {}
+  explicit record_writer(BinaryFile* stream) : stream_(stream), text_(false) {}
   ~record_writer();
+  record_writer(const record_writer&) = delete;
+  record_writer& operator=(const record_writer&) = delete;
   void header(int version, int records, int top_count, const std::string& product, double units,
               const std::string& date);
   void record(const stream_record& r);
@@ -45,16 +50,21 @@ class record_writer {
   void put_int(long long v);
   void put_real(double d);
   void put_string(const std::string& s);
-  FILE* file_;
+  // Writes bytes to the file or the stream; false for a short file write.
+  bool emit(const void* p, size_t n);
+  FILE* file_ = nullptr;
+  BinaryFile* stream_ = nullptr;
   bool text_;
 };
 
 // Reads records written by record_writer. A clean end of the file before a
 // header is reported by header() returning false; anything else malformed
-// raises a save-stream error.
+// raises a save-stream error. Through a BinaryFile it reads no byte past the
+// end marker.
 class record_reader {
  public:
   record_reader(FILE* file, bool text) : file_(file), text_(text) {}
+  explicit record_reader(BinaryFile* stream) : stream_(stream), text_(false) {}
   ~record_reader();
   record_reader(const record_reader&) = delete;
   record_reader& operator=(const record_reader&) = delete;
@@ -80,7 +90,11 @@ class record_reader {
   double get_real();
   std::string get_string();
   std::string get_bytes(size_t n);
-  FILE* file_;
+  // Reads up to n bytes from the file or the stream; the count read.
+  size_t read_raw(void* p, size_t n, bool swap = false);
+  FILE* file_ = nullptr;
+  BinaryFile* stream_ = nullptr;
+  long long consumed_ = 0;  // bytes read through the stream
   bool text_;
 };
 

@@ -22,9 +22,14 @@ void fail_next_call(const std::string& function, int error_number);
 // api_note_state, api_delete_ds and api_logging take injected faults too.
 void record_calls(bool on);
 std::vector<std::string> recorded_calls();
+// While on, option pushes and pops are recorded among the calls (when calls
+// are recorded) as "push <name> <value>" and "pop <name>".
+void record_option_changes(bool on);
+// The save version as last set; (0, -1) stands for the kernel's own.
+void stored_save_version(int& major, int& minor);
 // Sets or clears a pending interrupt (acis_interrupted()).
 void set_interrupted(bool on);
-// Clears injected faults, the recording and the interrupt.
+// Clears injected faults, the recordings and the interrupt.
 void reset();
 
 struct entity_counts {

@@ -9,6 +9,7 @@
 struct kernel_test_state {
   std::map<std::string, int> fail_next;  // api function -> error number
   bool recording = false;
+  bool recording_options = false;
   std::vector<std::string> calls;
   bool interrupted = false;
 };
