@@ -17,6 +17,7 @@ class EDGE;
 class VERTEX;
 class WIRE;
 struct BODY_REP;  // the stand-in's shape and entity table of a body
+class surface;
 
 // Members shared by the entities of a body's graph.
 class TOPOLOGY : public ENTITY {
@@ -116,6 +117,16 @@ class SURFACE : public ENTITY {
   int identity(int level = 0) const override;
   const char* type_name() const override { return "surface"; }
   int level() const override { return 1; }
+  // The surface's definition; a SURFACE made without one raises the
+  // invalid argument error.
+  const surface& equation() const;
+
+ protected:
+  ~SURFACE() override;
+
+ private:
+  friend class FACE;
+  surface* equation_ = nullptr;
 };
 
 class PLANE : public SURFACE {

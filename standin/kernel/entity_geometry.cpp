@@ -22,6 +22,7 @@
 #include <gp_Torus.hxx>
 
 #include "body_rep.h"
+#include "geom_reps.h"
 #include "occt_util.h"
 
 gp_Trsf to_occ(const transf& t) {
@@ -73,6 +74,7 @@ SURFACE* FACE::geometry() const {
     default:
       geometry_ = new SPLINE;
   }
+  geometry_->equation_ = make_surface(BRep_Tool::Surface(f));
   return geometry_;
 }
 
