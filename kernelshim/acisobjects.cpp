@@ -1,7 +1,72 @@
-// Kernel-heap object release for other modules.
+// Kernel-heap object making and release for other modules.
 #include "kernelshim/acisobjects.h"
 
+#include <new>
+
 #include "kernel/heap.h"
+
+namespace {
+// Deletes every record of a chain through its next links.
+template <class T>
+void delete_chain(T* record) {
+  while (record) {
+    T* next = record->next;
+    delete record;
+    record = next;
+  }
+}
+}  // namespace
+
+edge_entity_rel* acisNewEdgeEntityRel(EDGE* first, EDGE* second) {
+  try {
+    return new edge_entity_rel(first, second);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void acisLoseEdgeEntityRel(edge_entity_rel* rel) {
+  if (rel) rel->lose();
+}
+
+off_spl_sur* acisNewOffSplSur(const surface& progenitor, double distance, const par_box* range) {
+  return new off_spl_sur(progenitor, distance, range);
+}
+
+par_int_cur* acisNewParIntCur(bs3_curve approximation, double fit_tolerance, const surface& on, bs2_curve param_curve,
+                              int flag) {
+  return new par_int_cur(approximation, fit_tolerance, on, param_curve, flag);
+}
+
+void acisDeleteSurface(surface* s) { delete s; }
+void acisDeleteCurve(curve* c) { delete c; }
+void acisDeleteBulletin(BULLETIN* b) { delete b; }
+
+void acisDeleteSessionState(SESSION_STATE* state) {
+  if (!state) return;
+  state->clear();
+  delete state;
+}
+
+void acisDeletePolygonPointMesh(POLYGON_POINT_MESH*& mesh) { delete mesh; }
+void acisDeletePolygon(POLYGON*& polygon) { delete polygon; }
+
+void acisDeleteCurveCurveInt(curve_curve_int*& chain) {
+  delete_chain(chain);
+  chain = nullptr;
+}
+
+void acisDeleteSurfSurfInt(surf_surf_int*& chain) {
+  delete_chain(chain);
+  chain = nullptr;
+}
+
+void acisDeleteCurveSurfInt(curve_surf_int* chain) { delete_chain(chain); }
+
+void acisDeleteCurveIrregularities(curve_irregularities*& chain) {
+  delete_chain(chain);
+  chain = nullptr;
+}
 
 void acisDeletePositionArray(Yvk::position*& array) {
   acis_discard(array, eDeleteArray);

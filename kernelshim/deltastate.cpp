@@ -16,6 +16,9 @@ void VoRn_null_current_ds() {
 }
 
 void VoRn_clear_current_ds() {
+  if (!current_ds()) return;
+  // Open boards end first, so that what they hold goes with the state.
+  release_bb(nullptr);
   DELTA_STATE* ds = current_ds();
   if (!ds) return;
   for (BULLETIN_BOARD* bb = ds->bb(); bb; bb = bb->next())

@@ -6,6 +6,7 @@
 #include <new>
 #include <type_traits>
 
+#include "kernel/heap.h"
 #include "kernel/outcome.h"
 
 class ENTITY;
@@ -14,10 +15,18 @@ class ENTITY;
 
 enum BULLETIN_TYPE { NO_BULLETIN = 0, CREATE_BULLETIN = 1, CHANGE_BULLETIN = 2, DELETE_BULLETIN = 3 };
 
+class BULLETIN_BOARD;
+
 // One change: the entity before (null for a creation) and after (null for a
 // deletion). For a change the old entity is the backup copy of the new one.
-class BULLETIN {
+class BULLETIN : public ACIS_OBJECT {
  public:
+  BULLETIN() = default;
+  // Takes the bulletin off its board and frees what it kept for a roll-back,
+  // as the end of its delta state would (an entity it lost is deleted).
+  ~BULLETIN();
+  BULLETIN(const BULLETIN&) = delete;
+  BULLETIN& operator=(const BULLETIN&) = delete;
   ENTITY* old_entity_ptr() const { return old_; }
   ENTITY* new_entity_ptr() const { return new_; }
   BULLETIN_TYPE type() const;
@@ -32,6 +41,7 @@ class BULLETIN {
   ENTITY* new_ = nullptr;
   BULLETIN* next_ = nullptr;
   void* data_ = nullptr;  // what a roll-back undoes
+  BULLETIN_BOARD* board_ = nullptr;
 };
 
 // The bulletins of one frame.
@@ -111,6 +121,12 @@ class api_bb_save {
 
 // Marks the innermost open board as successful.
 void update_from_bb();
+
+// Ends the open bulletin board bb and every board opened inside it (null:
+// every open board), innermost first, as their frames' ends would: a normal
+// board is committed into the enclosing board or the current delta state, a
+// trial board is rolled back. The frames that opened them leave them alone.
+void release_bb(BULLETIN_BOARD* bb = nullptr);
 
 // Saves the error-trap state of the enclosing frame and restores it at the end.
 class exception_save {

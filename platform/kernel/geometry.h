@@ -7,6 +7,8 @@ namespace Yvk {
 // Absolute distance tolerance and angular (normal) tolerance of the kernel.
 double get_resabs();
 double get_resnor();
+// Tolerance to which the kernel fits approximating curves.
+double get_resfit();
 
 class vector;
 class transf;
@@ -166,6 +168,7 @@ class plane {
 
 using Yvk::box;
 using Yvk::get_resabs;
+using Yvk::get_resfit;
 using Yvk::get_resnor;
 using Yvk::interval;
 using Yvk::plane;

@@ -17,6 +17,7 @@ class EDGE;
 class VERTEX;
 class WIRE;
 struct BODY_REP;  // the stand-in's shape and entity table of a body
+class surface;
 
 // Members shared by the entities of a body's graph.
 class TOPOLOGY : public ENTITY {
@@ -54,10 +55,14 @@ class APOINT : public ENTITY {
   const char* type_name() const override { return "point"; }
   int level() const override { return 1; }
   const position& coords() const { return p_; }
-  void set_coords(const position& p) { p_ = p; }
+  // Moves the point. The point of a body's vertex moves the vertex in the
+  // body's shape (undoably); the body's geometry entities are made again.
+  void set_coords(const position& p);
 
  private:
+  friend class body_builder;
   position p_;
+  VERTEX* vertex_ = nullptr;  // the vertex whose point this is
 };
 
 // Geometry of an edge. The subclasses carry the analytic description.
@@ -116,6 +121,16 @@ class SURFACE : public ENTITY {
   int identity(int level = 0) const override;
   const char* type_name() const override { return "surface"; }
   int level() const override { return 1; }
+  // The surface's definition; a SURFACE made without one raises the
+  // invalid argument error.
+  const surface& equation() const;
+
+ protected:
+  ~SURFACE() override;
+
+ private:
+  friend class FACE;
+  surface* equation_ = nullptr;
 };
 
 class PLANE : public SURFACE {
@@ -358,7 +373,8 @@ class EDGE : public TOPOLOGY {
   // The curve, made on first use; null for a degenerate edge (a cone's apex).
   CURVE* geometry() const;
   interval param_range() const { return range_; }
-  // Sets the parameter range. With none, the range is found again from the
+  // Sets the parameter range, in the body's shape (undoably; the body's
+  // geometry entities are made again). With none, the range is found from the
   // vertices: the curve parameters of the start and end points (a closed
   // edge on a periodic curve spans one period from its start). An edge
   // without a curve keeps its range.

@@ -230,10 +230,9 @@ class body_builder::graph_build {
         gp_Pnt q = BRep_Tool::Pnt(TopoDS::Vertex(r_.vertex_map(i + 1)));
         return position(q.X(), q.Y(), q.Z());
       }();
-      if (v->point_)
-        v->point_->set_coords(p);
-      else
-        v->point_ = new APOINT(p);
+      if (!v->point_) v->point_ = new APOINT;
+      v->point_->p_ = p;  // the shape's own point: nothing to move
+      v->point_->vertex_ = v;
       r_.vertices[i] = v;
     }
     for (int i = 0; i < ne; ++i) {

@@ -1,5 +1,6 @@
 // Bulletin boards, delta states and history streams: enough to undo one
 // frame and to free what committed frames lost.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <vector>
@@ -14,6 +15,7 @@
 namespace {
 struct open_board {
   BULLETIN_BOARD* board;
+  bool normal;  // committed, not rolled back, when released
   bool success;
   std::set<ENTITY*> backed_up;
 };
@@ -33,6 +35,14 @@ struct create_change : bulletin_change {
   ENTITY* e;
 };
 }  // namespace
+
+BULLETIN::~BULLETIN() {
+  if (board_) bulletin_log::unlink(this);
+  if (auto* change = static_cast<bulletin_change*>(data_)) {
+    change->release();
+    delete change;
+  }
+}
 
 BULLETIN_TYPE BULLETIN::type() const {
   if (!old_ && new_) return CREATE_BULLETIN;
@@ -63,6 +73,7 @@ void bulletin_log::add(ENTITY* old_entity, ENTITY* new_entity, bulletin_change* 
   b->old_ = old_entity;
   b->new_ = new_entity;
   b->data_ = change;
+  b->board_ = board;
   if (board->last_)
     board->last_->next_ = b;
   else
@@ -70,10 +81,29 @@ void bulletin_log::add(ENTITY* old_entity, ENTITY* new_entity, bulletin_change* 
   board->last_ = b;
 }
 
-BULLETIN_BOARD* bulletin_log::open_board() {
+BULLETIN_BOARD* bulletin_log::open_board(bool normal) {
   BULLETIN_BOARD* board = new BULLETIN_BOARD;
-  g_open.push_back({board, false, {}});
+  g_open.push_back({board, normal, false, {}});
   return board;
+}
+
+bool bulletin_log::is_open(const BULLETIN_BOARD* board) {
+  for (const auto& o : g_open)
+    if (o.board == board) return true;
+  return false;
+}
+
+void bulletin_log::unlink(BULLETIN* b) {
+  BULLETIN_BOARD* board = b->board_;
+  BULLETIN* prev = nullptr;
+  BULLETIN* x = board->first_;
+  for (; x && x != b; x = x->next_) prev = x;
+  if (x) {
+    (prev ? prev->next_ : board->first_) = b->next_;
+    if (board->last_ == b) board->last_ = prev;
+  }
+  b->board_ = nullptr;
+  b->next_ = nullptr;
 }
 
 bool bulletin_log::first_backup(ENTITY* e) { return !g_open.empty() && g_open.back().backed_up.insert(e).second; }
@@ -102,6 +132,8 @@ void bulletin_log::rollback(BULLETIN_BOARD* board) {
     auto* change = static_cast<bulletin_change*>((*it)->data_);
     if (change) change->rollback();
     delete change;
+    (*it)->data_ = nullptr;
+    (*it)->board_ = nullptr;
     delete *it;
   }
   board->first_ = board->last_ = nullptr;
@@ -118,10 +150,8 @@ void bulletin_log::rollback(BULLETIN_BOARD* board) {
 void bulletin_log::release(BULLETIN_BOARD* board) {
   for (BULLETIN* b = board->first_; b;) {
     BULLETIN* next = b->next_;
-    auto* change = static_cast<bulletin_change*>(b->data_);
-    if (change) change->release();
-    delete change;
-    delete b;
+    b->board_ = nullptr;
+    delete b;  // releases its change
     b = next;
   }
   delete board;
@@ -146,6 +176,7 @@ void bulletin_log::close_board(BULLETIN_BOARD* board, bool keep) {
   if (!g_open.empty()) {
     // Nested: the changes become part of the enclosing board.
     BULLETIN_BOARD* outer = g_open.back().board;
+    for (BULLETIN* b = board->first_; b; b = b->next_) b->board_ = outer;
     if (board->first_) {
       if (outer->last_)
         outer->last_->next_ = board->first_;
@@ -181,18 +212,26 @@ void note_created(ENTITY* e) {
 // --- api_bb_save and update_from_bb ------------------------------------------
 
 api_bb_save::api_bb_save(const outcome& result, bb_type type)
-    : result_(result), type_(type), board_(bulletin_log::open_board()) {}
+    : result_(result), type_(type), board_(bulletin_log::open_board(type == bb_normal)) {}
 
 api_bb_save::~api_bb_save() {
-  bool success = false;
-  for (auto& o : g_open)
-    if (o.board == board_) success = o.success;
-  bool keep = type_ == bb_normal && success && result_.ok();
+  auto it = std::find_if(g_open.begin(), g_open.end(), [&](const open_board& o) { return o.board == board_; });
+  if (it == g_open.end()) return;  // released while the frame ran
+  bool keep = type_ == bb_normal && it->success && result_.ok();
   bulletin_log::close_board(static_cast<BULLETIN_BOARD*>(board_), keep);
 }
 
 void update_from_bb() {
   if (!g_open.empty()) g_open.back().success = true;
+}
+
+void release_bb(BULLETIN_BOARD* bb) {
+  if (bb && !bulletin_log::is_open(bb)) return;
+  while (!g_open.empty()) {
+    BULLETIN_BOARD* board = g_open.back().board;
+    bulletin_log::close_board(board, g_open.back().normal);
+    if (board == bb) break;
+  }
 }
 
 // --- streams and delta states ----------------------------------------------

@@ -21,7 +21,11 @@ class bulletin_log {
   // Adds a bulletin to the innermost open board (takes change; none open:
   // change->release() runs at once and it is freed).
   static void add(ENTITY* old_entity, ENTITY* new_entity, bulletin_change* change);
-  static BULLETIN_BOARD* open_board();
+  // Opens a board; a normal one is committed, not rolled back, when released.
+  static BULLETIN_BOARD* open_board(bool normal);
+  static bool is_open(const BULLETIN_BOARD* board);
+  // Takes a bulletin off its board.
+  static void unlink(BULLETIN* b);
   static void close_board(BULLETIN_BOARD* board, bool keep);
   static void rollback(BULLETIN_BOARD* board);
   static void release(BULLETIN_BOARD* board);

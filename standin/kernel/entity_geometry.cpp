@@ -22,6 +22,7 @@
 #include <gp_Torus.hxx>
 
 #include "body_rep.h"
+#include "geom_reps.h"
 #include "occt_util.h"
 
 gp_Trsf to_occ(const transf& t) {
@@ -73,6 +74,7 @@ SURFACE* FACE::geometry() const {
     default:
       geometry_ = new SPLINE;
   }
+  geometry_->equation_ = make_surface(BRep_Tool::Surface(f));
   return geometry_;
 }
 
@@ -119,18 +121,20 @@ position EDGE::mid_pos() const {
 }
 
 void EDGE::set_param_range(const interval* range) {
-  if (body_) note_body_change(body_);
   if (range) {
-    range_ = *range;
+    if (edge_in_shape(this))
+      set_edge_range_in_shape(this, range->start_pt(), range->end_pt());
+    else
+      range_ = *range;
     return;
   }
-  if (!body_ || !start_ || !end_ || !start_->geometry() || !end_->geometry()) return;
+  if (!edge_in_shape(this) || !start_ || !end_ || !start_->geometry() || !end_->geometry()) return;
   const TopoDS_Edge& e = TopoDS::Edge(graph_shape(rep_of(body_).edge_map, slot_));
   if (BRep_Tool::Degenerated(e)) return;
   double c0, c1;
   Handle(Geom_Curve) curve = BRep_Tool::Curve(e, c0, c1);
   if (curve.IsNull()) return;
-  occt_guard([&] {
+  interval found = occt_guard([&] {
     // The parameter of a point on the curve, the nearest one for a point off it.
     auto param_of = [&](const position& p) {
       GeomAPI_ProjectPointOnCurve proj(to_occ(p), curve);
@@ -144,8 +148,9 @@ void EDGE::set_param_range(const interval* range) {
       while (t1 <= t0) t1 += period;
       while (t1 - t0 > period + 1e-12) t1 -= period;
     }
-    range_ = interval(t0, t1);
+    return interval(t0, t1);
   });
+  set_edge_range_in_shape(this, found.start_pt(), found.end_pt());
 }
 
 double EDGE::length() const {

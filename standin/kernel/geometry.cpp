@@ -7,6 +7,7 @@ namespace Yvk {
 
 double get_resabs() { return 1e-6; }
 double get_resnor() { return 1e-10; }
+double get_resfit() { return 1e-3; }
 
 double vector::len() const { return std::sqrt(len_sq()); }
 

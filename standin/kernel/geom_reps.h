@@ -1,0 +1,34 @@
+// The OCCT geometry behind the kernel's curve and surface definitions, and
+// the shape edits behind vertex moves and edge ranges. Internal to the kernel
+// stand-in (includes OCCT).
+#pragma once
+
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_Surface.hxx>
+
+#include "kernel/surfaces.h"
+
+struct surface_rep {
+  Handle(Geom_Surface) s;
+};
+struct bs3_curve_rep {
+  Handle(Geom_BSplineCurve) c;
+};
+struct bs2_curve_rep {
+  Handle(Geom2d_BSplineCurve) c;
+};
+
+// A definition over an OCCT surface or B-spline (which it then holds).
+surface* make_surface(const Handle(Geom_Surface) & s);
+bs3_curve make_bs3_curve(const Handle(Geom_BSplineCurve) & c);
+
+class EDGE;
+class VERTEX;
+// Moves the vertex in its body's shape and binds the body's graph again,
+// every entity kept; undoable in the open bulletin board.
+void move_vertex_in_shape(VERTEX* vertex, const position& p);
+// Sets the edge's parameter range in its body's shape, likewise.
+void set_edge_range_in_shape(EDGE* edge, double start, double end);
+// True when the edge is bound to a sub-shape of its body's shape.
+bool edge_in_shape(const EDGE* edge);

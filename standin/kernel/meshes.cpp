@@ -1,0 +1,20 @@
+// Polygon meshes: a mesh owns its polygons.
+#include "kernel/meshes.h"
+
+POLYGON_POINT_MESH::~POLYGON_POINT_MESH() {
+  while (POLYGON* p = first_) {
+    first_ = p->next_;
+    delete p;
+  }
+}
+
+void POLYGON_POINT_MESH::add_polygon(POLYGON* polygon) {
+  if (!polygon) return;
+  polygon->next_ = nullptr;
+  if (last_)
+    last_->next_ = polygon;
+  else
+    first_ = polygon;
+  last_ = polygon;
+  ++count_;
+}
