@@ -465,10 +465,11 @@ class body_builder::graph_build {
     return s;
   }
 
-  void make_wire(const std::vector<edge_use>& uses, WIRE*& prev) {
+  // A wire hangs on the body, or on shell when the body has lumps.
+  void make_wire(const std::vector<edge_use>& uses, WIRE*& prev, SHELL* shell) {
     if (uses.empty()) return;
     WIRE* w = bind(claims_.wire(static_cast<int>(r_.wires.size())), -1);
-    w->owner_ = body_;
+    w->owner_ = shell ? static_cast<ENTITY*>(shell) : body_;
     w->next_ = nullptr;
     r_.wires.push_back(w);
     std::vector<COEDGE*> cs;
@@ -477,6 +478,8 @@ class body_builder::graph_build {
     w->coedge_ = cs.front();
     if (prev)
       prev->next_ = w;
+    else if (shell)
+      shell->wire_ = w;
     else
       body_->wire_ = w;
     prev = w;
@@ -505,16 +508,27 @@ class body_builder::graph_build {
       SHELL* s = new_shell(l, last_shell);
       for (; free_faces.More(); free_faces.Next()) add_faces(s, free_faces.Current());
     }
+    // A wire body keeps its wires itself; in a body with lumps the free
+    // wires go to the shell of one lump of their own, after the others.
     WIRE* last_wire = nullptr;
+    SHELL* wire_shell = nullptr;
+    auto add_wire = [&](const std::vector<edge_use>& uses) {
+      if (uses.empty()) return;
+      if (last_lump && !wire_shell) {
+        SHELL* last_shell = nullptr;
+        wire_shell = new_shell(new_lump(last_lump), last_shell);
+      }
+      make_wire(uses, last_wire, wire_shell);
+    };
     for (TopExp_Explorer x(r_.shape, TopAbs_WIRE, TopAbs_FACE); x.More(); x.Next()) {
       std::vector<edge_use> uses;
       for (const edge_use& u : uses_of(x.Current(), nullptr))
         if (!hidden_[u.slot]) uses.push_back(u);
-      make_wire(uses, last_wire);
+      add_wire(uses);
     }
     for (TopExp_Explorer x(r_.shape, TopAbs_EDGE, TopAbs_WIRE); x.More(); x.Next()) {
       int slot = r_.edge_map.FindIndex(x.Current()) - 1;
-      if (slot >= 0 && !hidden_[slot]) make_wire({{slot, sense_of(x.Current())}}, last_wire);
+      if (slot >= 0 && !hidden_[slot]) add_wire({{slot, sense_of(x.Current())}});
     }
   }
 
