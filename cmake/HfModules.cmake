@@ -41,19 +41,30 @@ function(hf_add_resource_library target)
   target_link_options(${target} PRIVATE -fno-sanitize=all -nostdlib)
 endfunction()
 
-# hf_add_test(<target> SOURCES ... LIBS ... [SERIAL])
+# hf_add_test(<target> SOURCES ... LIBS ... [SERIAL] [LOCK <name> [SHARED]])
 # SERIAL runs the program's cases one at a time, each still in its own process,
-# through a lock file (for cases that share a file beside a module).
+# through a lock file (for cases that share a file beside a module). LOCK names
+# a lock file that several programs share instead: programs that write the
+# shared file hold it exclusively, programs that only read it SHARED, so that
+# readers run beside each other but never beside a writer.
 function(hf_add_test target)
   if(NOT HF_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL;SHARED" "LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
-  if(T_SERIAL)
-    # Test discovery and every test run go through the target's emulator.
+  # Test discovery and every test run go through the target's emulator.
+  if(T_LOCK)
+    if(T_SHARED)
+      set(mode "--shared")
+    else()
+      set(mode "--exclusive")
+    endif()
+    set_target_properties(${target} PROPERTIES
+      CROSSCOMPILING_EMULATOR "flock;${mode};${CMAKE_BINARY_DIR}/${T_LOCK}.lock")
+  elseif(T_SERIAL)
     set_target_properties(${target} PROPERTIES
       CROSSCOMPILING_EMULATOR "flock;${CMAKE_CURRENT_BINARY_DIR}/${target}.lock")
   endif()

@@ -50,7 +50,7 @@ class Darray {
   }
   int storedCount() const { return mCount; }
   int capacity() const { return mCapacity; }
-  bool usesInlineRoom() const { return mData == mInline; }
+  bool usesInlineRoom() const { return mCapacity == 4 && mData == mInline; }
 
   // The entry at index when it is below the stored count, else null.
   void* operator[](int index) const { return index >= 0 && index < mCount ? mData[index] : nullptr; }
@@ -58,6 +58,7 @@ class Darray {
   // The slot at index, extending the count (and the storage) to reach it.
   void*& at(int index) {
     if (index < 0) throw std::out_of_range("Darray::at");
+    if (index == INT32_MAX) throw std::bad_alloc();  // more slots than a count can hold
     if (index >= mCapacity && !setCapacity(grown(index + 1))) throw std::bad_alloc();
     if (index >= mCount) mCount = index + 1;
     return mData[index];
@@ -67,6 +68,7 @@ class Darray {
   // could not grow.
   int append(void* p) {
     length();
+    if (mCount == INT32_MAX) return -1;
     if (mCount == mCapacity && !setCapacity(grown(mCount + 1))) return -1;
     mData[mCount] = p;
     return mCount++;
@@ -78,6 +80,7 @@ class Darray {
     const int n = other.count();
     if (n == 0) return true;
     length();
+    if (n > INT32_MAX - mCount) return false;
     if (mCount + n > mCapacity && !setCapacity(grown(mCount + n))) return false;
     std::memcpy(mData + mCount, other.mData, sizeof(void*) * n);
     mCount += n;
@@ -150,7 +153,7 @@ class Darray {
         mData = block;
         mCapacity = n;
       }
-      if (mCount > n) mCount = n;
+      if (mCount > mCapacity) mCount = mCapacity;
       return true;
     }
     return true;
@@ -186,10 +189,13 @@ class Darray {
   }
 
  private:
-  // The growth rule: max(trunc(1.5 * needed), capacity + 4).
+  // The growth rule: max(trunc(1.5 * needed), capacity + 4), at most the
+  // largest count.
   int grown(int needed) const {
-    const int byFactor = static_cast<int>(1.5 * static_cast<double>(needed));
-    return byFactor > mCapacity + 4 ? byFactor : mCapacity + 4;
+    const double byFactor = 1.5 * static_cast<double>(needed);
+    const double atLeast = static_cast<double>(mCapacity) + 4;
+    const double slots = byFactor > atLeast ? byFactor : atLeast;
+    return slots >= static_cast<double>(INT32_MAX) ? INT32_MAX : static_cast<int>(slots);
   }
 
   void** mData = nullptr;

@@ -1,10 +1,26 @@
+// Starting and ending the host's modeler. As the host does, the start and end
+// reach the modeler module's modelerInit and modelerTerm (C++ exports, found
+// by their decorated names) when that module is loaded; a test hook, when
+// installed, is called instead.
 #include "host/dbmodeler.h"
 
 #include <mutex>
 
 #include "standin/host/testing_db.h"
+#include "win/libloader.h"
 
 namespace {
+
+constexpr WCHAR kModelerModule[] = u"solidbridge.dll";
+constexpr char kModelerInit[] = "_Z11modelerInitv";  // void modelerInit()
+constexpr char kModelerTerm[] = "_Z11modelerTermv";  // void modelerTerm()
+
+// The modeler module's entry of that name, when the module is loaded.
+void callModeler(const char* entry) {
+  HMODULE modeler = GetModuleHandleW(kModelerModule);
+  if (!modeler) return;
+  if (auto fn = reinterpret_cast<void (*)()>(GetProcAddress(modeler, entry))) fn();
+}
 
 struct ModelerState {
   std::mutex mutex;
@@ -28,7 +44,10 @@ Vorn::ErrorStatus ovdbModelerStart() {
     state().started = true;
     start = state().start;
   }
-  if (start) start();
+  if (start)
+    start();
+  else
+    callModeler(kModelerInit);
   return Vorn::eOK;
 }
 
@@ -40,7 +59,10 @@ Vorn::ErrorStatus ovdbModelerEnd() {
     state().started = false;
     end = state().end;
   }
-  if (end) end();
+  if (end)
+    end();
+  else
+    callModeler(kModelerTerm);
   return Vorn::eOK;
 }
 

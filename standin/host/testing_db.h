@@ -237,8 +237,10 @@ const char* dxfVersionText(OvDb::OvDbDwgVersion version);
 // dxfOut), then EOF.
 std::string dxfDocument(const std::string& entityGroups, OvDb::OvDbDwgVersion version = OvDb::kDwgVersionCurrent);
 
-// Hooks that ovdbModelerStart, modelerStart and ovdbModelerEnd call (the
-// modeler's tests install the modeler's start and end); empty: none.
+// Hooks that ovdbModelerStart, modelerStart and ovdbModelerEnd call instead
+// of the loaded modeler module's modelerInit and modelerTerm; empty: the
+// module's (nothing while no modeler module is loaded). Clears the started
+// state.
 void setModelerHooks(std::function<void()> start, std::function<void()> end);
 
 // Lines the database printed: audit reports (auditPrintReport) and entity

@@ -10,6 +10,8 @@
 [[noreturn]] void raise_library_error();
 // Records the call and raises an injected fault for the function, if any.
 void api_entry(const char* function);
+// Only records the call (for kernel functions that are not api functions).
+void note_call(const char* function);
 
 // Raises the base module's internal error for an exception that is not the
 // kernel's own.

@@ -20,6 +20,11 @@ void api_entry(const char* function) {
   acis_check_interrupt(function);
 }
 
+void note_call(const char* function) {
+  kernel_test_state& s = standin_kernel_state();
+  if (s.recording) s.calls.emplace_back(function);
+}
+
 void raise_internal_error() { sys_error(get_baseutil_errorbase_errmod().message_code(25)); }
 void raise_library_error() { sys_error(get_kernel_geometry_errmod().message_code(2)); }
 void raise_topology_error(int code) { sys_error(get_kernel_topology_errmod().message_code(code)); }

@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "api_call.h"
 #include "bulletins.h"
 #include "entity_store.h"
 #include "kernel/attrib.h"
@@ -248,16 +249,18 @@ void bulletin_log::delete_all(HISTORY_STREAM* stream, int keep_current) {
 }
 
 outcome api_note_state(DELTA_STATE*& state, HISTORY_STREAM* stream, bool delete_if_empty) {
-  return bulletin_log::note_state(state, stream, delete_if_empty);
+  state = nullptr;
+  return api_call("api_note_state", bb_none, [&] { return bulletin_log::note_state(state, stream, delete_if_empty); });
 }
-outcome api_delete_ds(DELTA_STATE* state) { return bulletin_log::delete_ds(state); }
+outcome api_delete_ds(DELTA_STATE* state) {
+  return api_call("api_delete_ds", bb_none, [&] { return bulletin_log::delete_ds(state); });
+}
 void delete_all_delta_states(HISTORY_STREAM* stream, int keep_current) {
   bulletin_log::delete_all(stream, keep_current);
 }
 
 outcome api_logging(bool on) {
-  g_logging = on;
-  return outcome();
+  return api_call("api_logging", bb_none, [&] { g_logging = on; });
 }
 
 int application_logging_on() { return g_logging ? 1 : 0; }

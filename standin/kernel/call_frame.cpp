@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "api_call.h"
 #include "kernel/frame.h"
 #include "testing_state.h"
 
@@ -42,6 +43,7 @@ acis_interrupt_checker g_checker = nullptr;
 bool acis_interrupted() { return standin_kernel_state().interrupted; }
 
 acis_interrupt_checker set_acis_interrupt_checker(acis_interrupt_checker checker) {
+  note_call("set_acis_interrupt_checker");
   acis_interrupt_checker previous = g_checker;
   g_checker = checker;
   return previous;
@@ -76,7 +78,14 @@ char* stack_top() {
 void set_stack_limit(size_t bytes) { g_stack_limit = bytes; }
 size_t get_stack_limit() { return g_stack_limit; }
 
+// Outside the call frame: the frame's own stack check must not stop a change
+// of the limit it checks against.
 outcome api_stackmon_limit(size_t bytes) {
+  try {
+    api_entry("api_stackmon_limit");
+  } catch (const acis_exception& e) {
+    return outcome(e.error_number(), e.get_error_info());
+  }
   set_stack_limit(bytes);
   return outcome();
 }

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <map>
 
+#include "api_call.h"
 #include "kernel/frame.h"
 #include "kernel/messages.h"
 #include "kernel/outcome.h"
@@ -184,6 +185,7 @@ message_loader::~message_loader() {
 }
 
 void message_loader::init() {
+  note_call("message_loader::init");
   if (g_loader == this) return;
   g_loaded.give_back();
   g_loader = this;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "api_call.h"
+
 namespace {
 struct host_heap {
   heap_create_fn create = nullptr;
@@ -56,6 +58,7 @@ void acis_discard(void* pointer, AcisMemCall, size_t) {
 
 void initialize_heap_callbacks(heap_create_fn create, heap_destroy_fn destroy, heap_alloc_fn alloc, heap_free_fn free,
                                heap_realloc_fn realloc, heap_size_fn size) {
+  note_call("initialize_heap_callbacks");
   bool all = create && destroy && alloc && free && realloc && size;
   if (g_host.alloc && g_host_blocks == 0) {
     g_host.destroy(g_host.handle);

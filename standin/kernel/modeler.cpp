@@ -1,6 +1,7 @@
 // Modeler start and stop.
 #include "kernel/modeler.h"
 
+#include "api_call.h"
 #include "kernel/frame.h"
 
 namespace {
@@ -14,31 +15,44 @@ int g_exception_control = 0;
 }  // namespace
 
 outcome QVR_MODELER::init(const yvk_configuration& config) {
-  g_modeler.config = config;
-  g_modeler.initialised = true;
-  return outcome();
+  return api_call("QVR_MODELER::init", bb_none, [&] {
+    g_modeler.config = config;
+    g_modeler.initialised = true;
+  });
 }
 
 outcome QVR_MODELER::start() {
-  if (!g_modeler.initialised) g_modeler.initialised = true;
-  g_modeler.started = true;
-  return outcome();
+  return api_call("QVR_MODELER::start", bb_none, [] {
+    g_modeler.initialised = true;
+    g_modeler.started = true;
+  });
 }
 
 outcome QVR_MODELER::stop() {
-  if (!g_modeler.started) return outcome();
-  call_stop_callbacks();
-  delete_all_delta_states(get_default_stream(false), 0);
-  g_modeler.started = false;
-  return outcome();
+  return api_call("QVR_MODELER::stop", bb_none, [] {
+    if (!g_modeler.started) return;
+    call_stop_callbacks();
+    delete_all_delta_states(get_default_stream(false), 0);
+    g_modeler.started = false;
+  });
 }
 
 outcome QVR_MODELER::terminate() {
-  if (g_modeler.started) stop();
-  g_modeler = modeler_state();
-  return outcome();
+  return api_call("QVR_MODELER::terminate", bb_none, [] {
+    if (g_modeler.started) {
+      call_stop_callbacks();
+      delete_all_delta_states(get_default_stream(false), 0);
+    }
+    g_modeler = modeler_state();
+  });
 }
 
-bool QVR_MODELER::is_started() { return g_modeler.started; }
+bool QVR_MODELER::is_started() {
+  note_call("QVR_MODELER::is_started");
+  return g_modeler.started;
+}
 
-void set_default_exception_control(int mode) { g_exception_control = mode; }
+void set_default_exception_control(int mode) {
+  note_call("set_default_exception_control");
+  g_exception_control = mode;
+}

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "api_call.h"
+
 struct option_header::state {
   std::string name;
   option_type type;
@@ -138,21 +140,35 @@ void assign(option_header::state& s, option_header::state::value& v, const char*
 }
 }  // namespace
 
-void option_header::set(int v) { assign(*s_, s_->stack.back(), v); }
-void option_header::set(double v) { assign(*s_, s_->stack.back(), v); }
-void option_header::set(const char* v) { assign(*s_, s_->stack.back(), v); }
+namespace {
+// The call recorder sees option sets by option name.
+void note_set(const option_header::state& s) { note_call(("option_header::set(" + s.name + ")").c_str()); }
+}  // namespace
+
+void option_header::set(int v) {
+  note_set(*s_);
+  assign(*s_, s_->stack.back(), v);
+}
+void option_header::set(double v) {
+  note_set(*s_);
+  assign(*s_, s_->stack.back(), v);
+}
+void option_header::set(const char* v) {
+  note_set(*s_);
+  assign(*s_, s_->stack.back(), v);
+}
 void option_header::reset() { s_->stack.assign(1, s_->def); }
 void option_header::push(int v) {
   s_->stack.push_back(s_->stack.back());
-  set(v);
+  assign(*s_, s_->stack.back(), v);
 }
 void option_header::push(double v) {
   s_->stack.push_back(s_->stack.back());
-  set(v);
+  assign(*s_, s_->stack.back(), v);
 }
 void option_header::push(const char* v) {
   s_->stack.push_back(s_->stack.back());
-  set(v);
+  assign(*s_, s_->stack.back(), v);
 }
 void option_header::pop() {
   if (s_->stack.size() > 1) s_->stack.pop_back();

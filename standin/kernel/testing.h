@@ -13,7 +13,13 @@ namespace standin::kernel::test {
 // The next call of the named api function (for example "api_make_cuboid")
 // fails with the error number, before doing anything.
 void fail_next_call(const std::string& function, int error_number);
-// Starts (clearing) or stops recording the names of api functions called.
+// Starts (clearing) or stops recording the names of api functions called
+// ("api_make_cuboid", "QVR_MODELER::start"), and of the start-up calls that
+// are not api functions: "QVR_MODELER::is_started",
+// "set_default_exception_control", "initialize_heap_callbacks",
+// "set_acis_interrupt_checker", "message_loader::init" and option sets as
+// "option_header::set(<name>)". The QVR_MODELER calls, api_stackmon_limit,
+// api_note_state, api_delete_ds and api_logging take injected faults too.
 void record_calls(bool on);
 std::vector<std::string> recorded_calls();
 // Sets or clears a pending interrupt (acis_interrupted()).

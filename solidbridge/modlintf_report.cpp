@@ -1,0 +1,70 @@
+// The reporter of failed kernel outcomes, the installed error function and
+// its default, the printer through the host's print callback.
+#include <string>
+
+#include "kernel/outcome.h"
+#include "solidbridge/modlintf_session.h"
+#include "solidbridge/modlmessages.h"
+#include "solidbridge/modlreport.h"
+#include "win/stringapi.h"
+
+namespace {
+
+void printError(int code, const WCHAR* kernelText, const WCHAR* context, bool, const WCHAR*, int);
+
+ModelerErrFunc gErrFunc = printError;
+bool gPrinting = true;
+bool gMouseInterrupts = false;
+
+std::u16string widen(const char* text) {
+  int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  if (n <= 0) return {};
+  std::u16string out(static_cast<size_t>(n), u'\0');
+  MultiByteToWideChar(CP_ACP, 0, text, -1, out.data(), n);
+  out.resize(static_cast<size_t>(n - 1));
+  return out;
+}
+
+// Prints the context and the kernel's text on the host's main thread while
+// printing is on; a user break is never printed. Resource texts are printed
+// as arguments, never as formats.
+void printError(int code, const WCHAR* kernelText, const WCHAR* context, bool, const WCHAR*, int) {
+  if (code == get_baseutil_errorbase_errmod().message_code(12) || !modlintf::onMainThread() || !gPrinting) return;
+  ModelerPrintFunc print = modlintf::host().print;
+  if (!print) return;
+  if (context) print(u"\n%s\n", context);
+  print(u"\n");
+  if (kernelText) {
+    print(u"\n");
+    print(u"%s", modelerMessageText(modlmsg::kKernelMessageHeading).c_str());
+    print(u"     %s\n", kernelText);
+  } else {
+    print(u"%s", modelerMessageText(modlmsg::kNoKernelMessage).c_str());
+  }
+}
+
+}  // namespace
+
+bool modelerReportOutcome(outcome& result, const WCHAR* context, bool flag, const WCHAR* file, int line) {
+  const int number = result.error_number();
+  if (number == 0) return true;
+  const char* narrow = find_err_mess(number);
+  const std::u16string text = narrow ? widen(narrow) : std::u16string();
+  gErrFunc(number, narrow ? text.c_str() : nullptr, context, flag, file, line);
+  if (number == get_baseutil_mmgr_errmod().message_code(0)) {
+    if (ModelerAbortFunc abort = modlintf::host().abort) abort(u"");
+  }
+  return false;
+}
+
+void modelerSetErrFunc(ModelerErrFunc function) { gErrFunc = function ? function : printError; }
+
+void modelerOutputErrorString(bool on) { gPrinting = on; }
+
+bool modelerSetMouseInterrupts(bool on) {
+  const bool previous = gMouseInterrupts;
+  gMouseInterrupts = on;
+  return previous;
+}
+
+bool modelerMouseInterrupts() { return gMouseInterrupts; }
