@@ -1,5 +1,7 @@
 // The reporter of failed kernel outcomes, the installed error function and
 // its default, the printer through the host's print callback.
+#include "solidbridge/modlintf_report.h"
+
 #include <string>
 
 #include "kernel/outcome.h"
@@ -10,9 +12,7 @@
 
 namespace {
 
-void printError(int code, const WCHAR* kernelText, const WCHAR* context, bool, const WCHAR*, int);
-
-ModelerErrFunc gErrFunc = printError;
+ModelerErrFunc gErrFunc = modlintf::printError;
 bool gPrinting = true;
 bool gMouseInterrupts = false;
 
@@ -25,12 +25,12 @@ std::u16string widen(const char* text) {
   return out;
 }
 
-// Prints the context and the kernel's text on the host's main thread while
-// printing is on; a user break is never printed. Resource texts are printed
-// as arguments, never as formats.
-void printError(int code, const WCHAR* kernelText, const WCHAR* context, bool, const WCHAR*, int) {
-  if (code == get_baseutil_errorbase_errmod().message_code(12) || !modlintf::onMainThread() || !gPrinting) return;
-  ModelerPrintFunc print = modlintf::host().print;
+}  // namespace
+
+// Resource texts are printed as arguments, never as formats.
+void modlintf::printError(int code, const WCHAR* kernelText, const WCHAR* context, bool, const WCHAR*, int) {
+  if (code == get_baseutil_errorbase_errmod().message_code(12) || !onMainThread() || !gPrinting) return;
+  ModelerPrintFunc print = host().print;
   if (!print) return;
   if (context) print(u"\n%s\n", context);
   print(u"\n");
@@ -42,8 +42,6 @@ void printError(int code, const WCHAR* kernelText, const WCHAR* context, bool, c
     print(u"%s", modelerMessageText(modlmsg::kNoKernelMessage).c_str());
   }
 }
-
-}  // namespace
 
 bool modelerReportOutcome(outcome& result, const WCHAR* context, bool flag, const WCHAR* file, int line) {
   const int number = result.error_number();
@@ -57,7 +55,7 @@ bool modelerReportOutcome(outcome& result, const WCHAR* context, bool flag, cons
   return false;
 }
 
-void modelerSetErrFunc(ModelerErrFunc function) { gErrFunc = function ? function : printError; }
+void modelerSetErrFunc(ModelerErrFunc function) { gErrFunc = function ? function : modlintf::printError; }
 
 void modelerOutputErrorString(bool on) { gPrinting = on; }
 

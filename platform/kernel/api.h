@@ -47,7 +47,8 @@ outcome api_make_wire(BODY* body_to_extend, int count, const position* points, B
 outcome api_cover_wires(BODY* body, const plane& surface, ENTITY_LIST& faces);
 outcome api_cover_wires(BODY* body, ENTITY_LIST& faces);
 // Covers the free boundary of a sheet with planar faces, so that a one-face
-// sheet becomes a closed double-sided shell of two faces.
+// sheet becomes a closed double-sided shell of two faces. The new faces come
+// first in the shell's face list.
 outcome api_cover_sheet(BODY* sheet, const plane& surface, ENTITY_LIST& faces, bool multiple_cover = false);
 // Sweeps a planar face of a body along its normal by distance; the body
 // becomes the swept solid. Only zero draft is supported; gap type is kept.

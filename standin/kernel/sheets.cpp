@@ -116,8 +116,9 @@ outcome api_cover_sheet(BODY* sheet, const plane& surface, ENTITY_LIST& faces, b
       BRep_Builder b;
       b.MakeCompound(result);
       for (TopExp_Explorer x(old, TopAbs_SHELL); x.More(); x.Next()) {
+        // The kernel adds new faces at the front of the shell's face list.
         TopoDS_Shell shell = TopoDS::Shell(x.Current().EmptyCopied());
-        for (TopoDS_Iterator it(x.Current()); it.More(); it.Next()) b.Add(shell, it.Value());
+        TopTools_ListOfShape covers;
         ShapeAnalysis_FreeBounds bounds(x.Current(), Standard_False, Standard_True);
         for (TopExp_Explorer w(bounds.GetClosedWires(), TopAbs_WIRE); w.More(); w.Next()) {
           BRepBuilderAPI_MakeFace mf(occ_plane(surface), TopoDS::Wire(w.Current()), Standard_True);
@@ -133,9 +134,11 @@ outcome api_cover_sheet(BODY* sheet, const plane& surface, ENTITY_LIST& faces, b
                 if (e.Current().IsSame(first.Current())) there = orientation_in(it.Value(), first.Current());
             if (here == there) f.Reverse();
           }
-          b.Add(shell, f);
+          covers.Append(f);
           made.Append(f);
         }
+        for (TopTools_ListIteratorOfListOfShape it(covers); it.More(); it.Next()) b.Add(shell, it.Value());
+        for (TopoDS_Iterator it(x.Current()); it.More(); it.Next()) b.Add(shell, it.Value());
         b.Add(result, shell);
       }
     });

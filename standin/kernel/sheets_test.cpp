@@ -45,12 +45,15 @@ TEST_F(KernelSheets, CoverSweepAndGetTheWedgesVolume) {
   EXPECT_EQ(faces.count(), 1);
   ASSERT_TRUE(api_cover_sheet(body, p, faces, false).ok());
   EXPECT_EQ(faces.count(), 2);
+  // The covering face comes first; it faces away from the plane's normal.
   FACE* first = body->lump()->shell()->first_face();
-  ASSERT_NE(first->next_face(), nullptr);
+  EXPECT_EQ(first, faces[1]);
+  ASSERT_EQ(first->next_face(), faces[0]);
   ASSERT_TRUE(api_sw_face_norm(first, false, 1.0, 0.0, 2).ok());
   EXPECT_NEAR(volume(body), 1.0, 1e-9);
   box b = body->bound();
-  EXPECT_NEAR(b.high().y() - b.low().y(), 1.0, 1e-7);
+  EXPECT_NEAR(b.low().y(), -0.5, 1e-7);
+  EXPECT_NEAR(b.high().y(), 0.5, 1e-7);
   EXPECT_EQ(standin::kernel::test::count_entities(body).faces, 5);
   api_del_entity(body);
 }
