@@ -108,7 +108,8 @@ outcome api_apply_transf(ENTITY* entity, const transf& t);
 outcome api_change_body_trans(BODY* body, TRANSFORM* new_transform, bool negate = false);
 
 // Moves the lumps and wires of from into to, with their entities and
-// attributes, without a boolean (the pieces may overlap); from is lost.
+// attributes, without a boolean (the pieces may overlap); from is lost. When
+// the result has lumps, the free wires of both become one lump of wires.
 outcome api_combine_body(BODY* from, BODY* to);
 
 // Ends a body (with its graph) or a one-edge wire body through its edge;

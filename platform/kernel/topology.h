@@ -207,10 +207,10 @@ class SPLINE : public SURFACE {
 };
 
 // A body: solids (lumps of closed shells), sheets (lumps of open shells) or
-// wires. A body of wires only holds them itself (wire()); in a body with
-// lumps the free wires belong to the shell of a lump of their own, the last
-// one (SHELL::wire). A body transform, when present, maps body coordinates
-// to the model.
+// wires. Free wires are the body's own (wire()), or, when gathered into a
+// lump of wires (as api_combine_body does for a body with lumps), belong to
+// that lump's one shell (SHELL::wire). A body transform, when present, maps
+// body coordinates to the model.
 class BODY : public ENTITY {
  public:
   BODY();

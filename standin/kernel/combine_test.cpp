@@ -93,6 +93,18 @@ TEST_F(KernelCombine, AWireShellSurvivesCopyAndSaveRestore) {
   api_del_entity(to);
 }
 
+TEST_F(KernelCombine, TwoWireBodiesStayAWireBody) {
+  BODY* to = polyline({position(0, 0, 0), position(1, 0, 0)});
+  ASSERT_TRUE(api_combine_body(polyline({position(5, 0, 0), position(6, 0, 0), position(6, 1, 0)}), to).ok());
+  auto c = count_entities(to);
+  EXPECT_EQ(c.lumps, 0);
+  EXPECT_EQ(c.wires, 2);
+  EXPECT_EQ(c.edges, 3);
+  ASSERT_NE(to->wire(), nullptr);
+  EXPECT_EQ(to->wire()->owner(), to);
+  api_del_entity(to);
+}
+
 TEST_F(KernelCombine, RefusesBadOperandsAndLeavesThemAlone) {
   BODY* b = cuboid(1, 1, 1);
   EXPECT_FALSE(api_combine_body(nullptr, b).ok());
