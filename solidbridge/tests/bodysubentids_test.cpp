@@ -7,6 +7,7 @@
 
 #include "kernel_bodies.h"
 #include "solidbridge/collectors.h"
+#include "solidbridge/solidgsmarker.h"
 
 namespace {
 
@@ -55,6 +56,33 @@ TEST_F(SubentIds, WireEdgesComeAfterTheFaceEdges) {
   EXPECT_EQ(index.subentId(static_cast<ENTITY*>(wire[0])), id(2, 13));
   EXPECT_EQ(index.subentId(static_cast<ENTITY*>(wire[1])), id(2, 14));
   EXPECT_EQ(index.subentPtr(id(2, 15)), nullptr);
+}
+
+TEST_F(SubentIds, MarkersOfEveryIdLeadBackToItsEntity) {
+  for (BODY* b : {twoBoxes(), boxWithWire()}) {
+    BodySubentIds index(b);
+    uint64_t (*encode[])(uint64_t, uint32_t) = {nullptr, SolidGsMarker::indexToFaceMarker,
+                                                SolidGsMarker::indexToEdgeMarker, SolidGsMarker::indexToVertexMarker};
+    uint64_t (*decode[])(uint64_t) = {nullptr, SolidGsMarker::faceMarkerToIndex, SolidGsMarker::edgeMarkerToIndex,
+                                      SolidGsMarker::vertexMarkerToIndex};
+    int seen = 0;
+    for (int type = 1; type <= 3; ++type)
+      for (OvDbSubentId i; (i = index.next(type, false)) != OvDbSubentId(); ++seen) {
+        ENTITY* e = index.subentPtr(i);
+        ASSERT_NE(e, nullptr);
+        const uint64_t marker = encode[type](static_cast<uint64_t>(i.index()), 3);
+        ASSERT_TRUE(SolidGsMarker::validMarkerValue(marker));
+        EXPECT_EQ(SolidGsMarker::gsMarkerType(marker), type);
+        EXPECT_EQ(SolidGsMarker::primitiveIndexFromGsMarker(marker), 3u);
+        EXPECT_EQ(index.subentPtr(id(type, static_cast<int64_t>(decode[type](marker)))), e);
+        EXPECT_EQ(index.subentId(e), i);
+      }
+    Darray faces, edges, vertices;
+    getAllFaces(b, faces);
+    getAllEdges(b, edges);
+    getAllVertices(b, vertices);
+    EXPECT_EQ(seen, faces.count() + edges.count() + vertices.count());
+  }
 }
 
 TEST_F(SubentIds, IterationEndsWithTheNullIdAndStartsOver) {

@@ -24,6 +24,7 @@ TEST(SolidGsMarker, EncodesIndexTypeAndPrimitiveIndex) {
       {M::indexToFaceMarker, 5, 1023, 0x3FF00015},
       {M::indexToFaceMarker, 5, 1024, 0},  // the primitive index does not fit
       {M::indexToVertexMarker, 3, 1, 0x10000F},
+      {M::indexToFaceMarker, 1, 2048, 0x80000005},  // outside the encoding: reaches bit 31, not refused
   };
   for (const Case& c : cases) EXPECT_EQ(c.encode(c.index, c.primitive), c.marker) << c.index << " " << c.primitive;
 }
@@ -39,6 +40,7 @@ TEST(SolidGsMarker, DecodesOnlyItsOwnType) {
   EXPECT_EQ(M::vertexMarkerToIndex(7), 1u);
   EXPECT_EQ(M::edgeMarkerToIndex(M::indexToEdgeMarker(262143, 7)), 262143u);
   EXPECT_EQ(M::gsMarkerType(0), M::kNone);
+  EXPECT_EQ(M::faceMarkerToIndex(0x80000005), 0x20000001u);  // bit 31 stays part of the index
 }
 
 TEST(SolidGsMarker, TheSilhouetteBrandKeepsTheIndex) {
