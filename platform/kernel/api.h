@@ -33,6 +33,14 @@ outcome api_make_torus(double major_radius, double minor_radius, BODY*& body);
 
 // --- Wires and sheets -------------------------------------------------------
 
+// An elliptical edge: centre, normal, major axis (its length the major
+// radius, perpendicular to the normal), minor/major ratio in (0, 1] (1 makes
+// a circle) and the angles it runs between (start < end, at most a full
+// turn; a full turn closes it on one vertex). The edge is that of a new
+// one-edge wire body, which api_del_entity of the edge ends.
+outcome api_mk_ed_ellipse(const position& centre, const unit_vector& normal, const vector& major_axis,
+                          double radius_ratio, double start_angle, double end_angle, EDGE*& ellipse);
+
 // A polyline wire body through the points (closed when the last equals the
 // first). A given body to extend is not supported (null only).
 outcome api_make_wire(BODY* body_to_extend, int count, const position* points, BODY*& wire);
@@ -85,6 +93,9 @@ class QVR_BOOLEAN {
 // A copy of a body with its attributes (each copied as it allows), or of an
 // edge as a one-edge wire body whose edge is handed out.
 outcome api_copy_entity(ENTITY* entity, ENTITY*& copy);
+// The same as a copy that shares nothing with the entity. An attribute that
+// is not deep-copyable makes it fail, unless dpcpy_skip leaves it out.
+outcome api_deep_copy_entity(ENTITY* entity, ENTITY*& copy, bool dpcpy_skip = false);
 class QVR_COPY {
  public:
   outcome copy_body(BODY* body, BODY*& copy);
@@ -98,9 +109,20 @@ outcome api_apply_transf(ENTITY* entity, const transf& t);
 // (null: none), so that positions read from the graph include the old one.
 outcome api_change_body_trans(BODY* body, TRANSFORM* new_transform, bool negate = false);
 
+// Moves the lumps and wires of from into to, with their entities and
+// attributes, without a boolean (the pieces may overlap); from is lost. When
+// the result has lumps, the free wires of both become one lump of wires.
+outcome api_combine_body(BODY* from, BODY* to);
+
 // Ends a body (with its graph) or a one-edge wire body through its edge;
 // entities inside a larger body cannot be deleted alone.
 outcome api_del_entity(ENTITY* entity);
+
+// --- Facets -----------------------------------------------------------------
+
+// Removes the facets kept on the body's faces (none yet: this kernel keeps
+// no facets, so only the body is checked).
+outcome api_delete_body_facets(BODY* body);
 
 // --- Queries ----------------------------------------------------------------
 

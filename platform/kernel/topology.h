@@ -71,6 +71,9 @@ class CURVE : public ENTITY {
   int identity(int level = 0) const override;
   const char* type_name() const override { return "curve"; }
   int level() const override { return 1; }
+  // True when the curve's equation repeats with a period (circles, ellipses,
+  // periodic splines).
+  virtual bool periodic() const { return false; }
 };
 
 class STRAIGHT : public CURVE {
@@ -100,6 +103,7 @@ class ELLIPSE : public CURVE {
   const unit_vector& normal() const { return normal_; }
   const vector& major_axis() const { return major_; }
   double radius_ratio() const { return ratio_; }
+  bool periodic() const override { return true; }
 
  private:
   position centre_;
@@ -111,9 +115,14 @@ class ELLIPSE : public CURVE {
 // Any other curve (splines, intersection curves).
 class INTCURVE : public CURVE {
  public:
+  explicit INTCURVE(bool periodic = false) : periodic_(periodic) {}
   int identity(int level = 0) const override;
   const char* type_name() const override { return "intcurve"; }
   int level() const override { return 2; }
+  bool periodic() const override { return periodic_; }
+
+ private:
+  bool periodic_;
 };
 
 class SURFACE : public ENTITY {
@@ -213,7 +222,10 @@ class SPLINE : public SURFACE {
 };
 
 // A body: solids (lumps of closed shells), sheets (lumps of open shells) or
-// wires. A body transform, when present, maps body coordinates to the model.
+// wires. Free wires are the body's own (wire()), or, when gathered into a
+// lump of wires (as api_combine_body does for a body with lumps), belong to
+// that lump's one shell (SHELL::wire). A body transform, when present, maps
+// body coordinates to the model.
 class BODY : public ENTITY {
  public:
   BODY();

@@ -464,10 +464,11 @@ class body_builder::graph_build {
     return s;
   }
 
-  void make_wire(const std::vector<edge_use>& uses, WIRE*& prev) {
+  // A wire hangs on the body, or on shell when given.
+  void make_wire(const std::vector<edge_use>& uses, WIRE*& prev, SHELL* shell) {
     if (uses.empty()) return;
     WIRE* w = bind(claims_.wire(static_cast<int>(r_.wires.size())), -1);
-    w->owner_ = body_;
+    w->owner_ = shell ? static_cast<ENTITY*>(shell) : body_;
     w->next_ = nullptr;
     r_.wires.push_back(w);
     std::vector<COEDGE*> cs;
@@ -476,6 +477,8 @@ class body_builder::graph_build {
     w->coedge_ = cs.front();
     if (prev)
       prev->next_ = w;
+    else if (shell)
+      shell->wire_ = w;
     else
       body_->wire_ = w;
     prev = w;
@@ -504,16 +507,40 @@ class body_builder::graph_build {
       SHELL* s = new_shell(l, last_shell);
       for (; free_faces.More(); free_faces.Next()) add_faces(s, free_faces.Current());
     }
+    // A compound of wires alone below the top compound is a lump of wires:
+    // a lump whose one shell holds them. Other free wires are the body's own.
+    TopTools_MapOfShape in_lumps;
+    if (r_.shape.ShapeType() == TopAbs_COMPOUND)
+      for (TopoDS_Iterator it(r_.shape); it.More(); it.Next())
+        if (wire_lump(it.Value())) {
+          SHELL* last_shell = nullptr;
+          SHELL* s = new_shell(new_lump(last_lump), last_shell);
+          WIRE* last_wire = nullptr;
+          add_free_wires(it.Value(), in_lumps, last_wire, s);
+        }
     WIRE* last_wire = nullptr;
-    for (TopExp_Explorer x(r_.shape, TopAbs_WIRE, TopAbs_FACE); x.More(); x.Next()) {
+    add_free_wires(r_.shape, in_lumps, last_wire, nullptr);
+  }
+
+  static bool wire_lump(const TopoDS_Shape& s) {
+    return s.ShapeType() == TopAbs_COMPOUND && !TopExp_Explorer(s, TopAbs_FACE).More() &&
+           TopExp_Explorer(s, TopAbs_EDGE).More();
+  }
+
+  // The wires and lone edges below s that are in no face and not yet taken,
+  // each a WIRE on shell (the body when null).
+  void add_free_wires(const TopoDS_Shape& s, TopTools_MapOfShape& taken, WIRE*& last_wire, SHELL* shell) {
+    for (TopExp_Explorer x(s, TopAbs_WIRE, TopAbs_FACE); x.More(); x.Next()) {
+      if (!taken.Add(x.Current())) continue;
       std::vector<edge_use> uses;
       for (const edge_use& u : uses_of(x.Current(), nullptr))
         if (!hidden_[u.slot]) uses.push_back(u);
-      make_wire(uses, last_wire);
+      make_wire(uses, last_wire, shell);
     }
-    for (TopExp_Explorer x(r_.shape, TopAbs_EDGE, TopAbs_WIRE); x.More(); x.Next()) {
+    for (TopExp_Explorer x(s, TopAbs_EDGE, TopAbs_WIRE); x.More(); x.Next()) {
+      if (!taken.Add(x.Current())) continue;
       int slot = r_.edge_map.FindIndex(x.Current()) - 1;
-      if (slot >= 0 && !hidden_[slot]) make_wire({{slot, sense_of(x.Current())}}, last_wire);
+      if (slot >= 0 && !hidden_[slot]) make_wire({{slot, sense_of(x.Current())}}, last_wire, shell);
     }
   }
 

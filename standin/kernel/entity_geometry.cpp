@@ -104,7 +104,7 @@ CURVE* EDGE::geometry() const {
       break;
     }
     default:
-      geometry_ = new INTCURVE;
+      geometry_ = new INTCURVE(c.IsPeriodic() == Standard_True);
   }
   return geometry_;
 }

@@ -172,4 +172,29 @@ TEST_F(KernelEntities, AnEdgeRangeIsSetOrFoundAgainFromItsVertices) {
   api_del_entity(cyl);
 }
 
+TEST_F(KernelEntities, CurvesSayWhetherTheyArePeriodic) {
+  BODY* box = cuboid(1, 1, 1);
+  BODY* cylinder = nullptr;
+  ASSERT_TRUE(api_make_frustum(2, 1, 1, 1, cylinder).ok());
+  EDGE* line = box->lump()->shell()->first_face()->loop()->start()->edge();
+  EDGE* circle = cylinder->lump()->shell()->first_face()->loop()->start()->edge();
+  ASSERT_TRUE(is_STRAIGHT(line->geometry()));
+  ASSERT_TRUE(is_ELLIPSE(circle->geometry()));
+  EXPECT_FALSE(line->geometry()->periodic());
+  EXPECT_TRUE(circle->geometry()->periodic());
+  EXPECT_EQ(circle->geometry()->identity(2), ELLIPSE_TYPE);
+  EXPECT_FALSE(INTCURVE().periodic());
+  EXPECT_TRUE(INTCURVE(true).periodic());
+  api_del_entity(box);
+  api_del_entity(cylinder);
+}
+
+TEST_F(KernelEntities, DeletingFacetsChecksTheBody) {
+  BODY* b = cuboid(1, 1, 1);
+  EXPECT_TRUE(api_delete_body_facets(b).ok());
+  EXPECT_FALSE(api_delete_body_facets(nullptr).ok());
+  EXPECT_EQ(standin::kernel::test::count_entities(b).faces, 6);
+  api_del_entity(b);
+}
+
 }  // namespace

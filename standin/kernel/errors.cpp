@@ -109,7 +109,8 @@ const char* const topology_texts[] = {"null body",
                                       "no such option",
                                       "not supported by this kernel",
                                       "transform is not uniform",
-                                      "body has no such entity"};
+                                      "body has no such entity",
+                                      "entity cannot be deep-copied"};
 const char* const geometry_texts[] = {"geometric operation failed", "operation gave an invalid body",
                                       "modelling library error"};
 

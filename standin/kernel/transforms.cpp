@@ -104,7 +104,17 @@ class copy_claims : public graph_claims {
   const graph_state& src_;
 };
 
-BODY* copy_body(BODY* src) {
+// The attributes of a body and its graph that a deep copy cannot take.
+bool has_shallow_attrib(const ENTITY_LIST& scan) {
+  for (int i = 0; i < scan.count(); ++i)
+    if (auto* a = dynamic_cast<ATTRIB*>(scan[i]); a && !a->is_lost() && !a->is_deepcopyable()) return true;
+  return false;
+}
+
+// A copy of the body and its attributes. The geometry is never shared with
+// the source; a deep copy also leaves out attributes that are not
+// deep-copyable (the caller has refused them or asked to skip them).
+BODY* copy_body(BODY* src, bool deep = false) {
   const BODY_REP& from = rep_of(src);
   TopoDS_Shape shape = occt_guard([&] {
     if (from.shape.IsNull()) return TopoDS_Shape();
@@ -133,8 +143,8 @@ BODY* copy_body(BODY* src) {
   std::vector<std::pair<ATTRIB*, ATTRIB*>> copies;
   for (int i = 0; i < src_list.count(); ++i) {
     auto* a = dynamic_cast<ATTRIB*>(src_list[i]);
-    if (!a || a->is_lost() || !a->copyable()) continue;
-    ATTRIB* c = a->copy_data(src_list, false, SCAN_COPY);
+    if (!a || a->is_lost() || !a->copyable() || (deep && !a->is_deepcopyable())) continue;
+    ATTRIB* c = a->copy_data(src_list, deep, SCAN_COPY);
     if (!c) continue;
     map[i] = c;
     copies.emplace_back(a, c);
@@ -165,6 +175,14 @@ BODY* edge_body(EDGE* edge) {
   });
   return make_body(shape, false);
 }
+
+// A body's copy, or an edge's as the edge of a one-edge wire body.
+ENTITY* copy_of(ENTITY* entity, bool deep) {
+  if (is_BODY(entity)) return copy_body(static_cast<BODY*>(entity), deep);
+  if (!is_EDGE(entity) || !static_cast<EDGE*>(entity)->owning_body()) raise_topology_error(7);
+  BODY* b = edge_body(static_cast<EDGE*>(entity));
+  return rep_of(b).edges.empty() ? nullptr : rep_of(b).edges[0];
+}
 }  // namespace
 
 outcome QVR_COPY::copy_body(BODY* body, BODY*& copy) {
@@ -191,14 +209,18 @@ outcome api_copy_entity(ENTITY* entity, ENTITY*& copy) {
   copy = nullptr;
   return api_call("api_copy_entity", bb_normal, [&] {
     if (!entity) raise_api_error(1);
-    if (is_BODY(entity)) {
-      copy = ::copy_body(static_cast<BODY*>(entity));
-    } else if (is_EDGE(entity) && static_cast<EDGE*>(entity)->owning_body()) {
-      BODY* b = edge_body(static_cast<EDGE*>(entity));
-      copy = rep_of(b).edges.empty() ? nullptr : rep_of(b).edges[0];
-    } else {
-      raise_topology_error(7);
-    }
+    copy = copy_of(entity, false);
+  });
+}
+
+outcome api_deep_copy_entity(ENTITY* entity, ENTITY*& copy, bool dpcpy_skip) {
+  copy = nullptr;
+  return api_call("api_deep_copy_entity", bb_normal, [&] {
+    if (!entity) raise_api_error(1);
+    ENTITY_LIST scan;
+    entity->copy_scan(scan, SCAN_COPY, dpcpy_skip);
+    if (!dpcpy_skip && has_shallow_attrib(scan)) raise_topology_error(10);
+    copy = copy_of(entity, true);
   });
 }
 

@@ -1,0 +1,34 @@
+// Selection markers of the primitives drawn for a body. A marker is
+// index * 4 + type in its low 32 bits (type 1 face, 2 edge, 3 vertex; index
+// from 1, 18 bits), the primitive index in bits 20-29 and the silhouette
+// brand in bit 30.
+#pragma once
+
+#include <cstdint>
+
+class SolidGsMarker {
+ public:
+  enum MarkerType { kNone = 0, kFace = 1, kEdge = 2, kVertex = 3 };
+
+  SolidGsMarker() = delete;
+
+  static MarkerType gsMarkerType(uint64_t marker);
+  // Not 0, with a type and a non-zero index.
+  static bool validMarkerValue(uint64_t marker);
+
+  // 0 when the index or the primitive index does not fit.
+  static uint64_t indexToFaceMarker(uint64_t index, uint32_t primitiveIndex);
+  static uint64_t indexToEdgeMarker(uint64_t index, uint32_t primitiveIndex);
+  static uint64_t indexToVertexMarker(uint64_t index, uint32_t primitiveIndex);
+  // 0 when the marker is not of that type.
+  static uint64_t faceMarkerToIndex(uint64_t marker);
+  static uint64_t edgeMarkerToIndex(uint64_t marker);
+  static uint64_t vertexMarkerToIndex(uint64_t marker);
+
+  static uint32_t primitiveIndexFromGsMarker(uint64_t marker);
+  // The low 32 bits with the silhouette brand set.
+  static uint32_t brandMarkerFromSilhouette(uint64_t marker);
+  static bool isFromSilhouette(uint64_t marker);
+  // The largest primitive index.
+  static uint64_t maxNodes();
+};

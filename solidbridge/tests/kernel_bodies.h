@@ -1,0 +1,102 @@
+// Bodies and helpers for the tests of the topology, display and copy code,
+// on the modeler test fixture; the bodies made here are deleted at the end
+// of each test.
+#pragma once
+
+#include <initializer_list>
+#include <vector>
+
+#include "modeler_fixture.h"
+#include "solidbridge/darray.h"
+
+class KernelBodiesTest : public sbtest::ModelerTest {
+ protected:
+  void TearDown() override {
+    for (ENTITY* e : owned_) api_del_entity(e);
+    owned_.clear();
+    sbtest::ModelerTest::TearDown();
+  }
+
+  // Every body made here is deleted at the end of the test.
+  BODY* keep(BODY* b) {
+    if (b) owned_.push_back(b);
+    return b;
+  }
+  BODY* box(double x = 1, double y = 1, double z = 1) {
+    BODY* b = nullptr;
+    EXPECT_TRUE(api_make_cuboid(x, y, z, b).ok());
+    return keep(b);
+  }
+  BODY* cylinder() {
+    BODY* b = nullptr;
+    EXPECT_TRUE(api_make_frustum(2, 1, 1, 1, b).ok());
+    return keep(b);
+  }
+  BODY* cone() {
+    BODY* b = nullptr;
+    EXPECT_TRUE(api_make_frustum(2, 1, 1, 0, b).ok());
+    return keep(b);
+  }
+  BODY* sphere() {
+    BODY* b = nullptr;
+    EXPECT_TRUE(api_make_sphere(1, b).ok());
+    return keep(b);
+  }
+  // A polyline wire body; closed when the last point is the first.
+  BODY* polyline(std::initializer_list<position> points) {
+    BODY* w = nullptr;
+    EXPECT_TRUE(api_make_wire(nullptr, static_cast<int>(points.size()), points.begin(), w).ok());
+    return keep(w);
+  }
+  // A full circle of radius 1 about the z axis: one edge on one vertex.
+  EDGE* circle() {
+    EDGE* e = nullptr;
+    EXPECT_TRUE(api_mk_ed_ellipse(position(), unit_vector(0, 0, 1), vector(1, 0, 0), 1, 0, 6.283185307179586, e).ok());
+    if (e) keep(e->owning_body());
+    return e;
+  }
+  // A cylinder swept from a disk: its side face keeps a seam edge.
+  BODY* sweptCylinder() {
+    EDGE* rim = circle();
+    BODY* b = rim->owning_body();
+    ENTITY_LIST faces;
+    EXPECT_TRUE(api_cover_wires(b, faces).ok());
+    EXPECT_TRUE(api_sw_face_norm(static_cast<FACE*>(faces[0]), true, 2).ok());
+    return b;
+  }
+  // Two unit boxes 5 apart along x: two lumps.
+  BODY* twoBoxes() {
+    BODY* b = box();
+    BODY* other = nullptr;
+    EXPECT_TRUE(api_make_cuboid(1, 1, 1, other).ok());
+    EXPECT_TRUE(api_apply_transf(other, Yvk::translate_transf(vector(5, 0, 0))).ok());
+    EXPECT_TRUE(api_unite(other, b).ok());
+    return b;
+  }
+  // A unit box and, apart from it, a free open wire of two edges.
+  BODY* boxWithWire() {
+    BODY* b = box();
+    BODY* w = nullptr;
+    position p[] = {position(3, 0, 0), position(4, 0, 0), position(4, 1, 0)};
+    EXPECT_TRUE(api_make_wire(nullptr, 3, p, w).ok());
+    EXPECT_TRUE(api_combine_body(w, b).ok());
+    return b;
+  }
+
+  template <class T>
+  static std::vector<T*> entries(const Darray& a) {
+    std::vector<T*> out;
+    for (int i = 0; i < a.count(); ++i) out.push_back(static_cast<T*>(a[i]));
+    return out;
+  }
+  static FACE* firstFace(const BODY* b) { return b->lump()->shell()->first_face(); }
+  // The face whose surface is not a plane.
+  static FACE* curvedFace(const BODY* b) {
+    for (FACE* f = firstFace(b); f; f = f->next_face())
+      if (f->geometry() && !is_PLANE(f->geometry())) return f;
+    return nullptr;
+  }
+
+ private:
+  std::vector<ENTITY*> owned_;
+};

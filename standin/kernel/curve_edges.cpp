@@ -1,0 +1,67 @@
+// Edges made from curve equations, each as the edge of a one-edge wire body.
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRep_Builder.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Ellipse.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Edge.hxx>
+#include <cmath>
+#include <gp_Ax2.hxx>
+
+#include "body_rep.h"
+#include "kernel/api.h"
+#include "occt_util.h"
+
+namespace {
+const double two_pi = 6.283185307179586476925;
+
+bool finite(const vector& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+
+// The one edge of a new wire body made of the OCCT edge, held in a wire so
+// that covering finds it.
+EDGE* wire_body_edge(const TopoDS_Edge& edge) {
+  TopoDS_Compound c = occt_guard([&] {
+    BRepBuilderAPI_MakeWire wire(edge);
+    if (!wire.IsDone()) raise_geometry_error(0);
+    TopoDS_Compound all;
+    BRep_Builder b;
+    b.MakeCompound(all);
+    b.Add(all, wire.Wire());
+    return all;
+  });
+  BODY* body = make_body(c, false);
+  if (rep_of(body).edges.size() != 1 || !rep_of(body).edges[0]) raise_geometry_error(0);
+  return rep_of(body).edges[0];
+}
+}  // namespace
+
+outcome api_mk_ed_ellipse(const position& centre, const unit_vector& normal, const vector& major_axis,
+                          double radius_ratio, double start_angle, double end_angle, EDGE*& ellipse) {
+  ellipse = nullptr;
+  return api_call("api_mk_ed_ellipse", bb_normal, [&] {
+    vector c(centre.x(), centre.y(), centre.z());
+    double major = major_axis.len();
+    if (!finite(c) || !finite(normal) || !finite(major_axis) || !std::isfinite(start_angle) ||
+        !std::isfinite(end_angle) || !std::isfinite(radius_ratio))
+      raise_api_error(2);
+    if (major <= get_resabs() || normal.is_zero(get_resnor())) raise_api_error(2);
+    if (radius_ratio <= 0 || radius_ratio > 1) raise_api_error(2);
+    if (std::fabs(normal % major_axis) > get_resnor() * major) raise_api_error(2);
+    double sweep = end_angle - start_angle;
+    if (sweep <= 0 || sweep > two_pi + get_resnor()) raise_api_error(2);
+    bool full = sweep >= two_pi - get_resnor();
+    TopoDS_Edge edge = occt_guard([&] {
+      gp_Ax2 frame(to_occ(centre), gp_Dir(to_occ(normal)), gp_Dir(to_occ(major_axis)));
+      Handle(Geom_Curve) curve;
+      if (radius_ratio == 1)
+        curve = new Geom_Circle(frame, major);
+      else
+        curve = new Geom_Ellipse(frame, major, major * radius_ratio);
+      BRepBuilderAPI_MakeEdge make(curve, start_angle, full ? start_angle + two_pi : end_angle);
+      if (!make.IsDone()) raise_geometry_error(0);
+      return make.Edge();
+    });
+    ellipse = wire_body_edge(edge);
+  });
+}
