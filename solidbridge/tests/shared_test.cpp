@@ -35,6 +35,22 @@ TEST_F(ModelerShared, GetBodyWireGivesAWireBodysOwnWireOnly) {
   for (BODY* b : {wire, solid, both}) api_del_entity(b);
 }
 
+// Free wires gathered into a lump of wires hang on that lump's shell; only
+// the first lump's first shell is looked at, and here that is the box's.
+TEST_F(ModelerShared, GetBodyWireLooksOnlyAtTheFirstLumpsShell) {
+  BODY* solid = box(1, 1, 1);
+  BODY* line = polyline({position(5, 0, 0), position(6, 0, 0)});
+  ASSERT_TRUE(api_combine_body(solid, line).ok());
+  ASSERT_EQ(line->wire(), nullptr);
+  LUMP* first = line->lump();
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->shell()->wire(), nullptr);
+  ASSERT_NE(first->next(), nullptr);
+  ASSERT_NE(first->next()->shell()->wire(), nullptr);
+  EXPECT_EQ(getBodyWire(line), nullptr);
+  api_del_entity(line);
+}
+
 TEST(ModelerPlanes, ComparePlanesTellsCoincidenceAndDirection) {
   const plane base(position(0, 0, 1), unit_vector(0, 0, 1));
   struct Case {
