@@ -192,6 +192,7 @@ TEST_F(CallbackPolling, UserBreakStopsARunningKernelOperation) {
   outcome r = api_make_cuboid(1, 2, 3, box);
   EXPECT_EQ(r.error_number(), get_baseutil_errorbase_errmod().message_code(12));
   EXPECT_EQ(box, nullptr);
+  if (box) api_del_entity(box);
   EXPECT_EQ(g_calls, "!");
   api_terminate_vornut();
 }
