@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kernel/heap.h"
+#include "kernelshim/ansitext.h"
 #include "win/libloader.h"
 #include "win/stringapi.h"
 #include "win/userui.h"
@@ -205,15 +206,6 @@ int find_base(const char* module) {
   return 0;
 }
 
-std::u16string widen(const char* text) {
-  int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  if (n <= 0) return {};
-  std::u16string out(static_cast<size_t>(n), u'\0');
-  MultiByteToWideChar(CP_ACP, 0, text, -1, out.data(), n);
-  out.resize(static_cast<size_t>(n - 1));
-  return out;
-}
-
 // Fills %s placeholders in order.
 std::u16string format(const char16_t* pattern, std::initializer_list<std::u16string> args) {
   std::u16string out;
@@ -309,7 +301,7 @@ int orvane_production_loader::mapIdToDllIndex(const char* module, int id) {
   g_have_last = std::strlen(module) <= kModuleNameMax;
   if (g_have_last) std::strcpy(g_last_module, module);
   g_last_base = base;
-  if (base == 0) loadError(2, format(u"module %s", {widen(module)}).c_str());
+  if (base == 0) loadError(2, format(u"module %s", {ansiToWide(module)}).c_str());
   return base + id;
 }
 

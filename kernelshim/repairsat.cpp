@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "kernelshim/ansitext.h"
 #include "win/crtfile.h"
-#include "win/stringapi.h"
 
 namespace {
 constexpr size_t kNameMax = 999;
@@ -179,10 +179,8 @@ Vorn::ErrorStatus repair_sat_data(const WCHAR* file) {
 Vorn::ErrorStatus repair_sat_data(const char* file) {
   if (!file) return Vorn::eNoFileName;
   if (!*file) return Vorn::eNoFileName;
-  int n = MultiByteToWideChar(CP_ACP, 0, file, -1, nullptr, 0);
-  if (n <= 0) return Vorn::eFileAccessErr;
-  std::u16string wide(static_cast<size_t>(n), u'\0');
-  MultiByteToWideChar(CP_ACP, 0, file, -1, wide.data(), n);
-  wide.resize(static_cast<size_t>(n - 1));
+  // A non-empty name converts to non-empty text; empty means it did not convert.
+  const std::u16string wide = ansiToWide(file);
+  if (wide.empty()) return Vorn::eFileAccessErr;
   return repair(wide);
 }

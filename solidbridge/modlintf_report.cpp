@@ -5,25 +5,16 @@
 #include <string>
 
 #include "kernel/outcome.h"
+#include "kernelshim/ansitext.h"
 #include "solidbridge/modlintf_session.h"
 #include "solidbridge/modlmessages.h"
 #include "solidbridge/modlreport.h"
-#include "win/stringapi.h"
 
 namespace {
 
 ModelerErrFunc gErrFunc = modlintf::printError;
 bool gPrinting = true;
 bool gMouseInterrupts = false;
-
-std::u16string widen(const char* text) {
-  int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  if (n <= 0) return {};
-  std::u16string out(static_cast<size_t>(n), u'\0');
-  MultiByteToWideChar(CP_ACP, 0, text, -1, out.data(), n);
-  out.resize(static_cast<size_t>(n - 1));
-  return out;
-}
 
 }  // namespace
 
@@ -47,7 +38,7 @@ bool modelerReportOutcome(outcome& result, const WCHAR* context, bool flag, cons
   const int number = result.error_number();
   if (number == 0) return true;
   const char* narrow = find_err_mess(number);
-  const std::u16string text = narrow ? widen(narrow) : std::u16string();
+  const std::u16string text = narrow ? ansiToWide(narrow) : std::u16string();
   gErrFunc(number, narrow ? text.c_str() : nullptr, context, flag, file, line);
   if (number == get_baseutil_mmgr_errmod().message_code(0)) {
     if (ModelerAbortFunc abort = modlintf::host().abort) abort(u"");
