@@ -30,23 +30,41 @@ void acisLoseEdgeEntityRel(edge_entity_rel* rel) {
 }
 
 off_spl_sur* acisNewOffSplSur(const surface& progenitor, double distance, const par_box* range) {
-  return new off_spl_sur(progenitor, distance, range);
+  try {
+    return new off_spl_sur(progenitor, distance, range);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
+// The block is allocated apart from the construction: the curves are the
+// caller's until the constructor runs, which frees them itself when it fails.
 par_int_cur* acisNewParIntCur(bs3_curve approximation, double fit_tolerance, const surface& on, bs2_curve param_curve,
                               int flag) {
-  return new par_int_cur(approximation, fit_tolerance, on, param_curve, flag);
+  void* block = nullptr;
+  try {
+    block = par_int_cur::operator new(sizeof(par_int_cur));
+  } catch (const std::bad_alloc&) {
+    bs3_curve_delete(approximation);
+    bs2_curve_delete(param_curve);
+    return nullptr;
+  }
+  try {
+    return new (block) par_int_cur(approximation, fit_tolerance, on, param_curve, flag);
+  } catch (const std::bad_alloc&) {
+    par_int_cur::operator delete(block);
+    return nullptr;
+  } catch (...) {
+    par_int_cur::operator delete(block);
+    throw;
+  }
 }
 
 void acisDeleteSurface(surface* s) { delete s; }
 void acisDeleteCurve(curve* c) { delete c; }
 void acisDeleteBulletin(BULLETIN* b) { delete b; }
 
-void acisDeleteSessionState(SESSION_STATE* state) {
-  if (!state) return;
-  state->clear();
-  delete state;
-}
+void acisDeleteSessionState(SESSION_STATE* state) { delete state; }  // its destructor empties the ring
 
 void acisDeletePolygonPointMesh(POLYGON_POINT_MESH*& mesh) { delete mesh; }
 void acisDeletePolygon(POLYGON*& polygon) { delete polygon; }

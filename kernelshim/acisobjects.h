@@ -17,10 +17,12 @@
 edge_entity_rel* acisNewEdgeEntityRel(EDGE* first, EDGE* second);
 // Loses the relation (nothing for null).
 void acisLoseEdgeEntityRel(edge_entity_rel* rel);
-// The surface offset by distance, limited to the box (null: unlimited).
+// The surface offset by distance, limited to the box (null: unlimited); null
+// when it cannot be allocated.
 off_spl_sur* acisNewOffSplSur(const surface& progenitor, double distance, const par_box* range);
 // A curve on the surface given by its parameter curve and its 3d fit; it
-// takes both curves, and copies the surface.
+// takes both curves, and copies the surface. Null when it cannot be
+// allocated, with both curves freed.
 par_int_cur* acisNewParIntCur(bs3_curve approximation, double fit_tolerance, const surface& on, bs2_curve param_curve,
                               int flag);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "kernel/api.h"
@@ -45,6 +46,33 @@ void* refuse(void*, size_t) { return nullptr; }
 void no_free(void*, void*) {}
 void* no_realloc(void*, void*, size_t) { return nullptr; }
 size_t no_size(void*, const void*) { return 0; }
+
+// A host heap that gives the next gGrants blocks from the C heap and refuses
+// the rest; gGiven counts the blocks it has given and not had back.
+int gGrants = 0;
+int gGiven = 0;
+void* granting(void*, size_t size) {
+  if (gGrants == 0) return nullptr;
+  --gGrants;
+  ++gGiven;
+  return std::malloc(size);
+}
+void give_back(void*, void* block) {
+  --gGiven;
+  std::free(block);
+}
+
+// Two straight curves over the top face: its 3d fit and its parameter curve.
+struct curve_pair {
+  bs3_curve fit;
+  bs2_curve param;
+};
+curve_pair curves_on(const surface& on) {
+  static const double knots[] = {0, 0, 1, 1};
+  static const par_pos uv[] = {{0, 0}, {0.5, 0.5}};
+  const position xyz[] = {on.eval_position(uv[0]), on.eval_position(uv[1])};
+  return {bs3_curve_from_ctrlpts(1, 2, xyz, nullptr, 4, knots), bs2_curve_from_ctrlpts(1, 2, uv, nullptr, 4, knots)};
+}
 
 TEST_F(ShimAcisObjects, EdgeRelationsRelateTwoEdgesAndAreLostAsEntities) {
   edge_entity_rel* rel = acisNewEdgeEntityRel(edge(0), edge(1));
@@ -87,6 +115,39 @@ TEST_F(ShimAcisObjects, OffsetSurfacesAreMadeAndDeletedHere) {
   acisDeleteSurface(lifted);
   acisDeleteSurface(copy);
   acisDeleteSurface(nullptr);
+}
+
+TEST_F(ShimAcisObjects, AnOffsetSurfaceThatCannotBeAllocatedIsNull) {
+  const surface& on = top();  // made before the heap refuses
+  initialize_heap_callbacks(no_heap, no_destroy, refuse, no_free, no_realloc, no_size);
+  off_spl_sur* lifted = acisNewOffSplSur(on, 0.25, nullptr);
+  initialize_heap_callbacks(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(lifted, nullptr);
+  acisDeleteSurface(lifted);
+}
+
+// The leak checker and the address checker see whether the curves are freed
+// exactly once.
+TEST_F(ShimAcisObjects, ACurveOnASurfaceThatCannotBeAllocatedIsNullAndFreesItsCurves) {
+  const surface& on = top();
+  const curve_pair curves = curves_on(on);
+  initialize_heap_callbacks(no_heap, no_destroy, refuse, no_free, no_realloc, no_size);
+  par_int_cur* on_top = acisNewParIntCur(curves.fit, 1e-5, on, curves.param, 0);
+  initialize_heap_callbacks(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(on_top, nullptr);
+}
+
+TEST_F(ShimAcisObjects, ACurveWhoseSurfaceCopyCannotBeAllocatedIsNullAndFreesAllItHad) {
+  const surface& on = top();
+  const curve_pair curves = curves_on(on);
+  gGrants = 1;  // the curve's own block, not its copy of the surface
+  gGiven = 0;
+  initialize_heap_callbacks(no_heap, no_destroy, granting, give_back, no_realloc, no_size);
+  par_int_cur* on_top = acisNewParIntCur(curves.fit, 1e-5, on, curves.param, 0);
+  initialize_heap_callbacks(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(on_top, nullptr);
+  EXPECT_EQ(gGrants, 0) << "the curve's block was asked for";
+  EXPECT_EQ(gGiven, 0) << "the curve's block went back to the host";
 }
 
 TEST_F(ShimAcisObjects, CurvesOnSurfacesOwnTheirCurvesAndSurface) {
