@@ -9,6 +9,7 @@
 #include "solidbridge/collectors.h"
 #include "solidbridge/darray.h"
 #include "solidbridge/grips.h"
+#include "solidbridge/sweepmarks.h"
 
 void BodySubentIds::switchBody(BODY* body) {
   if (body == mBody) return;
@@ -168,11 +169,8 @@ void modelerGetSweepBodyEndcapFaces(BODY* body, FACE* faces[2]) {
   if (!faces) return;
   faces[0] = faces[1] = nullptr;
   if (!body) return;
-  ENTITY_LIST all, edges, vertices;
-  body_face_edge_vert(body, all, edges, vertices);
-  for (int i = 0; i < all.count(); ++i) {
-    auto* face = static_cast<FACE*>(all[i]);
-    if (find_named_attrib(face, "sweep_start_face")) faces[0] = face;
-    if (find_named_attrib(face, "sweep_end_face")) faces[1] = face;
-  }
+  forEachSweepBodyFace(body, [&](FACE* face) {
+    if (find_named_attrib(face, kSweepStartFaceMark)) faces[0] = face;
+    if (find_named_attrib(face, kSweepEndFaceMark)) faces[1] = face;
+  });
 }

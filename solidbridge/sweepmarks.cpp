@@ -8,11 +8,8 @@
 
 void removeSweepEndcapFaceAttribs(ENTITY* entity) {
   if (!entity || entity->identity(0) != BODY_TYPE) return;
-  ENTITY_LIST faces, edges, vertices;
-  body_face_edge_vert(static_cast<BODY*>(entity), faces, edges, vertices);
-  faces.init();
-  while (ENTITY* face = faces.next()) {
-    for (const char* name : {"sweep_start_face", "sweep_end_face"})
+  forEachSweepBodyFace(static_cast<BODY*>(entity), [](FACE* face) {
+    for (const char* name : {kSweepStartFaceMark, kSweepEndFaceMark})
       if (find_named_attrib(face, name)) QVR_GENERIC_NAMED_ATTRIB::remove(face, name);
-  }
+  });
 }
