@@ -3,23 +3,18 @@
 
 namespace {
 constexpr uint32_t kPrimitiveBits = 0x3FF00000;  // bits 20-29
-constexpr uint32_t kUpperBits = 0x7FF00000;      // primitive index and brand
-constexpr uint32_t kIndexKeep = 0x800FFFFF;      // type, index and bit 31
+constexpr uint32_t kIndexKeep = 0x800FFFFF;      // type, index and bit 31: all but primitive index and brand
 constexpr uint32_t kBrand = 0x40000000;
 
 uint64_t encode(uint64_t index, uint32_t primitiveIndex, uint64_t type) {
   uint64_t marker = (index << 2) | type;
   if (marker & kPrimitiveBits) return 0;  // the index does not fit
   if (primitiveIndex) marker |= static_cast<uint32_t>(primitiveIndex << 20);
-  return marker & kBrand ? 0 : marker;  // the primitive index reached 1024
+  return marker & kBrand ? 0 : marker;  // bit 10 of the primitive index reached the brand
 }
 
 // The index bits of the low word, without primitive index and brand.
-uint64_t index(uint64_t marker) {
-  uint32_t low = static_cast<uint32_t>(marker);
-  if (low & kUpperBits) low &= kIndexKeep;
-  return low >> 2;
-}
+uint64_t index(uint64_t marker) { return (static_cast<uint32_t>(marker) & kIndexKeep) >> 2; }
 
 uint64_t decode(uint64_t marker, uint64_t type) { return (marker & 3) == type ? index(marker) : 0; }
 }  // namespace

@@ -16,7 +16,12 @@ class SolidGsMarker {
   // Not 0, with a type and a non-zero index.
   static bool validMarkerValue(uint64_t marker);
 
-  // 0 when the index or the primitive index does not fit.
+  // 0 when the index has a bit set in 18-28 (bits 20-30 of the marker); its
+  // bits from 29 up pass into bit 31 and above, not refused. Only the low 12
+  // bits of the primitive index are encoded, from bit 20: 0 when its bit 10 is
+  // set (1024-2047, 3072-4095, ...), which would reach the silhouette brand;
+  // its bit 11 lands in bit 31 (2048 is not refused) and higher bits are
+  // dropped (4096 encodes as no primitive index).
   static uint64_t indexToFaceMarker(uint64_t index, uint32_t primitiveIndex);
   static uint64_t indexToEdgeMarker(uint64_t index, uint32_t primitiveIndex);
   static uint64_t indexToVertexMarker(uint64_t index, uint32_t primitiveIndex);

@@ -20,11 +20,16 @@ TEST(SolidGsMarker, EncodesIndexTypeAndPrimitiveIndex) {
       {M::indexToEdgeMarker, 1, 0, 6},
       {M::indexToVertexMarker, 1, 0, 7},
       {M::indexToEdgeMarker, 262143, 0, 0xFFFFE},
-      {M::indexToEdgeMarker, 262144, 0, 0},  // the index does not fit
+      {M::indexToEdgeMarker, 262144, 0, 0},             // the index does not fit
+      {M::indexToEdgeMarker, 1u << 28, 0, 0},           // reaches the brand
+      {M::indexToEdgeMarker, 1u << 29, 0, 0x80000002},  // outside the encoding: reaches bit 31, not refused
       {M::indexToFaceMarker, 5, 1023, 0x3FF00015},
       {M::indexToFaceMarker, 5, 1024, 0},  // the primitive index does not fit
       {M::indexToVertexMarker, 3, 1, 0x10000F},
       {M::indexToFaceMarker, 1, 2048, 0x80000005},  // outside the encoding: reaches bit 31, not refused
+      {M::indexToFaceMarker, 1, 3072, 0},           // bit 10 set again
+      {M::indexToFaceMarker, 5, 4096, 0x15},        // shifted out: no primitive index
+      {M::indexToFaceMarker, 5, 4097, 0x100015},    // only the low 12 bits count
   };
   for (const Case& c : cases) EXPECT_EQ(c.encode(c.index, c.primitive), c.marker) << c.index << " " << c.primitive;
 }
