@@ -2,12 +2,13 @@
 // iso-line settings, and its exported functions.
 #include "solidbridge/bodygra.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
 #include "host/gematrix3d.h"
 #include "kernel/api.h"
-#include "solidbridge/modlintf_shared.h"
+#include "solidbridge/matrixtransf.h"
 
 void BodyGraphViewCache::copyFrom(const BodyGraphViewCache& from) {
   viewportId = from.viewportId;
@@ -83,27 +84,17 @@ void BodyGraphRep::invalidate(bool keep) {
 }
 
 namespace {
-// The host matrix of a kernel transform: the images of the unit axes (as
-// vectors) and of the origin (as a point) in its columns.
-OvGeMatrix3d hostMatrix(const transf& t) {
-  OvGeMatrix3d m;
-  const vector axes[3] = {vector(1, 0, 0) * t, vector(0, 1, 0) * t, vector(0, 0, 1) * t};
-  const position origin = position(0, 0, 0) * t;
-  for (int column = 0; column < 3; ++column)
-    for (int row = 0; row < 3; ++row) m(row, column) = axes[column].component(row);
-  for (int row = 0; row < 3; ++row) m(row, 3) = origin.coordinate(row);
-  return m;
-}
-
-bool translationOnly(const OvGeMatrix3d& m) {
-  const double part[3][3] = {{m(0, 0), m(0, 1), m(0, 2)}, {m(1, 0), m(1, 1), m(1, 2)}, {m(2, 0), m(2, 1), m(2, 2)}};
-  return isIdentityMatrix3x3(part);
+// Whether the transform only moves points: unscaled, with the identity as
+// its 3x3 part.
+bool translationOnly(const transf& t) {
+  static constexpr double kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  return t.scaling() == 1 && std::equal(kIdentity, kIdentity + 9, t.affine());
 }
 }  // namespace
 
 void BodyGraphRep::transformBy(const transf& t, int keepCurves) {
   if (t.identity()) return;
-  const OvGeMatrix3d m = hostMatrix(t);
+  const OvGeMatrix3d m = transfToMatrix(t);
   // Bit 2 of the kernel transform's flags is its reflection, bit 3 its shear
   // (which this kernel's uniform transforms never have): the edge lists are
   // made again from the body.
@@ -115,7 +106,7 @@ void BodyGraphRep::transformBy(const transf& t, int keepCurves) {
     if (wireEdges.valid) wireEdges.transformBy(m);
   }
   if (isolines.valid) isolines.transformBy(m);
-  const bool translation = translationOnly(m);
+  const bool translation = translationOnly(t);
   for (int i = 0; i < viewCacheCount(); ++i) {
     BodyGraphViewCache* c = viewCache(i);
     if (!c) continue;

@@ -1,4 +1,4 @@
-// Host matrix to kernel transform.
+// Host matrix to kernel transform and back.
 #include "solidbridge/matrixtransf.h"
 
 #include <cmath>
@@ -21,4 +21,14 @@ Vorn::ErrorStatus matrixToTransf(const OvGeMatrix3d& m, transf& out) {
   const double det = x % (y * z);
   if (det < 0) out = Yvk::reflect_transf(vector(0, 0, 1)) * out;
   return Vorn::eOK;
+}
+
+OvGeMatrix3d transfToMatrix(const transf& t) {
+  OvGeMatrix3d m;
+  const vector axes[3] = {vector(1, 0, 0) * t, vector(0, 1, 0) * t, vector(0, 0, 1) * t};
+  const position origin = position(0, 0, 0) * t;
+  for (int column = 0; column < 3; ++column)
+    for (int row = 0; row < 3; ++row) m(row, column) = axes[column].component(row);
+  for (int row = 0; row < 3; ++row) m(row, 3) = origin.coordinate(row);
+  return m;
 }

@@ -1,4 +1,4 @@
-// The one conversion of a host matrix into a kernel transform.
+// The conversions between host matrices and kernel transforms.
 #pragma once
 
 #include "host/errorstatus.h"
@@ -12,3 +12,6 @@ class OvGeMatrix3d;
 // columns of different lengths, or all near zero, with
 // eCannotScaleNonUniformly (out then holds the unscaled frame transform).
 Vorn::ErrorStatus matrixToTransf(const OvGeMatrix3d& matrix, transf& out);
+// The host matrix of a kernel transform: the images of the unit axes (as
+// vectors) and of the origin (as a point) in its columns.
+OvGeMatrix3d transfToMatrix(const transf& t);

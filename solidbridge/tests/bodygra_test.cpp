@@ -149,6 +149,7 @@ TEST_F(DisplayGraph, AScaleScalesPointsAndDeviations) {
   EXPECT_EQ(secondPoint(g->wireEdges).x, 2);
   EXPECT_EQ(g->wireEdges.deviation, 0.02);
   EXPECT_EQ(g->centre.y(), 4);
+  for (int i = 0; i < g->viewCacheCount(); ++i) EXPECT_EQ(g->viewCache(i)->silhouettes.valid, 0) << i;
   modelerDeleteBodyGraph(g);
 }
 

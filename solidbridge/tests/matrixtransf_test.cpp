@@ -1,5 +1,6 @@
 // Host matrices to kernel transforms: rigid motions, uniform scales and
 // mirrors are taken; non-uniform scales and degenerate matrices refused.
+// Kernel transforms back to host matrices.
 #include "solidbridge/matrixtransf.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,8 @@ TEST_P(MatrixTaken, GivesTheSameMotion) {
   EXPECT_NEAR(t.scaling(), GetParam().scale, 1e-12);
   EXPECT_EQ(t.reflect(), GetParam().reflect);
   expectSameMotion(GetParam().matrix, t);
+  // And back: the transform's matrix moves points as the transform does.
+  expectSameMotion(transfToMatrix(t), t);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,6 +68,20 @@ INSTANTIATE_TEST_SUITE_P(
       for (const char* c = info.param.name; *c; ++c) name += std::isalnum(*c) ? *c : '_';
       return name;
     });
+
+TEST(TransfMatrix, MovesPointsAsTheTransformAndKeepsTheLastRow) {
+  const transf motions[] = {
+      transf(),
+      Yvk::translate_transf(vector(1, -2, 3)),
+      Yvk::rotate_transf(0.7, vector(1, 1, 0)) * Yvk::translate_transf(vector(0, 0, 4)),
+      Yvk::scale_transf(2.5) * Yvk::reflect_transf(vector(0, 1, 0)),
+  };
+  for (const transf& t : motions) {
+    const OvGeMatrix3d m = transfToMatrix(t);
+    expectSameMotion(m, t);
+    for (int column = 0; column < 4; ++column) EXPECT_EQ(m(3, column), column == 3 ? 1 : 0) << column;
+  }
+}
 
 TEST(MatrixRefused, NonUniformScalesAndZeroMatricesGive136) {
   const OvGeMatrix3d refused[] = {diagonal(1, 1, 1.001), diagonal(2, 1, 1), diagonal(0, 0, 0),
