@@ -17,16 +17,13 @@ class KernelBodiesTest : public sbtest::ModelerTest {
     sbtest::ModelerTest::TearDown();
   }
 
-  // Every body made here is deleted at the end of the test.
+  // Every body made here is deleted at the end of the test; box and polyline
+  // are the shared makers' (see modeler_fixture.h).
   BODY* keep(BODY* b) {
     if (b) owned_.push_back(b);
     return b;
   }
-  BODY* box(double x = 1, double y = 1, double z = 1) {
-    BODY* b = nullptr;
-    EXPECT_TRUE(api_make_cuboid(x, y, z, b).ok());
-    return keep(b);
-  }
+  BODY* box(double x = 1, double y = 1, double z = 1) { return keep(ModelerTest::box(x, y, z)); }
   BODY* cylinder() {
     BODY* b = nullptr;
     EXPECT_TRUE(api_make_frustum(2, 1, 1, 1, b).ok());
@@ -42,12 +39,7 @@ class KernelBodiesTest : public sbtest::ModelerTest {
     EXPECT_TRUE(api_make_sphere(1, b).ok());
     return keep(b);
   }
-  // A polyline wire body; closed when the last point is the first.
-  BODY* polyline(std::initializer_list<position> points) {
-    BODY* w = nullptr;
-    EXPECT_TRUE(api_make_wire(nullptr, static_cast<int>(points.size()), points.begin(), w).ok());
-    return keep(w);
-  }
+  BODY* polyline(std::initializer_list<position> points) { return keep(sbtest::polyline(points)); }
   // A full circle of radius 1 about the z axis: one edge on one vertex.
   EDGE* circle() {
     EDGE* e = nullptr;
@@ -67,8 +59,7 @@ class KernelBodiesTest : public sbtest::ModelerTest {
   // Two unit boxes 5 apart along x: two lumps.
   BODY* twoBoxes() {
     BODY* b = box();
-    BODY* other = nullptr;
-    EXPECT_TRUE(api_make_cuboid(1, 1, 1, other).ok());
+    BODY* other = ModelerTest::box(1, 1, 1);  // taken into b
     EXPECT_TRUE(api_apply_transf(other, Yvk::translate_transf(vector(5, 0, 0))).ok());
     EXPECT_TRUE(api_unite(other, b).ok());
     return b;
@@ -76,9 +67,7 @@ class KernelBodiesTest : public sbtest::ModelerTest {
   // A unit box and, apart from it, a free open wire of two edges.
   BODY* boxWithWire() {
     BODY* b = box();
-    BODY* w = nullptr;
-    position p[] = {position(3, 0, 0), position(4, 0, 0), position(4, 1, 0)};
-    EXPECT_TRUE(api_make_wire(nullptr, 3, p, w).ok());
+    BODY* w = sbtest::polyline({position(3, 0, 0), position(4, 0, 0), position(4, 1, 0)});  // taken into b
     EXPECT_TRUE(api_combine_body(w, b).ok());
     return b;
   }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,26 @@ inline std::u16string kernelText(int number) {
 inline int userBreakCode() { return code(get_baseutil_errorbase_errmod(), 12); }
 inline int outOfMemoryCode() { return code(get_baseutil_mmgr_errmod(), 0); }
 
+// A box centred on the origin; the caller deletes it.
+inline BODY* cuboid(double x, double y, double z) {
+  BODY* body = nullptr;
+  EXPECT_TRUE(api_make_cuboid(x, y, z, body).ok());
+  return body;
+}
+// A polyline wire body, closed when the last point is the first; the caller
+// deletes it.
+inline BODY* polyline(std::initializer_list<position> points) {
+  BODY* wire = nullptr;
+  EXPECT_TRUE(api_make_wire(nullptr, static_cast<int>(points.size()), points.begin(), wire).ok());
+  return wire;
+}
+inline double volume(BODY* body) {
+  mass_props props;
+  outcome r = api_body_mass_pr(body, props, 1e-9);
+  EXPECT_TRUE(r.ok()) << find_err_mess(r.error_number());
+  return props.volume;
+}
+
 // The options modelerInit sets.
 inline const char* const kSessionOptions[] = {"stack_check_error", "tight_sphere_box",   "force_entity_tags",
                                               "silhouette_curves", "annotations",        "entity_label_tag",
@@ -166,17 +187,8 @@ class ModelerTest : public ::testing::Test {
     set_acis_interrupt_checker(checker ? checker : api_do_progress_polling_callbacks);
   }
 
-  static BODY* box(double x, double y, double z) {
-    BODY* body = nullptr;
-    EXPECT_TRUE(api_make_cuboid(x, y, z, body).ok());
-    return body;
-  }
-  static double volume(BODY* body) {
-    mass_props props;
-    outcome r = api_body_mass_pr(body, props, 1e-9);
-    EXPECT_TRUE(r.ok()) << find_err_mess(r.error_number());
-    return props.volume;
-  }
+  // The tests' name for cuboid: outside the fixture the kernel's box class has it.
+  static BODY* box(double x, double y, double z) { return cuboid(x, y, z); }
 
   RecordingServices services_;
   int skipDeletion_ = 0;

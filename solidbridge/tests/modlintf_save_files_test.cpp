@@ -53,7 +53,7 @@ TEST_F(SaveFiles, AFailedSaveLeavesTheOldFileIntactAndNoTemporaryFile) {
     ASSERT_EQ(reports().size(), c.reported ? 1u : 0u);
     if (c.reported) {
       EXPECT_EQ(reports()[0].code, c.reported);
-      EXPECT_TRUE(reports()[0].nullContext);
+      EXPECT_EQ(reports()[0].contextPointer, nullptr);
       EXPECT_TRUE(reports()[0].flag);
       EXPECT_EQ(reports()[0].file, u"modlintf.cpp");
     }

@@ -13,6 +13,7 @@
 
 namespace {
 
+using sbtest::volume;
 using standin::kernel::test::record_calls;
 using standin::kernel::test::recorded_calls;
 

@@ -1,7 +1,7 @@
 // What the save and restore tests share: a scratch folder as drive T:, the
-// reports the modeler makes, the host's modeler starts counted instead of
-// starting a session, bodies with attributes and their summaries, and a host
-// stream over a memory buffer.
+// reports the modeler makes (in the modeler fixture's record), the host's
+// modeler starts counted instead of starting a session, bodies with
+// attributes and their summaries, and a host stream over a memory buffer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,18 +20,11 @@
 #include "kernelshim/attvorn.h"
 #include "solidbridge/darray.h"
 #include "solidbridge/modlreport.h"
+#include "solidbridge/tests/modeler_fixture.h"
 #include "standin/host/testing.h"
 #include "standin/host/testing_db.h"
 #include "standin/kernel/testing.h"
 #include "standin/win/testing.h"
-
-// One call of the modeler's error function.
-struct SaveReport {
-  int code;
-  bool nullContext;
-  bool flag;
-  std::u16string file;
-};
 
 // A host stream over a memory buffer. Reads past the end give zeros, as a
 // host stream that cannot tell its end does.
@@ -60,17 +53,7 @@ struct MemoryStream {
   }
 };
 
-// The reports since the test began.
-inline std::vector<SaveReport>& saveTestReports() {
-  static std::vector<SaveReport> reports;
-  return reports;
-}
-
 namespace save_test_detail {
-inline void recordReport(int code, const WCHAR*, const WCHAR* context, bool flag, const WCHAR* file, int) {
-  saveTestReports().push_back({code, context == nullptr, flag, file ? file : u""});
-}
-
 inline void describeAttributes(ENTITY* e, const std::string& where, std::string& out) {
   for (ATTRIB* a = e->attrib(); a; a = a->next()) {
     out += where + " " + a->type_name();
@@ -108,9 +91,8 @@ class SaveTest : public ::testing::Test {
   BODY* decoratedBody();
   // A box centred on the origin, deleted at the test's end.
   BODY* madeBox(double x, double y, double z) {
-    BODY* body = nullptr;
-    EXPECT_TRUE(api_make_cuboid(x, y, z, body).ok());
-    if (body) mMade.push_back(body);
+    BODY* body = sbtest::cuboid(x, y, z);
+    if (body) adopt(body);
     return body;
   }
   static Darray arrayOf(std::initializer_list<BODY*> bodies) {
@@ -121,12 +103,12 @@ class SaveTest : public ::testing::Test {
   // Entity counts and attributes (where, type, name and value), in the
   // order of the body's graph.
   static std::string summary(BODY* body);
-  static double volume(BODY* body);
   // Takes the array's entries as the test's, to delete at its end.
   void adopt(const Darray& entities);
   void adopt(ENTITY* entity) { mMade.push_back(entity); }
 
-  static std::vector<SaveReport>& reports() { return saveTestReports(); }
+  // The modeler's error function's calls since the test began.
+  static std::vector<sbtest::Reported>& reports() { return sbtest::record().reported; }
   static inline int modelerStarts = 0;
   std::string mFolder;
   std::vector<ENTITY*> mMade;
@@ -138,8 +120,8 @@ inline void SaveTest::SetUp() {
   mFolder = pattern;
   standin::win::test::mapDrive(u'T', mFolder);
   standin::kernel::test::reset();
-  saveTestReports().clear();
-  modelerSetErrFunc(save_test_detail::recordReport);
+  sbtest::record() = sbtest::Record();
+  modelerSetErrFunc(sbtest::reportError);
   MemoryStream::reset();
   modelerStarts = 0;
   standin::host::test::setModelerHooks([] { ++modelerStarts; }, [] {});
@@ -198,13 +180,6 @@ inline std::string SaveTest::summary(BODY* body) {
   for (int i = 0; i < edges.count(); ++i)
     save_test_detail::describeAttributes(edges[i], "edge " + std::to_string(i), out);
   return out;
-}
-
-inline double SaveTest::volume(BODY* body) {
-  mass_props props;
-  outcome r = api_body_mass_pr(body, props, 1e-9);
-  EXPECT_TRUE(r.ok()) << find_err_mess(r.error_number());
-  return props.volume;
 }
 
 inline void SaveTest::adopt(const Darray& entities) {

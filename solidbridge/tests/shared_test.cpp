@@ -1,19 +1,11 @@
 // The shared body and geometry functions: a body's wire, plane coincidence,
 // the cross product and the exact identity test.
 #include "solidbridge/modlintf_shared.h"
-#include "solidbridge/tests/modeler_fixture.h"
+#include "solidbridge/tests/kernel_bodies.h"
 
 namespace {
 
-using namespace sbtest;
-using ModelerShared = ModelerTest;
-
-BODY* polyline(std::initializer_list<position> points) {
-  std::vector<position> p(points);
-  BODY* wire = nullptr;
-  EXPECT_TRUE(api_make_wire(nullptr, static_cast<int>(p.size()), p.data(), wire).ok());
-  return wire;
-}
+using ModelerShared = KernelBodiesTest;
 
 TEST_F(ModelerShared, GetBodyWireGivesAWireBodysOwnWireOnly) {
   EXPECT_EQ(getBodyWire(nullptr), nullptr);
@@ -25,20 +17,19 @@ TEST_F(ModelerShared, GetBodyWireGivesAWireBodysOwnWireOnly) {
 
   // A covered triangle beside an open line: lumps and a wire of its own.
   BODY* both = polyline({position(0, 0, 0), position(1, 0, 0), position(0, 1, 0), position(0, 0, 0)});
-  BODY* line = polyline({position(5, 0, 0), position(6, 0, 0)});
+  BODY* line = sbtest::polyline({position(5, 0, 0), position(6, 0, 0)});  // taken into both
   ASSERT_TRUE(api_unite_wires(line, both).ok());
   ENTITY_LIST faces;
   ASSERT_TRUE(api_cover_wires(both, faces).ok());
   ASSERT_NE(both->lump(), nullptr);
   ASSERT_NE(both->wire(), nullptr);
   EXPECT_EQ(getBodyWire(both), nullptr);
-  for (BODY* b : {wire, solid, both}) api_del_entity(b);
 }
 
 // Free wires gathered into a lump of wires hang on that lump's shell; only
 // the first lump's first shell is looked at, and here that is the box's.
 TEST_F(ModelerShared, GetBodyWireLooksOnlyAtTheFirstLumpsShell) {
-  BODY* solid = box(1, 1, 1);
+  BODY* solid = ModelerTest::box(1, 1, 1);  // taken into line
   BODY* line = polyline({position(5, 0, 0), position(6, 0, 0)});
   ASSERT_TRUE(api_combine_body(solid, line).ok());
   ASSERT_EQ(line->wire(), nullptr);
@@ -48,7 +39,6 @@ TEST_F(ModelerShared, GetBodyWireLooksOnlyAtTheFirstLumpsShell) {
   ASSERT_NE(first->next(), nullptr);
   ASSERT_NE(first->next()->shell()->wire(), nullptr);
   EXPECT_EQ(getBodyWire(line), nullptr);
-  api_del_entity(line);
 }
 
 TEST(ModelerPlanes, ComparePlanesTellsCoincidenceAndDirection) {
