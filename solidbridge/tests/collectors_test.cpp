@@ -3,6 +3,7 @@
 // face edges) and wire chain order.
 #include "solidbridge/collectors.h"
 
+#include <functional>
 #include <string>
 
 #include "kernel_bodies.h"
@@ -74,20 +75,36 @@ TEST_F(Collectors, AppendKeepsWhatTheArrayHeldAndZeroEmptiesIt) {
   EXPECT_EQ(a.capacity(), 0);
 }
 
-TEST_F(Collectors, NullArgumentsGiveEmptyArrays) {
+TEST_F(Collectors, NullArgumentsAddNothingAndEmptyTheArrayUnlessAppending) {
+  // Each call starts from an array with an entry in it: without the append
+  // flag the collector must empty it, with the flag keep it.
+  struct Case {
+    const char* name;
+    std::function<Vorn::ErrorStatus(Darray&, int)> collect;
+  } cases[] = {
+      {"getAllFaces", [](Darray& a, int append) { return getAllFaces(nullptr, a, append); }},
+      {"getAllBodyFaceEdges", [](Darray& a, int append) { return getAllBodyFaceEdges(nullptr, a, append); }},
+      {"getAllEdges", [](Darray& a, int append) { return getAllEdges(nullptr, a, append); }},
+      {"getAllWireEdges", [](Darray& a, int append) { return getAllWireEdges(nullptr, a, append); }},
+      {"getAllEdgeFaces", [](Darray& a, int append) { return getAllEdgeFaces(nullptr, a, append); }},
+      {"getAllFaceEdges", [](Darray& a, int append) { return getAllFaceEdges(nullptr, a, append); }},
+      {"getAllFaceLoopEdges", [](Darray& a, int append) { return getAllFaceLoopEdges(nullptr, nullptr, a, append); }},
+  };
+  for (const Case& c : cases)
+    for (int append : {0, 1}) {
+      Darray a;
+      a.append(this);
+      EXPECT_EQ(c.collect(a, append), Vorn::eOK) << c.name << " " << append;
+      EXPECT_EQ(a.count(), append) << c.name << " " << append;
+    }
   Darray a;
   a.append(this);
-  EXPECT_EQ(getAllEdges(nullptr, a), Vorn::eOK);
-  EXPECT_EQ(a.count(), 0);
-  a.append(this);
   EXPECT_EQ(getAllVertices(nullptr, a), Vorn::eOK);
-  EXPECT_EQ(a.count(), 0);
-  EXPECT_EQ(getAllWireEdges(nullptr, a), Vorn::eOK);
-  EXPECT_EQ(getAllEdgeFaces(nullptr, a), Vorn::eOK);
-  EXPECT_EQ(getAllFaceEdges(nullptr, a), Vorn::eOK);
-  EXPECT_EQ(getAllFaceLoopEdges(nullptr, nullptr, a), Vorn::eOK);
+  EXPECT_EQ(a.count(), 0) << "always emptied";
+  a.append(this);
   EXPECT_EQ(collectWireEdges(nullptr, a), Vorn::eOK);
-  EXPECT_EQ(a.count(), 0);
+  ASSERT_EQ(a.count(), 1) << "appends";
+  EXPECT_EQ(a[0], this);
   EXPECT_EQ(modelerNumFaceLoops(nullptr), 0);
 }
 
