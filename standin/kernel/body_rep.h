@@ -82,14 +82,17 @@ template <class V>
 using coedge_claims = std::unordered_map<coedge_claim_key, V, claim_key_hash>;
 
 // Which entity each part of the new graph keeps; null means a new entity.
+// Lumps, shells and wires are asked for by their index in the new graph and
+// with a member: the entity already bound to their first face, or to their
+// first edge where they have no face (null when that is hidden).
 class graph_claims {
  public:
   virtual ~graph_claims() = default;
   // Called once the new shape's tables are made.
   virtual void prepare(const graph_state& fresh) { (void)fresh; }
-  virtual LUMP* lump(int) { return nullptr; }
-  virtual SHELL* shell(int) { return nullptr; }
-  virtual WIRE* wire(int) { return nullptr; }
+  virtual LUMP* lump(int, ENTITY*) { return nullptr; }
+  virtual SHELL* shell(int, ENTITY*) { return nullptr; }
+  virtual WIRE* wire(int, EDGE*) { return nullptr; }
   virtual FACE* face(int) { return nullptr; }
   virtual EDGE* edge(int) { return nullptr; }
   virtual VERTEX* vertex(int) { return nullptr; }
@@ -105,9 +108,9 @@ class graph_claims {
 class state_claims : public graph_claims {
  public:
   explicit state_claims(const graph_state& s);
-  LUMP* lump(int i) override { return i < (int)s_.lumps.size() ? s_.lumps[i] : nullptr; }
-  SHELL* shell(int i) override { return i < (int)s_.shells.size() ? s_.shells[i] : nullptr; }
-  WIRE* wire(int i) override { return i < (int)s_.wires.size() ? s_.wires[i] : nullptr; }
+  LUMP* lump(int i, ENTITY*) override { return i < (int)s_.lumps.size() ? s_.lumps[i] : nullptr; }
+  SHELL* shell(int i, ENTITY*) override { return i < (int)s_.shells.size() ? s_.shells[i] : nullptr; }
+  WIRE* wire(int i, EDGE*) override { return i < (int)s_.wires.size() ? s_.wires[i] : nullptr; }
   FACE* face(int i) override { return i < (int)s_.faces.size() ? s_.faces[i] : nullptr; }
   EDGE* edge(int i) override { return i < (int)s_.edges.size() ? s_.edges[i] : nullptr; }
   VERTEX* vertex(int i) override { return i < (int)s_.vertices.size() ? s_.vertices[i] : nullptr; }
@@ -142,10 +145,13 @@ TopoDS_Shape model_shape(const BODY* body);
 // operand bodies (result_body first, its entities surviving merges) with the
 // history that relates their sub-shapes to the new shape. Entities follow
 // their sub-shapes, splits and merges notify the attributes, the other
-// operands are left empty and every entity that goes is lost. Undoable in
-// the open bulletin board.
+// operands are left empty and every entity that goes is lost. Lumps, shells
+// and wires are result_body's, in order; with whole_pieces (the operands'
+// pieces are in the new shape unchanged) each follows its first face or edge
+// instead, from whichever operand it comes. Undoable in the open bulletin
+// board.
 void sync_bodies(BODY* result_body, const std::vector<BODY*>& operands, const TopoDS_Shape& new_shape,
-                 const Handle(BRepTools_History) & history);
+                 const Handle(BRepTools_History) & history, bool whole_pieces = false);
 // The same for a body whose shape is replaced by one without history: every
 // entity is new (the old ones are lost).
 void replace_shape(BODY* body, const TopoDS_Shape& new_shape, bool hide_seams);

@@ -353,9 +353,9 @@ class restore_claims : public graph_claims {
   std::vector<WIRE*> wires;
   loop_claims<LOOP*> loops;
   coedge_claims<COEDGE*> coedges;
-  LUMP* lump(int i) override { return i < (int)lumps.size() ? lumps[i] : nullptr; }
-  SHELL* shell(int i) override { return i < (int)shells.size() ? shells[i] : nullptr; }
-  WIRE* wire(int i) override { return i < (int)wires.size() ? wires[i] : nullptr; }
+  LUMP* lump(int i, ENTITY*) override { return i < (int)lumps.size() ? lumps[i] : nullptr; }
+  SHELL* shell(int i, ENTITY*) override { return i < (int)shells.size() ? shells[i] : nullptr; }
+  WIRE* wire(int i, EDGE*) override { return i < (int)wires.size() ? wires[i] : nullptr; }
   FACE* face(int i) override { return get(faces, i); }
   EDGE* edge(int i) override { return get(edges, i); }
   VERTEX* vertex(int i) override { return get(vertices, i); }
