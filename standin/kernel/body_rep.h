@@ -6,6 +6,7 @@
 
 #include <BRepTools_History.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Edge.hxx>
 #include <TopoDS_Shape.hxx>
 #include <unordered_map>
 #include <vector>
@@ -138,6 +139,10 @@ class body_builder {
 BODY_REP& rep_of(const BODY* body);
 // A new body over a shape; primitives hide their seams.
 BODY* make_body(const TopoDS_Shape& shape, bool hide_seams);
+// The EDGE of a new one-edge wire body over the OCCT edge, held in a wire so
+// that covering finds it; raises a geometry error where the edge gets no
+// EDGE (a degenerate one).
+EDGE* make_edge_wire_body(const TopoDS_Edge& edge);
 // The shape in model coordinates (the body transform applied).
 TopoDS_Shape model_shape(const BODY* body);
 

@@ -2,6 +2,9 @@
 // follow their sub-shapes through the operation's history, splits and merges
 // notify attributes, and the old state is kept in the bulletin board so
 // that a roll-back rebuilds it.
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRep_Builder.hxx>
+#include <TopoDS_Compound.hxx>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -14,6 +17,7 @@
 #include "entity_store.h"
 #include "kernel/attrib.h"
 #include "kernel/lists.h"
+#include "occt_util.h"
 
 namespace {
 
@@ -274,6 +278,21 @@ BODY* make_body(const TopoDS_Shape& shape, bool hide_seams) {
   std::vector<ENTITY*> dropped;
   body_builder::build(b, shape, none, dropped);
   return b;
+}
+
+EDGE* make_edge_wire_body(const TopoDS_Edge& edge) {
+  TopoDS_Compound c = occt_guard([&] {
+    BRepBuilderAPI_MakeWire wire(edge);
+    if (!wire.IsDone()) raise_geometry_error(0);
+    TopoDS_Compound all;
+    BRep_Builder b;
+    b.MakeCompound(all);
+    b.Add(all, wire.Wire());
+    return all;
+  });
+  BODY* body = make_body(c, false);
+  if (rep_of(body).edges.size() != 1 || !rep_of(body).edges[0]) raise_geometry_error(0);
+  return rep_of(body).edges[0];
 }
 
 void note_body_change(BODY* body) { record_change(body); }

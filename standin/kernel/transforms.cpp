@@ -1,9 +1,8 @@
 // Body transforms, copies, deletion and the entity-list queries.
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
-#include <BRep_Builder.hxx>
 #include <TopTools_ListOfShape.hxx>
-#include <TopoDS_Compound.hxx>
+#include <TopoDS.hxx>
 
 #include "body_rep.h"
 #include "entity_store.h"
@@ -163,25 +162,21 @@ BODY* copy_body(BODY* src, bool deep = false) {
   return copy;
 }
 
-BODY* edge_body(EDGE* edge) {
+// The edge of a one-edge wire body over a copy of the edge's sub-shape.
+EDGE* copy_edge(EDGE* edge) {
   const BODY_REP& r = rep_of(edge->owning_body());
-  TopoDS_Shape shape = occt_guard([&] {
+  TopoDS_Edge copied = occt_guard([&] {
     BRepBuilderAPI_Copy op(r.edge_map(body_builder::slot_of(edge) + 1), Standard_True, Standard_False);
-    TopoDS_Compound c;
-    BRep_Builder b;
-    b.MakeCompound(c);
-    b.Add(c, op.Shape());
-    return TopoDS_Shape(c);
+    return TopoDS::Edge(op.Shape());
   });
-  return make_body(shape, false);
+  return make_edge_wire_body(copied);
 }
 
 // A body's copy, or an edge's as the edge of a one-edge wire body.
 ENTITY* copy_of(ENTITY* entity, bool deep) {
   if (is_BODY(entity)) return copy_body(static_cast<BODY*>(entity), deep);
   if (!is_EDGE(entity) || !static_cast<EDGE*>(entity)->owning_body()) raise_topology_error(7);
-  BODY* b = edge_body(static_cast<EDGE*>(entity));
-  return rep_of(b).edges.empty() ? nullptr : rep_of(b).edges[0];
+  return copy_edge(static_cast<EDGE*>(entity));
 }
 }  // namespace
 
@@ -199,9 +194,7 @@ outcome QVR_COPY::copy_edge(EDGE* edge, EDGE*& copy) {
   return api_call("copy_edge", bb_normal, [&] {
     if (!edge) raise_api_error(1);
     if (!is_EDGE(edge) || !edge->owning_body()) raise_api_error(2);
-    BODY* b = edge_body(edge);
-    copy = rep_of(b).edges.empty() ? nullptr : rep_of(b).edges[0];
-    if (!copy) raise_geometry_error(0);
+    copy = ::copy_edge(edge);
   });
 }
 
