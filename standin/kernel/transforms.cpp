@@ -210,9 +210,12 @@ outcome api_deep_copy_entity(ENTITY* entity, ENTITY*& copy, bool dpcpy_skip) {
   copy = nullptr;
   return api_call("api_deep_copy_entity", bb_normal, [&] {
     if (!entity) raise_api_error(1);
-    ENTITY_LIST scan;
-    entity->copy_scan(scan, SCAN_COPY, dpcpy_skip);
-    if (!dpcpy_skip && has_shallow_attrib(scan)) raise_topology_error(10);
+    // Only a body's copy takes attributes; an edge's copy has none to refuse.
+    if (is_BODY(entity) && !dpcpy_skip) {
+      ENTITY_LIST scan;
+      entity->copy_scan(scan, SCAN_COPY);
+      if (has_shallow_attrib(scan)) raise_topology_error(10);
+    }
     copy = copy_of(entity, true);
   });
 }
