@@ -6,12 +6,14 @@
 
 #include <BRepTools_History.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Shape.hxx>
 #include <unordered_map>
 #include <vector>
 
 #include "kernel/topology.h"
+#include "occt_util.h"
 
 // A body's graph as bound to its shape: sub-shape tables in TopExp::MapShapes
 // order with the entity of each slot (null: a hidden edge, or a vertex no
@@ -157,6 +159,30 @@ TopoDS_Shape model_shape(const BODY* body);
 // board.
 void sync_bodies(BODY* result_body, const std::vector<BODY*>& operands, const TopoDS_Shape& new_shape,
                  const Handle(BRepTools_History) & history, bool whole_pieces = false);
+// One OCCT operation on a body, the graph following it: make builds the
+// operation over arg (within the OCCT guard, where it may check and raise),
+// which must be done; finish(op, result) may then change the result in
+// place or refuse it; the body's graph is bound to the result through the
+// history of arg's sub-shapes in the operation.
+template <class Make, class Finish>
+void sync_operation(BODY* body, const TopoDS_Shape& arg, Make&& make, Finish&& finish) {
+  TopoDS_Shape result;
+  Handle(BRepTools_History) history;
+  occt_guard([&] {
+    auto op = make();
+    if (!op.IsDone()) raise_geometry_error(0);
+    result = op.Shape();
+    finish(op, result);
+    TopTools_ListOfShape args;
+    args.Append(arg);
+    history = new BRepTools_History(args, op);
+  });
+  sync_bodies(body, {body}, result, history);
+}
+template <class Make>
+void sync_operation(BODY* body, const TopoDS_Shape& arg, Make&& make) {
+  sync_operation(body, arg, make, [](auto&, TopoDS_Shape&) {});
+}
 // The same for a body whose shape is replaced by one without history: every
 // entity is new (the old ones are lost).
 void replace_shape(BODY* body, const TopoDS_Shape& new_shape, bool hide_seams);

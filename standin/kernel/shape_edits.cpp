@@ -26,18 +26,9 @@ BODY* bound_body(const T* e, const std::vector<T*> graph_state::*table) {
 template <class F>
 void edit_shape(BODY* body, F&& edit) {
   const TopoDS_Shape shape = rep_of(body).shape;
-  TopoDS_Shape edited;
-  Handle(BRepTools_History) history;
-  occt_guard([&] {
-    BRepBuilderAPI_Copy copy(shape, Standard_True, Standard_False);
-    if (!copy.IsDone()) raise_geometry_error(0);
-    edit(copy);
-    edited = copy.Shape();
-    TopTools_ListOfShape args;
-    args.Append(shape);
-    history = new BRepTools_History(args, copy);
-  });
-  sync_bodies(body, {body}, edited, history);
+  sync_operation(
+      body, shape, [&] { return BRepBuilderAPI_Copy(shape, Standard_True, Standard_False); },
+      [&](BRepBuilderAPI_Copy& copy, TopoDS_Shape&) { edit(copy); });
 }
 }  // namespace
 

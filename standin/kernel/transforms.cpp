@@ -1,7 +1,6 @@
 // Body transforms, copies, deletion and the entity-list queries.
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
-#include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 
 #include "body_rep.h"
@@ -37,17 +36,7 @@ void notify_transform(BODY* body, const transf& t) {
 void transform_geometry(BODY* body, const transf& t) {
   const TopoDS_Shape& shape = rep_of(body).shape;
   if (shape.IsNull() || t.identity()) return;
-  TopoDS_Shape moved;
-  Handle(BRepTools_History) history;
-  occt_guard([&] {
-    BRepBuilderAPI_Transform op(shape, to_occ(t), Standard_True);
-    if (!op.IsDone()) raise_geometry_error(0);
-    moved = op.Shape();
-    TopTools_ListOfShape args;
-    args.Append(shape);
-    history = new BRepTools_History(args, op);
-  });
-  sync_bodies(body, {body}, moved, history);
+  sync_operation(body, shape, [&] { return BRepBuilderAPI_Transform(shape, to_occ(t), Standard_True); });
 }
 }  // namespace
 
