@@ -22,12 +22,15 @@ BODY* bound_body(const T* e, const std::vector<T*> graph_state::*table) {
 
 // Edits a fresh copy of the body's shape, so that sub-shapes other bodies or
 // saved states share stay as they are, and binds the graph to the copy; the
-// copy's history keeps every entity.
+// copy's history keeps every entity. Only the topology is copied: the edits
+// set a vertex's point or an edge's range, data of the copied vertex and of
+// the copied edge's curve records, and leave the curves and surfaces, which
+// the copy shares, alone.
 template <class F>
 void edit_shape(BODY* body, F&& edit) {
   const TopoDS_Shape shape = rep_of(body).shape;
   sync_operation(
-      body, shape, [&] { return BRepBuilderAPI_Copy(shape, Standard_True, Standard_False); },
+      body, shape, [&] { return BRepBuilderAPI_Copy(shape, Standard_False, Standard_False); },
       [&](BRepBuilderAPI_Copy& copy, TopoDS_Shape&) { edit(copy); });
 }
 }  // namespace

@@ -1,6 +1,7 @@
 // Vertex moves and edge ranges change the body's shape, keep its entities
 // and roll back with a failed frame.
 #include <cstdio>
+#include <vector>
 
 #include "kernel_fixture.h"
 
@@ -105,6 +106,8 @@ TEST_F(KernelShapeEdits, ARangeSetIsKeptByTheShape) {
 
 TEST_F(KernelShapeEdits, AFailedFrameTakesTheEditsBack) {
   const interval wild(-3e9, 4e9);
+  std::vector<position> mids;
+  for (int i = 0; i < edges_.count(); ++i) mids.push_back(static_cast<EDGE*>(edges_[i])->mid_pos());
   outcome r = kernel_frame(bb_normal, [&] {
     vertex_->geometry()->set_coords(position(7, -3, 5));
     edge_->set_param_range(&wild);
@@ -115,6 +118,9 @@ TEST_F(KernelShapeEdits, AFailedFrameTakesTheEditsBack) {
   EXPECT_TRUE(same_point(vertex_->geometry()->coords(), original_point_));
   EXPECT_EQ(edge_->param_range().start_pt(), original_range_.start_pt());
   EXPECT_EQ(edge_->param_range().end_pt(), original_range_.end_pt());
+  // The curves the edited copy shared come back as they were.
+  for (int i = 0; i < edges_.count(); ++i)
+    EXPECT_TRUE(same_point(static_cast<EDGE*>(edges_[i])->mid_pos(), mids[i])) << "edge " << i;
   BODY* restored = round_trip(body_);
   EXPECT_TRUE(same_point(point_in(restored, 0), original_point_));
   api_del_entity(restored);
