@@ -9,8 +9,8 @@ kernel_test_state& standin_kernel_state() {
 }
 
 void api_entry(const char* function) {
+  note_call(function);
   kernel_test_state& s = standin_kernel_state();
-  if (s.recording) s.calls.emplace_back(function);
   auto it = s.fail_next.find(function);
   if (it != s.fail_next.end()) {
     int number = it->second;

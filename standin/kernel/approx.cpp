@@ -6,12 +6,12 @@
 #include "api_call.h"
 #include "kernel/entity.h"
 #include "kernel/savestream.h"
+#include "save_stream.h"
 
 outcome QVR_APPROX_BODY::approx() {
   return api_call("QVR_APPROX_BODY::approx", bb_none, [&] {
     if (!entity_) raise_api_error(1);
     if (!is_BODY(entity_)) raise_api_error(3);
-    const int own = Yvk::get_major_version() * 100 + Yvk::get_minor_version();
-    if (version_ < 105 || version_ > own || version_ % 100 > 9) sys_error(get_kernel_savres_errmod().message_code(6));
+    if (!accepted_save_version(version_)) sys_error(get_kernel_savres_errmod().message_code(6));
   });
 }

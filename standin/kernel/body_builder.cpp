@@ -436,8 +436,22 @@ class body_builder::graph_build {
         if (it.Value().ShapeType() == TopAbs_FACE) add(it.Value());
   }
 
-  LUMP* new_lump(LUMP*& prev) {
-    LUMP* l = bind(claims_.lump(static_cast<int>(r_.lumps.size())), -1);
+  // The entity bound to the first face below s, else to its first visible
+  // edge: the member by which claims know a lump, shell or wire.
+  ENTITY* member_of(const TopoDS_Shape& s) const {
+    if (TopExp_Explorer x(s, TopAbs_FACE); x.More()) {
+      int slot = r_.face_map.FindIndex(x.Current()) - 1;
+      return slot >= 0 ? r_.faces[slot] : nullptr;
+    }
+    for (TopExp_Explorer x(s, TopAbs_EDGE); x.More(); x.Next()) {
+      int slot = r_.edge_map.FindIndex(x.Current()) - 1;
+      if (slot >= 0 && r_.edges[slot]) return r_.edges[slot];
+    }
+    return nullptr;
+  }
+
+  LUMP* new_lump(LUMP*& prev, ENTITY* member) {
+    LUMP* l = bind(claims_.lump(static_cast<int>(r_.lumps.size()), member), -1);
     l->next_ = nullptr;
     l->shell_ = nullptr;
     r_.lumps.push_back(l);
@@ -449,8 +463,8 @@ class body_builder::graph_build {
     return l;
   }
 
-  SHELL* new_shell(LUMP* l, SHELL*& prev) {
-    SHELL* s = bind(claims_.shell(static_cast<int>(r_.shells.size())), -1);
+  SHELL* new_shell(LUMP* l, SHELL*& prev, ENTITY* member) {
+    SHELL* s = bind(claims_.shell(static_cast<int>(r_.shells.size()), member), -1);
     s->lump_ = l;
     s->next_ = nullptr;
     s->face_ = nullptr;
@@ -467,7 +481,7 @@ class body_builder::graph_build {
   // A wire hangs on the body, or on shell when given.
   void make_wire(const std::vector<edge_use>& uses, WIRE*& prev, SHELL* shell) {
     if (uses.empty()) return;
-    WIRE* w = bind(claims_.wire(static_cast<int>(r_.wires.size())), -1);
+    WIRE* w = bind(claims_.wire(static_cast<int>(r_.wires.size()), r_.edges[uses.front().slot]), -1);
     w->owner_ = shell ? static_cast<ENTITY*>(shell) : body_;
     w->next_ = nullptr;
     r_.wires.push_back(w);
@@ -490,21 +504,24 @@ class body_builder::graph_build {
     if (r_.shape.IsNull()) return;
     LUMP* last_lump = nullptr;
     for (TopExp_Explorer x(r_.shape, TopAbs_SOLID); x.More(); x.Next()) {
-      LUMP* l = new_lump(last_lump);
+      LUMP* l = new_lump(last_lump, member_of(x.Current()));
       SHELL* last_shell = nullptr;
       for (TopoDS_Iterator it(x.Current()); it.More(); it.Next())
-        if (it.Value().ShapeType() == TopAbs_SHELL) add_faces(new_shell(l, last_shell), it.Value());
+        if (it.Value().ShapeType() == TopAbs_SHELL)
+          add_faces(new_shell(l, last_shell, member_of(it.Value())), it.Value());
     }
     for (TopExp_Explorer x(r_.shape, TopAbs_SHELL, TopAbs_SOLID); x.More(); x.Next()) {
-      LUMP* l = new_lump(last_lump);
+      ENTITY* member = member_of(x.Current());
+      LUMP* l = new_lump(last_lump, member);
       SHELL* last_shell = nullptr;
-      add_faces(new_shell(l, last_shell), x.Current());
+      add_faces(new_shell(l, last_shell, member), x.Current());
     }
     TopExp_Explorer free_faces(r_.shape, TopAbs_FACE, TopAbs_SHELL);
     if (free_faces.More()) {
-      LUMP* l = new_lump(last_lump);
+      ENTITY* member = member_of(free_faces.Current());
+      LUMP* l = new_lump(last_lump, member);
       SHELL* last_shell = nullptr;
-      SHELL* s = new_shell(l, last_shell);
+      SHELL* s = new_shell(l, last_shell, member);
       for (; free_faces.More(); free_faces.Next()) add_faces(s, free_faces.Current());
     }
     // A compound of wires alone below the top compound is a lump of wires:
@@ -513,8 +530,9 @@ class body_builder::graph_build {
     if (r_.shape.ShapeType() == TopAbs_COMPOUND)
       for (TopoDS_Iterator it(r_.shape); it.More(); it.Next())
         if (wire_lump(it.Value())) {
+          ENTITY* member = member_of(it.Value());
           SHELL* last_shell = nullptr;
-          SHELL* s = new_shell(new_lump(last_lump), last_shell);
+          SHELL* s = new_shell(new_lump(last_lump, member), last_shell, member);
           WIRE* last_wire = nullptr;
           add_free_wires(it.Value(), in_lumps, last_wire, s);
         }

@@ -6,11 +6,14 @@
 
 #include <BRepTools_History.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS_Edge.hxx>
 #include <TopoDS_Shape.hxx>
 #include <unordered_map>
 #include <vector>
 
 #include "kernel/topology.h"
+#include "occt_util.h"
 
 // A body's graph as bound to its shape: sub-shape tables in TopExp::MapShapes
 // order with the entity of each slot (null: a hidden edge, or a vertex no
@@ -82,14 +85,17 @@ template <class V>
 using coedge_claims = std::unordered_map<coedge_claim_key, V, claim_key_hash>;
 
 // Which entity each part of the new graph keeps; null means a new entity.
+// Lumps, shells and wires are asked for by their index in the new graph and
+// with a member: the entity already bound to their first face, or to their
+// first edge where they have no face (null when that is hidden).
 class graph_claims {
  public:
   virtual ~graph_claims() = default;
   // Called once the new shape's tables are made.
   virtual void prepare(const graph_state& fresh) { (void)fresh; }
-  virtual LUMP* lump(int) { return nullptr; }
-  virtual SHELL* shell(int) { return nullptr; }
-  virtual WIRE* wire(int) { return nullptr; }
+  virtual LUMP* lump(int, ENTITY*) { return nullptr; }
+  virtual SHELL* shell(int, ENTITY*) { return nullptr; }
+  virtual WIRE* wire(int, EDGE*) { return nullptr; }
   virtual FACE* face(int) { return nullptr; }
   virtual EDGE* edge(int) { return nullptr; }
   virtual VERTEX* vertex(int) { return nullptr; }
@@ -105,9 +111,9 @@ class graph_claims {
 class state_claims : public graph_claims {
  public:
   explicit state_claims(const graph_state& s);
-  LUMP* lump(int i) override { return i < (int)s_.lumps.size() ? s_.lumps[i] : nullptr; }
-  SHELL* shell(int i) override { return i < (int)s_.shells.size() ? s_.shells[i] : nullptr; }
-  WIRE* wire(int i) override { return i < (int)s_.wires.size() ? s_.wires[i] : nullptr; }
+  LUMP* lump(int i, ENTITY*) override { return i < (int)s_.lumps.size() ? s_.lumps[i] : nullptr; }
+  SHELL* shell(int i, ENTITY*) override { return i < (int)s_.shells.size() ? s_.shells[i] : nullptr; }
+  WIRE* wire(int i, EDGE*) override { return i < (int)s_.wires.size() ? s_.wires[i] : nullptr; }
   FACE* face(int i) override { return i < (int)s_.faces.size() ? s_.faces[i] : nullptr; }
   EDGE* edge(int i) override { return i < (int)s_.edges.size() ? s_.edges[i] : nullptr; }
   VERTEX* vertex(int i) override { return i < (int)s_.vertices.size() ? s_.vertices[i] : nullptr; }
@@ -135,6 +141,10 @@ class body_builder {
 BODY_REP& rep_of(const BODY* body);
 // A new body over a shape; primitives hide their seams.
 BODY* make_body(const TopoDS_Shape& shape, bool hide_seams);
+// The EDGE of a new one-edge wire body over the OCCT edge, held in a wire so
+// that covering finds it; raises a geometry error where the edge gets no
+// EDGE (a degenerate one).
+EDGE* make_edge_wire_body(const TopoDS_Edge& edge);
 // The shape in model coordinates (the body transform applied).
 TopoDS_Shape model_shape(const BODY* body);
 
@@ -142,10 +152,37 @@ TopoDS_Shape model_shape(const BODY* body);
 // operand bodies (result_body first, its entities surviving merges) with the
 // history that relates their sub-shapes to the new shape. Entities follow
 // their sub-shapes, splits and merges notify the attributes, the other
-// operands are left empty and every entity that goes is lost. Undoable in
-// the open bulletin board.
+// operands are left empty and every entity that goes is lost. Lumps, shells
+// and wires are result_body's, in order; with whole_pieces (the operands'
+// pieces are in the new shape unchanged) each follows its first face or edge
+// instead, from whichever operand it comes. Undoable in the open bulletin
+// board.
 void sync_bodies(BODY* result_body, const std::vector<BODY*>& operands, const TopoDS_Shape& new_shape,
-                 const Handle(BRepTools_History) & history);
+                 const Handle(BRepTools_History) & history, bool whole_pieces = false);
+// One OCCT operation on a body, the graph following it: make builds the
+// operation over arg (within the OCCT guard, where it may check and raise),
+// which must be done; finish(op, result) may then change the result in
+// place or refuse it; the body's graph is bound to the result through the
+// history of arg's sub-shapes in the operation.
+template <class Make, class Finish>
+void sync_operation(BODY* body, const TopoDS_Shape& arg, Make&& make, Finish&& finish) {
+  TopoDS_Shape result;
+  Handle(BRepTools_History) history;
+  occt_guard([&] {
+    auto op = make();
+    if (!op.IsDone()) raise_geometry_error(0);
+    result = op.Shape();
+    finish(op, result);
+    TopTools_ListOfShape args;
+    args.Append(arg);
+    history = new BRepTools_History(args, op);
+  });
+  sync_bodies(body, {body}, result, history);
+}
+template <class Make>
+void sync_operation(BODY* body, const TopoDS_Shape& arg, Make&& make) {
+  sync_operation(body, arg, make, [](auto&, TopoDS_Shape&) {});
+}
 // The same for a body whose shape is replaced by one without history: every
 // entity is new (the old ones are lost).
 void replace_shape(BODY* body, const TopoDS_Shape& new_shape, bool hide_seams);

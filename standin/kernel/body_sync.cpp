@@ -2,17 +2,22 @@
 // follow their sub-shapes through the operation's history, splits and merges
 // notify attributes, and the old state is kept in the bulletin board so
 // that a roll-back rebuilds it.
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRep_Builder.hxx>
+#include <TopoDS_Compound.hxx>
 #include <algorithm>
 #include <map>
 #include <set>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
 
 #include "body_rep.h"
 #include "bulletins.h"
 #include "entity_store.h"
 #include "kernel/attrib.h"
 #include "kernel/lists.h"
+#include "occt_util.h"
 
 namespace {
 
@@ -83,12 +88,14 @@ void each_attrib(ENTITY* e, F&& f) {
 // Claims that follow the sub-shapes of the operands' graphs through a history.
 class history_claims : public graph_claims {
  public:
-  history_claims(const std::vector<graph_state>& olds, const Handle(BRepTools_History) & h) : olds_(olds), h_(h) {}
+  history_claims(const std::vector<graph_state>& olds, const Handle(BRepTools_History) & h, bool whole_pieces)
+      : olds_(olds), h_(h), whole_pieces_(whole_pieces) {}
 
   void prepare(const graph_state& fresh) override {
     follow(&graph_state::face_map, &graph_state::faces, fresh.face_map, faces_, nullptr);
     follow(&graph_state::edge_map, &graph_state::edges, fresh.edge_map, edges_, &edge_hidden_);
     follow(&graph_state::vertex_map, &graph_state::vertices, fresh.vertex_map, vertices_, nullptr);
+    if (whole_pieces_) index_pieces();
     for (const graph_state& g : olds_) {
       for (size_t i = 0; i < g.loops.size(); ++i)
         loops_.emplace(loop_key{g.loop_keys[i].first, g.loop_keys[i].second}, g.loops[i]);
@@ -99,9 +106,19 @@ class history_claims : public graph_claims {
     }
   }
 
-  LUMP* lump(int i) override { return i < (int)olds_[0].lumps.size() ? olds_[0].lumps[i] : nullptr; }
-  SHELL* shell(int i) override { return i < (int)olds_[0].shells.size() ? olds_[0].shells[i] : nullptr; }
-  WIRE* wire(int i) override { return i < (int)olds_[0].wires.size() ? olds_[0].wires[i] : nullptr; }
+  LUMP* lump(int i, ENTITY* member) override {
+    if (!whole_pieces_) return i < (int)olds_[0].lumps.size() ? olds_[0].lumps[i] : nullptr;
+    SHELL* s = found(old_shells_, member);
+    return s ? s->lump() : nullptr;
+  }
+  SHELL* shell(int i, ENTITY* member) override {
+    if (!whole_pieces_) return i < (int)olds_[0].shells.size() ? olds_[0].shells[i] : nullptr;
+    return found(old_shells_, member);
+  }
+  WIRE* wire(int i, EDGE* member) override {
+    if (!whole_pieces_) return i < (int)olds_[0].wires.size() ? olds_[0].wires[i] : nullptr;
+    return found(old_wires_, member);
+  }
   FACE* face(int i) override { return static_cast<FACE*>(faces_[i]); }
   EDGE* edge(int i) override { return static_cast<EDGE*>(edges_[i]); }
   VERTEX* vertex(int i) override { return static_cast<VERTEX*>(vertices_[i]); }
@@ -136,6 +153,30 @@ class history_claims : public graph_claims {
     int kind;
     int slot;
   };
+
+  template <class V>
+  static V* found(const std::unordered_map<ENTITY*, V*>& m, ENTITY* member) {
+    auto it = member ? m.find(member) : m.end();
+    return it == m.end() ? nullptr : it->second;
+  }
+
+  // The old shell of each face and wire edge, and the old wire of each wire
+  // edge, read from the operands' graphs before the build relinks them.
+  void index_pieces() {
+    auto add_wire = [&](WIRE* w, SHELL* s) {
+      COEDGE* first = w->coedge();
+      for (COEDGE* c = first; c; c = c->next()) {
+        old_wires_.emplace(c->edge(), w);
+        if (s) old_shells_.emplace(c->edge(), s);
+        if (c->next() == first) break;
+      }
+    };
+    for (const graph_state& g : olds_)
+      for (WIRE* w : g.wires) add_wire(w, w->shell());
+    for (const graph_state& g : olds_)
+      for (SHELL* s : g.shells)
+        for (FACE* f = s->first_face(); f; f = f->next_face()) old_shells_.emplace(f, s);
+  }
 
   template <class T>
   void follow(TopTools_IndexedMapOfShape graph_state::*map, std::vector<T*> graph_state::*ents,
@@ -188,6 +229,9 @@ class history_claims : public graph_claims {
 
   const std::vector<graph_state>& olds_;
   Handle(BRepTools_History) h_;
+  bool whole_pieces_;
+  std::unordered_map<ENTITY*, SHELL*> old_shells_;
+  std::unordered_map<ENTITY*, WIRE*> old_wires_;
   std::vector<ENTITY*> faces_, edges_, vertices_;
   std::vector<int> edge_hidden_;
   loop_claims<LOOP*> loops_;
@@ -236,17 +280,32 @@ BODY* make_body(const TopoDS_Shape& shape, bool hide_seams) {
   return b;
 }
 
+EDGE* make_edge_wire_body(const TopoDS_Edge& edge) {
+  TopoDS_Compound c = occt_guard([&] {
+    BRepBuilderAPI_MakeWire wire(edge);
+    if (!wire.IsDone()) raise_geometry_error(0);
+    TopoDS_Compound all;
+    BRep_Builder b;
+    b.MakeCompound(all);
+    b.Add(all, wire.Wire());
+    return all;
+  });
+  BODY* body = make_body(c, false);
+  if (rep_of(body).edges.size() != 1 || !rep_of(body).edges[0]) raise_geometry_error(0);
+  return rep_of(body).edges[0];
+}
+
 void note_body_change(BODY* body) { record_change(body); }
 
 void sync_bodies(BODY* result, const std::vector<BODY*>& operands, const TopoDS_Shape& new_shape,
-                 const Handle(BRepTools_History) & history) {
+                 const Handle(BRepTools_History) & history, bool whole_pieces) {
   std::vector<body_change*> changes;
   std::vector<graph_state> olds;
   for (BODY* b : operands) {
     changes.push_back(record_change(b));
     olds.push_back(rep_of(b));
   }
-  history_claims claims(olds, history);
+  history_claims claims(olds, history, whole_pieces);
   std::vector<std::vector<ENTITY*>> dropped(operands.size());
   body_builder::build(result, new_shape, claims, dropped[0]);
   for (size_t k = 1; k < operands.size(); ++k) {

@@ -52,8 +52,9 @@ outcome api_combine_body(BODY* from, BODY* to) {
     fold_body_transform(from);
     fold_body_transform(to);
     TopoDS_Compound shape = occt_guard([&] { return combined(rep_of(to).shape, rep_of(from).shape); });
-    // The sub-shapes are the same ones, so every entity follows its own.
-    sync_bodies(to, {to, from}, shape, nullptr);
+    // The sub-shapes are the same ones, so every entity follows its own, and
+    // the lumps, shells and wires of both follow their pieces.
+    sync_bodies(to, {to, from}, shape, nullptr, true);
     from->lose();
   });
 }

@@ -1,10 +1,7 @@
 // Edges made from curve equations, each as the edge of a one-edge wire body.
 #include <BRepBuilderAPI_MakeEdge.hxx>
-#include <BRepBuilderAPI_MakeWire.hxx>
-#include <BRep_Builder.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Ellipse.hxx>
-#include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
 #include <cmath>
 #include <gp_Ax2.hxx>
@@ -17,23 +14,6 @@ namespace {
 const double two_pi = 6.283185307179586476925;
 
 bool finite(const vector& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
-
-// The one edge of a new wire body made of the OCCT edge, held in a wire so
-// that covering finds it.
-EDGE* wire_body_edge(const TopoDS_Edge& edge) {
-  TopoDS_Compound c = occt_guard([&] {
-    BRepBuilderAPI_MakeWire wire(edge);
-    if (!wire.IsDone()) raise_geometry_error(0);
-    TopoDS_Compound all;
-    BRep_Builder b;
-    b.MakeCompound(all);
-    b.Add(all, wire.Wire());
-    return all;
-  });
-  BODY* body = make_body(c, false);
-  if (rep_of(body).edges.size() != 1 || !rep_of(body).edges[0]) raise_geometry_error(0);
-  return rep_of(body).edges[0];
-}
 }  // namespace
 
 outcome api_mk_ed_ellipse(const position& centre, const unit_vector& normal, const vector& major_axis,
@@ -62,6 +42,6 @@ outcome api_mk_ed_ellipse(const position& centre, const unit_vector& normal, con
       if (!make.IsDone()) raise_geometry_error(0);
       return make.Edge();
     });
-    ellipse = wire_body_edge(edge);
+    ellipse = make_edge_wire_body(edge);
   });
 }

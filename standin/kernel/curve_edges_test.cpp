@@ -17,6 +17,16 @@ EDGE* circle(double radius, double start = 0, double end = 2 * pi) {
   return e;
 }
 
+// The first edge of the body that take accepts; null for none.
+template <class F>
+EDGE* find_edge(const BODY* b, F&& take) {
+  ENTITY_LIST faces, edges, vertices;
+  body_face_edge_vert(b, faces, edges, vertices);
+  for (int i = 0; i < edges.count(); ++i)
+    if (take(static_cast<EDGE*>(edges[i]))) return static_cast<EDGE*>(edges[i]);
+  return nullptr;
+}
+
 TEST_F(KernelCurves, AFullCircleIsOneClosedEdgeOnOneVertex) {
   EDGE* e = circle(2);
   ASSERT_NE(e, nullptr);
@@ -71,6 +81,63 @@ TEST_F(KernelCurves, RefuseBadEquations) {
         << c.why;
     EXPECT_EQ(e, nullptr) << c.why;
   }
+}
+
+// A circle edge of a solid, copied by each way of copying an edge, is the
+// edge of a wire body that covers to a disk.
+TEST_F(KernelCurves, ACopiedCircleEdgeIsAWireThatCovers) {
+  BODY* cylinder = nullptr;
+  ASSERT_TRUE(api_make_frustum(2, 0.5, 0.5, 0.5, cylinder).ok());
+  EDGE* rim = find_edge(cylinder, [](EDGE* e) { return is_ELLIPSE(e->geometry()); });
+  ASSERT_NE(rim, nullptr);
+  const struct {
+    const char* how;
+    outcome (*copy)(ENTITY*, ENTITY*&);
+  } ways[] = {
+      {"api_copy_entity", [](ENTITY* e, ENTITY*& c) { return api_copy_entity(e, c); }},
+      {"api_deep_copy_entity", [](ENTITY* e, ENTITY*& c) { return api_deep_copy_entity(e, c); }},
+      {"QVR_COPY::copy_edge",
+       [](ENTITY* e, ENTITY*& c) {
+         EDGE* made = nullptr;
+         outcome r = QVR_COPY().copy_edge(static_cast<EDGE*>(e), made);
+         c = made;
+         return r;
+       }},
+  };
+  for (const auto& way : ways) {
+    ENTITY* made = nullptr;
+    ASSERT_TRUE(way.copy(rim, made).ok()) << way.how;
+    ASSERT_TRUE(made && is_EDGE(made)) << way.how;
+    auto* copy = static_cast<EDGE*>(made);
+    BODY* b = copy->owning_body();
+    ASSERT_NE(b->wire(), nullptr) << way.how;
+    EXPECT_EQ(b->wire()->coedge()->edge(), copy) << way.how;
+    ENTITY_LIST covers;
+    outcome r = api_cover_wires(b, covers);
+    ASSERT_TRUE(r.ok()) << way.how << ": " << find_err_mess(r.error_number());
+    EXPECT_EQ(covers.count(), 1) << way.how;
+    double area = 0, achieved = 0;
+    ASSERT_TRUE(api_ent_area(b, 1e-6, area, achieved).ok()) << way.how;
+    EXPECT_NEAR(area, pi * 0.25, 1e-6) << way.how;
+    api_del_entity(b);
+  }
+  api_del_entity(cylinder);
+}
+
+// A cone's apex edge has no curve and would be no EDGE of a wire body of
+// its own: copying it fails and leaves nothing behind.
+TEST_F(KernelCurves, CopyingAConesApexEdgeFails) {
+  BODY* cone = nullptr;
+  ASSERT_TRUE(api_make_frustum(2, 1, 1, 0, cone).ok());
+  EDGE* apex = find_edge(cone, [](EDGE* e) { return !e->geometry(); });
+  ASSERT_NE(apex, nullptr);
+  ENTITY* copy = nullptr;
+  EXPECT_FALSE(api_copy_entity(apex, copy).ok());
+  EXPECT_EQ(copy, nullptr);
+  EDGE* edge_copy = nullptr;
+  EXPECT_FALSE(QVR_COPY().copy_edge(apex, edge_copy).ok());
+  EXPECT_EQ(edge_copy, nullptr);
+  api_del_entity(cone);
 }
 
 TEST_F(KernelCurves, ASweptDiskKeepsTheSeamEdgeOfItsSideFace) {

@@ -79,6 +79,24 @@ TEST_F(KernelDeepCopy, CopiesAnEdgeAsAOneEdgeWire) {
   api_del_entity(b);
 }
 
+TEST_F(KernelDeepCopy, CopiesAnEdgeWhateverAttributesItCarries) {
+  BODY* b = cuboid(1, 1, 1);
+  EDGE* e = first_face(b)->loop()->start()->edge();
+  new SHALLOW_ATTRIB(e);
+  new TEST_ATTRIB(e, 4);
+  ENTITY* copy = nullptr;
+  outcome r = api_deep_copy_entity(e, copy);
+  ASSERT_TRUE(r.ok()) << find_err_mess(r.error_number());
+  ASSERT_TRUE(copy && is_EDGE(copy));
+  EXPECT_NE(copy, e);
+  // The edge's copy takes none of its attributes.
+  EXPECT_EQ(find_attrib(copy, SHALLOW_ATTRIB_TYPE), nullptr);
+  EXPECT_EQ(find_test_attrib(copy), nullptr);
+  EXPECT_NE(find_attrib(e, SHALLOW_ATTRIB_TYPE), nullptr);
+  api_del_entity(copy);
+  api_del_entity(b);
+}
+
 TEST_F(KernelDeepCopy, RefusesNullAndEntitiesItCannotCopy) {
   ENTITY* copy = nullptr;
   EXPECT_FALSE(api_deep_copy_entity(nullptr, copy).ok());

@@ -1,12 +1,9 @@
 // Polygon meshes: a mesh owns its polygons.
 #include "kernel/meshes.h"
 
-POLYGON_POINT_MESH::~POLYGON_POINT_MESH() {
-  while (POLYGON* p = first_) {
-    first_ = p->next_;
-    delete p;
-  }
-}
+#include "chain.h"
+
+POLYGON_POINT_MESH::~POLYGON_POINT_MESH() { delete_chain(first_, &POLYGON::next_); }
 
 void POLYGON_POINT_MESH::add_polygon(POLYGON* polygon) {
   if (!polygon) return;

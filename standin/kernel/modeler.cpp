@@ -12,6 +12,14 @@ struct modeler_state {
 };
 modeler_state g_modeler;
 int g_exception_control = 0;
+
+// Stops a started modeler: its stop callbacks, then the delta states.
+void stop_modeler() {
+  if (!g_modeler.started) return;
+  call_stop_callbacks();
+  delete_all_delta_states(get_default_stream(false), 0);
+  g_modeler.started = false;
+}
 }  // namespace
 
 outcome QVR_MODELER::init(const yvk_configuration& config) {
@@ -29,20 +37,12 @@ outcome QVR_MODELER::start() {
 }
 
 outcome QVR_MODELER::stop() {
-  return api_call("QVR_MODELER::stop", bb_none, [] {
-    if (!g_modeler.started) return;
-    call_stop_callbacks();
-    delete_all_delta_states(get_default_stream(false), 0);
-    g_modeler.started = false;
-  });
+  return api_call("QVR_MODELER::stop", bb_none, [] { stop_modeler(); });
 }
 
 outcome QVR_MODELER::terminate() {
   return api_call("QVR_MODELER::terminate", bb_none, [] {
-    if (g_modeler.started) {
-      call_stop_callbacks();
-      delete_all_delta_states(get_default_stream(false), 0);
-    }
+    stop_modeler();
     g_modeler = modeler_state();
   });
 }

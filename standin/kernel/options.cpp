@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "api_call.h"
@@ -142,15 +143,25 @@ void assign(option_header::state& s, option_header::state::value& v, const char*
 }  // namespace
 
 namespace {
-// The call recorder sees option sets by option name.
-void note_set(const option_header::state& s) { note_call(("option_header::set(" + s.name + ")").c_str()); }
-// and, when asked for, pushes and pops by name (and value).
-void note_change(const option_header& o, const char* what, const std::string& value = {}) {
-  kernel_test_state& t = standin_kernel_state();
+// The call recorder sees option sets by option name (the entry is made only
+// while calls are recorded),
+void note_set(const option_header::state& s) {
+  if (standin_kernel_state().recording) note_call(("option_header::set(" + s.name + ")").c_str());
+}
+// and, when asked for, pushes and pops by name (and value, written out
+// only then).
+template <class V = const char*>
+void note_change(const option_header& o, const char* what, V value = nullptr) {
+  const kernel_test_state& t = standin_kernel_state();
   if (!t.recording || !t.recording_options) return;
+  std::string shown;
+  if constexpr (std::is_same_v<V, const char*>)
+    shown = value ? value : "";
+  else
+    shown = std::to_string(value);
   std::string entry = std::string(what) + " " + o.name();
-  if (!value.empty()) entry += " " + value;
-  t.calls.push_back(std::move(entry));
+  if (!shown.empty()) entry += " " + shown;
+  note_call(entry.c_str());
 }
 }  // namespace
 
@@ -169,17 +180,17 @@ void option_header::set(const char* v) {
 void option_header::reset() { s_->stack.assign(1, s_->def); }
 
 void option_header::push(int v) {
-  note_change(*this, "push", std::to_string(v));
+  note_change(*this, "push", v);
   s_->stack.push_back(s_->stack.back());
   assign(*s_, s_->stack.back(), v);
 }
 void option_header::push(double v) {
-  note_change(*this, "push", std::to_string(v));
+  note_change(*this, "push", v);
   s_->stack.push_back(s_->stack.back());
   assign(*s_, s_->stack.back(), v);
 }
 void option_header::push(const char* v) {
-  note_change(*this, "push", v ? v : "");
+  note_change(*this, "push", v);
   s_->stack.push_back(s_->stack.back());
   assign(*s_, s_->stack.back(), v);
 }

@@ -77,6 +77,14 @@ class KernelBinaryFile : public KernelTest {
     for (int i = 0; i < list.count(); ++i) made_.push_back(list[i]);
     return r;
   }
+  // The body's entity counts, lumps to wires.
+  static std::string counts_of(const BODY* body) {
+    auto c = standin::kernel::test::count_entities(body);
+    std::string s;
+    for (int n : {c.lumps, c.shells, c.faces, c.loops, c.coedges, c.edges, c.vertices, c.wires})
+      s += std::to_string(n) + " ";
+    return s;
+  }
   std::vector<ENTITY*> made_;
 };
 
@@ -155,7 +163,6 @@ TEST_F(KernelBinaryFile, DamagedStreamsFailAndRestoreNothing) {
   memory_file whole;
   save(whole, {b});
   const std::string& bytes = whole.bytes();
-  int failures = 0, cuts = 0;
   for (bool zero_fill : {false, true})
     for (size_t cut = 0; cut < bytes.size(); cut += 1 + bytes.size() / 53) {
       memory_file part(bytes.substr(0, cut));
@@ -164,17 +171,23 @@ TEST_F(KernelBinaryFile, DamagedStreamsFailAndRestoreNothing) {
       outcome r = restore(part, list);
       EXPECT_FALSE(r.ok()) << "cut at " << cut;
       EXPECT_EQ(list.count(), 0);
-      failures += !r.ok();
-      ++cuts;
     }
-  EXPECT_EQ(failures, cuts);
+  // Damage inside the geometry may still read; what is read is the body
+  // saved, entity for entity, and a failure reads nothing.
+  const std::string saved = counts_of(b);
   for (size_t at = 0; at < bytes.size(); at += 1 + bytes.size() / 41) {
     std::string bad = bytes;
     bad[at] = static_cast<char>(bad[at] ^ 0x5a);
     memory_file damaged(bad);
     damaged.zero_fill = true;
     ENTITY_LIST list;
-    restore(damaged, list);  // damage inside the geometry may still read; anything read is sound
+    if (!restore(damaged, list).ok()) {
+      EXPECT_EQ(list.count(), 0) << "damage at " << at;
+      continue;
+    }
+    ASSERT_EQ(list.count(), 1) << "damage at " << at;
+    ASSERT_TRUE(is_BODY(list[0])) << "damage at " << at;
+    EXPECT_EQ(counts_of(static_cast<BODY*>(list[0])), saved) << "damage at " << at;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "body_rep.h"
 #include "bulletins.h"
@@ -188,6 +189,14 @@ int get_major_version() { return 21; }
 int get_minor_version() { return 9; }
 }  // namespace Yvk
 
+bool accepted_save_version(int major, int minor) {
+  if (minor < 0 || minor > 9) return false;
+  auto v = std::make_pair(major, minor);
+  return v >= std::make_pair(1, 5) && v <= std::make_pair(Yvk::get_major_version(), Yvk::get_minor_version());
+}
+
+bool accepted_save_version(int version) { return version >= 0 && accepted_save_version(version / 100, version % 100); }
+
 outcome api_set_file_info(unsigned long mask, const FileInfo& info) {
   return api_call("api_set_file_info", bb_none, [&] {
     if (mask & FileInfoProductId) g_file_info.set_product_id(info.product_id());
@@ -209,8 +218,7 @@ outcome api_save_version(int major, int minor) {
       g_save_minor = -1;
       return;
     }
-    int v = major * 10 + minor, own = Yvk::get_major_version() * 10 + Yvk::get_minor_version();
-    if (major < 1 || minor < 0 || minor > 9 || v < 15 || v > own) savres(6);
+    if (!accepted_save_version(major, minor)) savres(6);
     g_save_major = major;
     g_save_minor = minor;
   });
@@ -353,9 +361,9 @@ class restore_claims : public graph_claims {
   std::vector<WIRE*> wires;
   loop_claims<LOOP*> loops;
   coedge_claims<COEDGE*> coedges;
-  LUMP* lump(int i) override { return i < (int)lumps.size() ? lumps[i] : nullptr; }
-  SHELL* shell(int i) override { return i < (int)shells.size() ? shells[i] : nullptr; }
-  WIRE* wire(int i) override { return i < (int)wires.size() ? wires[i] : nullptr; }
+  LUMP* lump(int i, ENTITY*) override { return i < (int)lumps.size() ? lumps[i] : nullptr; }
+  SHELL* shell(int i, ENTITY*) override { return i < (int)shells.size() ? shells[i] : nullptr; }
+  WIRE* wire(int i, EDGE*) override { return i < (int)wires.size() ? wires[i] : nullptr; }
   FACE* face(int i) override { return get(faces, i); }
   EDGE* edge(int i) override { return get(edges, i); }
   VERTEX* vertex(int i) override { return get(vertices, i); }
@@ -435,7 +443,7 @@ ENTITY* make_topology(kernel_kind k) {
 void restore_list(record_reader& reader, bool text, ENTITY_LIST& out) {
   record_reader::header_info h;
   if (!reader.header(h)) raise_api_error(0);  // no more data
-  if (h.version < 105 || h.version > Yvk::get_major_version() * 100 + Yvk::get_minor_version()) savres(6);
+  if (!accepted_save_version(h.version)) savres(6);
   if (h.records < 0 || h.top_count < 0 || h.top_count > h.records || !(h.units > 0)) savres(0);
 
   // Phase 1: an entity for every record, as the records are read. Indices

@@ -114,6 +114,12 @@ restore_context* current_restore();
 void set_save_context(save_context* c);
 void set_restore_context(restore_context* c);
 
+// True for a save version the kernel writes and reads: from 1.5 up to its
+// own, minors 0 to 9. The second form takes major * 100 + minor, as stream
+// headers and approximation requests give it.
+bool accepted_save_version(int major, int minor);
+bool accepted_save_version(int version);
+
 // A raw block of bytes as a field (the geometry of a body).
 void write_block(std::string bytes);
 const std::string& read_block();

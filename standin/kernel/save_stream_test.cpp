@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/approx.h"
 #include "kernel_fixture.h"
 #include "test_attrib.h"
 
@@ -207,6 +208,54 @@ TEST_F(KernelSaveStream, AcceptsSaveVersionsUpToItsOwn) {
   ASSERT_TRUE(api_get_save_version(major, minor).ok());
   EXPECT_EQ(major * 10 + minor, 15) << "a refused version leaves the last one";
   EXPECT_TRUE(api_save_version(0, -1).ok());
+}
+
+// Setting a save version, restoring a stream of that version and
+// approximating for it accept and refuse the same versions.
+TEST_F(KernelSaveStream, EveryPathAcceptsTheSameSaveVersions) {
+  BODY* b = cuboid(1, 1, 1);
+  file_ptr f(std::tmpfile());
+  save(f.get(), true, {b});
+  const std::string text = contents(f.get());
+  const size_t at = std::strlen("HFK-SAT ");
+  ASSERT_EQ(text.rfind("HFK-SAT ", 0), 0u);
+  const size_t end = text.find(' ', at);
+  const int own_major = Yvk::get_major_version(), own_minor = Yvk::get_minor_version();
+  const struct {
+    int major, minor;
+    bool accepted;
+  } cases[] = {
+      {1, 5, true},
+      {1, 9, true},
+      {2, 0, true},
+      {20, 1, true},
+      {own_major, own_minor, true},
+      {1, 4, false},
+      {0, 9, false},
+      {1, 10, false},
+      {15, 10, false},
+      {own_major, own_minor + 1, false},
+      {own_major + 1, 0, false},
+      {1, -1, false},
+  };
+  for (const auto& c : cases) {
+    const int version = c.major * 100 + c.minor;
+    EXPECT_EQ(api_save_version(c.major, c.minor).ok(), c.accepted) << c.major << "." << c.minor << " set";
+    ASSERT_TRUE(api_save_version(0, -1).ok());
+
+    file_ptr g = file_with(text.substr(0, at) + std::to_string(version) + text.substr(end));
+    ENTITY_LIST list;
+    outcome r = api_restore_entity_list(g.get(), true, list);
+    EXPECT_EQ(r.error_number(), c.accepted ? 0 : get_kernel_savres_errmod().message_code(6))
+        << c.major << "." << c.minor << " restored: " << find_err_mess(r.error_number());
+    EXPECT_EQ(list.count(), c.accepted ? 1 : 0);
+    lose_all(list);
+
+    QVR_APPROX_BODY approx(b);
+    approx.set_approx_for_sat_version(version);
+    EXPECT_EQ(approx.approx().ok(), c.accepted) << c.major << "." << c.minor << " approximated";
+  }
+  api_del_entity(b);
 }
 
 TEST_F(KernelSaveStream, UnknownRecordsAreDroppedOrRefusedAsTheOptionSays) {

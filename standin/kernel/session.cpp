@@ -1,6 +1,8 @@
 // The ring of records of a saved session state.
 #include "kernel/session.h"
 
+#include "chain.h"
+
 struct SESSION_STATE::ring_node : ACIS_OBJECT {
   void* record;
   ring_node* next;
@@ -17,13 +19,9 @@ void SESSION_STATE::add(void* record) {
 
 void SESSION_STATE::clear() {
   if (!last_) return;
-  ring_node* node = last_->next;
+  ring_node* first = last_->next;
   last_->next = nullptr;  // open the ring
-  while (node) {
-    ring_node* next = node->next;
-    delete node;
-    node = next;
-  }
+  delete_chain(first, &ring_node::next);
   last_ = nullptr;
   count_ = 0;
 }

@@ -22,22 +22,16 @@ BODY* bound_body(const T* e, const std::vector<T*> graph_state::*table) {
 
 // Edits a fresh copy of the body's shape, so that sub-shapes other bodies or
 // saved states share stay as they are, and binds the graph to the copy; the
-// copy's history keeps every entity.
+// copy's history keeps every entity. Only the topology is copied: the edits
+// set a vertex's point or an edge's range, data of the copied vertex and of
+// the copied edge's curve records, and leave the curves and surfaces, which
+// the copy shares, alone.
 template <class F>
 void edit_shape(BODY* body, F&& edit) {
   const TopoDS_Shape shape = rep_of(body).shape;
-  TopoDS_Shape edited;
-  Handle(BRepTools_History) history;
-  occt_guard([&] {
-    BRepBuilderAPI_Copy copy(shape, Standard_True, Standard_False);
-    if (!copy.IsDone()) raise_geometry_error(0);
-    edit(copy);
-    edited = copy.Shape();
-    TopTools_ListOfShape args;
-    args.Append(shape);
-    history = new BRepTools_History(args, copy);
-  });
-  sync_bodies(body, {body}, edited, history);
+  sync_operation(
+      body, shape, [&] { return BRepBuilderAPI_Copy(shape, Standard_False, Standard_False); },
+      [&](BRepBuilderAPI_Copy& copy, TopoDS_Shape&) { edit(copy); });
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Vertex moves and edge ranges change the body's shape, keep its entities
 // and roll back with a failed frame.
 #include <cstdio>
+#include <vector>
 
 #include "kernel_fixture.h"
 
@@ -33,12 +34,13 @@ class KernelShapeEdits : public KernelTest {
     std::fclose(f);
     return static_cast<BODY*>(in[0]);
   }
-  // The vertex point and edge range at the same places of another body.
-  static position point_in(BODY* b, int vertex) {
+  // The vertex, its point and the edge range at the same places of another body.
+  static VERTEX* vertex_in(BODY* b, int vertex) {
     ENTITY_LIST f, e, v;
     body_face_edge_vert(b, f, e, v);
-    return static_cast<VERTEX*>(v[vertex])->geometry()->coords();
+    return static_cast<VERTEX*>(v[vertex]);
   }
+  static position point_in(BODY* b, int vertex) { return vertex_in(b, vertex)->geometry()->coords(); }
   static interval range_in(BODY* b, int edge) {
     ENTITY_LIST f, e, v;
     body_face_edge_vert(b, f, e, v);
@@ -80,9 +82,17 @@ TEST_F(KernelShapeEdits, AMovedVertexIsMovedInTheShapeAndOnlyThere) {
   BODY* restored = round_trip(body_);
   EXPECT_TRUE(same_point(point_in(restored, 0), moved));
   api_del_entity(restored);
-  BODY* copy_restored = round_trip(before);
-  EXPECT_TRUE(same_point(point_in(copy_restored, 0), original_point_)) << "a copy shares nothing";
-  api_del_entity(copy_restored);
+  // Editing the copy made before the move changes the copy only.
+  VERTEX* copied = vertex_in(before, 0);
+  ASSERT_NE(copied, vertex_);
+  EXPECT_TRUE(same_point(copied->geometry()->coords(), original_point_)) << "the copy was made before the move";
+  const position elsewhere(-4, 6, -8);
+  copied->geometry()->set_coords(elsewhere);
+  EXPECT_TRUE(same_point(point_in(before, 0), elsewhere));
+  EXPECT_TRUE(same_point(vertex_->geometry()->coords(), moved));
+  BODY* again = round_trip(body_);
+  EXPECT_TRUE(same_point(point_in(again, 0), moved)) << "the body's shape keeps its own point";
+  api_del_entity(again);
   api_del_entity(before);
 
   // A point of no vertex is only a value.
@@ -105,6 +115,8 @@ TEST_F(KernelShapeEdits, ARangeSetIsKeptByTheShape) {
 
 TEST_F(KernelShapeEdits, AFailedFrameTakesTheEditsBack) {
   const interval wild(-3e9, 4e9);
+  std::vector<position> mids;
+  for (int i = 0; i < edges_.count(); ++i) mids.push_back(static_cast<EDGE*>(edges_[i])->mid_pos());
   outcome r = kernel_frame(bb_normal, [&] {
     vertex_->geometry()->set_coords(position(7, -3, 5));
     edge_->set_param_range(&wild);
@@ -115,6 +127,9 @@ TEST_F(KernelShapeEdits, AFailedFrameTakesTheEditsBack) {
   EXPECT_TRUE(same_point(vertex_->geometry()->coords(), original_point_));
   EXPECT_EQ(edge_->param_range().start_pt(), original_range_.start_pt());
   EXPECT_EQ(edge_->param_range().end_pt(), original_range_.end_pt());
+  // The curves the edited copy shared come back as they were.
+  for (int i = 0; i < edges_.count(); ++i)
+    EXPECT_TRUE(same_point(static_cast<EDGE*>(edges_[i])->mid_pos(), mids[i])) << "edge " << i;
   BODY* restored = round_trip(body_);
   EXPECT_TRUE(same_point(point_in(restored, 0), original_point_));
   api_del_entity(restored);

@@ -160,24 +160,20 @@ outcome api_sw_face_norm(FACE* face, bool, double distance, double draft_angle, 
     TopoDS_Shape f;
     for (int i = 0; i < static_cast<int>(r.faces.size()); ++i)
       if (r.faces[i] == face) f = r.face_map(i + 1);
-    TopoDS_Shape solid;
-    Handle(BRepTools_History) history;
-    occt_guard([&] {
-      BRepAdaptor_Surface s(TopoDS::Face(f));
-      if (s.GetType() != GeomAbs_Plane) raise_topology_error(5);
-      gp_Dir n = s.Plane().Axis().Direction();
-      if (face->sense() == REVERSED) n.Reverse();
-      BRepPrimAPI_MakePrism prism(f, gp_Vec(n) * distance, Standard_False, Standard_True);
-      if (!prism.IsDone()) raise_geometry_error(0);
-      solid = prism.Shape();
-      GProp_GProps g;
-      BRepGProp::VolumeProperties(solid, g);
-      if (g.Mass() < 0) solid.Reverse();
-      if (!BRepCheck_Analyzer(solid).IsValid()) raise_geometry_error(1);
-      TopTools_ListOfShape args;
-      args.Append(f);
-      history = new BRepTools_History(args, prism);
-    });
-    sync_bodies(body, {body}, solid, history);
+    sync_operation(
+        body, f,
+        [&] {
+          BRepAdaptor_Surface s(TopoDS::Face(f));
+          if (s.GetType() != GeomAbs_Plane) raise_topology_error(5);
+          gp_Dir n = s.Plane().Axis().Direction();
+          if (face->sense() == REVERSED) n.Reverse();
+          return BRepPrimAPI_MakePrism(f, gp_Vec(n) * distance, Standard_False, Standard_True);
+        },
+        [](BRepPrimAPI_MakePrism&, TopoDS_Shape& solid) {
+          GProp_GProps g;
+          BRepGProp::VolumeProperties(solid, g);
+          if (g.Mass() < 0) solid.Reverse();
+          if (!BRepCheck_Analyzer(solid).IsValid()) raise_geometry_error(1);
+        });
   });
 }

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "chain.h"
 #include "geom_reps.h"
 #include "kernel/intersections.h"
 #include "occt_util.h"
@@ -109,13 +110,7 @@ std::vector<piece> clip_curve(const Handle(Geom_Curve) & c, const box& region) {
 
 class chain {
  public:
-  ~chain() {
-    while (first_) {
-      surf_surf_int* next = first_->next;
-      delete first_;
-      first_ = next;
-    }
-  }
+  ~chain() { delete_chain(first_, &surf_surf_int::next); }
   void append(std::unique_ptr<curve> cur, double start, double end) {
     *tail_ = new surf_surf_int(cur.get(), start, end);
     cur.release();

@@ -1,9 +1,7 @@
 // Body transforms, copies, deletion and the entity-list queries.
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
-#include <BRep_Builder.hxx>
-#include <TopTools_ListOfShape.hxx>
-#include <TopoDS_Compound.hxx>
+#include <TopoDS.hxx>
 
 #include "body_rep.h"
 #include "entity_store.h"
@@ -38,17 +36,7 @@ void notify_transform(BODY* body, const transf& t) {
 void transform_geometry(BODY* body, const transf& t) {
   const TopoDS_Shape& shape = rep_of(body).shape;
   if (shape.IsNull() || t.identity()) return;
-  TopoDS_Shape moved;
-  Handle(BRepTools_History) history;
-  occt_guard([&] {
-    BRepBuilderAPI_Transform op(shape, to_occ(t), Standard_True);
-    if (!op.IsDone()) raise_geometry_error(0);
-    moved = op.Shape();
-    TopTools_ListOfShape args;
-    args.Append(shape);
-    history = new BRepTools_History(args, op);
-  });
-  sync_bodies(body, {body}, moved, history);
+  sync_operation(body, shape, [&] { return BRepBuilderAPI_Transform(shape, to_occ(t), Standard_True); });
 }
 }  // namespace
 
@@ -163,25 +151,21 @@ BODY* copy_body(BODY* src, bool deep = false) {
   return copy;
 }
 
-BODY* edge_body(EDGE* edge) {
+// The edge of a one-edge wire body over a copy of the edge's sub-shape.
+EDGE* copy_edge(EDGE* edge) {
   const BODY_REP& r = rep_of(edge->owning_body());
-  TopoDS_Shape shape = occt_guard([&] {
+  TopoDS_Edge copied = occt_guard([&] {
     BRepBuilderAPI_Copy op(r.edge_map(body_builder::slot_of(edge) + 1), Standard_True, Standard_False);
-    TopoDS_Compound c;
-    BRep_Builder b;
-    b.MakeCompound(c);
-    b.Add(c, op.Shape());
-    return TopoDS_Shape(c);
+    return TopoDS::Edge(op.Shape());
   });
-  return make_body(shape, false);
+  return make_edge_wire_body(copied);
 }
 
 // A body's copy, or an edge's as the edge of a one-edge wire body.
 ENTITY* copy_of(ENTITY* entity, bool deep) {
   if (is_BODY(entity)) return copy_body(static_cast<BODY*>(entity), deep);
   if (!is_EDGE(entity) || !static_cast<EDGE*>(entity)->owning_body()) raise_topology_error(7);
-  BODY* b = edge_body(static_cast<EDGE*>(entity));
-  return rep_of(b).edges.empty() ? nullptr : rep_of(b).edges[0];
+  return copy_edge(static_cast<EDGE*>(entity));
 }
 }  // namespace
 
@@ -199,9 +183,7 @@ outcome QVR_COPY::copy_edge(EDGE* edge, EDGE*& copy) {
   return api_call("copy_edge", bb_normal, [&] {
     if (!edge) raise_api_error(1);
     if (!is_EDGE(edge) || !edge->owning_body()) raise_api_error(2);
-    BODY* b = edge_body(edge);
-    copy = rep_of(b).edges.empty() ? nullptr : rep_of(b).edges[0];
-    if (!copy) raise_geometry_error(0);
+    copy = ::copy_edge(edge);
   });
 }
 
@@ -217,9 +199,12 @@ outcome api_deep_copy_entity(ENTITY* entity, ENTITY*& copy, bool dpcpy_skip) {
   copy = nullptr;
   return api_call("api_deep_copy_entity", bb_normal, [&] {
     if (!entity) raise_api_error(1);
-    ENTITY_LIST scan;
-    entity->copy_scan(scan, SCAN_COPY, dpcpy_skip);
-    if (!dpcpy_skip && has_shallow_attrib(scan)) raise_topology_error(10);
+    // Only a body's copy takes attributes; an edge's copy has none to refuse.
+    if (is_BODY(entity) && !dpcpy_skip) {
+      ENTITY_LIST scan;
+      entity->copy_scan(scan, SCAN_COPY);
+      if (has_shallow_attrib(scan)) raise_topology_error(10);
+    }
     copy = copy_of(entity, true);
   });
 }
