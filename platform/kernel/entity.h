@@ -6,6 +6,7 @@
 
 class ATTRIB;
 class ENTITY_LIST;
+class ENTITY_Visitor;
 class pointer_array;
 
 // Type numbers of the kernel's own classes. Attribute classes registered with
@@ -68,6 +69,21 @@ class ENTITY : public ACIS_OBJECT {
   // The entity this one belongs to (a face's shell, an attribute's owner).
   virtual ENTITY* owner() const { return nullptr; }
 
+  // Live-entity notices: the kernel calls delist when it loses or deletes
+  // the entity and enlist when a roll-back brings a lost one back (a class
+  // that keeps a registry of its instances enlists itself when made).
+  virtual void enlist() {}
+  virtual void delist() {}
+  // Hands the entity to the visitor and gives its answer.
+  virtual bool accept(ENTITY_Visitor& visitor);
+
+  // Use-counted entities (shared geometry) live while entities use them.
+  // None of the stand-in's classes is use-counted.
+  virtual bool is_use_counted() const { return false; }
+  // Loses attrib when its owner is use-counted and belongs, through its
+  // chain of owners, to owner.
+  static void lose_usecounted_owned_by(ATTRIB* attrib, const ENTITY* owner);
+
   // Attribute chain.
   ATTRIB* attrib() const { return attrib_; }
   void set_attrib(ATTRIB* first) { attrib_ = first; }
@@ -100,6 +116,13 @@ class ENTITY : public ACIS_OBJECT {
  private:
   ATTRIB* attrib_ = nullptr;
   bool lost_ = false;
+};
+
+// Visits entities through ENTITY::accept.
+class ENTITY_Visitor {
+ public:
+  virtual ~ENTITY_Visitor() = default;
+  virtual bool visit(ENTITY* e) = 0;
 };
 
 bool is_BODY(const ENTITY* e);

@@ -31,7 +31,11 @@ struct unhook_change : bulletin_change {
 };
 struct lose_attrib_change : bulletin_change {
   explicit lose_attrib_change(ATTRIB* a) : a(a) {}
-  void rollback() override { entity_store::set_lost(bulletin_log::current(a), false); }
+  void rollback() override {
+    ATTRIB* cur = bulletin_log::current(a);
+    entity_store::set_lost(cur, false);
+    cur->enlist();
+  }
   void release() override { destroy_entity(a); }
   ATTRIB* a;
 };
@@ -132,6 +136,7 @@ void ATTRIB::lose() {
   if (is_lost()) return;
   unhook();
   entity_store::set_lost(this, true);
+  delist();
   if (bulletin_log::open())
     bulletin_log::add(this, nullptr, new lose_attrib_change(this));
   else
@@ -157,6 +162,7 @@ struct backup_change : bulletin_change {
     ATTRIB* prev = cur->previous();
     if (owner) cur->unhook();
     entity_store::hook_after(copy, owner, prev);
+    copy->enlist();
     cur->roll_notify(2, copy);
     bulletin_log::forward(cur, copy);
     copy = nullptr;
@@ -178,6 +184,8 @@ void ATTRIB::backup() {
     copy = make_copy();
     if (!copy) return;
     copy->unhook();
+    // The copy only keeps the old state: it is not a live attribute.
+    copy->delist();
   }
   bulletin_log::add(copy, this, new backup_change(this, copy));
 }

@@ -10,6 +10,7 @@
 int TEST_ATTRIB_TYPE = 0;
 int TEST_ATTRIB::live = 0, TEST_ATTRIB::splits = 0, TEST_ATTRIB::merges = 0, TEST_ATTRIB::transforms = 0,
     TEST_ATTRIB::copies_told = 0;
+std::set<const TEST_ATTRIB*> TEST_ATTRIB::listed;
 
 namespace {
 restore_def* TEST_ATTRIB_subclasses = nullptr;
@@ -252,6 +253,58 @@ TEST_F(KernelAttributes, BackedUpDataComesBackAfterATrialFrame) {
   ASSERT_EQ(count_test_attribs(b), 1);
   EXPECT_EQ(find_test_attrib(b)->value, 1);
   api_del_entity(b);
+}
+
+// The kernel delists what it loses or deletes and enlists what a roll-back
+// brings back, so a registry of live attributes stays true.
+TEST_F(KernelAttributes, KeepAnInstanceRegistryTrueThroughLossesAndRollBacks) {
+  BODY* b = cuboid(1, 1, 1);
+  auto* kept = new TEST_ATTRIB(b, 1);
+  auto* lost = new TEST_ATTRIB(b, 2);
+  EXPECT_EQ(TEST_ATTRIB::listed, (std::set<const TEST_ATTRIB*>{kept, lost}));
+
+  outcome failed = kernel_frame(bb_normal, [&] {
+    lost->lose();
+    EXPECT_EQ(TEST_ATTRIB::listed.count(lost), 0u);
+    new TEST_ATTRIB(b, 3);
+    sys_error(get_kernel_api_errmod().message_code(2));
+  });
+  EXPECT_FALSE(failed.ok());
+  EXPECT_EQ(TEST_ATTRIB::listed, (std::set<const TEST_ATTRIB*>{kept, lost}));
+
+  // A backed-up attribute is replaced by its saved state on roll-back; the
+  // saved state is never listed while it only waits.
+  outcome trial = kernel_frame(bb_trial, [&] {
+    kept->backup();
+    kept->value = 9;
+    EXPECT_EQ(TEST_ATTRIB::listed.size(), 2u);
+  });
+  EXPECT_TRUE(trial.ok());
+  TEST_ATTRIB* restored = find_test_attrib(b);
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(TEST_ATTRIB::listed, (std::set<const TEST_ATTRIB*>{restored, lost}));
+
+  lost->lose();
+  EXPECT_EQ(TEST_ATTRIB::listed, (std::set<const TEST_ATTRIB*>{restored}));
+  api_del_entity(b);
+  EXPECT_TRUE(TEST_ATTRIB::listed.empty());
+}
+
+TEST(KernelVisitors, SeeTheEntityThatAcceptsThem) {
+  struct counter : ENTITY_Visitor {
+    bool visit(ENTITY* e) override {
+      seen = e;
+      return answer;
+    }
+    ENTITY* seen = nullptr;
+    bool answer = true;
+  } v;
+  auto* a = new TEST_ATTRIB(nullptr, 1);
+  EXPECT_TRUE(a->accept(v));
+  EXPECT_EQ(v.seen, a);
+  v.answer = false;
+  EXPECT_FALSE(a->accept(v));
+  a->lose();
 }
 
 using KernelNamedAttributes = KernelAttributes;

@@ -26,6 +26,7 @@ struct lose_change : bulletin_change {
   explicit lose_change(ENTITY* e) : e(e) {}
   void rollback() override {
     entity_store::set_lost(e, false);
+    e->enlist();
     if (auto* b = dynamic_cast<BODY*>(e)) {
       if (b->rep()) {
         ENTITY_LIST all;
@@ -51,6 +52,19 @@ ENTITY::~ENTITY() {
   }
 }
 
+bool ENTITY::accept(ENTITY_Visitor& visitor) { return visitor.visit(this); }
+
+void ENTITY::lose_usecounted_owned_by(ATTRIB* attrib, const ENTITY* owner) {
+  if (!attrib || !owner) return;
+  ENTITY* holder = attrib->owner();
+  if (!holder || !holder->is_use_counted()) return;
+  for (ENTITY* e = holder->owner(); e; e = e->owner())
+    if (e == owner) {
+      attrib->lose();
+      return;
+    }
+}
+
 int ENTITY::identity(int level) const { return identity_in_chain(level, {ENTITY_TYPE}); }
 const char* ENTITY::type_name() const { return "entity"; }
 
@@ -62,6 +76,7 @@ void ENTITY::lose() {
   for (ATTRIB* a = attrib_; a; a = a->next()) chain.push_back(a);
   for (ATTRIB* a : chain) a->lose();
   lost_ = true;
+  delist();
   if (bulletin_log::open())
     bulletin_log::add(this, nullptr, new lose_change(this));
   else

@@ -8,7 +8,11 @@
 class entity_store {
  public:
   static void set_lost(ENTITY* e, bool lost) { e->lost_ = lost; }
-  static void destroy(ENTITY* e) { delete e; }
+  // Deletes the entity; a live one is delisted first.
+  static void destroy(ENTITY* e) {
+    if (!e->lost_) e->delist();
+    delete e;
+  }
   static void set_owner(ATTRIB* a, ENTITY* owner) { a->owner_ = owner; }
   // Links an unowned attribute after prev in owner's chain (front when null).
   static void hook_after(ATTRIB* a, ENTITY* owner, ATTRIB* prev);

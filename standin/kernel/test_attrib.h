@@ -2,6 +2,7 @@
 // of the owner notifications it receives.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "kernel/attrib.h"
@@ -10,7 +11,10 @@ extern int TEST_ATTRIB_TYPE;
 
 class TEST_ATTRIB : public ATTRIB {
  public:
-  explicit TEST_ATTRIB(ENTITY* owner = nullptr, int value = 0) : ATTRIB(owner), value(value) { ++live; }
+  explicit TEST_ATTRIB(ENTITY* owner = nullptr, int value = 0) : ATTRIB(owner), value(value) {
+    ++live;
+    enlist();
+  }
   int identity(int level = 0) const override;
   const char* type_name() const override { return "tester"; }
   int level() const override { return 2; }
@@ -22,6 +26,9 @@ class TEST_ATTRIB : public ATTRIB {
   void trans_owner(const transf& t) override;
   void copy_owner(ENTITY*) override { ++copies_told; }
   ATTRIB* make_copy() const override;
+  // The registry of live instances, kept from the kernel's notices.
+  void enlist() override { listed.insert(this); }
+  void delist() override { listed.erase(this); }
   void save_common(ENTITY_LIST& list) const override;
   void restore_common() override;
 
@@ -33,6 +40,7 @@ class TEST_ATTRIB : public ATTRIB {
   transf last_transform;
 
   static int live, splits, merges, transforms, copies_told;
+  static std::set<const TEST_ATTRIB*> listed;
   static void reset_counts() { splits = merges = transforms = copies_told = 0; }
 
  protected:
