@@ -7,6 +7,7 @@
 #include "kernel/attrib.h"
 #include "kernel/frame.h"
 #include "kernel/geometry.h"
+#include "kernel/heap.h"
 #include "kernel/history.h"
 #include "kernel/lists.h"
 #include "kernel/messages.h"
@@ -14,6 +15,7 @@
 #include "kernel/named_attrib.h"
 #include "kernel/options.h"
 #include "kernel/outcome.h"
+#include "kernel/rgb_attrib.h"
 #include "kernel/savestream.h"
 #include "kernel/topology.h"
 
@@ -142,6 +144,28 @@ struct mass_props {
 };
 outcome api_body_mass_pr(BODY* body, mass_props& props, double requested_accuracy = 0.001);
 outcome api_ent_area(ENTITY* entity, double requested_accuracy, double& area, double& achieved);
+// Area and centroid of a planar face of a body (model coordinates), to the
+// requested relative accuracy (> 0); est_rel_accy is the relative accuracy
+// reached. A null face, an entity that is not a face of a body, and a face
+// whose surface is not planar are refused.
+outcome api_planar_face_pr(const FACE* face, double req_rel_accy, double& area, position& centroid,
+                           double& est_rel_accy);
+// The axis-aligned box of a face of a body in model coordinates, as tight as
+// its geometry allows; empty for a face without a surface (or without a
+// body). Not an api function: it runs in no frame and raises nothing.
+box get_face_box(const FACE* face);
+
+// A representative point of an entity, in model coordinates.
+class entity_signature : public ACIS_OBJECT {
+ public:
+  // Gives 1 and the point: for a face a point of its surface inside its
+  // boundary (strictly inside, off the boundary, when inside is true), for
+  // an edge its mid point, for a vertex its position. Gives 0, leaving point
+  // as it is, when no point is found (a face without a surface, or whose
+  // samples all fall outside it; an entity of another kind or without a
+  // body).
+  int createEntitySignature(const ENTITY* entity, position& point, bool inside);
+};
 
 // A text of the entity's shape (counts, volume, area, centroid, box) that
 // compares equal for equal shapes; the text is the caller's (delete[]).

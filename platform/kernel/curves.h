@@ -17,6 +17,12 @@ class curve : public ACIS_OBJECT {
   virtual position eval_position(double t) const = 0;
   // The parameter range; empty for a curve without ends.
   virtual interval param_range() const = 0;
+  // Whether the curve lies in a plane. point is a point of the curve (callers
+  // hand in its end); a plane answered passes through it. The answer is 0
+  // when the curve lies in no plane, 1 when it is straight (it lies in every
+  // plane that holds it; normal is left as it is), 2 when it lies in exactly
+  // one plane, normal then set to that plane's unit normal.
+  virtual int planar(const position& point, unit_vector& normal) const = 0;
 
  protected:
   curve() = default;
@@ -30,6 +36,7 @@ class straight : public curve {
   int type() const override;
   position eval_position(double t) const override { return root_ + t * dir_; }
   interval param_range() const override { return interval(); }
+  int planar(const position& point, unit_vector& normal) const override;
   // The parameter of the line's point nearest to p.
   double param(const position& p) const { return (p - root_) % dir_; }
   const position& root_point() const { return root_; }
@@ -38,6 +45,31 @@ class straight : public curve {
  private:
   position root_;
   unit_vector dir_;
+};
+
+// The ellipse centre + cos(t) * major_axis + sin(t) * ratio * (normal x
+// major_axis): the major axis (perpendicular to the normal) has the length of
+// the major radius, ratio (in (0, 1]) is minor over major radius, 1 for a
+// circle. The parameter range is one period, [0, 2 pi].
+class ellipse : public curve {
+ public:
+  ellipse(const position& centre, const unit_vector& normal, const vector& major_axis, double ratio)
+      : centre_(centre), normal_(normal), major_(major_axis), ratio_(ratio) {}
+  int type() const override;
+  position eval_position(double t) const override;
+  interval param_range() const override;
+  // 2, with the ellipse's normal.
+  int planar(const position& point, unit_vector& normal) const override;
+  const position& centre() const { return centre_; }
+  const unit_vector& normal() const { return normal_; }
+  const vector& major_axis() const { return major_; }
+  double radius_ratio() const { return ratio_; }
+
+ private:
+  position centre_;
+  unit_vector normal_;
+  vector major_;
+  double ratio_;
 };
 
 // The data of a curve with no closed form: a 3d B-spline that fits it within
@@ -88,6 +120,10 @@ class intcurve : public curve {
   int type() const override;
   position eval_position(double t) const override;
   interval param_range() const override;
+  // From the control points of the approximation: 2 when they lie in one
+  // plane within resabs, 1 when they lie on one line (or at one point),
+  // else 0.
+  int planar(const position& point, unit_vector& normal) const override;
   const int_cur* fit_data() const { return data_; }
 
  private:

@@ -18,6 +18,7 @@ class VERTEX;
 class WIRE;
 struct BODY_REP;  // the stand-in's shape and entity table of a body
 class surface;
+class curve;
 
 // Members shared by the entities of a body's graph.
 class TOPOLOGY : public ENTITY {
@@ -74,6 +75,17 @@ class CURVE : public ENTITY {
   // True when the curve's equation repeats with a period (circles, ellipses,
   // periodic splines).
   virtual bool periodic() const { return false; }
+  // The curve's definition in body coordinates (a straight, an ellipse, or an
+  // intcurve over a B-spline of the edge's curve); a CURVE made without one
+  // raises the invalid argument error.
+  const curve& equation() const;
+
+ protected:
+  ~CURVE() override;
+
+ private:
+  friend class EDGE;
+  curve* equation_ = nullptr;
 };
 
 class STRAIGHT : public CURVE {

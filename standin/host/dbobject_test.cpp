@@ -104,6 +104,7 @@ TEST_F(HostDbOpenClose, IdsAndHandlesAreUniqueAndFindEachOther) {
     OvDbObjectId id;
     ASSERT_EQ(space->appendOvDbEntity(id, new OvDbCircle()), Vorn::eOK);
     handles.insert(id.handle().value());
+    EXPECT_EQ(id.nonForwardedHandle(), id.handle());
     OvDbObjectId found;
     ASSERT_EQ(db.getOvDbObjectId(found, false, id.handle()), Vorn::eOK);
     EXPECT_EQ(found, id);

@@ -195,4 +195,17 @@ TEST(HostGiMapper, IsAValueComparedPartByPart) {
   EXPECT_EQ(copy.vTiling(), OvGiMapper::kTile);
 }
 
+TEST(HostGiMapper, IdentityIsTheDefaultMapper) {
+  const OvGiMapper& m = OvGiMapper::kIdentity;
+  EXPECT_EQ(m, OvGiMapper());
+  EXPECT_EQ(m.projection(), OvGiMapper::kPlanar);
+  EXPECT_EQ(m.uTiling(), OvGiMapper::kTile);
+  EXPECT_EQ(m.vTiling(), OvGiMapper::kTile);
+  EXPECT_EQ(m.autoTransform(), OvGiMapper::kNone);
+  EXPECT_TRUE(m.transform().isEqualTo(OvGeMatrix3d::kIdentity));
+  OvGiMapper scaled;
+  scaled.setTransform(OvGeMatrix3d::scaling(2.0));
+  EXPECT_NE(scaled, m);
+}
+
 }  // namespace

@@ -360,4 +360,147 @@ TEST_F(KernelNamedAttributes, NoMergeMarkKeepsFacesApartInACleanUp) {
   api_del_entity(a);
 }
 
+TEST_F(KernelNamedAttributes, NoMergeMarkOnAVertexKeepsTheEdgesThroughItApart) {
+  // Two boxes side by side: the union's edges along x meet at x = 0 in pairs
+  // on one line, which the clean-up merges unless a mark holds them.
+  auto joined = [] {
+    BODY* a = moved(cuboid(2, 2, 2), -1, 0, 0);
+    EXPECT_TRUE(api_unite(moved(cuboid(2, 2, 2), 1, 0, 0), a).ok());
+    return a;
+  };
+  // The vertices at x = 0 and the edges along x that end at x = 0.
+  auto at_junction = [](BODY* b, ENTITY_LIST& vertices, ENTITY_LIST& edges) {
+    ENTITY_LIST all;
+    EXPECT_TRUE(api_get_vertices(b, all).ok());
+    for (int i = 0; i < all.count(); ++i)
+      if (std::fabs(static_cast<VERTEX*>(all[i])->geometry()->coords().x()) < 1e-9) vertices.add(all[i]);
+    all.clear();
+    EXPECT_TRUE(api_get_edges(b, all).ok());
+    for (int i = 0; i < all.count(); ++i) {
+      auto* e = static_cast<EDGE*>(all[i]);
+      if (is_STRAIGHT(e->geometry()) && std::fabs(static_cast<STRAIGHT*>(e->geometry())->direction().x()) > 0.99 &&
+          (std::fabs(e->start_pos().x()) < 1e-9 || std::fabs(e->end_pos().x()) < 1e-9))
+        edges.add(e);
+    }
+  };
+  auto edge_count = [](BODY* b) { return standin::kernel::test::count_entities(b).edges; };
+
+  BODY* plain = joined();
+  ASSERT_TRUE(api_clean_body(plain).ok());
+  EXPECT_EQ(edge_count(plain), 12);
+
+  // One marked vertex keeps its line in two edges; the other three merge.
+  BODY* b = joined();
+  ENTITY_LIST vertices, edges;
+  at_junction(b, vertices, edges);
+  ASSERT_EQ(vertices.count(), 4);
+  ASSERT_EQ(edges.count(), 8);
+  ENTITY_LIST one;
+  one.add(vertices[0]);
+  ASSERT_TRUE(api_set_no_merge_attrib(one).ok());
+  ASSERT_TRUE(api_clean_body(b).ok());
+  EXPECT_EQ(edge_count(b), 13);
+  ENTITY_LIST after_v, after_e;
+  at_junction(b, after_v, after_e);
+  EXPECT_EQ(after_v.count(), 1);
+  EXPECT_EQ(after_e.count(), 2);
+
+  // Marked edges stay apart as well (their vertices with them).
+  BODY* c = joined();
+  ENTITY_LIST cv, ce;
+  at_junction(c, cv, ce);
+  ENTITY_LIST pair;
+  pair.add(ce[0]);
+  ASSERT_TRUE(api_set_no_merge_attrib(pair).ok());
+  ASSERT_TRUE(api_clean_body(c).ok());
+  EXPECT_EQ(edge_count(c), 13);
+  EXPECT_NE(find_NO_MERGE_ATTRIB(ce[0]), nullptr);
+  for (BODY* x : {plain, b, c}) api_del_entity(x);
+}
+
+// --- the kernel's colour ------------------------------------------------------------
+
+using KernelColour = KernelAttributes;
+
+struct rgb {
+  bool found = false;
+  double r = -1, g = -1, b = -1;
+};
+rgb colour_of(ENTITY* e) {
+  rgb c;
+  EXPECT_TRUE(QVR_get_entity_rgb(e, c.found, c.r, c.g, c.b).ok());
+  return c;
+}
+
+TEST_F(KernelColour, IsSetChangedAndFoundOnlyWhereSet) {
+  BODY* b = cuboid(1, 1, 1);
+  FACE* f = b->lump()->shell()->first_face();
+  rgb none = colour_of(f);
+  EXPECT_FALSE(none.found);
+  EXPECT_EQ(none.r, -1);  // untouched
+  EXPECT_EQ(none.b, -1);
+
+  ASSERT_TRUE(QVR_set_entity_rgb(f, 0.2, 0.4, 0.6).ok());
+  ASSERT_TRUE(QVR_set_entity_rgb(f, 1, 0, 0.5).ok());
+  rgb c = colour_of(f);
+  EXPECT_TRUE(c.found);
+  EXPECT_EQ(c.r, 1);
+  EXPECT_EQ(c.g, 0);
+  EXPECT_EQ(c.b, 0.5);
+  int count = 0;
+  for (ATTRIB* a = f->attrib(); a; a = a->next()) ++count;
+  EXPECT_EQ(count, 1);
+  EXPECT_FALSE(colour_of(f->next_face()).found);
+
+  const int invalid = get_kernel_api_errmod().message_code(2);
+  const double bad[][3] = {{-0.1, 0, 0}, {0, 1.5, 0}, {0, 0, std::nan("")}};
+  for (const auto& v : bad) EXPECT_EQ(QVR_set_entity_rgb(f, v[0], v[1], v[2]).error_number(), invalid);
+  EXPECT_EQ(QVR_set_entity_rgb(nullptr, 0, 0, 0).error_number(), get_kernel_api_errmod().message_code(1));
+  bool found = true;
+  double x = 0;
+  EXPECT_FALSE(QVR_get_entity_rgb(nullptr, found, x, x, x).ok());
+  EXPECT_FALSE(found);
+  standin::kernel::test::fail_next_call("QVR_set_entity_rgb", invalid);
+  EXPECT_EQ(QVR_set_entity_rgb(f, 0, 0, 0).error_number(), invalid);
+  EXPECT_EQ(colour_of(f).r, 1);
+  api_del_entity(b);
+}
+
+TEST_F(KernelColour, FollowsSplitsCopiesAndRollBacks) {
+  BODY* b = cuboid(4, 4, 4);
+  FACE* top = face_facing(b, vector(0, 0, 1), 2);
+  ASSERT_TRUE(QVR_set_entity_rgb(top, 0.25, 0.5, 0.75).ok());
+  ASSERT_TRUE(api_subtract(moved(cuboid(1, 6, 2), 0, 0, 2), b).ok());
+  std::vector<FACE*> tops = faces_facing(b, vector(0, 0, 1));
+  ASSERT_EQ(tops.size(), 3u);  // two pieces of the top and the slot's floor
+  int coloured = 0;
+  for (FACE* f : tops) {
+    rgb c = colour_of(f);
+    if (!c.found) continue;
+    ++coloured;
+    EXPECT_EQ(c.g, 0.5);
+  }
+  EXPECT_EQ(coloured, 2);
+
+  ENTITY* copy = nullptr;
+  ASSERT_TRUE(api_copy_entity(b, copy).ok());
+  coloured = 0;
+  for (FACE* f : faces_facing(static_cast<BODY*>(copy), vector(0, 0, 1))) coloured += colour_of(f).found;
+  EXPECT_EQ(coloured, 2);
+
+  // A frame that fails takes a change of the colour back.
+  FACE* piece = tops[0];
+  for (FACE* f : tops)
+    if (colour_of(f).found) piece = f;
+  outcome failed = kernel_frame(bb_normal, [&] {
+    EXPECT_TRUE(QVR_set_entity_rgb(piece, 0.9, 0.5, 0.75).ok());
+    EXPECT_EQ(colour_of(piece).r, 0.9);
+    sys_error(get_kernel_api_errmod().message_code(2));
+  });
+  EXPECT_FALSE(failed.ok());
+  EXPECT_EQ(colour_of(piece).r, 0.25);
+  api_del_entity(b);
+  api_del_entity(copy);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 #include <unordered_map>
 #include <vector>
@@ -145,8 +146,15 @@ BODY* make_body(const TopoDS_Shape& shape, bool hide_seams);
 // that covering finds it; raises a geometry error where the edge gets no
 // EDGE (a degenerate one).
 EDGE* make_edge_wire_body(const TopoDS_Edge& edge);
-// The shape in model coordinates (the body transform applied).
+// The shape in model coordinates (the body transform applied), and a
+// sub-shape of it; a position of the body in model coordinates.
 TopoDS_Shape model_shape(const BODY* body);
+TopoDS_Shape model_shape(const BODY* body, const TopoDS_Shape& sub_shape);
+position model_position(const BODY* body, const position& p);
+// The sub-shape an entity of a body's graph is bound to (the entity must
+// have a body).
+const TopoDS_Face& bound_shape(const FACE* face);
+const TopoDS_Edge& bound_shape(const EDGE* edge);
 
 // One operation's result: the new shape of result_body, made from the
 // operand bodies (result_body first, its entities surviving merges) with the

@@ -1,5 +1,5 @@
 // Clean-up of bodies: faces on one surface and edges on one curve merge,
-// except where the no-merge mark holds them.
+// except where the no-merge mark on a face, an edge or a vertex holds them.
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_MapOfShape.hxx>
@@ -23,8 +23,11 @@ outcome api_clean_body(BODY* body) {
       ShapeUpgrade_UnifySameDomain unify(r.shape, Standard_True, Standard_True, Standard_False);
       // OCCT keeps edges (no face merges across them) and vertices (no edge
       // merges through them): a marked face keeps its edges, a marked edge
-      // itself and its vertices.
+      // itself and its vertices, a marked vertex itself (so the edges through
+      // it stay apart).
       TopTools_MapOfShape keep;
+      for (size_t i = 0; i < r.vertices.size(); ++i)
+        if (r.vertices[i] && find_NO_MERGE_ATTRIB(r.vertices[i])) keep.Add(r.vertex_map(static_cast<int>(i) + 1));
       for (size_t i = 0; i < r.faces.size(); ++i)
         if (r.faces[i] && find_NO_MERGE_ATTRIB(r.faces[i]))
           for (TopExp_Explorer x(r.face_map(static_cast<int>(i) + 1), TopAbs_EDGE); x.More(); x.Next())

@@ -1,11 +1,32 @@
-// Curve definitions: lines, and curves given by B-spline fits.
+// Curve definitions: lines, ellipses, and curves given by B-spline fits.
 #include "kernel/curves.h"
 
-#include "api_call.h"
+#include <GProp_PEquation.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <cmath>
+#include <gp_Pln.hxx>
+
+#include "geom_reps.h"
 #include "kernel/entity.h"
-#include "kernel/surfaces.h"
+#include "kernel/topology.h"
+#include "occt_util.h"
 
 int straight::type() const { return STRAIGHT_TYPE; }
+
+int straight::planar(const position&, unit_vector&) const { return 1; }
+
+int ellipse::type() const { return ELLIPSE_TYPE; }
+
+position ellipse::eval_position(double t) const {
+  return centre_ + std::cos(t) * major_ + std::sin(t) * ratio_ * (normal_ * major_);
+}
+
+interval ellipse::param_range() const { return interval(0, 2 * M_PI); }
+
+int ellipse::planar(const position&, unit_vector& normal) const {
+  normal = normal_;
+  return 2;
+}
 
 int_cur::~int_cur() { bs3_curve_delete(cur_); }
 
@@ -38,3 +59,26 @@ interval intcurve::param_range() const {
   if (!data_) raise_api_error(2);
   return data_->param_range();
 }
+
+int intcurve::planar(const position&, unit_vector& normal) const {
+  if (!data_ || !data_->cur()) raise_api_error(2);
+  return occt_guard([&] {
+    // With positive weights a B-spline lies in the hull of its control
+    // points, and a plane holds the curve only when it holds them all.
+    const Handle(Geom_BSplineCurve)& c = data_->cur()->rep().c;
+    GProp_PEquation shape_of_points(c->Poles(), get_resabs());
+    if (shape_of_points.IsPoint() || shape_of_points.IsLinear()) return 1;
+    if (!shape_of_points.IsPlanar()) return 0;
+    normal = from_occ(shape_of_points.Plane().Axis().Direction());
+    return 2;
+  });
+}
+
+// --- the curve of an edge ---------------------------------------------------
+
+const curve& CURVE::equation() const {
+  if (!equation_) raise_api_error(2);
+  return *equation_;
+}
+
+CURVE::~CURVE() { delete equation_; }

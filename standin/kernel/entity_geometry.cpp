@@ -9,7 +9,10 @@
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <GeomConvert.hxx>
 #include <Geom_Curve.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <Precision.hxx>
 #include <TopoDS.hxx>
 #include <cmath>
 #include <gp_Circ.hxx>
@@ -23,6 +26,7 @@
 
 #include "body_rep.h"
 #include "geom_reps.h"
+#include "kernel/curves.h"
 #include "occt_util.h"
 
 gp_Trsf to_occ(const transf& t) {
@@ -39,7 +43,7 @@ static const TopoDS_Shape& graph_shape(const TopTools_IndexedMapOfShape& map, in
 
 SURFACE* FACE::geometry() const {
   if (geometry_ || !body_) return geometry_;
-  const TopoDS_Face& f = TopoDS::Face(graph_shape(rep_of(body_).face_map, slot_));
+  const TopoDS_Face& f = bound_shape(this);
   if (BRep_Tool::Surface(f).IsNull()) return nullptr;
   BRepAdaptor_Surface s(f, Standard_False);
   switch (s.GetType()) {
@@ -78,9 +82,40 @@ SURFACE* FACE::geometry() const {
   return geometry_;
 }
 
+namespace {
+// The definition of an edge's curve: the analytic ones from the entity's
+// data, any other as an exact B-spline of the edge's part of its curve (none
+// where OCCT cannot convert it).
+curve* make_edge_equation(const CURVE* c, const TopoDS_Edge& e) {
+  if (is_STRAIGHT(c)) {
+    auto* s = static_cast<const STRAIGHT*>(c);
+    return new straight(s->root_point(), s->direction());
+  }
+  if (is_ELLIPSE(c)) {
+    auto* k = static_cast<const ELLIPSE*>(c);
+    return new ellipse(k->centre(), k->normal(), k->major_axis(), k->radius_ratio());
+  }
+  try {
+    double t0, t1;
+    Handle(Geom_Curve) g = BRep_Tool::Curve(e, t0, t1);
+    Handle(Geom_BSplineCurve) bs = Handle(Geom_BSplineCurve)::DownCast(g);
+    if (bs.IsNull()) {
+      bs = GeomConvert::CurveToBSplineCurve(new Geom_TrimmedCurve(g, t0, t1));
+    } else {
+      bs = Handle(Geom_BSplineCurve)::DownCast(bs->Copy());
+      const double tol = Precision::PConfusion();
+      if (!bs->IsPeriodic() && (t0 > bs->FirstParameter() + tol || t1 < bs->LastParameter() - tol)) bs->Segment(t0, t1);
+    }
+    return new intcurve(new int_cur(make_bs3_curve(bs), 0));
+  } catch (const Standard_Failure&) {
+    return nullptr;
+  }
+}
+}  // namespace
+
 CURVE* EDGE::geometry() const {
   if (geometry_ || !body_) return geometry_;
-  const TopoDS_Edge& e = TopoDS::Edge(graph_shape(rep_of(body_).edge_map, slot_));
+  const TopoDS_Edge& e = bound_shape(this);
   if (BRep_Tool::Degenerated(e)) return nullptr;
   double t0, t1;
   if (BRep_Tool::Curve(e, t0, t1).IsNull()) return nullptr;
@@ -106,6 +141,7 @@ CURVE* EDGE::geometry() const {
     default:
       geometry_ = new INTCURVE(c.IsPeriodic() == Standard_True);
   }
+  geometry_->equation_ = make_edge_equation(geometry_, e);
   return geometry_;
 }
 
@@ -114,7 +150,7 @@ position EDGE::end_pos() const { return end_ && end_->geometry() ? end_->geometr
 
 position EDGE::mid_pos() const {
   if (!body_) return position();
-  const TopoDS_Edge& e = TopoDS::Edge(graph_shape(rep_of(body_).edge_map, slot_));
+  const TopoDS_Edge& e = bound_shape(this);
   if (BRep_Tool::Degenerated(e)) return start_pos();
   BRepAdaptor_Curve c(e);
   return from_occ(c.Value(range_.mid_pt()));
@@ -129,7 +165,7 @@ void EDGE::set_param_range(const interval* range) {
     return;
   }
   if (!edge_in_shape(this) || !start_ || !end_ || !start_->geometry() || !end_->geometry()) return;
-  const TopoDS_Edge& e = TopoDS::Edge(graph_shape(rep_of(body_).edge_map, slot_));
+  const TopoDS_Edge& e = bound_shape(this);
   if (BRep_Tool::Degenerated(e)) return;
   double c0, c1;
   Handle(Geom_Curve) curve = BRep_Tool::Curve(e, c0, c1);
@@ -155,26 +191,55 @@ void EDGE::set_param_range(const interval* range) {
 
 double EDGE::length() const {
   if (!body_) return 0;
-  const TopoDS_Edge& e = TopoDS::Edge(graph_shape(rep_of(body_).edge_map, slot_));
+  const TopoDS_Edge& e = bound_shape(this);
   if (BRep_Tool::Degenerated(e)) return 0;
   GProp_GProps g;
   BRepGProp::LinearProperties(e, g);
   return g.Mass();
 }
 
-box BODY::bound() const {
-  if (rep_->shape.IsNull()) return box();
-  Bnd_Box b;
-  BRepBndLib::AddOptimal(rep_->shape, b, Standard_False, Standard_False);
+static box box_of(const Bnd_Box& b) {
   if (b.IsVoid()) return box();
   double x0, y0, z0, x1, y1, z1;
   b.Get(x0, y0, z0, x1, y1, z1);
   return box(position(x0, y0, z0), position(x1, y1, z1));
 }
 
-TopoDS_Shape model_shape(const BODY* body) {
-  const TopoDS_Shape& s = rep_of(body).shape;
+box BODY::bound() const {
+  if (rep_->shape.IsNull()) return box();
+  Bnd_Box b;
+  BRepBndLib::AddOptimal(rep_->shape, b, Standard_False, Standard_False);
+  return box_of(b);
+}
+
+TopoDS_Shape model_shape(const BODY* body) { return model_shape(body, rep_of(body).shape); }
+
+TopoDS_Shape model_shape(const BODY* body, const TopoDS_Shape& s) {
   if (!body->transform() || body->transform()->transform().identity() || s.IsNull()) return s;
   BRepBuilderAPI_Transform t(s, to_occ(body->transform()->transform()), Standard_True);
   return t.Shape();
+}
+
+position model_position(const BODY* body, const position& p) {
+  return body->transform() ? p * body->transform()->transform() : p;
+}
+
+const TopoDS_Face& bound_shape(const FACE* face) {
+  return TopoDS::Face(graph_shape(rep_of(face->owning_body()).face_map, body_builder::slot_of(face)));
+}
+const TopoDS_Edge& bound_shape(const EDGE* edge) {
+  return TopoDS::Edge(graph_shape(rep_of(edge->owning_body()).edge_map, body_builder::slot_of(edge)));
+}
+
+box get_face_box(const FACE* face) {
+  if (!face || !is_FACE(face) || !face->owning_body()) return box();
+  try {
+    const TopoDS_Face& f = bound_shape(face);
+    if (BRep_Tool::Surface(f).IsNull()) return box();
+    Bnd_Box b;
+    BRepBndLib::AddOptimal(model_shape(face->owning_body(), f), b, Standard_False, Standard_False);
+    return box_of(b);
+  } catch (const Standard_Failure&) {
+    return box();
+  }
 }

@@ -178,4 +178,121 @@ TEST_F(KernelGeometryDefs, ACurveOnASurfaceFollowsItsParameterCurve) {
   delete unfitted;
 }
 
+// --- planarity of curves ------------------------------------------------------
+
+// The answer of a curve's planarity query, with the normal it leaves.
+struct planarity {
+  int answer;
+  unit_vector normal;
+};
+planarity planarity_of(const curve& c, const position& end) {
+  planarity p{-1, unit_vector(7, 7, 7)};
+  p.answer = c.planar(end, p.normal);
+  return p;
+}
+
+TEST_F(KernelGeometryDefs, AnalyticCurvesAnswerStraightOrTheirPlane) {
+  const straight line(position(1, 2, 3), unit_vector(1, 1, 0));
+  planarity p = planarity_of(line, line.eval_position(2));
+  EXPECT_EQ(p.answer, 1);
+  EXPECT_TRUE(same_point(position() + p.normal, position() + unit_vector(7, 7, 7)));  // untouched
+
+  const unit_vector tilted(0, 1, 1);
+  const ellipse e(position(1, 0, 0), tilted, vector(2, 0, 0), 0.5);
+  EXPECT_EQ(e.type(), ELLIPSE_TYPE);
+  // Points of the ellipse lie in its plane at their radius.
+  for (double t : {0.0, 1.0, 2.5}) {
+    position q = e.eval_position(t);
+    EXPECT_NEAR((q - e.centre()) % tilted, 0, 1e-12) << t;
+  }
+  EXPECT_NEAR(distance_to_point(e.eval_position(M_PI / 2), e.centre()), 1, 1e-12);
+  p = planarity_of(e, e.eval_position(1));
+  EXPECT_EQ(p.answer, 2);
+  EXPECT_TRUE(biparallel(p.normal, tilted));
+}
+
+TEST_F(KernelGeometryDefs, SplinesAnswerFromTheirControlPoints) {
+  const double knots[] = {0, 0, 0, 0, 1, 1, 1, 1};
+  const unit_vector n = normalise(vector(1, -2, 0.5));
+  const vector a = normalise(vector(2, 1, 0)), b = normalise(n * a);
+  struct row {
+    const char* name;
+    position points[4];
+    int answer;
+  } rows[] = {
+      {"in a tilted plane",
+       {position() + a, position() + 2 * b, position() + 3 * a - b, position() + -1 * a + 2 * b},
+       2},
+      {"off the plane by more than resabs",
+       {position() + a, position() + 2 * b, position() + 3 * a - b + 1e-4 * n, position() + -1 * a + 2 * b},
+       0},
+      {"on one line", {position(0, 0, 0), position(1, 1, 1), position(2, 2, 2), position(5, 5, 5)}, 1},
+  };
+  for (const row& r : rows) {
+    intcurve c(new int_cur(bs3_curve_from_ctrlpts(3, 4, r.points, nullptr, 8, knots), 0));
+    planarity p = planarity_of(c, c.eval_position(1));
+    EXPECT_EQ(p.answer, r.answer) << r.name;
+    if (r.answer == 2) {
+      EXPECT_TRUE(biparallel(p.normal, n)) << r.name;
+    }
+  }
+  const intcurve empty(nullptr);
+  unit_vector normal;
+  EXPECT_EQ(raised([&] { empty.planar(position(), normal); }), kInvalid);
+}
+
+TEST_F(KernelGeometryDefs, EdgesGiveTheirCurvesEquation) {
+  // A box edge is straight, a cylinder's circle lies in z = const, a tilted
+  // elliptical edge in its own plane.
+  BODY* box = cuboid(1, 2, 3);
+  const CURVE* line = box->lump()->shell()->first_face()->loop()->start()->edge()->geometry();
+  ASSERT_TRUE(is_STRAIGHT(line));
+  unit_vector normal;
+  EXPECT_EQ(line->equation().planar(position(), normal), 1);
+  EXPECT_EQ(line->equation().type(), STRAIGHT_TYPE);
+
+  BODY* cylinder = nullptr;
+  ASSERT_TRUE(api_make_frustum(2, 1, 1, 1, cylinder).ok());
+  ENTITY_LIST edges;
+  ASSERT_TRUE(api_get_edges(cylinder, edges).ok());
+  ASSERT_GT(edges.count(), 0);
+  for (int i = 0; i < edges.count(); ++i) {
+    const CURVE* c = static_cast<EDGE*>(edges[i])->geometry();
+    ASSERT_TRUE(is_ELLIPSE(c));
+    planarity p = planarity_of(c->equation(), static_cast<EDGE*>(edges[i])->end_pos());
+    EXPECT_EQ(p.answer, 2);
+    EXPECT_TRUE(biparallel(p.normal, vector(0, 0, 1)));
+  }
+
+  EDGE* tilted = nullptr;
+  const unit_vector n(1, 0, 1);
+  ASSERT_TRUE(api_mk_ed_ellipse(position(0, 0, 1), n, vector(0, 3, 0), 0.5, 0, 2, tilted).ok());
+  planarity p = planarity_of(tilted->geometry()->equation(), tilted->end_pos());
+  EXPECT_EQ(p.answer, 2);
+  EXPECT_TRUE(biparallel(p.normal, n));
+  const auto& e = static_cast<const ellipse&>(tilted->geometry()->equation());
+  EXPECT_TRUE(same_point(e.eval_position(tilted->end_param()), tilted->end_pos(), 1e-9));
+
+  // Two cylinders of different radii crossing at right angles meet in
+  // curves that lie in no plane.
+  BODY* other = nullptr;
+  ASSERT_TRUE(api_make_frustum(4, 0.6, 0.6, 0.6, other).ok());
+  ASSERT_TRUE(api_apply_transf(other, Yvk::rotate_transf(M_PI / 2, vector(1, 0, 0))).ok());
+  ASSERT_TRUE(api_unite(other, cylinder).ok());
+  edges.clear();
+  ASSERT_TRUE(api_get_edges(cylinder, edges).ok());
+  int splines = 0;
+  for (int i = 0; i < edges.count(); ++i) {
+    auto* edge = static_cast<EDGE*>(edges[i]);
+    if (!is_INTCURVE(edge->geometry())) continue;
+    ++splines;
+    const curve& c = edge->geometry()->equation();
+    EXPECT_TRUE(same_point(c.eval_position(edge->start_param()), edge->start_pos(), 1e-6));
+    EXPECT_EQ(planarity_of(c, edge->end_pos()).answer, 0);
+  }
+  EXPECT_GT(splines, 0);
+  for (BODY* b : {box, cylinder}) api_del_entity(b);
+  api_del_entity(tilted);
+}
+
 }  // namespace

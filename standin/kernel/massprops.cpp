@@ -1,7 +1,9 @@
 // Mass properties of bodies and the checksum texts built on them.
 #include <BRepGProp.hxx>
+#include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <GProp_PrincipalProps.hxx>
+#include <GeomLib_IsPlanarSurface.hxx>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -49,8 +51,7 @@ outcome api_ent_area(ENTITY* entity, double requested_accuracy, double& area, do
     if (is_BODY(entity))
       shape = model_shape(static_cast<BODY*>(entity));
     else if (is_FACE(entity) && static_cast<FACE*>(entity)->owning_body())
-      shape = rep_of(static_cast<FACE*>(entity)->owning_body())
-                  .face_map(body_builder::slot_of(static_cast<FACE*>(entity)) + 1);
+      shape = bound_shape(static_cast<FACE*>(entity));
     else
       raise_api_error(2);
     if (shape.IsNull()) return;
@@ -59,6 +60,26 @@ outcome api_ent_area(ENTITY* entity, double requested_accuracy, double& area, do
       double eps = requested_accuracy > 0 ? requested_accuracy : 1e-6;
       achieved = std::fabs(BRepGProp::SurfaceProperties(shape, g, eps));
       area = g.Mass();
+    });
+  });
+}
+
+outcome api_planar_face_pr(const FACE* face, double req_rel_accy, double& area, position& centroid,
+                           double& est_rel_accy) {
+  return api_call("api_planar_face_pr", bb_none, [&] {
+    if (!face) raise_api_error(1);
+    if (!is_FACE(face)) raise_api_error(2);
+    if (!face->owning_body()) raise_topology_error(9);
+    if (!(req_rel_accy > 0) || !std::isfinite(req_rel_accy)) raise_api_error(2);
+    occt_guard([&] {
+      const TopoDS_Face& f = bound_shape(face);
+      Handle(Geom_Surface) s = BRep_Tool::Surface(f);
+      if (s.IsNull() || !GeomLib_IsPlanarSurface(s, get_resabs()).IsPlanar()) raise_topology_error(5);
+      GProp_GProps g;
+      double err = BRepGProp::SurfaceProperties(model_shape(face->owning_body(), f), g, req_rel_accy);
+      area = g.Mass();
+      centroid = from_occ(g.CentreOfMass());
+      est_rel_accy = std::fabs(err);
     });
   });
 }

@@ -6,6 +6,7 @@
 #include "api_call.h"
 #include "kernel/lists.h"
 #include "kernel/savestream.h"
+#include "sys_attrib.h"
 
 int ATTRIB_GEN_TYPE = 0;
 int ATTRIB_GEN_NAME_TYPE = 0;
@@ -13,11 +14,11 @@ int ATTRIB_GEN_INTEGER_TYPE = 0;
 int NO_MERGE_ATTRIB_TYPE = 0;
 restore_def* ATTRIB_GEN_subclasses = nullptr;
 restore_def* ATTRIB_GEN_NAME_subclasses = nullptr;
+int ATTRIB_SYS_TYPE = 0;
+restore_def* ATTRIB_SYS_subclasses = nullptr;
 namespace {
 restore_def* ATTRIB_GEN_INTEGER_subclasses = nullptr;
-restore_def* ATTRIB_SYS_subclasses = nullptr;
 restore_def* NO_MERGE_ATTRIB_subclasses = nullptr;
-int ATTRIB_SYS_TYPE = 0;
 
 char* copy_name(const char* name) {
   if (!name) return nullptr;
@@ -233,26 +234,18 @@ outcome QVR_GENERIC_NAMED_ATTRIB::remove(ENTITY* owner, const char* name) {
 
 namespace {
 // "no_merge_attrib-sys-attrib": stays on a split piece and a copy.
-class NO_MERGE_ATTRIB : public ATTRIB {
+class NO_MERGE_ATTRIB : public ATTRIB_SYS {
  public:
-  explicit NO_MERGE_ATTRIB(ENTITY* owner = nullptr) : ATTRIB(owner) {}
-  int identity(int level) const override {
-    if (level == 0 || level == 3) return NO_MERGE_ATTRIB_TYPE;
-    if (level == 2 || level == -1) return ATTRIB_SYS_TYPE;
-    if (level > 3) return -1;
-    return ATTRIB::identity(level < 0 ? level + 2 : level);
-  }
+  explicit NO_MERGE_ATTRIB(ENTITY* owner = nullptr) : ATTRIB_SYS(owner) {}
   const char* type_name() const override { return "no_merge_attrib"; }
-  int level() const override { return 3; }
   void split_owner(ENTITY* piece) override {
     if (!find_NO_MERGE_ATTRIB(piece)) new NO_MERGE_ATTRIB(piece);
   }
   ATTRIB* make_copy() const override { return new NO_MERGE_ATTRIB; }
-  void save_common(ENTITY_LIST& list) const override {
-    write_id_level("no_merge_attrib", 3);
-    write_id_level("sys", 2);
-    ATTRIB::save_common(list);
-  }
+  void save_common(ENTITY_LIST& list) const override { save_sys_common(list); }
+
+ protected:
+  int own_type() const override { return NO_MERGE_ATTRIB_TYPE; }
 };
 
 ENTITY* restore_no_merge() {

@@ -44,8 +44,8 @@ class KernelSaveStream : public KernelTest {
   static void lose_all(ENTITY_LIST& list) {
     for (int i = 0; i < list.count(); ++i) api_del_entity(list[i]);
   }
-  // A body with a transform, a test attribute on its first face and a named
-  // integer on its first edge.
+  // A body with a transform, a test attribute and the kernel's colour on its
+  // first face and a named integer on its first edge.
   static BODY* decorated() {
     BODY* b = cuboid(2, 3, 4);
     BODY* hole = nullptr;
@@ -58,6 +58,7 @@ class KernelSaveStream : public KernelTest {
     a->dir = vector(0, -1, 0.5);
     a->text = "with spaces # and hashes";
     EXPECT_TRUE(QVR_GENERIC_NAMED_ATTRIB::add(f->loop()->start()->edge(), "seed", -7).ok());
+    EXPECT_TRUE(QVR_set_entity_rgb(f, 0.1, 0.25, 1).ok());
     EXPECT_TRUE(api_apply_transf(b, Yvk::translate_transf(vector(0, 0, 10))).ok());
     return b;
   }
@@ -97,6 +98,13 @@ TEST_P(KernelSaveForms, BringBackTheBodyItsOrdersAndItsAttributes) {
   auto* named = static_cast<ATTRIB_GEN_INTEGER*>(find_named_attrib(f0->loop()->start()->edge(), "seed"));
   ASSERT_NE(named, nullptr);
   EXPECT_EQ(named->value(), -7);
+  bool found = false;
+  double rgb[3] = {};
+  ASSERT_TRUE(QVR_get_entity_rgb(f0, found, rgb[0], rgb[1], rgb[2]).ok());
+  EXPECT_TRUE(found);
+  EXPECT_EQ(rgb[0], 0.1);
+  EXPECT_EQ(rgb[1], 0.25);
+  EXPECT_EQ(rgb[2], 1);
   api_del_entity(b);
   lose_all(restored);
 }
@@ -157,6 +165,23 @@ TEST_P(KernelSaveForms, FailCleanlyOnCorruptBytes) {
     // Damage inside the geometry may still read; anything read is sound.
     if (r.ok()) lose_all(list);
   }
+  api_del_entity(b);
+}
+
+TEST_F(KernelSaveStream, RefuseAColourComponentOutOfRange) {
+  BODY* b = decorated();
+  file_ptr f(std::tmpfile());
+  save(f.get(), true, {b});
+  std::string text = contents(f.get());
+  size_t record = text.find("rgb_color-sys-attrib");
+  ASSERT_NE(record, std::string::npos);
+  size_t at = text.find(" 0.25 ", record);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 6, " 1.25 ");
+  file_ptr bad = file_with(text);
+  ENTITY_LIST list;
+  EXPECT_EQ(api_restore_entity_list(bad.get(), true, list).error_number(), get_kernel_savres_errmod().message_code(2));
+  EXPECT_EQ(list.count(), 0);
   api_del_entity(b);
 }
 
