@@ -48,9 +48,7 @@ inline OvGiMapper mapper(int v) {
   m.setTransform(t);
   return m;
 }
-inline int handleValue(const OvDbHandle& h) {
-  return h.low() == 0x9000u + h.high() ? static_cast<int>(h.high()) : -1;
-}
+inline int handleValue(const OvDbHandle& h) { return h.low() == 0x9000u + h.high() ? static_cast<int>(h.high()) : -1; }
 
 inline const std::vector<Kind>& followingKinds() {
   static const std::vector<Kind> kinds = {

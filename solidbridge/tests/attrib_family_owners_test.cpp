@@ -109,10 +109,8 @@ TEST_F(FollowOwners, MergingKeepsOneValueOnTheSurvivor) {
     int gone;  // the value on the entity of the box united into it
     int expected;
   };
-  const Case cases[] = {{"only the absorbed one", 0, 7, 7},
-                        {"only the survivor", 6, 0, 6},
-                        {"both", 6, 7, 6},
-                        {"neither", 0, 0, -1}};
+  const Case cases[] = {
+      {"only the absorbed one", 0, 7, 7}, {"only the survivor", 6, 0, 6}, {"both", 6, 7, 6}, {"neither", 0, 0, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     BODY* other = nullptr;
@@ -179,9 +177,13 @@ TEST_F(FollowOwners, FitDataMovesWithItsEdgeAndKeepsItsTolerance) {
     SCOPED_TRACE(c.what);
     BODY* b = box();
     position points[3] = {position(1, 0, 0), position(2, 0, 0), position(2, 1, 0)};
-    vector tangents[2] = {vector(0, 2, 0), vector(0, 0, 0)};
+    // The end tangent has no component beyond 1e-7: it counts as not given.
+    const vector tiny(0, 1e-7, -5e-8);
+    vector tangents[2] = {vector(0, 2, 0), tiny};
     auto* data = new ATTRIB_SPLINEDATA(3, points, tangents, 0.01);
     data->move(firstFace(b)->loop()->start()->edge());
+    auto* without = new ATTRIB_SPLINEDATA(3, points, nullptr, 0.02);
+    without->move(firstFace(b)->next_face()->loop()->start()->edge());
     ASSERT_TRUE(api_apply_transf(b, c.t).ok());
     ASSERT_EQ(data->numFitPoints(), 3);
     const position* p = data->fitPoints();
@@ -189,8 +191,12 @@ TEST_F(FollowOwners, FitDataMovesWithItsEdgeAndKeepsItsTolerance) {
     EXPECT_NEAR(distance(p[0], p[1]), c.spacing, 1e-12);
     EXPECT_NEAR(distance(p[1], p[2]), c.spacing, 1e-12);
     EXPECT_NEAR((data->startTangent() - c.startTangent).len(), 0, 1e-12);
-    EXPECT_TRUE(data->endTangent().is_zero(0)) << "a tangent not given stays zero";
+    EXPECT_TRUE(data->endTangent().x() == tiny.x() && data->endTangent().y() == tiny.y() &&
+                data->endTangent().z() == tiny.z());
     EXPECT_EQ(data->fitTolerance(), 0.01);
+    EXPECT_TRUE(without->startTangent().is_zero(0) && without->endTangent().is_zero(0)) << "zero tangents stay zero";
+    EXPECT_NEAR(distance(without->fitPoints()[0], c.first), 0, 1e-12);
+    EXPECT_EQ(without->fitTolerance(), 0.02);
   }
 }
 
@@ -200,9 +206,8 @@ TEST_F(FollowOwners, FitDataOfATransformInATrialFrameComesBack) {
   vector tangents[2] = {vector(1, 0, 0), vector(0, 1, 0)};
   EDGE* edge = firstFace(b)->loop()->start()->edge();
   (new ATTRIB_SPLINEDATA(2, points, tangents, 0.01))->move(edge);
-  outcome trial = kernel_frame(bb_trial, [&] {
-    findVorngeomAttrib(edge, ATTRIB_SPLINEDATA_TYPE)->trans_owner(Yvk::scale_transf(3));
-  });
+  outcome trial = kernel_frame(
+      bb_trial, [&] { findVorngeomAttrib(edge, ATTRIB_SPLINEDATA_TYPE)->trans_owner(Yvk::scale_transf(3)); });
   EXPECT_TRUE(trial.ok());
   auto* data = findVorngeomAttrib<ATTRIB_SPLINEDATA>(edge, ATTRIB_SPLINEDATA_TYPE);
   ASSERT_NE(data, nullptr);

@@ -165,6 +165,7 @@ class Saved : public AttribFamilyTest {
     BODY* b = box(2, 3, 4);
     ENTITY_LIST faces, edges, vertices;
     body_face_edge_vert(b, faces, edges, vertices);
+    new ATTRIB_VORNGEOM(b);  // the base on its own: a record without fields
     new OvBodyColor(faces[0], 256);
     OvCmColor c;
     c.setRGB(10, 200, 30);
@@ -191,6 +192,11 @@ class Saved : public AttribFamilyTest {
     for (int i = 0; i < faces.count(); ++i)
       for (ATTRIB* a = faces[i]->attrib(); a; a = a->next()) total += is_ATTRIB_VORNGEOM(a);
     EXPECT_EQ(total, 5) << "one attribute on each of five faces";
+    ATTRIB* base = b->attrib();
+    ASSERT_NE(base, nullptr);
+    EXPECT_TRUE(is_ATTRIB_VORNGEOM(base));
+    EXPECT_EQ(base->identity(), ATTRIB_VORNGEOM_TYPE);
+    EXPECT_EQ(base->next(), nullptr);
 
     auto* color = findVorngeomAttrib<OvBodyColor>(faces[0], OvBodyColor_TYPE);
     ASSERT_NE(color, nullptr);
@@ -253,10 +259,10 @@ TEST_F(Saved, TextRecordsCarryTheComposedNameAndTheFieldsInOrder) {
     std::vector<std::string> fields;  // after the owner pointer
   };
   const Case cases[] = {
+      {"vemto-attrib", {}},
       {"color-vemto-attrib", {"256"}},
       {"truecolor-vemto-attrib", {std::to_string(static_cast<int>(c.color()))}},
-      {"material-vemto-attrib",
-       {std::to_string(static_cast<int>(0x89ABCDEFu)), std::to_string(0x12345678)}},
+      {"material-vemto-attrib", {std::to_string(static_cast<int>(0x89ABCDEFu)), std::to_string(0x12345678)}},
       {"VisualStyle-vemto-attrib", {"1", "-1"}},
   };
   for (const Case& k : cases) {

@@ -1,10 +1,10 @@
 // The modeler's attribute family on its own: type numbers and identity
 // levels, type tests, finding by class, copies, the instance list, and the
 // operations that are not implemented.
+#include "attrib_family.h"
+
 #include <array>
 #include <string>
-
-#include "attrib_family.h"
 
 namespace {
 
@@ -29,20 +29,19 @@ struct SevenAttributes {
   std::array<ATTRIB*, 7> all;
 };
 
-const std::array<const int*, 7> kTypes = {&ATTRIB_VORNGEOM_TYPE,    &OvBodyColor_TYPE,      &OvBodyTrueColor_TYPE,
-                                          &OvBodyMaterial_TYPE,     &OvBodyMaterialMapper_TYPE,
-                                          &ATTRIB_SPLINEDATA_TYPE, &OvBodyVisualStyle_TYPE};
-const std::array<int (*)(const ENTITY*), 7> kTests = {is_ATTRIB_VORNGEOM,      is_OvBodyColor,
-                                                      is_OvBodyTrueColor,      is_OvBodyMaterial,
-                                                      is_OvBodyMaterialMapper, is_ATTRIB_SPLINEDATA,
-                                                      is_OvBodyVisualStyle};
+const std::array<const int*, 7> kTypes = {&ATTRIB_VORNGEOM_TYPE,  &OvBodyColor_TYPE,          &OvBodyTrueColor_TYPE,
+                                          &OvBodyMaterial_TYPE,   &OvBodyMaterialMapper_TYPE, &ATTRIB_SPLINEDATA_TYPE,
+                                          &OvBodyVisualStyle_TYPE};
+const std::array<int (*)(const ENTITY*), 7> kTests = {
+    is_ATTRIB_VORNGEOM,      is_OvBodyColor,       is_OvBodyTrueColor,  is_OvBodyMaterial,
+    is_OvBodyMaterialMapper, is_ATTRIB_SPLINEDATA, is_OvBodyVisualStyle};
 const std::array<const char*, 7> kNames = {"vemto",          "color",       "truecolor",  "material",
                                            "materialmapper", "Spline_Data", "VisualStyle"};
 
 TEST_F(AttribFamilyTest, TypeNumbersAreGivenAtLoadInTheRegistrationOrder) {
   // Registered as color, truecolor, material, materialmapper, vemto,
   // Spline_Data, VisualStyle: each takes the kernel's next number.
-  const int* order[] = {&OvBodyColor_TYPE,      &OvBodyTrueColor_TYPE,   &OvBodyMaterial_TYPE,
+  const int* order[] = {&OvBodyColor_TYPE,          &OvBodyTrueColor_TYPE, &OvBodyMaterial_TYPE,
                         &OvBodyMaterialMapper_TYPE, &ATTRIB_VORNGEOM_TYPE, &ATTRIB_SPLINEDATA_TYPE,
                         &OvBodyVisualStyle_TYPE};
   EXPECT_GE(*order[0], FIRST_REGISTERED_TYPE);
@@ -71,9 +70,15 @@ TEST_F(AttribFamilyTest, IdentityLevelsOfTheBaseAndOfEachSubclass) {
     int sub;   // expected of a subclass; 0 stands for its own number
   };
   const int vemto = ATTRIB_VORNGEOM_TYPE;
-  const Case cases[] = {{0, vemto, 0},        {1, ATTRIB_TYPE, ATTRIB_TYPE}, {2, vemto, vemto},
-                        {3, -1, 0},           {4, -1, -1},                   {7, -1, -1},
-                        {-1, ATTRIB_TYPE, vemto}, {-2, ENTITY_TYPE, ATTRIB_TYPE}, {-3, ENTITY_TYPE, ENTITY_TYPE}};
+  const Case cases[] = {{0, vemto, 0},
+                        {1, ATTRIB_TYPE, ATTRIB_TYPE},
+                        {2, vemto, vemto},
+                        {3, -1, 0},
+                        {4, -1, -1},
+                        {7, -1, -1},
+                        {-1, ATTRIB_TYPE, vemto},
+                        {-2, ENTITY_TYPE, ATTRIB_TYPE},
+                        {-3, ENTITY_TYPE, ENTITY_TYPE}};
   for (const Case& c : cases) {
     EXPECT_EQ(seven.all[0]->identity(c.level), c.base) << "vemto level " << c.level;
     for (size_t i = 1; i < seven.all.size(); ++i)
@@ -104,8 +109,7 @@ TEST_F(AttribFamilyTest, TypeTestsAnswerForTheirClassAndTheBaseForAll) {
 
 TEST_F(AttribFamilyTest, DeepCopyabilityIsAllButTheSplineData) {
   SevenAttributes seven;
-  for (size_t i = 0; i < seven.all.size(); ++i)
-    EXPECT_EQ(seven.all[i]->is_deepcopyable(), i != 5) << kNames[i];
+  for (size_t i = 0; i < seven.all.size(); ++i) EXPECT_EQ(seven.all[i]->is_deepcopyable(), i != 5) << kNames[i];
 }
 
 TEST_F(AttribFamilyTest, AttributesAreFoundByClassAmongOthers) {
@@ -200,7 +204,8 @@ TEST_F(AttribFamilyTest, BodyCopiesTakeTheAttributesTheirKindAllows) {
   auto check = [&](ENTITY* copy, bool withSplineData) {
     ASSERT_TRUE(is_BODY(copy));
     FACE* cf = firstFace(static_cast<BODY*>(copy));
-    for (const attribtest::Kind& k : attribtest::followingKinds()) EXPECT_EQ(attribtest::onlyValue(cf, k), 12) << k.name;
+    for (const attribtest::Kind& k : attribtest::followingKinds())
+      EXPECT_EQ(attribtest::onlyValue(cf, k), 12) << k.name;
     auto* cdata = findVorngeomAttrib<ATTRIB_SPLINEDATA>(cf->loop()->start()->edge(), ATTRIB_SPLINEDATA_TYPE);
     EXPECT_EQ(cdata != nullptr, withSplineData);
     if (cdata) {
