@@ -357,6 +357,18 @@ TEST_F(Saved, DamagedRecordsAreRefusedAndKeepNothing) {
       {"a handle without its high half", "VisualStyle-vemto-attrib", [](auto& t) { t.pop_back(); }},
       {"a colour index as text", "color-vemto-attrib", [](auto& t) { t[2] = "@3 red"; }},
   };
+  // What a failed restore made is gone again, out of the instance list too.
+  ATTRIB_VORNGEOM::track_instances(1);
+  auto listedCount = [] {
+    int n = 0;
+    ATTRIB_VORNGEOM::scan_instances(
+        [](ATTRIB_VORNGEOM*, void* count) {
+          ++*static_cast<int*>(count);
+          return 1;
+        },
+        &n);
+    return n;
+  };
   for (const Case& c : cases) {
     std::vector<std::string> tokens = recordTokens(text, c.type);
     ASSERT_GE(tokens.size(), 3u) << c.what;
@@ -366,6 +378,7 @@ TEST_F(Saved, DamagedRecordsAreRefusedAndKeepNothing) {
     outcome r = api_restore_entity_list(f.get(), true, list);
     EXPECT_EQ(r.error_number(), malformed) << c.what << ": " << find_err_mess(r.error_number());
     EXPECT_EQ(list.count(), 0) << c.what;
+    EXPECT_EQ(listedCount(), 0) << c.what;
   }
   // The undamaged text still restores.
   File f = fileWith(text);
@@ -373,6 +386,7 @@ TEST_F(Saved, DamagedRecordsAreRefusedAndKeepNothing) {
   BODY* back = keep(onlyBody(api_restore_entity_list(f.get(), true, list), list));
   ASSERT_NE(back, nullptr);
   expectDecorated(back, "undamaged text");
+  EXPECT_EQ(listedCount(), 8) << "the restored attributes are listed";
 }
 
 }  // namespace
