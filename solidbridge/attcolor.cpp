@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "kernel/outcome.h"
+#include "kernel/rgb_attrib.h"
 #include "kernel/savestream.h"
 
 // --- OvBodyColor ------------------------------------------------------------------
@@ -57,3 +58,11 @@ void OvBodyTrueColor::restore_common() {
 
 void OvBodyTrueColor::split_owner(ENTITY* newPiece) { copy_to_piece(newPiece); }
 void OvBodyTrueColor::merge_owner(ENTITY* other, bool deletingOwner) { move_to_survivor(other, deletingOwner); }
+
+// --- the kernel's own colour ------------------------------------------------------
+
+bool modelerGetTandemoEntityColorAttrbute(ENTITY* entity, double& red, double& green, double& blue) {
+  bool found = false;
+  QVR_get_entity_rgb(entity, found, red, green, blue);  // the outcome does not matter: found says it
+  return found;
+}

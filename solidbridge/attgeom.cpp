@@ -177,10 +177,12 @@ void ATTRIB_VORNGEOM::lose_all_instances() {
 
 void ATTRIB_VORNGEOM::lose_all_instances_owned_by(ENTITY* owner) {
   for_each_instance([owner](ATTRIB_VORNGEOM* a) {
+    // An attribute without owner is left alone, also for a null owner.
     ENTITY* holder = a->owner();
+    if (!holder) return true;
     if (holder == owner)
       a->lose();
-    else if (holder && holder->is_use_counted())
+    else if (holder->is_use_counted())
       ENTITY::lose_usecounted_owned_by(a, owner);
     return true;
   });

@@ -371,6 +371,9 @@ TEST_F(AttribFamilyTest, LoseOwnedByTakesTheOwnersAndItsUseCountedDataOnly) {
   (void)onShared;
   ATTRIB_VORNGEOM::lose_all_instances_owned_by(firstFace(b));
   EXPECT_EQ(listed(), (std::vector<ATTRIB_VORNGEOM*>{onOtherShared, onOther, unowned}));
+  // An attribute without owner is left alone, also when no owner is given.
+  ATTRIB_VORNGEOM::lose_all_instances_owned_by(nullptr);
+  EXPECT_EQ(listed(), (std::vector<ATTRIB_VORNGEOM*>{onOtherShared, onOther, unowned}));
   unowned->lose();
   shared->lose();
   sharedElsewhere->lose();
@@ -400,6 +403,29 @@ TEST_F(AttribFamilyTest, NotImplementedOperationsChangeNothingAndSayOne) {
   EXPECT_EQ(style->handle(), attribtest::handle(8));
   EXPECT_EQ(countOf(f, OvBodyVisualStyle_TYPE), 1);
   EXPECT_EQ(standin::kernel::test::count_entities(b).faces, 6);
+}
+
+// The kernel's own colour attribute, as the found flag says: a kernel
+// refusal (null entity) or an entity without it gives false and leaves the
+// components as they were.
+TEST_F(AttribFamilyTest, TheKernelsOwnColourIsReadThroughItsFoundFlag) {
+  BODY* b = box();
+  FACE* f = firstFace(b);
+  ASSERT_TRUE(QVR_set_entity_rgb(f, 0.25, 0.5, 1.0).ok());
+  new OvBodyColor(f->next_face(), 3);  // the modeler's colour is not the kernel's
+  double r = -1, g = -1, bl = -1;
+  EXPECT_TRUE(modelerGetTandemoEntityColorAttrbute(f, r, g, bl));
+  EXPECT_EQ(r, 0.25);
+  EXPECT_EQ(g, 0.5);
+  EXPECT_EQ(bl, 1.0);
+  for (ENTITY* without :
+       {static_cast<ENTITY*>(f->next_face()), static_cast<ENTITY*>(b), static_cast<ENTITY*>(nullptr)}) {
+    r = g = bl = -1;
+    EXPECT_FALSE(modelerGetTandemoEntityColorAttrbute(without, r, g, bl));
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(g, -1);
+    EXPECT_EQ(bl, -1);
+  }
 }
 
 }  // namespace
