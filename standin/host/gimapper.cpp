@@ -1,5 +1,7 @@
 #include "host/gimapper.h"
 
+const OvGiMapper OvGiMapper::kIdentity;
+
 bool OvGiMapper::operator==(const OvGiMapper& other) const {
   if (mProjection != other.mProjection || mUTiling != other.mUTiling || mVTiling != other.mVTiling ||
       mAutoTransform != other.mAutoTransform) {
