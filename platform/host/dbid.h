@@ -27,9 +27,9 @@ class OvDbObjectId {
   OvDbDatabase* database() const;
   // The null handle for the null id.
   OvDbHandle handle() const;
-  // The handle of the object itself; the stand-in never forwards ids, so it
-  // is handle().
-  OvDbHandle nonForwardedHandle() const;
+  // The handle of the object the id stands for itself, not of one it was
+  // forwarded to; this host never forwards ids, so it is handle().
+  OvDbHandle nonForwardedHandle() const { return handle(); }
   // The class of the object; null for the null id.
   OvRxClass* objectClass() const;
 

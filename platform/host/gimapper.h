@@ -11,11 +11,12 @@ class OvGiMapper {
   enum Tiling { kInheritTiling = 0, kTile = 1, kCrop = 2, kClamp = 3, kMirror = 4 };
   enum AutoTransform { kInheritAutoTransform = 0x0, kNone = 0x1, kObject = 0x2, kModel = 0x4 };
 
-  // The default mapper: planar projection, tiling, no automatic transform
-  // and the identity matrix.
+  // The host's identity mapper: what a default mapper has (planar
+  // projection, tiling along u and v, no automatic transform, the identity
+  // matrix).
   static const OvGiMapper kIdentity;
 
-  OvGiMapper() = default;
+  constexpr OvGiMapper() = default;
 
   Projection projection() const { return mProjection; }
   void setProjection(Projection projection) { mProjection = projection; }

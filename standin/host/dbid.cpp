@@ -48,8 +48,6 @@ OvDbDatabase* OvDbObjectId::database() const { return mId != nullptr ? mId->data
 
 OvDbHandle OvDbObjectId::handle() const { return mId != nullptr ? mId->handle : OvDbHandle(); }
 
-OvDbHandle OvDbObjectId::nonForwardedHandle() const { return handle(); }
-
 OvRxClass* OvDbObjectId::objectClass() const {
   return mId != nullptr && mId->object != nullptr ? mId->object->isA() : nullptr;
 }

@@ -1,6 +1,6 @@
 #include "host/gimapper.h"
 
-const OvGiMapper OvGiMapper::kIdentity;
+constinit const OvGiMapper OvGiMapper::kIdentity;
 
 bool OvGiMapper::operator==(const OvGiMapper& other) const {
   if (mProjection != other.mProjection || mUTiling != other.mUTiling || mVTiling != other.mVTiling ||
