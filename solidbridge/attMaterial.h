@@ -20,8 +20,6 @@ class OvBodyMaterial : public ATTRIB_VORNGEOM {
   // Stores the handle; callers back the attribute up first.
   void setHandle(const OvDbHandle& handle) { mHandle = handle; }
 
-  ATTRIB* make_copy() const override;
-  ATTRIB* copy_data(ENTITY_LIST& list, bool dpcpy_skip = false, SCAN_TYPE reason = SCAN_COPY) const override;
   void save_common(ENTITY_LIST& list) const override;
   void restore_common() override;
   bool is_deepcopyable() const override { return true; }
@@ -30,6 +28,7 @@ class OvBodyMaterial : public ATTRIB_VORNGEOM {
 
  protected:
   ~OvBodyMaterial() override;
+  ATTRIB_VORNGEOM* duplicate() const override;
 
  private:
   OvDbHandle mHandle;
@@ -48,8 +47,6 @@ class OvBodyMaterialMapper : public ATTRIB_VORNGEOM {
   // Stores the mapper; callers back the attribute up first.
   void setMapper(const OvGiMapper& mapper) { mMapper = mapper; }
 
-  ATTRIB* make_copy() const override;
-  ATTRIB* copy_data(ENTITY_LIST& list, bool dpcpy_skip = false, SCAN_TYPE reason = SCAN_COPY) const override;
   void save_common(ENTITY_LIST& list) const override;
   void restore_common() override;
   bool is_deepcopyable() const override { return true; }
@@ -58,7 +55,13 @@ class OvBodyMaterialMapper : public ATTRIB_VORNGEOM {
 
  protected:
   ~OvBodyMaterialMapper() override;
+  ATTRIB_VORNGEOM* duplicate() const override;
 
  private:
   OvGiMapper mMapper;
 };
+
+// The handle field of the "material" and "VisualStyle" records: its low and
+// then its high 32 bits as two ints.
+void saveHandleField(const OvDbHandle& handle);
+OvDbHandle restoreHandleField();

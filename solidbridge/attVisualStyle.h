@@ -22,8 +22,6 @@ class OvBodyVisualStyle : public ATTRIB_VORNGEOM {
   // Stores the handle; callers back the attribute up first.
   void setHandle(const OvDbHandle& handle) { mHandle = handle; }
 
-  ATTRIB* make_copy() const override;
-  ATTRIB* copy_data(ENTITY_LIST& list, bool dpcpy_skip = false, SCAN_TYPE reason = SCAN_COPY) const override;
   void save_common(ENTITY_LIST& list) const override;
   void restore_common() override;
   bool is_deepcopyable() const override { return true; }
@@ -32,6 +30,7 @@ class OvBodyVisualStyle : public ATTRIB_VORNGEOM {
 
  protected:
   ~OvBodyVisualStyle() override;
+  ATTRIB_VORNGEOM* duplicate() const override;
 
  private:
   OvDbHandle mHandle;

@@ -20,8 +20,6 @@ class OvBodyColor : public ATTRIB_VORNGEOM {
   // Stores the index; callers back the attribute up first.
   void setColorIndex(int colorIndex) { mColorIndex = colorIndex; }
 
-  ATTRIB* make_copy() const override;
-  ATTRIB* copy_data(ENTITY_LIST& list, bool dpcpy_skip = false, SCAN_TYPE reason = SCAN_COPY) const override;
   void save_common(ENTITY_LIST& list) const override;
   void restore_common() override;
   bool is_deepcopyable() const override { return true; }
@@ -30,6 +28,7 @@ class OvBodyColor : public ATTRIB_VORNGEOM {
 
  protected:
   ~OvBodyColor() override;
+  ATTRIB_VORNGEOM* duplicate() const override;
 
  private:
   int mColorIndex;
@@ -48,8 +47,6 @@ class OvBodyTrueColor : public ATTRIB_VORNGEOM {
   // Stores the colour; callers back the attribute up first.
   void setColor(const OvCmColor& color) { mColor = color; }
 
-  ATTRIB* make_copy() const override;
-  ATTRIB* copy_data(ENTITY_LIST& list, bool dpcpy_skip = false, SCAN_TYPE reason = SCAN_COPY) const override;
   void save_common(ENTITY_LIST& list) const override;
   void restore_common() override;
   bool is_deepcopyable() const override { return true; }
@@ -58,6 +55,7 @@ class OvBodyTrueColor : public ATTRIB_VORNGEOM {
 
  protected:
   ~OvBodyTrueColor() override;
+  ATTRIB_VORNGEOM* duplicate() const override;
 
  private:
   OvCmColor mColor;

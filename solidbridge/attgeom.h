@@ -70,6 +70,18 @@ class ATTRIB_VORNGEOM : public ATTRIB {
   // Writes levels name/3 and "vemto"/2 and the kernel's attribute part: the
   // common head of every subclass's record.
   void save_head(const char* name, ENTITY_LIST& list) const;
+  // An unowned attribute of the same class with this one's data: what
+  // make_copy and copy_data start from.
+  virtual ATTRIB_VORNGEOM* duplicate() const;
+  // identity(level) of a class directly below this one with number own.
+  int subclass_identity(int level, int own) const;
+  // The split rule of the colour, material, mapper and visual-style
+  // classes: the new piece gets a copy of the attribute.
+  void copy_to_piece(ENTITY* newPiece) const;
+  // The merge rule of the colour, material, mapper and visual-style
+  // classes: when this owner goes away and the survivor has no attribute of
+  // this class, the attribute moves to the survivor.
+  void move_to_survivor(ENTITY* survivor, bool deletingOwner);
 };
 
 // Type tests; false for null.

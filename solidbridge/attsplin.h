@@ -25,8 +25,6 @@ class ATTRIB_SPLINEDATA : public ATTRIB_VORNGEOM {
   const vector& endTangent() const { return mEndTangent; }
   double fitTolerance() const { return mTolerance; }
 
-  ATTRIB* make_copy() const override;
-  ATTRIB* copy_data(ENTITY_LIST& list, bool dpcpy_skip = false, SCAN_TYPE reason = SCAN_COPY) const override;
   void save_common(ENTITY_LIST& list) const override;
   void restore_common() override;
   bool is_deepcopyable() const override { return false; }
@@ -37,6 +35,7 @@ class ATTRIB_SPLINEDATA : public ATTRIB_VORNGEOM {
 
  protected:
   ~ATTRIB_SPLINEDATA() override;
+  ATTRIB_VORNGEOM* duplicate() const override;
 
  private:
   // Takes over another attribute's fit data (its own point array).
