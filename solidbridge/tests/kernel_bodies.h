@@ -56,11 +56,13 @@ class KernelBodiesTest : public sbtest::ModelerTest {
     EXPECT_TRUE(api_sw_face_norm(static_cast<FACE*>(faces[0]), true, 2).ok());
     return b;
   }
-  // Two unit boxes 5 apart along x: two lumps.
-  BODY* twoBoxes() {
+  // Two unit boxes united with their centres apart along x: two lumps by
+  // default; side by side (1 apart) one lump whose long edges are cut in two
+  // where the boxes meet.
+  BODY* twoBoxes(double apart = 5) {
     BODY* b = box();
     BODY* other = ModelerTest::box(1, 1, 1);  // taken into b
-    EXPECT_TRUE(api_apply_transf(other, Yvk::translate_transf(vector(5, 0, 0))).ok());
+    EXPECT_TRUE(api_apply_transf(other, Yvk::translate_transf(vector(apart, 0, 0))).ok());
     EXPECT_TRUE(api_unite(other, b).ok());
     return b;
   }
