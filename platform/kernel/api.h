@@ -126,6 +126,13 @@ outcome api_del_entity(ENTITY* entity);
 // no facets, so only the body is checked).
 outcome api_delete_body_facets(BODY* body);
 
+// Facets the curve between the parameters start < end into a polyline that
+// strays from it by at most tolerance (> 0): the count points, the first at
+// start and the last at end, go into points, which has room for max_points
+// (at least 2). Fails, with count 0, when the polyline needs more points.
+outcome api_facet_curve(const curve& crv, double start, double end, double tolerance, int max_points, int& count,
+                        position* points);
+
 // --- Queries ----------------------------------------------------------------
 
 outcome api_get_faces(ENTITY* entity, ENTITY_LIST& faces);

@@ -112,7 +112,8 @@ const char* const topology_texts[] = {"null body",
                                       "body has no such entity",
                                       "entity cannot be deep-copied"};
 const char* const geometry_texts[] = {"geometric operation failed", "operation gave an invalid body",
-                                      "modelling library error"};
+                                      "modelling library error",
+                                      "curve needs more facet points than allowed"};
 
 template <int N>
 message_module make(const char* name, int base, const char* const (&texts)[N]) {
