@@ -13,8 +13,11 @@
 #include "solidbridge/darray.h"
 
 class BODY;
+class EDGE;
 class ENTITY;
+class ENTITY_LIST;
 class OvGeMatrix3d;
+class OvGiCommonDraw;
 class OvGiViewportDraw;
 
 // One display primitive; it owns every field.
@@ -31,6 +34,19 @@ struct BodyGraphPrimitive {
   // Moves the points; the curve's transform takes the matrix in front, so a
   // later approximation of the untransformed curve lands in place.
   void transformBy(const OvGeMatrix3d& matrix);
+
+  // Makes the primitive of an edge, with the marker and the edge's colour
+  // (else the default): a line for a straight edge or one without a curve, a
+  // full circle or an arc for a circular edge, else a polyline within the
+  // deviation. With own the primitive takes the edge: it keeps it as its
+  // curve when it made a polyline from it, and deletes it otherwise. An edge
+  // without both vertices leaves the primitive empty.
+  void setFromEdge(EDGE* edge, double deviation, const OvCmEntityColor& defaultColour, uint64_t marker, bool own);
+  // Makes the primitive a polyline of the edge's curve within the deviation,
+  // of at most 2000 points, each mapped through the matrix when given. A
+  // curve the kernel cannot facet is sampled at equal parameter steps; an
+  // edge without a curve, or a failed sampling, leaves no points.
+  void approximate(EDGE* edge, double deviation, const OvGeMatrix3d* matrix);
 
   uint8_t kind = kEmpty;
   uint64_t marker = 0;
@@ -63,6 +79,29 @@ struct BodyGraphList {
   // True for primitive index 0, an empty list, or a list whose first marker
   // carries p.
   bool hasPrimitiveIndex(uint32_t p) const;
+
+  // Approximates the polylines again: one with a curve of its own from that
+  // curve (the deviation divided by its transform's scale, the points mapped
+  // through the transform), any other from the entry of edges at its
+  // position, when there is one.
+  void setDeviation(const Darray& edges, double deviation);
+  // Adds one primitive per edge (trailing null entries of edges are trimmed
+  // off), after emptying the list unless append. The first takes firstMarker
+  // (with the silhouette brand when brand); face and edge markers then step
+  // their index by markerStep, encoded with the primitive index (0 once it
+  // no longer fits). With own the primitives take the edges. When either
+  // abort source asks to stop the regeneration the list is emptied and left
+  // invalid (the owned edges not yet taken are deleted); otherwise it ends
+  // valid with the deviation.
+  void addEdges(Darray& edges, double deviation, const OvCmEntityColor& defaultColour, uint64_t firstMarker,
+                int markerStep, const OvGiCommonDraw* abort1, const OvGiCommonDraw* abort2, uint32_t primitiveIndex,
+                bool own, bool append, bool brand);
+  // Appends primitives that take the edges, all with the one marker.
+  void addEdges(const Darray& edges, double deviation, const OvCmEntityColor& defaultColour, uint64_t marker);
+  // Appends primitives that take the listed edges, all with the one marker
+  // (with the brand when brand), watching the abort sources.
+  void addEntityList(const ENTITY_LIST& edges, double deviation, const OvCmEntityColor& defaultColour, uint64_t marker,
+                     const OvGiCommonDraw* abort1, const OvGiCommonDraw* abort2, bool brand, uint32_t primitiveIndex);
 
   Darray entries;  // BodyGraphPrimitive*, owned
   int32_t valid = 0;
