@@ -255,7 +255,7 @@ TEST_F(EdgePrimitives, AddingEdgesReplacesOrAppendsAndTrimsTrailingNulls) {
   Darray edges;
   edges.append(lineEdge());
   edges.at(2) = ellipseEdge(0.5, 0, 1);  // a null between
-  edges.at(4) = nullptr;  // trailing nulls
+  edges.at(4) = nullptr;                 // trailing nulls
   list.addEdges(edges, 0.02, byDefault, 6, 1, nullptr, nullptr, 0, false, false, false);
   EXPECT_EQ(edges.storedCount(), 3);  // trimmed
   ASSERT_EQ(list.count(), 3);
@@ -368,6 +368,32 @@ TEST_F(EdgePrimitives, ANewDeviationReapproximatesOnlyPolylines) {
   EXPECT_EQ(p.pointCount, unscaled.pointCount);
   for (int i = 0; i < p.pointCount; ++i) EXPECT_LE(offEllipse(p.points[i], 4, 2), 1e-9) << i;
   EXPECT_EQ(own.deviation, 0.002);
+}
+
+TEST_F(EdgePrimitives, AnIntersectionCurveBecomesAPolylineBetweenItsVertices) {
+  // A sphere united with a cylinder off its axis: the two meet in spline
+  // curves.
+  BODY* b = sphere();
+  BODY* tool = nullptr;
+  ASSERT_TRUE(api_make_frustum(4, 0.5, 0.5, 0.5, tool).ok());
+  ASSERT_TRUE(api_apply_transf(tool, Yvk::translate_transf(vector(0.6, 0, 0))).ok());
+  ASSERT_TRUE(api_unite(tool, b).ok());
+  ENTITY_LIST edges;
+  ASSERT_TRUE(api_get_edges(b, edges).ok());
+  int splines = 0;
+  for (int i = 0; i < edges.count(); ++i) {
+    auto* e = static_cast<EDGE*>(edges[i]);
+    if (!e->geometry() || !is_INTCURVE(e->geometry())) continue;
+    ++splines;
+    BodyGraphPrimitive p;
+    p.setFromEdge(e, 0.001, byDefault, 6, false);
+    EXPECT_EQ(p.kind, BodyGraphPrimitive::kPolyline) << i;
+    ASSERT_GT(p.pointCount, 2) << i;
+    EXPECT_TRUE(near(p.points[0], e->start_pos(), 1e-6)) << i;
+    EXPECT_TRUE(near(p.points[p.pointCount - 1], e->end_pos(), 1e-6)) << i;
+    EXPECT_LE(worstGap(e, p), 0.001) << i;
+  }
+  EXPECT_GT(splines, 0);
 }
 
 }  // namespace
