@@ -59,7 +59,11 @@ bool has_identity(const ENTITY* e, int level, int type) { return e && e->identit
 
 ATTRIB_VORNGEOM::ATTRIB_VORNGEOM(ENTITY* owner) : ATTRIB(owner) { enlist(); }
 
-ATTRIB_VORNGEOM::~ATTRIB_VORNGEOM() = default;
+// Off the list also when the kernel never delisted it (a subclass
+// constructor that threw).
+ATTRIB_VORNGEOM::~ATTRIB_VORNGEOM() {
+  if (g_instances) g_instances->remove(this);
+}
 
 int ATTRIB_VORNGEOM::is_this(const ENTITY* e) { return is_ATTRIB_VORNGEOM(e); }
 

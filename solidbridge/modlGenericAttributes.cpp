@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr WCHAR kSourceFile[] = u"modlGenericAttributes";
+constexpr WCHAR kSourceFile[] = u"modlGenericAttributes.cpp";
 constexpr WCHAR kFindFailed[] = u"QVR_GENERIC_NAMED_ATTRIB failed.\n";
 
 bool usableName(const char* name) { return name && *name; }

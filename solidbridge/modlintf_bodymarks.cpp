@@ -81,6 +81,31 @@ void modelerBodyRequiresDeviationDependentTessellation(const BODY* body, bool& c
   }
 }
 
+namespace {
+// An entity's own geometry is in the coordinates of its body; the kernel's
+// face queries answer in model coordinates, as the host's planes are given.
+// The body's transform, when it has one, takes the first to the second.
+const transf* modelTransform(const ENTITY* entity) {
+  const auto* topology = dynamic_cast<const TOPOLOGY*>(entity);
+  const BODY* body = topology ? topology->owning_body() : nullptr;
+  return body && body->transform() ? &body->transform()->transform() : nullptr;
+}
+position inModel(const position& p, const transf* t) { return t ? p * *t : p; }
+
+// Whether the edge's curve lies in the plane: 1 (a straight curve) or 2 with
+// the plane's normal. A curve the kernel cannot answer for lies in none.
+bool curveLiesIn(const EDGE* edge, const position& end, const plane& onPlane, const transf* toModel) {
+  int answer = 0;
+  unit_vector normal;
+  const outcome asked = kernel_frame(bb_none, [&] { answer = edge->geometry()->equation().planar(end, normal); });
+  if (!asked.ok()) return false;
+  if (answer == 1) return true;
+  if (answer != 2) return false;
+  const vector modelNormal = toModel ? vector(normal) * *toModel : vector(normal);
+  return biparallel(normalise(modelNormal), onPlane.normal(), get_resnor());
+}
+}  // namespace
+
 void modelerGetBodyEdgesOnPlane(BODY* body, const OvGePlane* plane, OvArray<EDGE*>& edges) {
   edges.removeAll();
   if (!body) return;
@@ -92,16 +117,15 @@ void modelerGetBodyEdgesOnPlane(BODY* body, const OvGePlane* plane, OvArray<EDGE
     const OvGeVector3d normal = plane->normal();
     onPlane.emplace(position(root.x, root.y, root.z), unit_vector(normal.x, normal.y, normal.z));
   }
+  const transf* toModel = body->transform() ? &body->transform()->transform() : nullptr;
   for (int i = 0; i < bodyEdges.count(); ++i) {
     auto* edge = static_cast<EDGE*>(bodyEdges[i]);
-    CURVE* geometry = edge->geometry();
-    if (!geometry) continue;
+    if (!edge->geometry()) continue;
     if (onPlane) {
       const position end = edge->end_pos();
-      if (!onPlane->test_point(edge->start_pos()) || !onPlane->test_point(end)) continue;
-      unit_vector normal;
-      const int answer = geometry->equation().planar(end, normal);
-      if (answer != 1 && !(answer == 2 && biparallel(normal, onPlane->normal(), get_resnor()))) continue;
+      if (!onPlane->test_point(inModel(edge->start_pos(), toModel)) || !onPlane->test_point(inModel(end, toModel)))
+        continue;
+      if (!curveLiesIn(edge, end, *onPlane, toModel)) continue;
     }
     edges.append(edge);
   }
@@ -110,7 +134,8 @@ void modelerGetBodyEdgesOnPlane(BODY* body, const OvGePlane* plane, OvArray<EDGE
 namespace {
 // A point of a face: the centroid of a planar face, the centre of a sphere or
 // torus, the middle of a cone's span along its axis, else the centre of the
-// face's box or, when the box is empty, a point the kernel finds on it.
+// face's box or, when the box is empty, a point the kernel finds on it. In
+// model coordinates.
 bool samplePointOnFace(const FACE* face, position& point) {
   SURFACE* surface = face->geometry();
   if (!surface) return false;
@@ -118,12 +143,13 @@ bool samplePointOnFace(const FACE* face, position& point) {
     double area = 0, accuracy = 0;
     return api_planar_face_pr(face, 0.001, area, point, accuracy).ok();
   }
+  const transf* toModel = modelTransform(face);
   if (is_SPHERE(surface)) {
-    point = static_cast<SPHERE*>(surface)->centre();
+    point = inModel(static_cast<SPHERE*>(surface)->centre(), toModel);
     return true;
   }
   if (is_TORUS(surface)) {
-    point = static_cast<TORUS*>(surface)->centre();
+    point = inModel(static_cast<TORUS*>(surface)->centre(), toModel);
     return true;
   }
   if (is_CONE(surface)) {
@@ -132,17 +158,17 @@ bool samplePointOnFace(const FACE* face, position& point) {
     const unit_vector& axis = cone->direction();
     ENTITY_LIST edges, vertices;
     face_edge_vert(face, edges, vertices);
-    if (vertices.count() == 0) {
-      point = base;
-      return true;
-    }
+    bool spanned = false;
     double low = 0, high = 0;
     for (int i = 0; i < vertices.count(); ++i) {
-      const double t = (static_cast<VERTEX*>(vertices[i])->geometry()->coords() - base) % axis;
-      if (i == 0 || t < low) low = t;
-      if (i == 0 || t > high) high = t;
+      const APOINT* at = static_cast<VERTEX*>(vertices[i])->geometry();
+      if (!at) continue;
+      const double t = (at->coords() - base) % axis;
+      if (!spanned || t < low) low = t;
+      if (!spanned || t > high) high = t;
+      spanned = true;
     }
-    point = base + 0.5 * (low + high) * axis;
+    point = inModel(spanned ? base + 0.5 * (low + high) * axis : base, toModel);
     return true;
   }
   const box bounds = get_face_box(face);
@@ -167,9 +193,9 @@ Vorn::ErrorStatus modelerGetSamplePointOnEntity(const ENTITY* entity, OvGePoint3
   if (is_FACE(entity)) {
     if (!samplePointOnFace(static_cast<const FACE*>(entity), found)) return Vorn::eGeneralModelingFailure;
   } else if (is_EDGE(entity)) {
-    found = static_cast<const EDGE*>(entity)->mid_pos();
-  } else if (is_VERTEX(entity)) {
-    found = static_cast<const VERTEX*>(entity)->geometry()->coords();
+    found = inModel(static_cast<const EDGE*>(entity)->mid_pos(), modelTransform(entity));
+  } else if (is_VERTEX(entity) && static_cast<const VERTEX*>(entity)->geometry()) {
+    found = inModel(static_cast<const VERTEX*>(entity)->geometry()->coords(), modelTransform(entity));
   } else {
     return Vorn::eGeneralModelingFailure;
   }

@@ -155,6 +155,25 @@ TEST_F(FollowOwners, SplineDataStaysWithItsOwnerInAMerge) {
             edges[0] == kept ? 0.5 : 0.25);
 }
 
+// Fit data on one side only: it never moves to the survivor (a colour on the
+// same edge does), so the merged edge has it only when it is that edge.
+TEST_F(FollowOwners, SplineDataOfAnEdgeMergedAwayIsNotHandedOn) {
+  for (int side = 0; side < 2; ++side) {
+    BODY* other = nullptr;
+    BODY* a = sideBySide(other);
+    EDGE* pair[2] = {edgesAlongX(a, -1, 1).at(0), edgesAlongX(other, -1, 1).at(0)};
+    EDGE* carrier = pair[side];
+    (new ATTRIB_SPLINEDATA(0, nullptr, nullptr, 0.5))->move(carrier);
+    new OvBodyColor(carrier, 7);
+    ASSERT_TRUE(api_unite(other, a).ok());
+    ASSERT_TRUE(api_clean_body(a).ok());
+    std::vector<EDGE*> edges = edgesAlongX(a, -1, 1);
+    ASSERT_EQ(edges.size(), 1u);
+    EXPECT_EQ(countOf(edges[0], ATTRIB_SPLINEDATA_TYPE), edges[0] == carrier ? 1 : 0) << side;
+    EXPECT_EQ(countOf(edges[0], OvBodyColor_TYPE), 1) << side;
+  }
+}
+
 // --- spline fit data under transforms ----------------------------------------------
 
 double distance(const position& a, const position& b) { return (a - b).len(); }

@@ -182,8 +182,29 @@ TEST_F(BodyMarks, EdgesOnAPlaneHaveBothEndsOnItAndLieInIt) {
 
   // A cone's apex edge has no curve and is never listed.
   BODY* apexed = cone();
-  for (EDGE* e : onPlane(apexed, nullptr)) EXPECT_NE(e->geometry(), nullptr);
+  ENTITY_LIST coneEdges = edgesOf(apexed);
+  std::vector<EDGE*> curved;
+  for (int i = 0; i < coneEdges.count(); ++i)
+    if (static_cast<EDGE*>(coneEdges[i])->geometry()) curved.push_back(static_cast<EDGE*>(coneEdges[i]));
+  ASSERT_LT(curved.size(), static_cast<size_t>(coneEdges.count()));
+  EXPECT_EQ(onPlane(apexed, nullptr), curved);
   EXPECT_TRUE(onPlane(nullptr, nullptr).empty());
+
+  // The plane is in model coordinates: a moved body's edges are taken there.
+  BODY* raised = box();
+  ASSERT_TRUE(api_apply_transf(raised, Yvk::translate_transf(vector(0, 0, 10))).ok());
+  const OvGePlane raisedTop(OvGePoint3d(0, 0, 10.5), OvGeVector3d(0, 0, 1));
+  EXPECT_EQ(onPlane(raised, &raisedTop).size(), 4u);
+  EXPECT_TRUE(onPlane(raised, &top).empty());
+  // Turned a quarter about x, the cylinder's top rim lies in y = -1 with
+  // its normal along -y: the curve's own normal is turned too.
+  BODY* turned = cylinder();
+  ASSERT_TRUE(api_apply_transf(turned, Yvk::rotate_transf(M_PI / 2, vector(1, 0, 0))).ok());
+  ASSERT_TRUE(api_apply_transf(turned, Yvk::translate_transf(vector(0, 0, 10))).ok());
+  const OvGePlane turnedRim(OvGePoint3d(0, -1, 10), OvGeVector3d(0, 1, 0));
+  std::vector<EDGE*> turnedRims = onPlane(turned, &turnedRim);
+  ASSERT_EQ(turnedRims.size(), 1u);
+  EXPECT_TRUE(is_ELLIPSE(turnedRims[0]->geometry()));
 }
 
 TEST_F(BodyMarks, SamplePointsAreTheCentresThatStandForEachKindOfFace) {
@@ -199,14 +220,20 @@ TEST_F(BodyMarks, SamplePointsAreTheCentresThatStandForEachKindOfFace) {
       if (wanted(static_cast<FACE*>(faces[i]))) return static_cast<FACE*>(faces[i]);
     return nullptr;
   };
-  BODY* cube = box(2, 2, 2);
+  // Every body is moved: the points are in model coordinates.
+  const vector offset(10, -4, 3);
+  auto moved = [&](BODY* b) {
+    EXPECT_TRUE(api_apply_transf(b, Yvk::translate_transf(offset)).ok());
+    return b;
+  };
+  BODY* cube = moved(box(2, 2, 2));
   FACE* top = faceOf(cube, [](FACE* f) {
     auto* p = static_cast<PLANE*>(f->geometry());
     return std::fabs(p->root_point().z() - 1) < 1e-9;
   });
   BODY* ring = nullptr;
   ASSERT_TRUE(api_make_torus(3, 1, ring).ok());
-  keep(ring);
+  moved(keep(ring));
   // An elliptic cylinder: its side face is neither plane, cone, sphere nor
   // torus, so its box stands for it.
   EDGE* rim = nullptr;
@@ -216,23 +243,29 @@ TEST_F(BodyMarks, SamplePointsAreTheCentresThatStandForEachKindOfFace) {
   ENTITY_LIST covered;
   ASSERT_TRUE(api_cover_wires(elliptic, covered).ok());
   ASSERT_TRUE(api_sw_face_norm(static_cast<FACE*>(covered[0]), true, 2).ok());
+  moved(elliptic);
   FACE* side = faceOf(elliptic, [](FACE* f) { return !is_PLANE(f->geometry()); });
   ASSERT_NE(side, nullptr);
   ASSERT_FALSE(is_CONE(side->geometry()));
+  // A cone from its base at z = -1 to its apex at z = 1.
+  FACE* coneSide = curvedFace(moved(cone()));
+  ASSERT_TRUE(is_CONE(coneSide->geometry()));
+  EDGE* edge = static_cast<EDGE*>(edgesOf(cube)[0]);
+  VERTEX* vertex = edge->start();
 
   struct Case {
     const char* name;
     const ENTITY* entity;
     position expected;
   } cases[] = {
-      {"planar face: its centroid", top, position(0, 0, 1)},
-      {"sphere: its centre", sphere()->lump()->shell()->first_face(), position(0, 0, 0)},
-      {"torus: its centre", ring->lump()->shell()->first_face(), position(0, 0, 0)},
-      {"cylinder side: the middle of its span", curvedFace(cylinder()), position(0, 0, 0)},
-      {"other face: its box centre", side, position(0, 0, 1)},
-      {"edge: its middle", edgesOf(cube)[0], static_cast<EDGE*>(edgesOf(cube)[0])->mid_pos()},
-      {"vertex: its position", cube->lump()->shell()->first_face()->loop()->start()->start(),
-       cube->lump()->shell()->first_face()->loop()->start()->start()->geometry()->coords()},
+      {"planar face: its centroid", top, position(0, 0, 1) + offset},
+      {"sphere: its centre", moved(sphere())->lump()->shell()->first_face(), position() + offset},
+      {"torus: its centre", ring->lump()->shell()->first_face(), position() + offset},
+      {"cylinder side: the middle of its span", curvedFace(moved(cylinder())), position() + offset},
+      {"cone side: the middle between base and apex", coneSide, position() + offset},
+      {"other face: its box centre", side, position(0, 0, 1) + offset},
+      {"edge: its middle", edge, edge->mid_pos() + offset},
+      {"vertex: its position", vertex, vertex->geometry()->coords() + offset},
   };
   for (const Case& c : cases) {
     Vorn::ErrorStatus status = Vorn::eInvalidInput;

@@ -156,7 +156,7 @@ TEST_F(GenericAttributes, AFailedFindIsReportedAndGivesNoValues) {
   EXPECT_EQ(r.code, failure);
   EXPECT_EQ(r.context, u"QVR_GENERIC_NAMED_ATTRIB failed.\n");
   EXPECT_TRUE(r.flag);
-  EXPECT_EQ(r.file, u"modlGenericAttributes");
+  EXPECT_EQ(r.file, u"modlGenericAttributes.cpp");
   // The removal loop stops at a failed find and keeps the value.
   fail_next_call("api_find_named_attribute", failure);
   modelerRemoveIntAttribsFromEntity(f, "mark");
