@@ -101,12 +101,6 @@ void ATTRIB_VORNGEOM::copy_pointers_under_this(ENTITY_LIST& list, bool dpcpy_ski
   copy_common(list, this, dpcpy_skip, reason);
 }
 
-void ATTRIB_VORNGEOM::save(ENTITY_LIST& list) const {
-  save_begin(0);
-  save_common(list);
-  save_end(list);
-}
-
 void ATTRIB_VORNGEOM::save_common(ENTITY_LIST& list) const {
   write_id_level("vemto", 2);
   ATTRIB::save_common(list);
@@ -117,9 +111,6 @@ void ATTRIB_VORNGEOM::save_head(const char* name, ENTITY_LIST& list) const {
   ATTRIB_VORNGEOM::save_common(list);
 }
 
-void ATTRIB_VORNGEOM::restore_common() { ATTRIB::restore_common(); }
-
-void ATTRIB_VORNGEOM::fix_pointers(pointer_array& array, SCAN_TYPE reason) { fix_common(array, reason); }
 
 void ATTRIB_VORNGEOM::enlist() {
   if (g_instances) g_instances->add(this);
@@ -130,8 +121,6 @@ void ATTRIB_VORNGEOM::delist() {
   if (g_instances) g_instances->remove(this);
   ATTRIB::delist();
 }
-
-bool ATTRIB_VORNGEOM::accept(ENTITY_Visitor& visitor) { return visitor.visit(this); }
 
 void ATTRIB_VORNGEOM::copy_to_piece(ENTITY* newPiece) const {
   if (newPiece) duplicate()->move(newPiece);

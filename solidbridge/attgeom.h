@@ -42,13 +42,9 @@ class ATTRIB_VORNGEOM : public ATTRIB {
 
   ATTRIB* make_copy() const override;
   ATTRIB* copy_data(ENTITY_LIST& list, bool dpcpy_skip = false, SCAN_TYPE reason = SCAN_COPY) const override;
-  void save(ENTITY_LIST& list) const override;
   void save_common(ENTITY_LIST& list) const override;
-  void restore_common() override;
-  void fix_pointers(pointer_array& array, SCAN_TYPE reason = SCAN_SAVE) override;
   void enlist() override;
   void delist() override;
-  bool accept(ENTITY_Visitor& visitor) override;
 
   void fixup_copy(ATTRIB_VORNGEOM* copy) const;
   // Records the attribute in the open bulletin board and stores its base's

@@ -5,7 +5,6 @@
 #include "kernel/api.h"
 #include "kernel/curves.h"
 #include "kernel/named_attrib.h"
-#include "kernelshim/ansitext.h"
 #include "solidbridge/attMaterial.h"
 #include "solidbridge/modlGenericAttributes.h"
 #include "solidbridge/modlattribs.h"
@@ -21,18 +20,16 @@ ENTITY_LIST listOf(const Darray& entities, int count) {
 }
 
 // Reports a failed no-merge call; 150 then.
-Vorn::ErrorStatus noMergeResult(outcome result, const char* context, int line) {
-  std::u16string text = context ? ansiToWide(context) : std::u16string();
-  if (modelerReportOutcome(result, context ? text.c_str() : nullptr, true, modlintf::kSourceFile, line))
-    return Vorn::eOK;
-  return Vorn::eGeneralModelingFailure;
+Vorn::ErrorStatus noMergeResult(outcome result, const WCHAR* context, int line) {
+  return modelerReportOutcome(result, context, true, modlintf::kSourceFile, line) ? Vorn::eOK
+                                                                                  : Vorn::eGeneralModelingFailure;
 }
 }  // namespace
 
 Vorn::ErrorStatus modelerSetNoMergeAttrib(Darray& entities) {
   const int count = entities.length();
   outcome result = kernel_frame(bb_normal, [&] { return api_set_no_merge_attrib(listOf(entities, count)); });
-  return noMergeResult(result, "Cannot set the no merge attrib on the passed in entity list.\n", __LINE__);
+  return noMergeResult(result, u"Cannot set the no merge attrib on the passed in entity list.\n", __LINE__);
 }
 
 Vorn::ErrorStatus modelerRemoveNoMergeAttrib(const Darray& entities) {
@@ -85,10 +82,12 @@ namespace {
 // An entity's own geometry is in the coordinates of its body; the kernel's
 // face queries answer in model coordinates, as the host's planes are given.
 // The body's transform, when it has one, takes the first to the second.
+const transf* transformOf(const BODY* body) {
+  return body && body->transform() ? &body->transform()->transform() : nullptr;
+}
 const transf* modelTransform(const ENTITY* entity) {
   const auto* topology = dynamic_cast<const TOPOLOGY*>(entity);
-  const BODY* body = topology ? topology->owning_body() : nullptr;
-  return body && body->transform() ? &body->transform()->transform() : nullptr;
+  return transformOf(topology ? topology->owning_body() : nullptr);
 }
 position inModel(const position& p, const transf* t) { return t ? p * *t : p; }
 
@@ -117,7 +116,7 @@ void modelerGetBodyEdgesOnPlane(BODY* body, const OvGePlane* plane, OvArray<EDGE
     const OvGeVector3d normal = plane->normal();
     onPlane.emplace(position(root.x, root.y, root.z), unit_vector(normal.x, normal.y, normal.z));
   }
-  const transf* toModel = body->transform() ? &body->transform()->transform() : nullptr;
+  const transf* toModel = transformOf(body);
   for (int i = 0; i < bodyEdges.count(); ++i) {
     auto* edge = static_cast<EDGE*>(bodyEdges[i]);
     if (!edge->geometry()) continue;

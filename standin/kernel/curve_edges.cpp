@@ -1,12 +1,10 @@
 // Edges made from curve equations, each as the edge of a one-edge wire body.
 #include <BRepBuilderAPI_MakeEdge.hxx>
-#include <Geom_Circle.hxx>
-#include <Geom_Ellipse.hxx>
 #include <TopoDS_Edge.hxx>
 #include <cmath>
-#include <gp_Ax2.hxx>
 
 #include "body_rep.h"
+#include "geom_reps.h"
 #include "kernel/api.h"
 #include "occt_util.h"
 
@@ -32,12 +30,7 @@ outcome api_mk_ed_ellipse(const position& centre, const unit_vector& normal, con
     if (sweep <= 0 || sweep > two_pi + get_resnor()) raise_api_error(2);
     bool full = sweep >= two_pi - get_resnor();
     TopoDS_Edge edge = occt_guard([&] {
-      gp_Ax2 frame(to_occ(centre), gp_Dir(to_occ(normal)), gp_Dir(to_occ(major_axis)));
-      Handle(Geom_Curve) curve;
-      if (radius_ratio == 1)
-        curve = new Geom_Circle(frame, major);
-      else
-        curve = new Geom_Ellipse(frame, major, major * radius_ratio);
+      Handle(Geom_Curve) curve = make_occ_ellipse(centre, normal, major_axis, radius_ratio);
       BRepBuilderAPI_MakeEdge make(curve, start_angle, full ? start_angle + two_pi : end_angle);
       if (!make.IsDone()) raise_geometry_error(0);
       return make.Edge();

@@ -2,11 +2,8 @@
 // to a chordal tolerance by OCCT's deflection sampler.
 #include <GCPnts_QuasiUniformDeflection.hxx>
 #include <GeomAdaptor_Curve.hxx>
-#include <Geom_Circle.hxx>
-#include <Geom_Ellipse.hxx>
 #include <Geom_Line.hxx>
 #include <cmath>
-#include <gp_Ax2.hxx>
 
 #include "geom_reps.h"
 #include "kernel/api.h"
@@ -20,12 +17,8 @@ namespace {
 Handle(Geom_Curve) occ_curve(const curve& c) {
   if (auto* s = dynamic_cast<const straight*>(&c))
     return new Geom_Line(to_occ(s->root_point()), gp_Dir(to_occ(s->direction())));
-  if (auto* e = dynamic_cast<const ellipse*>(&c)) {
-    const double major = e->major_axis().len();
-    gp_Ax2 frame(to_occ(e->centre()), gp_Dir(to_occ(e->normal())), gp_Dir(to_occ(e->major_axis())));
-    if (e->radius_ratio() == 1) return new Geom_Circle(frame, major);
-    return new Geom_Ellipse(frame, major, major * e->radius_ratio());
-  }
+  if (auto* e = dynamic_cast<const ellipse*>(&c))
+    return make_occ_ellipse(e->centre(), e->normal(), e->major_axis(), e->radius_ratio());
   if (auto* i = dynamic_cast<const intcurve*>(&c)) {
     if (!i->fit_data() || !i->fit_data()->cur()) raise_api_error(2);
     return i->fit_data()->cur()->rep().c;

@@ -2,8 +2,11 @@
 #include "kernel/curves.h"
 
 #include <GProp_PEquation.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Ellipse.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <cmath>
+#include <gp_Ax2.hxx>
 #include <gp_Pln.hxx>
 
 #include "geom_reps.h"
@@ -26,6 +29,14 @@ interval ellipse::param_range() const { return interval(0, 2 * M_PI); }
 int ellipse::planar(const position&, unit_vector& normal) const {
   normal = normal_;
   return 2;
+}
+
+Handle(Geom_Curve)
+    make_occ_ellipse(const position& centre, const vector& normal, const vector& major_axis, double ratio) {
+  const double major = major_axis.len();
+  const gp_Ax2 frame(to_occ(centre), gp_Dir(to_occ(normal)), gp_Dir(to_occ(major_axis)));
+  if (ratio == 1) return new Geom_Circle(frame, major);
+  return new Geom_Ellipse(frame, major, major * ratio);
 }
 
 int_cur::~int_cur() { bs3_curve_delete(cur_); }

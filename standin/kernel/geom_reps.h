@@ -19,6 +19,12 @@ struct bs2_curve_rep {
   Handle(Geom2d_BSplineCurve) c;
 };
 
+// The OCCT circle (ratio 1) or ellipse with the centre, normal, major axis
+// (its length the major radius) and ratio of minor to major radius, by the
+// angle from the major axis, as the kernel's ellipses are parameterised.
+Handle(Geom_Curve)
+    make_occ_ellipse(const position& centre, const vector& normal, const vector& major_axis, double ratio);
+
 // A definition over an OCCT surface or B-spline (which it then holds).
 surface* make_surface(const Handle(Geom_Surface) & s);
 bs3_curve make_bs3_curve(const Handle(Geom_BSplineCurve) & c);
