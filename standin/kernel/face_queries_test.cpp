@@ -62,6 +62,23 @@ TEST_F(KernelFaceQueries, PlanarFacesGiveAreaAndCentroidInModelSpace) {
   for (BODY* b : {box, holed}) api_del_entity(b);
 }
 
+// A face's area is taken in model space, with the body's scaling, as a
+// planar face's properties are.
+TEST_F(KernelFaceQueries, AFaceAreaFollowsTheBodyTransform) {
+  BODY* box = cuboid(2, 3, 4);
+  ASSERT_TRUE(api_apply_transf(box, Yvk::scale_transf(2)).ok());
+  ASSERT_NE(box->transform(), nullptr);
+  FACE* top = face_at_z(box, 2);  // in the body's own coordinates
+  ASSERT_NE(top, nullptr);
+  double area = 0, achieved = 0, planar = 0, accuracy = 0;
+  position centroid;
+  ASSERT_TRUE(api_ent_area(top, 1e-6, area, achieved).ok());
+  ASSERT_TRUE(api_planar_face_pr(top, 1e-6, planar, centroid, accuracy).ok());
+  EXPECT_NEAR(area, 24, 1e-9);
+  EXPECT_NEAR(planar, area, 1e-9);
+  api_del_entity(box);
+}
+
 TEST_F(KernelFaceQueries, PlanarFacePropertiesRefuseOtherEntities) {
   BODY* cyl = cylinder(2, 1);
   double area = 0, accuracy = 0;

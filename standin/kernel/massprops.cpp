@@ -51,7 +51,7 @@ outcome api_ent_area(ENTITY* entity, double requested_accuracy, double& area, do
     if (is_BODY(entity))
       shape = model_shape(static_cast<BODY*>(entity));
     else if (is_FACE(entity) && static_cast<FACE*>(entity)->owning_body())
-      shape = bound_shape(static_cast<FACE*>(entity));
+      shape = model_shape(static_cast<FACE*>(entity)->owning_body(), bound_shape(static_cast<FACE*>(entity)));
     else
       raise_api_error(2);
     if (shape.IsNull()) return;
