@@ -9,6 +9,7 @@
 #include "kernel/api.h"
 #include "kernelshim/tests/shim_test_files.h"
 #include "standin/kernel/testing.h"
+#include "win/errors.h"
 
 namespace {
 int g_seen = 0;
@@ -133,6 +134,14 @@ TEST_F(ShimSaveList, FileFailuresGiveTheFileErrorAndLeaveNoTemporaryFile) {
   EXPECT_EQ(listing(), "junk.sat;");
   EXPECT_EQ(api_save_entity_list_to_file(wide(path("no/such/dir.sat")).c_str(), 1, list_).error_number(), file_error);
   EXPECT_EQ(api_save_entity_list_to_file(nullptr, 1, list_).error_number(), file_error);
+}
+
+TEST_F(ShimSaveList, AFailedCloseOfTheSavedFileIsTheFileError) {
+  const int file_error = get_kernel_api_errmod().message_code(0);
+  std::u16string file = wide(path("closing.sat"));
+  standin::win::test::failCloses(u"*\\closing.sat", 1, ERROR_DISK_FULL);
+  EXPECT_EQ(api_save_entity_list_to_file(file.c_str(), 1, list_).error_number(), file_error);
+  EXPECT_TRUE(api_save_entity_list_to_file(file.c_str(), 1, list_).ok()) << "the fault was for one close";
 }
 
 TEST_F(ShimSaveList, TemporaryFileIsMadeEmptyInTheTemporaryFolder) {

@@ -62,6 +62,41 @@ class auto_option {
   option_header* option_;
 };
 
+// The options the kernel declares (integer; default in brackets). Two take
+// effect in the stand-in:
+//   save_timestamp [1]             the save header carries the date of the save
+//   lose_unknown_entities_on_restore [1]
+//                                  records no restore_def knows are dropped on
+//                                  restore (0: the restore fails on them)
+// The others are stored, pushed and popped like any option but change nothing
+// the stand-in does; each would change:
+//   tight_sphere_box [0]           boxes of spheres fitted tightly, not loosely
+//   force_entity_tags [0]          every new entity given a tag at once
+//   silhouette_curves [0]          the faceter giving silhouette curves
+//   annotations [0]                operations recording which entities made
+//                                  which (the stand-in keeps none)
+//   entity_label_tag [0]           tags shown in entity labels and debug output
+//   save_entity_tags [0]           entity tags written into the save stream
+//   restore_entity_tags [0]        entity tags read back from the save stream
+//   stack_check_error [1]          a call running out of stack raising a kernel
+//                                  error (the stand-in checks its own limit)
+//   save_old_sab [0]               the binary form written in its older layout
+//   save_entity_count [0]          the header's entity count written as such
+//   save_unknown_subtype_as_approx [0]
+//                                  geometry the save version lacks written as
+//                                  approximations
+//   binary_format [4]              the layout version of the binary form written
+//   binary_read_format [4]         the layout version of the binary form read
+//   ignore_foreign_entities_on_restore [0]
+//                                  records of other applications skipped on
+//                                  restore
+//   merge [1]                      booleans merging faces and edges that become
+//                                  redundant
+//   check_level [20]               how deep entity checks look
+//   lop_ff_int [1]                 local operations intersecting face with face
+//   lop_repair_self_int [0]        local operations repairing self-intersections
+//   lop_check_invert [1]           local operations refusing inverted faces
+//   rbi_remove_inv_face [0]        face removal dropping inverted faces
 outcome api_set_int_option(const char* name, int value);
 outcome api_set_dbl_option(const char* name, double value);
 outcome api_set_str_option(const char* name, const char* value);

@@ -65,8 +65,9 @@ TEST(NetPathUnc, LocalAndMappedPathsToUncForm) {
                                    {u"D:\\a?b", 1, u""},
                                    // "\\" loses a trailing backslash and becomes the current drive's root.
                                    {u"\\\\", 3, u""},
-                                   {u"\\\\srv", 1, u""},
-                                   {u"\\\\\\srv\\s", 0, u"\\\\srv\\s"},
+                                   // The platform keeps a server without a share, and an empty server name.
+                                   {u"\\\\srv", 0, u"\\\\srv"},
+                                   {u"\\\\\\srv\\s", 1, u""},
                                    {u"D:\\" + std::u16string(1100, u'a'), 1, u""},
                                });
 }

@@ -62,8 +62,10 @@ class FileStream final : public standin::com::StreamBase {
     return hr;
   }
 
+  // Writes what the stream holds through to the file; a read-only stream
+  // has nothing to commit.
   HRESULT STDMETHODCALLTYPE Commit(DWORD) override {
-    FlushFileBuffers(file_);
+    if (writable() && !FlushFileBuffers(file_)) return lastError();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Revert() override { return E_NOTIMPL; }

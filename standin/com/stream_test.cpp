@@ -7,6 +7,7 @@
 #include "com/streams.h"
 #include "com/taskmem.h"
 #include "standin/com/test_support.h"
+#include "standin/win/testing_files.h"
 #include "win/errors.h"
 #include "win/libloader.h"
 
@@ -70,6 +71,24 @@ TEST(Stream, FileStreamWritesReadsSeeksAndDescribesItself) {
   EXPECT_EQ(stream->Read(nullptr, 1, &read), STG_E_INVALIDPOINTER);
   IStream* clone = nullptr;
   EXPECT_EQ(stream->Clone(&clone), E_NOTIMPL);
+}
+
+TEST(Stream, CommitReportsAFlushThatFails) {
+  ScratchFolder folder;
+  std::u16string path = folder.file("commit.bin");
+  CComPtr<IStream> stream;
+  ASSERT_EQ(SHCreateStreamOnFileEx(path.c_str(), STGM_CREATE | STGM_READWRITE, 0, FALSE, nullptr, &stream), S_OK);
+  ASSERT_EQ(stream->Write("data", 4, nullptr), S_OK);
+  EXPECT_EQ(stream->Commit(STGC_DEFAULT), S_OK);
+  standin::win::test::failFlushes(u"*\\commit.bin", 1, ERROR_DISK_FULL);
+  EXPECT_EQ(stream->Commit(STGC_DEFAULT), HRESULT_FROM_WIN32(ERROR_DISK_FULL));
+  EXPECT_EQ(stream->Commit(STGC_DEFAULT), S_OK);
+  // A read-only stream has nothing to write through.
+  CComPtr<IStream> reader;
+  ASSERT_EQ(SHCreateStreamOnFileEx(path.c_str(), STGM_READ, 0, FALSE, nullptr, &reader), S_OK);
+  standin::win::test::failFlushes(u"*\\commit.bin", 1, ERROR_DISK_FULL);
+  EXPECT_EQ(reader->Commit(STGC_DEFAULT), S_OK);
+  standin::win::test::resetFileFaults();
 }
 
 TEST(Stream, FileShareModesDecideWhetherASecondStreamOpens) {

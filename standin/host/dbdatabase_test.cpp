@@ -15,6 +15,7 @@
 #include "host/dbsymtb.h"
 #include "standin/host/testing.h"
 #include "standin/host/testing_db.h"
+#include "win/libloader.h"
 
 namespace {
 
@@ -198,6 +199,16 @@ TEST(HostDbModeler, StartRunsTheInstalledHookOnceUntilEnded) {
   EXPECT_EQ(starts, 2);
   test::setModelerHooks(nullptr, nullptr);
   EXPECT_FALSE(ovdbIsModelerStarted());
+}
+
+TEST(HostDbModeler, StartFailsWithoutAModelerAndLeavesItStopped) {
+  test::setModelerHooks(nullptr, nullptr);
+  ASSERT_EQ(GetModuleHandleW(u"solidbridge.dll"), nullptr) << "this program loads no modeler module";
+  EXPECT_EQ(ovdbModelerStart(), Vorn::eLoadFailed);
+  EXPECT_FALSE(ovdbIsModelerStarted());
+  modelerStart();
+  EXPECT_FALSE(ovdbIsModelerStarted());
+  EXPECT_EQ(ovdbModelerEnd(), Vorn::eOK);  // nothing to end
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Starting and ending the host's modeler. As the host does, the start and end
 // reach the modeler module's modelerInit and modelerTerm (C++ exports, found
 // by their decorated names) when that module is loaded; a test hook, when
-// installed, is called instead.
+// installed, is called instead. With neither, there is no modeler to start.
 #include "host/dbmodeler.h"
 
 #include <mutex>
@@ -15,11 +15,13 @@ constexpr WCHAR kModelerModule[] = u"solidbridge.dll";
 constexpr char kModelerInit[] = "_Z11modelerInitv";  // void modelerInit()
 constexpr char kModelerTerm[] = "_Z11modelerTermv";  // void modelerTerm()
 
-// The modeler module's entry of that name, when the module is loaded.
-void callModeler(const char* entry) {
+using Entry = void (*)();
+
+// The modeler module's entry of that name, or null when the module is not
+// loaded or lacks it.
+Entry modelerEntry(const char* entry) {
   HMODULE modeler = GetModuleHandleW(kModelerModule);
-  if (!modeler) return;
-  if (auto fn = reinterpret_cast<void (*)()>(GetProcAddress(modeler, entry))) fn();
+  return modeler ? reinterpret_cast<Entry>(GetProcAddress(modeler, entry)) : nullptr;
 }
 
 struct ModelerState {
@@ -36,18 +38,23 @@ ModelerState& state() {
 
 }  // namespace
 
+// Without a modeler to start (no hook, no loaded modeler module) the start
+// fails and the modeler stays stopped. It counts as started while its start
+// runs, so that a start reached from there does nothing.
 Vorn::ErrorStatus ovdbModelerStart() {
   std::function<void()> start;
+  Entry init = nullptr;
   {
     std::lock_guard lock(state().mutex);
     if (state().started) return Vorn::eOK;
-    state().started = true;
     start = state().start;
+    if (!start && !(init = modelerEntry(kModelerInit))) return Vorn::eLoadFailed;
+    state().started = true;
   }
   if (start)
     start();
   else
-    callModeler(kModelerInit);
+    init();
   return Vorn::eOK;
 }
 
@@ -61,8 +68,8 @@ Vorn::ErrorStatus ovdbModelerEnd() {
   }
   if (end)
     end();
-  else
-    callModeler(kModelerTerm);
+  else if (Entry term = modelerEntry(kModelerTerm))
+    term();
   return Vorn::eOK;
 }
 

@@ -198,3 +198,29 @@ TEST_F(KernelEntities, DeletingFacetsChecksTheBody) {
 }
 
 }  // namespace
+
+// Body-space corner of a box's first loop, and the same point in model space.
+namespace {
+position first_corner(const BODY* b) { return b->lump()->shell()->first_face()->loop()->start()->start()->geometry()->coords(); }
+position in_model(const BODY* b, const position& p) { return b->transform() ? p * b->transform()->transform() : p; }
+}  // namespace
+
+TEST_F(KernelEntities, ChangeBodyTransformKeepsTheModelAndNegateInvertsTheNewOne) {
+  for (bool negate : {false, true}) {
+    BODY* b = moved(cuboid(2, 2, 2), 5, 0, 0);
+    const position model = in_model(b, first_corner(b));
+    TRANSFORM lift(Yvk::translate_transf(vector(0, 0, 3)));
+    ASSERT_TRUE(api_change_body_trans(b, &lift, negate).ok());
+    ASSERT_NE(b->transform(), nullptr);
+    EXPECT_EQ(b->transform()->transform().translation().z(), negate ? -3 : 3) << "negate " << negate;
+    EXPECT_EQ(b->transform()->transform().translation().x(), 0);
+    const position corner = first_corner(b);
+    EXPECT_NEAR(corner.z(), model.z() + (negate ? 3 : -3), 1e-9) << "the geometry is in the new body space";
+    const position again = in_model(b, corner);
+    EXPECT_NEAR(again.x(), model.x(), 1e-9);
+    EXPECT_NEAR(again.y(), model.y(), 1e-9);
+    EXPECT_NEAR(again.z(), model.z(), 1e-9);
+    EXPECT_NEAR(volume(b), 8, 1e-9);
+    api_del_entity(b);
+  }
+}

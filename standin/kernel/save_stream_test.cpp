@@ -153,6 +153,7 @@ TEST_P(KernelSaveForms, FailCleanlyWhenTheStreamIsCutShort) {
 
 TEST_P(KernelSaveForms, FailCleanlyOnCorruptBytes) {
   BODY* b = decorated();
+  const auto counts = standin::kernel::test::count_entities(b);
   file_ptr f(std::tmpfile());
   save(f.get(), GetParam(), {b});
   std::string whole = contents(f.get());
@@ -162,8 +163,23 @@ TEST_P(KernelSaveForms, FailCleanlyOnCorruptBytes) {
     file_ptr part = file_with(bad);
     ENTITY_LIST list;
     outcome r = api_restore_entity_list(part.get(), GetParam(), list);
-    // Damage inside the geometry may still read; anything read is sound.
-    if (r.ok()) lose_all(list);
+    if (!r.ok()) {
+      EXPECT_EQ(list.count(), 0) << "byte " << at;
+      continue;
+    }
+    // Damage inside a text or a number may still read: then it is the one
+    // body, whole.
+    ASSERT_EQ(list.count(), 1) << "byte " << at;
+    ASSERT_TRUE(is_BODY(list[0])) << "byte " << at;
+    auto* c = static_cast<BODY*>(list[0]);
+    auto got = standin::kernel::test::count_entities(c);
+    EXPECT_EQ(got.faces, counts.faces) << "byte " << at;
+    EXPECT_EQ(got.coedges, counts.coedges) << "byte " << at;
+    EXPECT_EQ(got.edges, counts.edges) << "byte " << at;
+    EXPECT_EQ(got.vertices, counts.vertices) << "byte " << at;
+    mass_props props;
+    EXPECT_TRUE(api_body_mass_pr(c, props, 1e-6).ok()) << "byte " << at;
+    lose_all(list);
   }
   api_del_entity(b);
 }

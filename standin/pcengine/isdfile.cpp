@@ -18,8 +18,12 @@ struct File {
   File() = default;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
-  ~File() {
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  ~File() { close(); }
+  // False when closing reports a failure (the last write-back of an output).
+  bool close() {
+    HANDLE open = handle;
+    handle = INVALID_HANDLE_VALUE;
+    return open == INVALID_HANDLE_VALUE || CloseHandle(open);
   }
   bool openRead(const std::u16string& path) {
     handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
@@ -88,10 +92,16 @@ bool putEntryStart(File& out, const std::string& name, uint64_t size) {
 
 // Closes and removes an output that was not finished.
 int32_t abandon(File& out, const std::u16string& path, int32_t result) {
-  CloseHandle(out.handle);
-  out.handle = INVALID_HANDLE_VALUE;
+  out.close();
   DeleteFileW(path.c_str());
   return result;
+}
+
+// Closes a written output: only a close that succeeds makes it whole.
+int32_t finish(File& out, const std::u16string& path) {
+  if (out.close()) return kOk;
+  DeleteFileW(path.c_str());
+  return kFileNotWritten;
 }
 
 }  // namespace
@@ -138,7 +148,7 @@ int32_t importScan(const std::u16string& input, const std::u16string& output) {
   }
   int32_t failure = kOk;
   if (!copyBytes(in, out, uint64_t(size), failure)) return abandon(out, output, failure);
-  return kOk;
+  return finish(out, output);
 }
 
 int32_t mergeIsdFiles(const std::vector<std::u16string>& inputs, const std::u16string& output) {
@@ -165,7 +175,7 @@ int32_t mergeIsdFiles(const std::vector<std::u16string>& inputs, const std::u16s
       }
     }
   }
-  return kOk;
+  return finish(out, output);
 }
 
 }  // namespace standin::pcengine

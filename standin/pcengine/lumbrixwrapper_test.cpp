@@ -8,6 +8,8 @@
 
 #include "standin/common/text.h"
 #include "standin/pcengine/testing.h"
+#include "standin/win/testing_files.h"
+#include "win/errors.h"
 
 namespace {
 
@@ -23,7 +25,10 @@ class ScanEngineWrapper : public ::testing::Test {
     fs::create_directories(folder_);
     standin::pcengine::test::resetEngine();
   }
-  void TearDown() override { fs::remove_all(folder_); }
+  void TearDown() override {
+    standin::win::test::resetFileFaults();
+    fs::remove_all(folder_);
+  }
 
   std::u16string path(const std::string& name) { return standin::fromUtf8((folder_ / name).string()); }
   std::u16string scan(const std::string& name, const std::string& content) {
@@ -51,6 +56,17 @@ TEST_F(ScanEngineWrapper, ImportFailuresAreResultCodesAndLeaveNoOutput) {
   EXPECT_EQ(LumbrixWrapper::importFile(path("missing.las"), path("m.isd")), 4);
   EXPECT_FALSE(fs::exists(folder_ / "m.isd"));
   EXPECT_EQ(LumbrixWrapper::importFile(scan("b.las", "x"), path("no-folder/b.isd")), 5);
+}
+
+TEST_F(ScanEngineWrapper, AnOutputWhoseCloseFailsIsNotWrittenAndIsRemoved) {
+  standin::win::test::failCloses(u"*\\a.isd", 1, ERROR_DISK_FULL);
+  EXPECT_EQ(LumbrixWrapper::importFile(scan("a.las", "AAA"), path("a.isd")), 8);
+  EXPECT_FALSE(fs::exists(folder_ / "a.isd"));
+  ASSERT_EQ(LumbrixWrapper::importFile(scan("a.las", "AAA"), path("a.isd")), 0);
+  standin::win::test::failCloses(u"*\\ab.isd", 1, ERROR_DISK_FULL);
+  EXPECT_EQ(LumbrixWrapper::mergeFiles({path("a.isd"), path("a.isd")}, path("ab.isd")), 8);
+  EXPECT_FALSE(fs::exists(folder_ / "ab.isd"));
+  EXPECT_EQ(entries(path("a.isd")).size(), 1u) << "the inputs stay as they were";
 }
 
 TEST_F(ScanEngineWrapper, MergeKeepsEveryEntryInListOrder) {

@@ -58,9 +58,12 @@ int streamSeek(void* cookie, off64_t* offset, int whence) {
   return 0;
 }
 
+// fclose reports a close that failed.
 int streamClose(void* cookie) {
-  delete static_cast<Stream*>(cookie);
-  return 0;
+  auto* stream = static_cast<Stream*>(cookie);
+  DWORD error = stream->file.use_count() == 1 ? stream->file->release() : 0;
+  delete stream;
+  return error != 0 ? failErrno(errnoFromError(error)) : 0;
 }
 
 // Opens a stream as the Windows C runtime does; `secure` gives the share mode

@@ -83,7 +83,7 @@ TEST_F(FileNames, CurrentDirectoryFollowsTheBufferRules) {
   EXPECT_EQ(GetCurrentDirectoryW(0, nullptr), 8u);
   EXPECT_EQ(GetCurrentDirectoryW(7, buffer), 8u);
   EXPECT_EQ(GetCurrentDirectoryW(8, buffer), 7u);
-  EXPECT_EQ(u8(buffer), "T:\\work");  // kept as it was given
+  EXPECT_EQ(u8(buffer), "t:\\work");  // kept as it was given
   put("Work/file.txt");
   struct Case {
     const char16_t* path;

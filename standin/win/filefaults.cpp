@@ -12,7 +12,7 @@
 namespace standin::win {
 namespace {
 
-struct OpenFault {
+struct PathFault {
   std::u16string pattern;
   int remaining;
   DWORD error;
@@ -20,7 +20,9 @@ struct OpenFault {
 
 struct Faults {
   std::mutex mutex;
-  std::vector<OpenFault> opens;
+  std::vector<PathFault> opens;
+  std::vector<PathFault> closes;
+  std::vector<PathFault> flushes;
   size_t writeLimit = 0;
   bool diskLimited = false;
   uint64_t diskLeft = 0;
@@ -31,19 +33,31 @@ Faults& faults() {
   return *f;
 }
 
-}  // namespace
-
-DWORD takeOpenFault(std::u16string_view windowsPath) {
+DWORD take(std::vector<PathFault> Faults::*list, std::u16string_view windowsPath) {
   auto& f = faults();
   std::lock_guard lock(f.mutex);
-  for (auto it = f.opens.begin(); it != f.opens.end(); ++it) {
+  auto& pending = f.*list;
+  for (auto it = pending.begin(); it != pending.end(); ++it) {
     if (!matchesPattern(windowsPath, it->pattern)) continue;
     DWORD error = it->error;
-    if (--it->remaining <= 0) f.opens.erase(it);
+    if (--it->remaining <= 0) pending.erase(it);
     return error;
   }
   return 0;
 }
+
+void add(std::vector<PathFault> Faults::*list, std::u16string_view pattern, int count, DWORD error) {
+  if (count <= 0) return;
+  auto& f = faults();
+  std::lock_guard lock(f.mutex);
+  (f.*list).push_back({std::u16string(pattern), count, error});
+}
+
+}  // namespace
+
+DWORD takeOpenFault(std::u16string_view windowsPath) { return take(&Faults::opens, windowsPath); }
+DWORD takeCloseFault(std::u16string_view windowsPath) { return take(&Faults::closes, windowsPath); }
+DWORD takeFlushFault(std::u16string_view windowsPath) { return take(&Faults::flushes, windowsPath); }
 
 DWORD allowedWrite(DWORD wanted, bool& diskFull) {
   auto& f = faults();
@@ -63,12 +77,9 @@ DWORD allowedWrite(DWORD wanted, bool& diskFull) {
 
 namespace test {
 
-void failOpens(std::u16string_view pattern, int count, DWORD error) {
-  if (count <= 0) return;
-  auto& f = faults();
-  std::lock_guard lock(f.mutex);
-  f.opens.push_back({std::u16string(pattern), count, error});
-}
+void failOpens(std::u16string_view pattern, int count, DWORD error) { add(&Faults::opens, pattern, count, error); }
+void failCloses(std::u16string_view pattern, int count, DWORD error) { add(&Faults::closes, pattern, count, error); }
+void failFlushes(std::u16string_view pattern, int count, DWORD error) { add(&Faults::flushes, pattern, count, error); }
 
 void limitWrites(size_t maxBytes) {
   auto& f = faults();
@@ -87,6 +98,8 @@ void resetFileFaults() {
   auto& f = faults();
   std::lock_guard lock(f.mutex);
   f.opens.clear();
+  f.closes.clear();
+  f.flushes.clear();
   f.writeLimit = 0;
   f.diskLimited = false;
   f.diskLeft = 0;

@@ -118,7 +118,8 @@ BOOL FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData) {
 }
 
 BOOL FindClose(HANDLE hFindFile) {
-  if (!standin::win::lookupHandleAs<FindObject>(hFindFile) || !standin::win::closeHandle(hFindFile)) {
+  DWORD ignored = 0;
+  if (!standin::win::lookupHandleAs<FindObject>(hFindFile) || !standin::win::closeHandle(hFindFile, ignored)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }

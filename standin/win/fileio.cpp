@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "standin/win/filefaults.h"
 #include "standin/win/fileinfo.h"
 #include "standin/win/fileobject.h"
 #include "standin/win/filepath.h"
@@ -126,6 +127,7 @@ BOOL FlushFileBuffers(HANDLE hFile) {
   auto file = fileOf(hFile);
   if (!file) return FALSE;
   if (!file->canWrite()) return fail(ERROR_ACCESS_DENIED);
+  if (DWORD fault = standin::win::takeFlushFault(file->path())) return fail(fault);
   if (fsync(file->fd()) != 0) return fail(standin::win::errorFromErrno(errno));
   return TRUE;
 }

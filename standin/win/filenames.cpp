@@ -53,14 +53,13 @@ UINT systemFolder(LPWSTR buffer, UINT size) {
 
 DWORD GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength, LPWSTR lpBuffer, LPWSTR* lpFilePart) {
   if (lpFileName == nullptr) return failWith(ERROR_INVALID_PARAMETER);
-  std::u16string full;
+  standin::win::FullPath full;
   DWORD error = 0;
-  if (!standin::win::canonicalPath(lpFileName, full, error)) return failWith(error);
-  DWORD result = standin::win::copyOut(full, lpBuffer, nBufferLength);
-  if (result == full.size() && lpFilePart != nullptr) {
-    size_t slash = full.find_last_of(u'\\');
-    *lpFilePart = full.back() == u'\\' || slash == std::u16string::npos ? nullptr : lpBuffer + slash + 1;
-  }
+  if (!standin::win::fullPath(lpFileName, full, error)) return failWith(error);
+  if (lpFilePart != nullptr) *lpFilePart = nullptr;
+  DWORD result = standin::win::copyOut(full.text, lpBuffer, nBufferLength);
+  if (result == full.text.size() && lpFilePart != nullptr && full.filePart != standin::win::FullPath::npos)
+    *lpFilePart = lpBuffer + full.filePart;
   return result;
 }
 

@@ -13,9 +13,16 @@
 
 namespace standin::win {
 
-FileObject::~FileObject() {
+FileObject::~FileObject() { release(); }
+
+DWORD FileObject::release() {
   if (node_) detachOpen(node_, access_, share_, deleteOnClose_);
-  if (fd_ >= 0) close(fd_);
+  node_.reset();
+  if (fd_ < 0) return 0;
+  DWORD error = close(fd_) != 0 && errno != EINTR ? errorFromErrno(errno) : 0;
+  fd_ = -1;
+  DWORD fault = takeCloseFault(path_);
+  return error != 0 ? error : fault;
 }
 
 bool FileObject::canRead() const { return (access_ & FILE_READ_DATA) != 0; }

@@ -23,6 +23,10 @@ class FileObject final : public KernelObject {
  public:
   ~FileObject() override;
 
+  // Closes the descriptor (once): 0, or the Windows error of a close that
+  // failed or that a test fault fails.
+  DWORD release() override;
+
   // Reads or writes at the file pointer, or at `*offset` when given, and
   // moves the pointer past the bytes. Writes pass the fault hooks.
   bool read(void* buffer, DWORD size, DWORD& done, const int64_t* offset, DWORD& error);
@@ -40,6 +44,7 @@ class FileObject final : public KernelObject {
   bool isDirectory() const { return directory_; }
   bool canRead() const;
   bool canWrite() const;
+  const std::u16string& path() const { return path_; }  // full Windows path it was opened by
 
  private:
   friend std::shared_ptr<FileObject> openFile(LPCWSTR, DWORD, DWORD, DWORD, DWORD, DWORD&);
@@ -54,6 +59,7 @@ class FileObject final : public KernelObject {
   std::mutex positionMutex_;
   int64_t position_ = 0;
   std::shared_ptr<FileNode> node_;
+  std::u16string path_;
 };
 
 // Opens as CreateFileW does. On success `error` is 0, or ERROR_ALREADY_EXISTS

@@ -115,6 +115,7 @@ std::shared_ptr<FileObject> openFile(LPCWSTR path, DWORD access, DWORD share, DW
 
   std::shared_ptr<FileObject> file(new FileObject);
   file->fd_ = fd;
+  file->path_ = where.windows;
   file->access_ = access;
   file->share_ = share;
   file->directory_ = directory;

@@ -41,7 +41,8 @@ std::shared_ptr<KernelObject> lookupHandle(HANDLE handle) {
   return it == t.objects.end() ? nullptr : it->second;
 }
 
-bool closeHandle(HANDLE handle) {
+bool closeHandle(HANDLE handle, DWORD& error) {
+  error = 0;
   std::shared_ptr<KernelObject> object;
   {
     auto& t = table();
@@ -51,7 +52,8 @@ bool closeHandle(HANDLE handle) {
     object = std::move(it->second);
     t.objects.erase(it);
   }
-  // The object's destructor runs outside the table lock: it may do file work.
+  // Released outside the table lock: it may do file work.
+  if (object.use_count() == 1) error = object->release();
   return true;
 }
 
@@ -61,9 +63,9 @@ bool closeHandle(HANDLE handle) {
 // Windows lets one "close" without effect.
 BOOL CloseHandle(HANDLE hObject) {
   if (hObject == INVALID_HANDLE_VALUE) return TRUE;
-  if (!standin::win::closeHandle(hObject)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  return TRUE;
+  DWORD error = 0;
+  if (!standin::win::closeHandle(hObject, error)) error = ERROR_INVALID_HANDLE;
+  if (error == 0) return TRUE;
+  SetLastError(error);
+  return FALSE;
 }

@@ -13,6 +13,9 @@ namespace standin::win {
 class KernelObject {
  public:
   virtual ~KernelObject() = default;
+  // Called when the last handle goes while nobody else uses the object: 0,
+  // or the Windows error the close reports (the object is closed anyway).
+  virtual DWORD release() { return 0; }
 };
 
 // A new handle for the object; never NULL nor INVALID_HANDLE_VALUE.
@@ -23,7 +26,8 @@ template <class T>
 std::shared_ptr<T> lookupHandleAs(HANDLE handle) {
   return std::dynamic_pointer_cast<T>(lookupHandle(handle));
 }
-// Removes the handle from the table; false when it was not open.
-bool closeHandle(HANDLE handle);
+// Removes the handle from the table; false when it was not open. `error` is
+// what releasing the object reported (0 when it was not the last user).
+bool closeHandle(HANDLE handle, DWORD& error);
 
 }  // namespace standin::win

@@ -60,85 +60,10 @@ std::vector<std::u16string> components(std::u16string_view rest) {
   return parts;
 }
 
-// Resolves "." and "..", drops trailing dots and spaces as Windows does.
-std::vector<std::u16string> normalise(const std::vector<std::u16string>& parts) {
-  std::vector<std::u16string> out;
-  for (std::u16string p : parts) {
-    if (p == u".") continue;
-    if (p == u"..") {
-      if (!out.empty()) out.pop_back();
-      continue;
-    }
-    while (!p.empty() && (p.back() == u'.' || p.back() == u' ')) p.pop_back();
-    if (p.empty()) continue;
-    out.push_back(p);
-  }
-  return out;
-}
-
-std::u16string join(const std::u16string& root, const std::vector<std::u16string>& parts) {
-  std::u16string r = root;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (r.empty() || r.back() != u'\\') r += u'\\';
-    r += parts[i];
-  }
-  return r;
-}
-
 std::u16string defaultCurrent() {
   char buf[4096];
   if (getcwd(buf, sizeof buf) == nullptr) return u"C:\\";
   return toWindowsPath(buf);
-}
-
-// Parses a Windows path into root ("C:\" or "\\server\share") and the
-// components after it, making it absolute against the current directory.
-bool absoluteParts(std::u16string_view path, std::u16string& root, std::vector<std::u16string>& parts, DWORD& error) {
-  if (path.size() >= 2 && isSep(path[0]) && isSep(path[1])) {
-    std::vector<std::u16string> all = components(path.substr(2));
-    if (all.size() < 2) {
-      error = ERROR_BAD_PATHNAME;
-      return false;
-    }
-    root = u"\\\\" + all[0] + u"\\" + all[1];
-    parts.assign(all.begin() + 2, all.end());
-    return true;
-  }
-  std::u16string cur = currentDirectory();
-  if (path.size() >= 2 && isLetter(path[0]) && path[1] == u':') {
-    char16_t letter = foldUpper(path[0]);
-    root = std::u16string(1, letter) + u":\\";
-    std::u16string_view rest = path.substr(2);
-    if (!rest.empty() && isSep(rest[0])) {
-      parts = components(rest);
-      return true;
-    }
-    // Drive-relative: against the current directory when it is on that drive.
-    if (cur.size() >= 2 && foldUpper(cur[0]) == letter && cur[1] == u':') parts = components(std::u16string_view(cur).substr(2));
-    auto more = components(rest);
-    parts.insert(parts.end(), more.begin(), more.end());
-    return true;
-  }
-  // Rooted or relative: against the current directory's root.
-  std::u16string curRoot;
-  std::vector<std::u16string> curParts;
-  if (cur.size() >= 2 && isSep(cur[0]) && isSep(cur[1])) {
-    std::vector<std::u16string> all = components(std::u16string_view(cur).substr(2));
-    curRoot = u"\\\\" + all[0] + u"\\" + all[1];
-    curParts.assign(all.begin() + 2, all.end());
-  } else {
-    curRoot = cur.substr(0, 2) + u"\\";
-    curParts = components(std::u16string_view(cur).substr(2));
-  }
-  root = curRoot;
-  if (!path.empty() && isSep(path[0])) {
-    parts = components(path);
-  } else {
-    parts = curParts;
-    auto more = components(path);
-    parts.insert(parts.end(), more.begin(), more.end());
-  }
-  return true;
 }
 
 std::string matchComponent(const std::string& dir, const std::string& name) {
@@ -192,42 +117,36 @@ bool setCurrentDirectory(std::u16string_view path, DWORD& error) {
   return true;
 }
 
-bool canonicalPath(std::u16string_view path, std::u16string& full, DWORD& error) {
-  if (path.empty()) {
-    error = ERROR_INVALID_NAME;
-    return false;
-  }
-  if (path.substr(0, 4) == u"\\\\?\\" || path.substr(0, 4) == u"\\\\.\\") {
-    full = std::u16string(path);
-    return true;
-  }
-  std::u16string root;
-  std::vector<std::u16string> parts;
-  if (!absoluteParts(path, root, parts, error)) return false;
-  full = join(root, normalise(parts));
-  bool trailing = isSep(path.back()) && !parts.empty();
-  if (trailing && full.back() != u'\\') full += u'\\';
-  return true;
-}
-
 bool toHostPath(std::u16string_view path, std::string& host, DWORD& error) {
-  if (path.substr(0, 4) == u"\\\\?\\") {
-    path = path.substr(4);
-    if (path.substr(0, 4) == u"UNC\\") {
-      static thread_local std::u16string unc;
-      unc = u"\\\\" + std::u16string(path.substr(4));
-      path = unc;
-    }
-  } else if (path.size() >= MAX_PATH) {
+  if (path.substr(0, 4) != u"\\\\?\\" && path.size() >= MAX_PATH) {
     error = ERROR_FILENAME_EXCED_RANGE;
     return false;
   }
   std::u16string full;
   if (!canonicalPath(path, full, error)) return false;
+  // "\\?\" and "\\.\" name a drive path, "UNC\server\share..." or a device;
+  // this machine has no devices.
+  if (full.size() >= 4 && full[0] == u'\\' && full[1] == u'\\' && (full[2] == u'?' || full[2] == u'.') && full[3] == u'\\') {
+    std::u16string_view inner = std::u16string_view(full).substr(4);
+    std::u16string named;
+    if (inner.size() >= 4 && equalNoCase(inner.substr(0, 4), u"UNC\\")) {
+      named = u"\\\\" + std::u16string(inner.substr(4));
+    } else if (inner.size() >= 2 && isLetter(inner[0]) && inner[1] == u':' && (inner.size() == 2 || isSep(inner[2]))) {
+      named = std::u16string(inner.substr(0, 2)) + u"\\" + std::u16string(inner.substr(std::min<size_t>(3, inner.size())));
+    } else {
+      error = ERROR_FILE_NOT_FOUND;
+      return false;
+    }
+    if (!canonicalPath(named, full, error)) return false;
+  }
   std::string base;
   std::vector<std::u16string> parts;
   if (full.size() >= 2 && full[0] == u'\\' && full[1] == u'\\') {
     auto all = components(std::u16string_view(full).substr(2));
+    if (all.size() < 2) {
+      error = ERROR_BAD_PATHNAME;
+      return false;
+    }
     base = shareFolder(all[0], all[1]);
     if (base.empty()) {
       error = ERROR_BAD_NETPATH;

@@ -11,9 +11,18 @@
 
 namespace standin::win {
 
-// GetFullPathNameW's canonical form: absolute, "\" separators, "." and ".."
-// resolved, trailing dots and spaces of components dropped. "\\?\" paths are
-// returned unchanged. Returns false with a Windows error number.
+// GetFullPathNameW's answer: the full form of a path and where its file part
+// starts (npos when it has none: a result ending in "\", a UNC root, a
+// device). The rules are the platform's (see fullpath.cpp): "\\?\" paths are
+// returned unchanged, reserved device names give "\\.\NAME". Returns false
+// with a Windows error number.
+struct FullPath {
+  static constexpr size_t npos = std::u16string::npos;
+  std::u16string text;
+  size_t filePart = npos;
+};
+bool fullPath(std::u16string_view path, FullPath& out, DWORD& error);
+// The full form alone.
 bool canonicalPath(std::u16string_view path, std::u16string& full, DWORD& error);
 
 // Host path for a Windows path. Each component is matched case-insensitively

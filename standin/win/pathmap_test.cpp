@@ -40,7 +40,7 @@ TEST_F(PathMap, CanonicalFormsFollowWindowsRules) {
       {u"D:\\a\\b\\..\\c", u"D:\\a\\c"},
       {u"D:/a/./b//c", u"D:\\a\\b\\c"},
       {u"D:\\..\\..\\x", u"D:\\x"},
-      {u"d:\\a\\", u"D:\\a\\"},
+      {u"d:\\a\\", u"d:\\a\\"},
       {u"x.txt", u"D:\\Data\\x.txt"},
       {u"..\\y", u"D:\\y"},
       {u"\\top", u"D:\\top"},

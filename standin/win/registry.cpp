@@ -94,9 +94,11 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSA
     }
     for (size_t i = existing; i < parts.size(); ++i) key = key->add(parts[i]);
   }
+  if (create) {
+    if (const DWORD error = session.changed()) return error;
+  }
   *phkResult = session.open(key, samDesired);
   if (lpdwDisposition) *lpdwDisposition = create ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  if (create) session.changed();
   return ERROR_SUCCESS;
 }
 
@@ -137,8 +139,7 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD Reserved, DWORD dwT
   if (const DWORD error = session.resolve(hKey, h)) return error;
   if (!allowed(h, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   h.key->setValue(view(lpValueName), dwType, std::vector<BYTE>(lpData, lpData + cbData));
-  session.changed();
-  return ERROR_SUCCESS;
+  return session.changed();
 }
 
 LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
@@ -147,8 +148,7 @@ LSTATUS RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
   if (const DWORD error = session.resolve(hKey, h)) return error;
   if (!allowed(h, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
   if (!h.key->removeValue(view(lpValueName))) return ERROR_FILE_NOT_FOUND;
-  session.changed();
-  return ERROR_SUCCESS;
+  return session.changed();
 }
 
 // Deletes one key with no subkeys (an empty path: hKey's own key). The key
@@ -162,8 +162,7 @@ LSTATUS RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
   if (const DWORD error = walk(base.key, lpSubKey, key)) return error;
   if (key->permanent || !key->subkeys.empty()) return ERROR_ACCESS_DENIED;
   key->parent->remove(key.get());
-  session.changed();
-  return ERROR_SUCCESS;
+  return session.changed();
 }
 
 // With a subkey path, deletes that key and everything below it. With NULL,
@@ -191,8 +190,8 @@ LSTATUS RegDeleteTreeW(HKEY hKey, LPCWSTR lpSubKey) {
     key->values.clear();
     key->touch();
   }
-  session.changed();
-  return error;
+  const DWORD written = session.changed();
+  return error != ERROR_SUCCESS ? error : written;
 }
 
 // The name buffer's size counts the terminator; a name that does not fit

@@ -184,9 +184,9 @@ bool Session::close(HKEY hKey) {
   return state().handles.erase(reinterpret_cast<uintptr_t>(hKey)) == 1;
 }
 
-void Session::changed() {
+DWORD Session::changed() {
   State& s = state();
-  if (!s.file.empty()) save(s, s.file);
+  return s.file.empty() ? ERROR_SUCCESS : save(s, s.file);
 }
 
 }  // namespace standin::win::reg

@@ -27,8 +27,10 @@ class Session {
   DWORD resolve(HKEY hKey, Handle& out) const;
   HKEY open(std::shared_ptr<Key> key, REGSAM access);
   bool close(HKEY hKey);
-  // Writes the tree back to its file, if it has one.
-  void changed();
+  // Writes the tree back to its file, if it has one: ERROR_SUCCESS, or
+  // ERROR_CANTWRITE when the file could not be written (the change stays in
+  // memory and goes to the file with the next one that can be written).
+  DWORD changed();
 
  private:
   std::unique_lock<std::mutex> lock_;

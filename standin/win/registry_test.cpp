@@ -595,3 +595,34 @@ TEST_F(RegistryFile, MalformedEnvironmentFileIsNeverOverwritten) {
   EXPECT_NE(test::registryFileMessage().find("line 2:"), std::string::npos) << test::registryFileMessage();
   EXPECT_EQ(readText(file), content);
 }
+
+TEST_F(RegistryFile, ChangesReportAFileThatCannotBeWrittenBack) {
+  const auto folder = dir / "later";
+  const auto file = folder / "kept.reg";
+  setenv("HF_REGISTRY_FILE", file.c_str(), 1);
+  test::resetRegistry();
+  HKEY key = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Kept", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr),
+            ERROR_CANTWRITE);
+  EXPECT_EQ(key, nullptr) << "no handle for a failed create";
+  EXPECT_EQ(test::registryFileError(), static_cast<DWORD>(ERROR_CANTWRITE));
+  // The change stays in memory; each further change reports the file too.
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Kept", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  HKEY sub = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(key, u"Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr), ERROR_CANTWRITE);
+  EXPECT_EQ(setValue(key, u"A", REG_DWORD, bytesOf(1, 4)), ERROR_CANTWRITE);
+  EXPECT_EQ(RegDeleteValueW(key, u"A"), ERROR_CANTWRITE);
+  EXPECT_EQ(RegDeleteKeyW(key, u"Sub"), ERROR_CANTWRITE);
+  EXPECT_EQ(RegDeleteTreeW(key, nullptr), ERROR_CANTWRITE);
+  EXPECT_EQ(RegDeleteValueW(key, u"none"), ERROR_FILE_NOT_FOUND) << "a change that fails is no write";
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  // Once the file can be written, the next change writes them all.
+  std::filesystem::create_directories(folder);
+  EXPECT_EQ(setValue(key, u"B", REG_SZ, bytesOf(u"b")), ERROR_SUCCESS);
+  EXPECT_EQ(test::registryFileError(), static_cast<DWORD>(ERROR_SUCCESS));
+  const std::string text = readText(file);
+  EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kept]\n\"B\"=sz:\"b\""), std::string::npos) << text;
+  RegCloseKey(key);
+}

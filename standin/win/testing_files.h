@@ -15,6 +15,13 @@ namespace standin::win::test {
 // pattern is matched against the full Windows path, without case, with the
 // wildcards of FindFirstFileW ("*\locked.dwg", "D:\out\*").
 void failOpens(std::u16string_view pattern, int count, DWORD error);
+// The next `count` closes of files opened by paths matching `pattern`
+// (CloseHandle of the last handle, fclose of a C runtime stream) close the
+// file and then report `error`, as a close whose last write-back failed.
+void failCloses(std::u16string_view pattern, int count, DWORD error);
+// The next `count` FlushFileBuffers calls on files opened by paths matching
+// `pattern` fail with `error`.
+void failFlushes(std::u16string_view pattern, int count, DWORD error);
 // Each write transfers at most `maxBytes` bytes and reports that count as
 // success; 0 lifts the limit.
 void limitWrites(size_t maxBytes);

@@ -236,7 +236,7 @@ TEST_F(WNetNetApi, ShareInformationGivesThePublishedFolder) {
               static_cast<NET_API_STATUS>(NERR_Success));
     auto* info = reinterpret_cast<SHARE_INFO_2*>(record);
     EXPECT_EQ(std::u16string(info->shi2_netname), u"Data");
-    EXPECT_EQ(std::u16string(info->shi2_path), u"T:\\DATA");
+    EXPECT_EQ(std::u16string(info->shi2_path), u"t:\\DATA");  // as published, in full form
     EXPECT_EQ(info->shi2_type, static_cast<DWORD>(STYPE_DISKTREE));
     EXPECT_EQ(bufferFree(record), static_cast<NET_API_STATUS>(NERR_Success));
   }
