@@ -1,0 +1,46 @@
+// The module of the in-process COM server: the class-object registry over
+// the class table and the module's lock count behind DllGetClassObject and
+// DllCanUnloadNow. The server registers nothing itself.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+#include "com/atlcom.h"
+#include "sheetkit/server/classtable.h"
+
+namespace ovsm {
+
+// One entry of the class table: a class without a creator (not built into
+// this module) is not available.
+struct ClassEntry {
+  CLSID clsid;
+  HRESULT (*createClassObject)(IUnknown** classObject);
+  std::atomic<IUnknown*> classObject{nullptr};
+};
+
+class ClassObjectRegistry {
+ public:
+  ClassObjectRegistry();
+  ~ClassObjectRegistry();
+  ClassObjectRegistry(const ClassObjectRegistry&) = delete;
+  ClassObjectRegistry& operator=(const ClassObjectRegistry&) = delete;
+
+  // The class object of the class, made on the first request (once, under
+  // the registry's lock) and kept; CLASS_E_CLASSNOTAVAILABLE for a class id
+  // that no entry with a creator has.
+  HRESULT getClassObject(REFCLSID clsid, REFIID riid, void** ppv);
+  bool started() const { return started_; }
+
+ private:
+  ClassEntry entries_[32];
+  std::mutex lock_;
+  bool started_ = false;
+};
+
+ClassObjectRegistry& classObjects();
+
+}  // namespace ovsm
+
+STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv);
+STDAPI DllCanUnloadNow();
