@@ -57,6 +57,14 @@ TEST_F(ObjectTable, NewHandlesAreGFormsOfNewGuidsWithSerialsOneApart) {
   EXPECT_EQ(ovsm::gTextToGuid(ha.c_str(), &parsed), S_OK);
   EXPECT_EQ(ha.find_first_of(u"abcdef"), std::u16string::npos);  // upper-case digits
 
+  // The handle is the g form of the GUID that CoCreateGuid gave.
+  standin::com::test::useGuidSequence(hf::guid("0123ABCD-0000-4000-8000-00000000FFFF"));
+  CComPtr<IOvSmObjectId> repeatable = create(nullptr);
+  CComPtr<IOvSmObjectId> next = create(nullptr);
+  standin::com::test::useRandomGuids();
+  EXPECT_EQ(handleOfId(repeatable), u"g0123ABCD-0000-4000-8000-00000000FFFF");
+  EXPECT_EQ(handleOfId(next), u"g0123ABCD-0000-4000-8000-000000010000");
+
   LONG serial = 0;
   CComPtr<IOvSmObjectId> id;
   EXPECT_EQ(database->CreateObjectId(nullptr, nullptr, &id), E_POINTER);

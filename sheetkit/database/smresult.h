@@ -1,11 +1,11 @@
-// The sheet-set component's own result codes (interface facility). Callers
-// outside the component compare against these numbers, so the values are
-// fixed; no message texts exist for them.
+// OvSmHResult: the sheet-set component's own result codes (interface
+// facility). Callers outside the component compare against these numbers, so
+// the values are fixed; no message texts exist for them.
 #pragma once
 
 #include "com/hresult.h"
 
-namespace ovsm {
+namespace OvSmHResult {
 
 // Success: the database was reloaded from its data file while the call ran.
 constexpr HRESULT S_RELOADED = HF_HRESULT(0x00040201);
@@ -39,4 +39,4 @@ constexpr HRESULT refusalOfLockStatus(long status) {
   return S_OK;
 }
 
-}  // namespace ovsm
+}  // namespace OvSmHResult

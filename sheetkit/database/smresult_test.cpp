@@ -11,21 +11,21 @@ TEST(SheetSetResults, CodesHaveTheirFixedValuesInTheInterfaceFacility) {
     unsigned long value;
   };
   const Case cases[] = {
-      {ovsm::S_RELOADED, 0x00040201},
-      {ovsm::S_FOUND_BY_OTHER_PATH, 0x00040202},
-      {ovsm::E_TEMPLATE_UNREADABLE, 0x80040202},
-      {ovsm::E_NEW_SHEET_LOCATION, 0x80040203},
-      {ovsm::E_NEW_SHEET_NOT_SAVED, 0x80040204},
-      {ovsm::E_DRAWING_ENCRYPTED, 0x80040205},
-      {ovsm::E_DRAWING_NOT_OPENED, 0x80040206},
-      {ovsm::E_DRAWING_NOT_FOUND, 0x80040207},
-      {ovsm::E_LOCK_BUSY, 0x8004020B},
-      {ovsm::E_LOCK_FILE_EXISTS, 0x8004020C},
-      {ovsm::E_LOCK_READ_ONLY, 0x8004020D},
-      {ovsm::E_LOCK_NO_FOLDER, 0x8004020E},
-      {ovsm::E_LOCK_NO_FILE_NAME, 0x8004020F},
-      {ovsm::E_NOT_LOCKED, 0x80040210},
-      {ovsm::E_DRAWING_OBJECT_MISSING, 0x80040211},
+      {OvSmHResult::S_RELOADED, 0x00040201},
+      {OvSmHResult::S_FOUND_BY_OTHER_PATH, 0x00040202},
+      {OvSmHResult::E_TEMPLATE_UNREADABLE, 0x80040202},
+      {OvSmHResult::E_NEW_SHEET_LOCATION, 0x80040203},
+      {OvSmHResult::E_NEW_SHEET_NOT_SAVED, 0x80040204},
+      {OvSmHResult::E_DRAWING_ENCRYPTED, 0x80040205},
+      {OvSmHResult::E_DRAWING_NOT_OPENED, 0x80040206},
+      {OvSmHResult::E_DRAWING_NOT_FOUND, 0x80040207},
+      {OvSmHResult::E_LOCK_BUSY, 0x8004020B},
+      {OvSmHResult::E_LOCK_FILE_EXISTS, 0x8004020C},
+      {OvSmHResult::E_LOCK_READ_ONLY, 0x8004020D},
+      {OvSmHResult::E_LOCK_NO_FOLDER, 0x8004020E},
+      {OvSmHResult::E_LOCK_NO_FILE_NAME, 0x8004020F},
+      {OvSmHResult::E_NOT_LOCKED, 0x80040210},
+      {OvSmHResult::E_DRAWING_OBJECT_MISSING, 0x80040211},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(static_cast<unsigned long>(static_cast<unsigned int>(c.code)), c.value);
@@ -37,16 +37,16 @@ TEST(SheetSetResults, CodesHaveTheirFixedValuesInTheInterfaceFacility) {
 }
 
 TEST(SheetSetResults, LockRefusalsMapOneToOneOntoLockStatuses) {
-  const HRESULT refusals[] = {ovsm::E_LOCK_BUSY, ovsm::E_LOCK_FILE_EXISTS, ovsm::E_LOCK_READ_ONLY,
-                              ovsm::E_LOCK_NO_FOLDER, ovsm::E_LOCK_NO_FILE_NAME};
+  const HRESULT refusals[] = {OvSmHResult::E_LOCK_BUSY, OvSmHResult::E_LOCK_FILE_EXISTS, OvSmHResult::E_LOCK_READ_ONLY,
+                              OvSmHResult::E_LOCK_NO_FOLDER, OvSmHResult::E_LOCK_NO_FILE_NAME};
   const long statuses[] = {1, 2, 4, 8, 16};
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(ovsm::lockStatusOfRefusal(refusals[i]), statuses[i]);
-    EXPECT_EQ(ovsm::refusalOfLockStatus(statuses[i]), refusals[i]);
+    EXPECT_EQ(OvSmHResult::lockStatusOfRefusal(refusals[i]), statuses[i]);
+    EXPECT_EQ(OvSmHResult::refusalOfLockStatus(statuses[i]), refusals[i]);
   }
-  for (HRESULT other : {ovsm::E_NOT_LOCKED, ovsm::E_DRAWING_NOT_FOUND, E_FAIL, S_OK})
-    EXPECT_EQ(ovsm::lockStatusOfRefusal(other), 0);
-  for (long other : {0L, 3L, 32L, -1L}) EXPECT_EQ(ovsm::refusalOfLockStatus(other), S_OK);
+  for (HRESULT other : {OvSmHResult::E_NOT_LOCKED, OvSmHResult::E_DRAWING_NOT_FOUND, E_FAIL, S_OK})
+    EXPECT_EQ(OvSmHResult::lockStatusOfRefusal(other), 0);
+  for (long other : {0L, 3L, 32L, -1L}) EXPECT_EQ(OvSmHResult::refusalOfLockStatus(other), S_OK);
 }
 
 }  // namespace

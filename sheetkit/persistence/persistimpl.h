@@ -379,7 +379,7 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>, public 
     return ovsm::guarded([&] {
       VARIANT* slot = cachedPropertyValue(name, index, true);
       if (!slot) return E_POINTER;
-      if (write && !isEditable()) return ovsm::E_NOT_LOCKED;
+      if (write && !isEditable()) return OvSmHResult::E_NOT_LOCKED;
       return exchange(slot);
     });
   }

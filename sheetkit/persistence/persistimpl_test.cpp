@@ -217,9 +217,9 @@ TEST_F(PersistBase, WritesNeedTheDatabaseLockUnlessTheObjectIsUnregistered) {
     HRESULT write;
   };
   const Case cases[] = {
-      {2, S_OK, ovsm::E_NOT_LOCKED},
-      {0, S_OK, ovsm::E_NOT_LOCKED},
-      {1, E_FAIL, ovsm::E_NOT_LOCKED},
+      {2, S_OK, OvSmHResult::E_NOT_LOCKED},
+      {0, S_OK, OvSmHResult::E_NOT_LOCKED},
+      {1, E_FAIL, OvSmHResult::E_NOT_LOCKED},
       {1, S_OK, S_OK},
   };
   for (const Case& c : cases) {

@@ -62,14 +62,19 @@ ClassObjectRegistry& classObjects() {
 
 }  // namespace ovsm
 
+CComponentsModule& componentsModule() {
+  static CComponentsModule module;
+  return module;
+}
+
 STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
   return ovsm::classObjects().getClassObject(rclsid, riid, ppv);
 }
 
-STDAPI DllCanUnloadNow() { return AtlModule().DllCanUnloadNow(); }
+STDAPI DllCanUnloadNow() { return componentsModule().canUnloadNow(); }
 
 // The library refuses to load when its module did not start.
 extern "C" BOOL DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) return ovsm::classObjects().started() ? TRUE : FALSE;
+  if (reason == DLL_PROCESS_ATTACH) return componentsModule().started() ? TRUE : FALSE;
   return TRUE;
 }

@@ -42,5 +42,19 @@ ClassObjectRegistry& classObjects();
 
 }  // namespace ovsm
 
+// The module object: the lock count that every living object of the module's
+// classes and every LockServer(TRUE) holds (the class library's count).
+class CComponentsModule {
+ public:
+  LONG lock() { return AtlModule().Lock(); }
+  LONG unlock() { return AtlModule().Unlock(); }
+  // S_OK when no lock is held, S_FALSE otherwise.
+  HRESULT canUnloadNow() const { return AtlModule().DllCanUnloadNow(); }
+  // Whether the module and its class-object registry started.
+  bool started() const { return ovsm::classObjects().started(); }
+};
+
+CComponentsModule& componentsModule();
+
 STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv);
 STDAPI DllCanUnloadNow();
