@@ -369,8 +369,10 @@ class CComCoClass {
   using ClassFactory = CComClassFactory;
 
   static constexpr CLSID GetObjectCLSID() noexcept { return Clsid; }
-  // A new object of the class, aggregated in outer when one is given.
-  static HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) {
+  // A new object of the class, aggregated in outer when one is given. Hidden,
+  // like the objects it makes: a module that creates the class counts the
+  // object in its own lock count, whichever other module also uses the class.
+  HF_ATL_LOCAL static HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) {
     if (outer) {
       if (!T::aggregatable) {
         if (ppv) *ppv = nullptr;
@@ -381,7 +383,7 @@ class CComCoClass {
     return CComCreator<CComObject<T>>::CreateInstance(nullptr, riid, ppv);
   }
   template <class Q>
-  static HRESULT CreateInstance(Q** pp) {
+  HF_ATL_LOCAL static HRESULT CreateInstance(Q** pp) {
     return CreateInstance(nullptr, iid_of<Q>(), reinterpret_cast<void**>(pp));
   }
 };

@@ -113,8 +113,10 @@ HRESULT VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHO
 HRESULT VariantChangeTypeEx(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, LCID lcid, USHORT wFlags, VARTYPE vt);
 
 // VARCMP_LT, VARCMP_EQ or VARCMP_GT. NULL and "" are equal. lcid 0 compares
-// the bytes; any other locale compares ordinally (UTF-16 code units), after
-// the fixed Latin-1 case fold with NORM_IGNORECASE.
+// the bytes. Any other locale (LOCALE_USER_DEFAULT) has one fixed order:
+// letters compare without case first (the fixed Latin-1 case fold, then
+// UTF-16 code units), and texts equal but for case order lower case before
+// upper case at their first difference; NORM_IGNORECASE makes those equal.
 HRESULT VarBstrCmp(BSTR bstrLeft, BSTR bstrRight, LCID lcid, ULONG dwFlags);
 
 // Text to a 32-bit integer by the rules of VariantChangeType.

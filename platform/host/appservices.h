@@ -47,5 +47,10 @@ OvDbHostApplicationServices* ovdbHostApplicationServices();
 // The folder of the host's resource libraries: absolute, in Windows form,
 // ending in "\". Valid until the next call.
 const WCHAR* ovdbGetResourceFolder();
+// The registry path of the host database below HKEY_LOCAL_MACHINE (no
+// leading or trailing "\"), where its components keep their machine
+// settings; null when the host has none. Valid until the setting changes.
+const WCHAR* ovrxNucleodbRegistryKey();
+
 // The id of the host's main thread, comparable with GetCurrentThreadId().
 DWORD ovdbGetMainThreadId();

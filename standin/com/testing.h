@@ -18,6 +18,12 @@ void registerModuleClass(const CLSID& clsid, std::u16string_view progId, std::u1
 // Registers a class object held by the test (the registry takes a reference).
 void registerClassObject(const CLSID& clsid, std::u16string_view progId, IUnknown* classObject);
 void unregisterClass(const CLSID& clsid);
+// Registers every class of a registration table (a host path; the text form
+// is described in regtable.cpp), as an installation does: ERROR_SUCCESS,
+// ERROR_FILE_NOT_FOUND, or ERROR_INVALID_DATA for a malformed line, when
+// nothing is registered and classTableMessage() tells the line and fault.
+DWORD registerClassTable(const std::string& hostPath);
+std::string classTableMessage();
 // Windows paths of the modules loaded for classes and not yet unloaded.
 std::vector<std::u16string> loadedClassModules();
 

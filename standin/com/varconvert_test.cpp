@@ -334,7 +334,7 @@ TEST(VariantChangeType, TheUserNumberFormatDecidesTheSeparators) {
   check({{str(u"1,5"), VT_R8, 0, S_OK, r8(15)}});
 }
 
-TEST(VarBstrCmp, ComparesOrdinallyWithOptionalCaseFoldAndBytesForLocaleZero) {
+TEST(VarBstrCmp, ComparesLettersWithoutCaseFirstThenLowerBeforeUpperAndBytesForLocaleZero) {
   struct Case {
     const char16_t* left;
     const char16_t* right;
@@ -348,7 +348,13 @@ TEST(VarBstrCmp, ComparesOrdinallyWithOptionalCaseFoldAndBytesForLocaleZero) {
       {u"a", nullptr, LOCALE_USER_DEFAULT, 0, VARCMP_GT},
       {u"CustomPropertyBag", u"Desc", LOCALE_USER_DEFAULT, 0, VARCMP_LT},
       {u"Desc", u"Name", LOCALE_USER_DEFAULT, 0, VARCMP_LT},
-      {u"abc", u"ABC", LOCALE_USER_DEFAULT, 0, VARCMP_GT},
+      {u"abc", u"ABC", LOCALE_USER_DEFAULT, 0, VARCMP_LT},
+      {u"ABC", u"abc", LOCALE_USER_DEFAULT, 0, VARCMP_GT},
+      {u"aBc", u"abC", LOCALE_USER_DEFAULT, 0, VARCMP_GT},  // the first difference decides
+      {u"Name", u"desc", LOCALE_USER_DEFAULT, 0, VARCMP_GT},  // letters first, case only on a tie
+      {u"b", u"B", LOCALE_USER_DEFAULT, 0, VARCMP_LT},
+      {u"Ab", u"ab", LOCALE_USER_DEFAULT, 0, VARCMP_GT},
+      {u"ab", u"AB", 0, 0, VARCMP_GT},  // bytes for locale 0
       {u"abc", u"ABC", LOCALE_USER_DEFAULT, NORM_IGNORECASE, VARCMP_EQ},
       {u"äbc", u"ÄBC", LOCALE_USER_DEFAULT, NORM_IGNORECASE, VARCMP_EQ},
       {u"ab", u"abc", 0, 0, VARCMP_LT},

@@ -17,6 +17,9 @@
 
 namespace {
 
+// The host database's registry path below HKEY_LOCAL_MACHINE.
+constexpr const char16_t* kDefaultRegistryKey = u"SOFTWARE\\Orvane\\Nucleodb\\R19.1";
+
 struct ServicesState {
   OvDbHostApplicationServices* current = nullptr;
   bool useDefault = true;
@@ -28,6 +31,8 @@ struct ServicesState {
   std::u16string resourceFolderOverride;
   std::u16string resourceFolder;
   DWORD mainThreadOverride = 0;
+  bool hasRegistryKey = true;
+  std::u16string registryKey = kDefaultRegistryKey;
 };
 
 std::mutex gMutex;
@@ -97,7 +102,18 @@ DWORD ovdbGetMainThreadId() {
   return gState.mainThreadOverride != 0 ? gState.mainThreadOverride : static_cast<DWORD>(getpid());
 }
 
+const WCHAR* ovrxNucleodbRegistryKey() {
+  std::lock_guard lock(gMutex);
+  return gState.hasRegistryKey ? gState.registryKey.c_str() : nullptr;
+}
+
 namespace standin::host::test {
+
+void setNucleodbRegistryKey(const char16_t* key) {
+  std::lock_guard lock(gMutex);
+  gState.hasRegistryKey = key != nullptr;
+  gState.registryKey = key ? key : u"";
+}
 
 void setHostApplicationServices(OvDbHostApplicationServices* services) {
   std::lock_guard lock(gMutex);

@@ -76,6 +76,16 @@ TEST_F(HostAppServices, RootFoldersFailUntilTheHostHasThem) {
   EXPECT_EQ(std::u16string(folder), u"C:\\Roaming\\");
 }
 
+TEST_F(HostAppServices, DatabaseRegistryKeyCanBeChangedOrAbsentUntilReset) {
+  EXPECT_EQ(std::u16string(ovrxNucleodbRegistryKey()), u"SOFTWARE\\Orvane\\Nucleodb\\R19.1");
+  test::setNucleodbRegistryKey(u"SOFTWARE\\Other");
+  EXPECT_EQ(std::u16string(ovrxNucleodbRegistryKey()), u"SOFTWARE\\Other");
+  test::setNucleodbRegistryKey(nullptr);
+  EXPECT_EQ(ovrxNucleodbRegistryKey(), nullptr);
+  test::reset();
+  EXPECT_EQ(std::u16string(ovrxNucleodbRegistryKey()), u"SOFTWARE\\Orvane\\Nucleodb\\R19.1");
+}
+
 TEST_F(HostAppServices, ResourceFolderIsTheBinFolderInWindowsForm) {
   const std::u16string expected = standin::win::toWindowsPath(HF_BIN_DIR) + u"\\";
   const std::u16string folder = ovdbGetResourceFolder();

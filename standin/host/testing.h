@@ -49,6 +49,10 @@ int userBreakQueryCount();
 // Root folders the base services report; empty: none (the query fails).
 void setRootFolders(const std::u16string& local, const std::u16string& roamable);
 
+// The text ovrxNucleodbRegistryKey answers (SOFTWARE\Orvane\Nucleodb\R19.1
+// by default); null: the host has no registry key.
+void setNucleodbRegistryKey(const char16_t* key);
+
 // Resource folder and main thread id; empty text / 0 restores the default.
 void setResourceFolder(const std::u16string& folder);
 void setMainThreadId(DWORD threadId);

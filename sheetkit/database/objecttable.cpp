@@ -1,0 +1,177 @@
+#include "sheetkit/database/objecttable.h"
+
+#include "com/objbase.h"
+#include "sheetkit/database/objectid.h"
+#include "sheetkit/persistence/classid_text.h"
+#include "sheetkit/persistence/comfailure.h"
+
+using ovsm::check;
+using ovsm::fail;
+using ovsm::guarded;
+
+CComBSTR newObjectHandle() {
+  GUID guid;
+  check(CoCreateGuid(&guid));
+  CComBSTR handle;
+  handle.Attach(ovsm::guidToGText(guid));
+  if (!handle) fail(E_OUTOFMEMORY);
+  return handle;
+}
+
+OvSmObjectTable::OvSmObjectTable(IOvSmDatabase* database) : database_(database) {}
+
+OvSmObjectTable::~OvSmObjectTable() { clear(); }
+
+HRESULT OvSmObjectTable::createObjectId(BSTR handle, bool foreignLoad, LONG* serial, IOvSmObjectId** id) {
+  if (!serial || !id) return E_POINTER;
+  *serial = 0;
+  *id = nullptr;
+  return guarded([&] {
+    CComBSTR key(handle ? CComBSTR(SysStringLen(handle), handle) : CComBSTR());
+    if (key.Length() > 0 && foreignLoad) {
+      auto mapped = remap_.find(key.m_str);
+      if (mapped != remap_.end()) {
+        key = mapped->second;
+      } else {
+        CComBSTR fresh = newObjectHandle();
+        remap_.emplace(key, fresh);
+        if (ownHandle_.Length() > 0 && ovsm::bstrEqual(key, ownHandle_)) check(changeObjectHandle(key, fresh));
+        key = fresh;
+      }
+    } else if (key.Length() == 0) {
+      key = newObjectHandle();
+    }
+    COvSmObjectId* found;
+    auto entry = ids_.find(key.m_str);
+    if (entry == ids_.end()) {
+      found = new COvSmObjectId(database_, key, nextObjectIdSerial());
+      ids_.emplace(key, found);
+    } else if (entry->second->isBound()) {
+      return E_INVALIDARG;
+    } else {
+      found = entry->second;
+    }
+    *serial = found->serial();
+    return found->QueryInterface(IID_PPV_ARGS(id));
+  });
+}
+
+COvSmObjectId* OvSmObjectTable::findObjectIdOf(IOvSmPersist* object) {
+  if (!object) fail(E_POINTER);
+  CComPtr<IOvSmObjectId> id;
+  if (FAILED(object->GetObjectId(&id)) || !id) fail(E_POINTER);
+  CComBSTR handle;
+  if (FAILED(id->GetHandle(&handle)) || handle.Length() == 0) fail(E_FAIL);
+  auto entry = ids_.find(handle.m_str);
+  if (entry == ids_.end() || static_cast<IOvSmObjectId*>(entry->second) != id.p ||
+      entry->second->database() != database_)
+    fail(E_FAIL);
+  return entry->second;
+}
+
+HRESULT OvSmObjectTable::setObjectOwner(LONG serial, IOvSmPersist* object, IOvSmPersist* owner) {
+  return guarded([&] {
+    COvSmObjectId* id = findObjectIdOf(object);
+    if (id->serial() != serial) return E_INVALIDARG;
+    COvSmObjectId* ownerId = owner ? findObjectIdOf(owner) : nullptr;
+    id->setOwnerId(ownerId);
+    // The database heads the tree: taking no owner does not unbind it.
+    bool bind = ownerId ? ownerId->isBound() : ovsm::sameObject(object, database_);
+    bindObjectTree(object, bind);
+    return S_OK;
+  });
+}
+
+void OvSmObjectTable::bindObjectTree(IOvSmPersist* object, bool bind) {
+  COvSmObjectId* id = findObjectIdOf(object);
+  if (id->isBound() == bind) return;
+  id->setObject(bind ? object : nullptr);
+  SAFEARRAY* children = nullptr;
+  check(object->GetChildObjects(&children));
+  if (!children) return;
+  struct Destroy {
+    SAFEARRAY* array;
+    ~Destroy() { SafeArrayDestroy(array); }
+  } destroy{children};
+  LONG lower = 0, upper = -1;
+  SafeArrayGetLBound(children, 1, &lower);
+  SafeArrayGetUBound(children, 1, &upper);
+  for (LONG i = lower; i <= upper; ++i) {
+    CComPtr<IUnknown> child;
+    check(SafeArrayGetElement(children, &i, &child.p));
+    CComPtr<IOvSmPersist> persist;
+    if (!child || FAILED(child->QueryInterface(IID_PPV_ARGS(&persist))) || !persist) fail(E_POINTER);
+    bindObjectTree(persist, bind);
+  }
+}
+
+HRESULT OvSmObjectTable::findObject(BSTR handle, IOvSmPersist** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (SysStringLen(handle) == 0) return E_POINTER;
+  auto entry = ids_.find(handle);
+  if (entry == ids_.end()) return E_FAIL;
+  CComPtr<IOvSmObjectId> id;
+  HRESULT hr = entry->second->QueryInterface(IID_PPV_ARGS(&id));
+  if (FAILED(hr)) return hr;
+  return id->GetPersistObject(object);
+}
+
+HRESULT OvSmObjectTable::changeObjectHandle(BSTR oldHandle, BSTR newHandle) {
+  if (SysStringLen(oldHandle) == 0 || SysStringLen(newHandle) == 0) return E_POINTER;
+  return guarded([&] {
+    if (ovsm::bstrEqual(oldHandle, newHandle)) return S_OK;
+    auto entry = ids_.find(oldHandle);
+    if (entry == ids_.end()) return E_FAIL;
+    COvSmObjectId* id = entry->second;
+    CComBSTR key(SysStringLen(newHandle), newHandle);
+    id->rename(key);
+    ids_.erase(entry);
+    auto taken = ids_.find(key.m_str);
+    if (taken != ids_.end()) {
+      detachAndRelease(taken->second);
+      ids_.erase(taken);
+    }
+    ids_.emplace(key, id);
+    if (!ovsm::bstrEqual(ownHandle_, key)) ownHandle_ = key;
+    return S_OK;
+  });
+}
+
+void OvSmObjectTable::detachAndRelease(COvSmObjectId* id) {
+  if (!id) return;
+  id->detach();
+  id->Release();
+}
+
+void OvSmObjectTable::purgeUnbound() {
+  for (auto entry = ids_.begin(); entry != ids_.end();) {
+    if (entry->second && entry->second->isBound()) {
+      ++entry;
+      continue;
+    }
+    detachAndRelease(entry->second);
+    entry = ids_.erase(entry);
+  }
+}
+
+void OvSmObjectTable::forgetOwnersAndObjects() {
+  for (auto& [handle, id] : ids_) {
+    id->setOwnerId(nullptr);
+    id->setObject(nullptr);
+  }
+}
+
+void OvSmObjectTable::clear() {
+  auto ids = std::move(ids_);
+  ids_.clear();
+  for (auto& [handle, id] : ids) detachAndRelease(id);
+  remap_.clear();
+}
+
+std::vector<CComPtr<IOvSmObjectId>> OvSmObjectTable::snapshot() const {
+  std::vector<CComPtr<IOvSmObjectId>> ids;
+  ids.reserve(ids_.size());
+  for (const auto& [handle, id] : ids_) ids.emplace_back(id);
+  return ids;
+}

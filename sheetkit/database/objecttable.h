@@ -1,0 +1,70 @@
+// The database's table of object ids by handle, with the handle remap used
+// while another file is read into the database. The table holds one
+// reference to each id; handles are ordered by VarBstrCmp under the user's
+// locale.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "com/atlbase.h"
+#include "sheetkit/database/interfaces.h"
+#include "sheetkit/persistence/bstr_order.h"
+
+class COvSmObjectId;
+
+class OvSmObjectTable {
+ public:
+  // The database is not counted; it outlives the table.
+  explicit OvSmObjectTable(IOvSmDatabase* database);
+  ~OvSmObjectTable();
+  OvSmObjectTable(const OvSmObjectTable&) = delete;
+  OvSmObjectTable& operator=(const OvSmObjectTable&) = delete;
+
+  // The id of the handle, new or existing, and its serial. An empty handle
+  // gets a new one. While another file is read (foreignLoad), every handle
+  // read is replaced by a fresh one, the same for every request during that
+  // load. E_INVALIDARG when the handle's id is bound already.
+  HRESULT createObjectId(BSTR handle, bool foreignLoad, LONG* serial, IOvSmObjectId** id);
+  // Records the owner of the object whose id has that serial, and binds the
+  // object's subtree exactly when the owner is bound. The database itself
+  // has no owner and stays bound.
+  HRESULT setObjectOwner(LONG serial, IOvSmPersist* object, IOvSmPersist* owner);
+  // The object of a handle: S_FALSE and null while its id is unbound,
+  // E_FAIL for a handle not in the table, E_POINTER for an empty handle.
+  HRESULT findObject(BSTR handle, IOvSmPersist** object);
+  // Moves the id of oldHandle to newHandle; an id that held newHandle is
+  // detached. The database's own handle becomes newHandle.
+  HRESULT changeObjectHandle(BSTR oldHandle, BSTR newHandle);
+  // Binds (or unbinds) the object and every object below it; raises failures.
+  void bindObjectTree(IOvSmPersist* object, bool bind);
+
+  // After a load: every unbound id leaves the table and is detached.
+  void purgeUnbound();
+  // Every id forgets its owner and object; the ids stay with their handles.
+  void forgetOwnersAndObjects();
+  // Teardown: every id detached and released, the table emptied.
+  void clear();
+  void clearRemap() { remap_.clear(); }
+
+  // The handle of the database's own id, kept across clearing the tree.
+  BSTR ownHandle() const { return ownHandle_; }
+  void setOwnHandle(BSTR handle) { ownHandle_ = handle; }
+  size_t size() const { return ids_.size(); }
+  // Counted ids of every entry, in table order.
+  std::vector<CComPtr<IOvSmObjectId>> snapshot() const;
+
+ private:
+  // The table's id of the object; raises E_POINTER for an object without an
+  // id and E_FAIL for an id that is not this table's.
+  COvSmObjectId* findObjectIdOf(IOvSmPersist* object);
+  void detachAndRelease(COvSmObjectId* id);
+
+  IOvSmDatabase* database_;
+  std::map<CComBSTR, COvSmObjectId*, ovsm::BstrLess> ids_;
+  std::map<CComBSTR, CComBSTR, ovsm::BstrLess> remap_;
+  CComBSTR ownHandle_;
+};
+
+// A new handle: the "g" form of a new GUID.
+CComBSTR newObjectHandle();

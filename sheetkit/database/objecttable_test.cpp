@@ -1,0 +1,229 @@
+// Object ids and the database's object table: new handles, bound and
+// unbound ids, the handle remap while another file is read, the purge after
+// a load, FindObject, handle changes and the ids' own answers.
+#include "sheetkit/database/objecttable.h"
+
+#include <gtest/gtest.h>
+
+#include "sheetkit/database/objectid.h"
+#include "sheetkit/persistence/persist_testkit.h"
+
+namespace {
+
+using testkit::ITestPlain;
+using testkit::text;
+
+class ObjectTable : public testkit::PersistFixture {
+ protected:
+  void SetUp() override {
+    PersistFixture::SetUp();
+    database = newDatabase();
+  }
+  void TearDown() override {
+    database.Release();
+    PersistFixture::TearDown();
+  }
+  OvSmObjectTable& table() { return impl(database)->table; }
+  CComPtr<IOvSmObjectId> create(const char16_t* handle, LONG* serial = nullptr, HRESULT expected = S_OK) {
+    LONG ignored = 0;
+    CComPtr<IOvSmObjectId> id;
+    EXPECT_EQ(database->CreateObjectId(handle ? CComBSTR(handle) : CComBSTR(), serial ? serial : &ignored, &id),
+              expected);
+    return id;
+  }
+  static std::u16string handleOfId(IOvSmObjectId* id) {
+    CComBSTR handle;
+    if (FAILED(id->GetHandle(&handle))) return u"";
+    return text(handle);
+  }
+  HRESULT find(const std::u16string& handle, CComPtr<IOvSmPersist>& object) {
+    object.Release();
+    return database->FindObject(CComBSTR(handle.c_str()), &object);
+  }
+
+  CComPtr<IOvSmDatabase> database;
+};
+
+TEST_F(ObjectTable, NewHandlesAreGFormsOfNewGuidsWithSerialsOneApart) {
+  LONG first = 0, second = 0;
+  CComPtr<IOvSmObjectId> a = create(nullptr, &first);
+  CComPtr<IOvSmObjectId> b = create(u"", &second);
+  std::u16string ha = handleOfId(a), hb = handleOfId(b);
+  EXPECT_EQ(ha.size(), 37u);
+  EXPECT_EQ(ha[0], u'g');
+  EXPECT_NE(ha, hb);
+  EXPECT_EQ(second, first + 1);
+  GUID parsed;
+  EXPECT_EQ(ovsm::gTextToGuid(ha.c_str(), &parsed), S_OK);
+  EXPECT_EQ(ha.find_first_of(u"abcdef"), std::u16string::npos);  // upper-case digits
+
+  // The handle is the g form of the GUID that CoCreateGuid gave.
+  standin::com::test::useGuidSequence(hf::guid("0123ABCD-0000-4000-8000-00000000FFFF"));
+  CComPtr<IOvSmObjectId> repeatable = create(nullptr);
+  CComPtr<IOvSmObjectId> next = create(nullptr);
+  standin::com::test::useRandomGuids();
+  EXPECT_EQ(handleOfId(repeatable), u"g0123ABCD-0000-4000-8000-00000000FFFF");
+  EXPECT_EQ(handleOfId(next), u"g0123ABCD-0000-4000-8000-000000010000");
+
+  LONG serial = 0;
+  CComPtr<IOvSmObjectId> id;
+  EXPECT_EQ(database->CreateObjectId(nullptr, nullptr, &id), E_POINTER);
+  EXPECT_EQ(database->CreateObjectId(nullptr, &serial, nullptr), E_POINTER);
+}
+
+TEST_F(ObjectTable, AnUnboundHandleGivesItsIdAgainABoundOneIsRefused) {
+  LONG first = 0, again = 0;
+  CComPtr<IOvSmObjectId> id = create(u"gFILE-1", &first);
+  CComPtr<IOvSmObjectId> same = create(u"gFILE-1", &again);
+  EXPECT_EQ(id.p, same.p);
+  EXPECT_EQ(first, again);
+
+  CComPtr<ITestPlain> object = newPlain(database);  // bound through its owner, the database
+  create(handleOf(object).c_str(), nullptr, E_INVALIDARG);
+}
+
+TEST_F(ObjectTable, HandlesReadFromAnotherFileAreRemappedOncePerLoad) {
+  impl(database)->loadingAnotherFile = true;
+  CComPtr<IOvSmObjectId> first = create(u"g1234");
+  CComPtr<IOvSmObjectId> again = create(u"g1234");
+  std::u16string fresh = handleOfId(first);
+  EXPECT_NE(fresh, u"g1234");
+  EXPECT_EQ(fresh.size(), 37u);
+  EXPECT_EQ(handleOfId(again), fresh);
+  CComPtr<IOvSmObjectId> other = create(u"g5678");
+  EXPECT_NE(handleOfId(other), fresh);
+
+  // The database's own handle read from the file moves the database's entry.
+  std::u16string own = handleOf(database);
+  CComPtr<IOvSmObjectId> ownId;
+  ASSERT_EQ(database->GetObjectId(&ownId), S_OK);
+  EXPECT_FALSE(create(own.c_str(), nullptr, E_INVALIDARG));  // the moved entry is still bound
+  std::u16string moved = handleOfId(ownId);
+  EXPECT_NE(moved, own);
+  EXPECT_EQ(text(table().ownHandle()), moved);
+  CComPtr<IOvSmPersist> found;
+  EXPECT_EQ(find(own, found), E_FAIL);
+  EXPECT_EQ(find(moved, found), S_OK);
+
+  // A new load maps anew.
+  table().clearRemap();
+  EXPECT_NE(handleOfId(create(u"g1234")), fresh);
+  impl(database)->loadingAnotherFile = false;
+  EXPECT_EQ(handleOfId(create(u"g1234")), u"g1234");
+}
+
+TEST_F(ObjectTable, PurgeRemovesUnboundIdsAndDetachesThem) {
+  CComPtr<IOvSmObjectId> loose = create(u"gLOOSE");
+  CComPtr<ITestPlain> kept = newPlain(database);
+  CComPtr<ITestPlain> dropped = newPlain(database);
+  std::u16string droppedHandle = handleOf(dropped);
+  ASSERT_EQ(dropped->SetOwner(nullptr), S_OK);  // leaves the tree: unbound
+  size_t before = table().size();
+  table().purgeUnbound();
+  EXPECT_EQ(table().size(), before - 2);
+  CComBSTR handle;
+  EXPECT_EQ(loose->GetHandle(&handle), E_FAIL);  // detached
+  CComPtr<IOvSmDatabase> none;
+  EXPECT_EQ(loose->GetDatabase(&none), E_POINTER);
+  CComPtr<IOvSmPersist> found;
+  EXPECT_EQ(find(droppedHandle, found), E_FAIL);
+  EXPECT_EQ(find(handleOf(kept), found), S_OK);
+  EXPECT_TRUE(ovsm::sameObject(found, kept));
+  EXPECT_EQ(find(handleOf(database), found), S_OK);  // the database stays bound
+}
+
+TEST_F(ObjectTable, FindObjectTellsMissingUnboundAndBoundHandlesApart) {
+  CComPtr<ITestPlain> object = newPlain(database);
+  CComPtr<IOvSmPersist> found;
+  EXPECT_EQ(find(handleOf(object), found), S_OK);
+  EXPECT_TRUE(ovsm::sameObject(found, object));
+  EXPECT_EQ(find(u"gNOWHERE", found), E_FAIL);
+  EXPECT_EQ(find(u"", found), E_POINTER);
+  EXPECT_EQ(database->FindObject(CComBSTR(u"gX"), nullptr), E_POINTER);
+
+  std::u16string handle = handleOf(object);
+  ASSERT_EQ(object->SetOwner(nullptr), S_OK);
+  EXPECT_EQ(find(handle, found), S_FALSE);
+  EXPECT_EQ(found, nullptr);
+  // Handles are matched by VarBstrCmp: case counts.
+  std::u16string lower = handle;
+  for (char16_t& c : lower)
+    if (c >= u'A' && c <= u'F') c = static_cast<char16_t>(c - u'A' + u'a');
+  if (lower != handle) {
+    EXPECT_EQ(find(lower, found), E_FAIL);
+  }
+}
+
+TEST_F(ObjectTable, IdsCompareByIdentityAndKnowTheirOwner) {
+  CComPtr<ITestPlain> object = newPlain(database);
+  CComPtr<IOvSmObjectId> id, again, other, dbId;
+  ASSERT_EQ(object->GetObjectId(&id), S_OK);
+  ASSERT_EQ(object->GetObjectId(&again), S_OK);
+  ASSERT_EQ(database->GetObjectId(&dbId), S_OK);
+  other = create(u"gOTHER");
+  VARIANT_BOOL equal = VARIANT_FALSE;
+  EXPECT_EQ(id->IsEqual(again, &equal), S_OK);
+  EXPECT_EQ(equal, VARIANT_TRUE);
+  EXPECT_EQ(id->IsEqual(other, &equal), S_OK);
+  EXPECT_EQ(equal, VARIANT_FALSE);
+  EXPECT_EQ(id->IsEqual(nullptr, &equal), S_OK);
+  EXPECT_EQ(equal, VARIANT_FALSE);
+  EXPECT_EQ(id->IsEqual(other, nullptr), E_POINTER);
+
+  VARIANT_BOOL valid = VARIANT_FALSE;
+  EXPECT_EQ(id->IsValid(&valid), S_OK);
+  EXPECT_EQ(valid, VARIANT_TRUE);
+  EXPECT_EQ(other->IsValid(&valid), S_OK);
+  EXPECT_EQ(valid, VARIANT_FALSE);
+  CComPtr<IOvSmPersist> persist;
+  EXPECT_EQ(other->GetPersistObject(&persist), S_FALSE);
+
+  CComPtr<IOvSmPersist> owner;
+  EXPECT_EQ(id->GetOwner(&owner), S_OK);
+  EXPECT_TRUE(ovsm::sameObject(owner, database));
+  IOvSmPersist* untouched = reinterpret_cast<IOvSmPersist*>(0x10);
+  EXPECT_EQ(dbId->GetOwner(&untouched), S_FALSE);  // the database has no owner
+  EXPECT_EQ(untouched, reinterpret_cast<IOvSmPersist*>(0x10));
+
+  CComPtr<IUnknown> unknown;
+  EXPECT_EQ(id->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
+  CComPtr<IOvSmPersist> notAnObject;
+  EXPECT_EQ(id->QueryInterface(IID_PPV_ARGS(&notAnObject)), E_NOINTERFACE);
+}
+
+TEST_F(ObjectTable, ChangingAHandleMovesTheIdAndDetachesTheOneItReplaces) {
+  CComPtr<IOvSmObjectId> moving = create(u"gOLD");
+  CComPtr<IOvSmObjectId> displaced = create(u"gNEW");
+  EXPECT_EQ(table().changeObjectHandle(CComBSTR(u"gOLD"), CComBSTR(u"gNEW")), S_OK);
+  EXPECT_EQ(handleOfId(moving), u"gNEW");
+  EXPECT_EQ(handleOfId(displaced), u"");  // detached
+  EXPECT_EQ(text(table().ownHandle()), u"gNEW");
+  EXPECT_EQ(create(u"gNEW").p, moving.p);
+  EXPECT_EQ(table().changeObjectHandle(CComBSTR(u"gOLD"), CComBSTR(u"gX")), E_FAIL);
+  EXPECT_EQ(table().changeObjectHandle(CComBSTR(u"gNEW"), CComBSTR(u"gNEW")), S_OK);
+  EXPECT_EQ(table().changeObjectHandle(CComBSTR(), CComBSTR(u"gX")), E_POINTER);
+  EXPECT_EQ(table().changeObjectHandle(CComBSTR(u"gNEW"), CComBSTR()), E_POINTER);
+}
+
+TEST_F(ObjectTable, OwnerRecordsNeedTheSerialOfTheObjectsId) {
+  CComPtr<ITestPlain> object = newPlain(database);
+  CComPtr<ITestPlain> loose = newPlain();
+  EXPECT_EQ(database->SetObjectOwner(-5, object, database), E_INVALIDARG);
+  EXPECT_EQ(database->SetObjectOwner(0, loose, database), E_POINTER);  // no object id
+  EXPECT_EQ(database->SetObjectOwner(0, nullptr, database), E_POINTER);
+}
+
+TEST_F(ObjectTable, ClearingTheTableDetachesIdsThatOthersStillHold) {
+  CComPtr<ITestPlain> object = newPlain(database);
+  CComPtr<IOvSmObjectId> id;
+  ASSERT_EQ(object->GetObjectId(&id), S_OK);
+  table().clear();
+  EXPECT_EQ(table().size(), 0u);
+  EXPECT_EQ(handleOfId(id), u"");
+  CComPtr<IOvSmPersist> persist;
+  EXPECT_EQ(id->GetPersistObject(&persist), S_FALSE);
+  CComPtr<IOvSmDatabase> none;
+  EXPECT_EQ(object->GetDatabase(&none), E_POINTER);
+}
+
+}  // namespace

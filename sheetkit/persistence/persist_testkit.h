@@ -1,0 +1,343 @@
+// Test doubles for the persistence base and the object table, written
+// against the interfaces so that the real database and filer can take their
+// place: a test database (a persist object of the base that holds an object
+// table and answers the IOvSmDatabase methods the base calls), test persist
+// classes with typed accessors, and a recording filer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "com/atlcom.h"
+#include "sheetkit/database/objecttable.h"
+#include "sheetkit/persistence/persistimpl.h"
+#include "standin/com/testing.h"
+
+namespace testkit {
+
+constexpr CLSID CLSID_TestDatabase = hf::guid("5E7D0001-0000-4000-8000-0000000000D1");
+constexpr CLSID CLSID_TestPlain = hf::guid("5E7D0001-0000-4000-8000-0000000000D2");
+constexpr CLSID CLSID_TestComponent = hf::guid("5E7D0001-0000-4000-8000-0000000000D3");
+
+// A plain persisted class: a string, a number, a flag, any value, an object
+// and a child part created on demand.
+struct ITestPlain : IOvSmPersist {
+  HF_COM_INTERFACE(ITestPlain, "5E7D0001-0000-4000-8000-0000000000A1")
+  virtual HRESULT STDMETHODCALLTYPE GetTitle(BSTR* title) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetTitle(BSTR title) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetCount(LONG* count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetCount(LONG count) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetFlag(SHORT* flag) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetFlag(SHORT flag) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetAny(VARIANT* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetAny(VARIANT* value) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetChild(IUnknown** child) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetChild(IUnknown* child) = 0;
+  // The "Part" child of class CLSID_TestPlain, created when missing.
+  virtual HRESULT STDMETHODCALLTYPE GetPart(ITestPlain** part) = 0;
+};
+
+class CTestPlain : public IOvSmPersistImpl<ITestPlain, CLSID_TestPlain>,
+                   public CComCoClass<CTestPlain, CLSID_TestPlain> {
+ public:
+  using ComMap = ::ComMap<ITestPlain, PersistEntry<ITestPlain>, IOvSmPersistImpl_Internal>;
+
+  HRESULT STDMETHODCALLTYPE GetTitle(BSTR* title) override {
+    return getter(title, [&] { return exchangeTitle(false, title); });
+  }
+  HRESULT STDMETHODCALLTYPE SetTitle(BSTR title) override { return exchangeTitle(true, &title); }
+  HRESULT STDMETHODCALLTYPE GetCount(LONG* count) override {
+    return getter(count, [&] { return exchangeCount(false, count); });
+  }
+  HRESULT STDMETHODCALLTYPE SetCount(LONG count) override { return exchangeCount(true, &count); }
+  HRESULT STDMETHODCALLTYPE GetFlag(SHORT* flag) override {
+    return getter(flag, [&] { return exchangeFlag(false, flag); });
+  }
+  HRESULT STDMETHODCALLTYPE SetFlag(SHORT flag) override { return exchangeFlag(true, &flag); }
+  HRESULT STDMETHODCALLTYPE GetAny(VARIANT* value) override {
+    static LONG index = -1;
+    return getter(value, [&] { return accessVariant(u"Any", &index, false, value); });
+  }
+  HRESULT STDMETHODCALLTYPE SetAny(VARIANT* value) override {
+    static LONG index = -1;
+    return accessVariant(u"Any", &index, true, value);
+  }
+  HRESULT STDMETHODCALLTYPE GetChild(IUnknown** child) override {
+    return getter(child, [&] { return exchangeChild(false, child); });
+  }
+  HRESULT STDMETHODCALLTYPE SetChild(IUnknown* child) override { return exchangeChild(true, &child); }
+  HRESULT STDMETHODCALLTYPE GetPart(ITestPlain** part) override {
+    return getter(part, [&] {
+      *part = nullptr;
+      CComBSTR name(u"Part");
+      VARIANT* slot = propertyValue(name, true, &CLSID_TestPlain);
+      if (!slot) return E_POINTER;
+      IUnknown* object = nullptr;
+      HRESULT hr = exchangeObject(false, &object, slot);
+      if (hr != S_OK) return hr;
+      hr = object->QueryInterface(IID_PPV_ARGS(part));
+      object->Release();
+      return hr;
+    });
+  }
+
+  HRESULT exchangeTitle(bool write, BSTR* title) {
+    static LONG index = -1;
+    return accessString(u"Title", &index, write, title);
+  }
+  HRESULT exchangeCount(bool write, LONG* count) {
+    static LONG index = -1;
+    return accessLong(u"Count", &index, write, count);
+  }
+  HRESULT exchangeFlag(bool write, SHORT* flag) {
+    static LONG index = -1;
+    return access(u"Flag", &index, write, [&](VARIANT* slot) { return exchangeShortProperty(write, flag, slot); });
+  }
+  HRESULT exchangeChild(bool write, IUnknown** child) {
+    static LONG index = -1;
+    return accessObject(u"Child", &index, write, child);
+  }
+
+  // Counts the onLoaded and onFiling hooks.
+  HRESULT onLoaded() override {
+    ++loadedHooks;
+    return S_OK;
+  }
+  HRESULT onFiling(bool saving) override {
+    filingHooks.push_back(saving);
+    return S_OK;
+  }
+  int loadedHooks = 0;
+  std::vector<bool> filingHooks;
+
+  using IOvSmPersistImpl::dirty;
+  using IOvSmPersistImpl::properties;
+};
+
+// A component: name, description and custom property bag on the plain base.
+class CTestComponent : public IOvSmComponentImpl<IOvSmComponent, CLSID_TestComponent>,
+                       public CComCoClass<CTestComponent, CLSID_TestComponent> {
+ public:
+  using ComMap = ::ComMap<IOvSmComponent, PersistEntry<IOvSmComponent>, IOvSmPersistImpl_Internal>;
+};
+
+// The database the base registers its objects with: an object table, a lock
+// status the test sets (1: locked), and "another file being loaded".
+class CTestDatabase : public IOvSmPersistImpl<IOvSmDatabase, CLSID_TestDatabase>,
+                      public CComCoClass<CTestDatabase, CLSID_TestDatabase> {
+ public:
+  using ComMap = ::ComMap<IOvSmDatabase, ComponentEntry<IOvSmDatabase>, PersistEntry<IOvSmDatabase>,
+                          IOvSmPersistImpl_Internal>;
+
+  CTestDatabase() : table(static_cast<IOvSmDatabase*>(this)) {}
+
+  LONG lockStatus = 1;
+  HRESULT lockStatusResult = S_OK;
+  bool loadingAnotherFile = false;
+  OvSmObjectTable table;
+
+  HRESULT clear() override {
+    HRESULT hr = Clear();
+    table.clear();
+    return hr;
+  }
+  // The database heads the tree: it binds itself.
+  HRESULT onLoaded() override {
+    return ovsm::guarded([&] {
+      CComBSTR handle;
+      ovsm::check(objectId()->GetHandle(&handle));
+      table.setOwnHandle(handle);
+      table.bindObjectTree(self(), true);
+      return S_OK;
+    });
+  }
+
+  // IOvSmComponent: not needed by the base.
+  HRESULT STDMETHODCALLTYPE GetName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetName(BSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDesc(BSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetDesc(BSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetCustomPropertyBag(IOvSmCustomPropertyBag**) override { return E_NOTIMPL; }
+
+  // IOvSmDatabase: what the base and the object ids call.
+  HRESULT STDMETHODCALLTYPE GetLockStatus(LONG* status) override {
+    if (!status) return E_POINTER;
+    *status = lockStatus;
+    return lockStatusResult;
+  }
+  HRESULT STDMETHODCALLTYPE CreateObjectId(BSTR handle, LONG* serial, IOvSmObjectId** id) override {
+    return table.createObjectId(handle, loadingAnotherFile, serial, id);
+  }
+  HRESULT STDMETHODCALLTYPE SetObjectOwner(LONG serial, IOvSmPersist* object, IOvSmPersist* owner) override {
+    return table.setObjectOwner(serial, object, owner);
+  }
+  HRESULT STDMETHODCALLTYPE FindObject(BSTR handle, IOvSmPersist** object) override {
+    return table.findObject(handle, object);
+  }
+  HRESULT STDMETHODCALLTYPE LoadFromFile(BSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFileName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetFileName(BSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetSecondFileName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetSheetSet(IOvSmSheetSet**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Lock(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Unlock(IUnknown*, VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetLockOwner(BSTR*, BSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetEnumerator(IOvSmEnumPersist**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE RegisterEventSink(IOvSmEvents*, LONG*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE UnregisterEventSink(LONG) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE NotifyEventSinks(LONG, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDrawingObjectHandles(IUnknown*, SAFEARRAY**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE UpdateDrawingLinks() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetSuppressLinkRefresh(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetSuppressLinkRefresh() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDbVersion(BSTR*) override { return E_NOTIMPL; }
+};
+
+// A filer that scripts what Load reads and records what Save writes.
+class RecordingFiler : public CComObjectRootEx<CComSingleThreadModel>, public IOvSmFiler {
+ public:
+  using ComMap = ::ComMap<IOvSmFiler>;
+
+  CComPtr<IOvSmDatabase> database;
+  // The current element's attributes, in order.
+  std::vector<std::pair<std::u16string, std::u16string>> attributes;
+  HRESULT attributesResult = S_OK;
+  // ReadProperty hands these out in order, then readEnd.
+  std::vector<std::pair<std::u16string, CComVariant>> reads;
+  HRESULT readEnd = S_FALSE;
+  size_t nextRead = 0;
+  // Every WriteProperty, in order; a name listed in writeResults answers that.
+  std::vector<std::pair<std::u16string, CComVariant>> writes;
+  std::vector<std::pair<std::u16string, HRESULT>> writeResults;
+
+  static CComPtr<RecordingFiler> create(IOvSmDatabase* database) {
+    CComObject<RecordingFiler>* filer = nullptr;
+    CComObject<RecordingFiler>::CreateInstance(&filer);
+    CComPtr<RecordingFiler> held(filer);
+    held->database = database;
+    return held;
+  }
+  std::vector<std::u16string> writtenNames() const {
+    std::vector<std::u16string> names;
+    for (const auto& [name, value] : writes) names.push_back(name);
+    return names;
+  }
+
+  HRESULT STDMETHODCALLTYPE GetDatabase(IOvSmDatabase** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!database) return E_POINTER;
+    return database.CopyTo(out);
+  }
+  HRESULT STDMETHODCALLTYPE GetCurrentAttributes(SAFEARRAY** names, SAFEARRAY** values) override {
+    if (!names || !values) return E_POINTER;
+    *names = *values = nullptr;
+    if (FAILED(attributesResult)) return attributesResult;
+    if (attributes.empty()) return E_FAIL;
+    *names = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(attributes.size()));
+    *values = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(attributes.size()));
+    for (LONG i = 0; i < static_cast<LONG>(attributes.size()); ++i) {
+      CComBSTR name(attributes[static_cast<size_t>(i)].first.c_str());
+      CComBSTR value(attributes[static_cast<size_t>(i)].second.c_str());
+      SafeArrayPutElement(*names, &i, name.m_str);
+      SafeArrayPutElement(*values, &i, value.m_str);
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ReadProperty(BSTR* name, VARIANT* value) override {
+    if (!name || !value) return E_POINTER;
+    if (nextRead >= reads.size()) return readEnd;
+    const auto& [readName, readValue] = reads[nextRead++];
+    *name = SysAllocString(readName.c_str());
+    return VariantCopy(value, &readValue);
+  }
+  HRESULT STDMETHODCALLTYPE WriteProperty(BSTR name, VARIANT* value) override {
+    if (!name || !value) return E_POINTER;
+    writes.emplace_back(std::u16string(name, SysStringLen(name)), CComVariant(*value));
+    for (const auto& [failing, result] : writeResults)
+      if (failing == writes.back().first) return result;
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE Init(IUnknown*, IUnknown*, VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Flush(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE WriteObject(IOvSmPersist*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EndWriteObject(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE BeginReadObject(IOvSmPersist*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EndReadObject(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetCurrentObject(IOvSmPersist**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFileRevision(LONG*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReadChildObject(IOvSmPersist**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReadRawData(BYTE**, ULONG*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE WriteChildObject(IOvSmPersist*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE WriteRawData(BYTE*, LONG) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReadGuid(GUID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReadInt(LONG*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReadDouble(double*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReadString(BSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReadExtra(VARIANT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE WriteGuid(const GUID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE WriteInt(LONG) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE WriteDouble(double) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE WriteString(BSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE WriteExtra(VARIANT*) override { return E_NOTIMPL; }
+};
+
+// A test's COM apartment with the test classes registered under their class
+// ids and the ProgIDs "Sheetkit.TestPlain.1" and so on.
+class PersistFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    registerClass<CTestPlain>(CLSID_TestPlain, u"Sheetkit.TestPlain.1");
+    registerClass<CTestComponent>(CLSID_TestComponent, u"Sheetkit.TestComponent.1");
+    registerClass<CTestDatabase>(CLSID_TestDatabase, u"Sheetkit.TestDatabase.1");
+  }
+  void TearDown() override {
+    for (const CLSID* clsid : {&CLSID_TestPlain, &CLSID_TestComponent, &CLSID_TestDatabase})
+      standin::com::test::unregisterClass(*clsid);
+    CoUninitialize();
+  }
+
+  template <class T>
+  static void registerClass(const CLSID& clsid, const char16_t* progId) {
+    IUnknown* classObject = nullptr;
+    ASSERT_EQ(hf::atl::CreateClassObject<T>(&classObject), S_OK);
+    standin::com::test::registerClassObject(clsid, progId, classObject);
+    classObject->Release();
+  }
+
+  // A new database, initialised (registered with itself).
+  static CComPtr<IOvSmDatabase> newDatabase() {
+    CComPtr<IOvSmDatabase> database;
+    EXPECT_EQ(CTestDatabase::CreateInstance(&database), S_OK);
+    EXPECT_EQ(database->InitNew(nullptr), S_OK);
+    return database;
+  }
+  static CTestDatabase* impl(IOvSmDatabase* database) { return static_cast<CTestDatabase*>(database); }
+  static CTestPlain* impl(ITestPlain* object) { return static_cast<CTestPlain*>(object); }
+
+  // A new plain object, registered below `owner` when one is given.
+  static CComPtr<ITestPlain> newPlain(IOvSmPersist* owner = nullptr) {
+    CComPtr<ITestPlain> object;
+    EXPECT_EQ(CTestPlain::CreateInstance(&object), S_OK);
+    if (owner) {
+      EXPECT_EQ(object->InitNew(owner), S_OK);
+    }
+    return object;
+  }
+
+  static std::u16string handleOf(IOvSmPersist* object) {
+    CComPtr<IOvSmObjectId> id;
+    CComBSTR handle;
+    if (FAILED(object->GetObjectId(&id)) || FAILED(id->GetHandle(&handle))) return u"";
+    return std::u16string(handle.m_str, handle.Length());
+  }
+};
+
+inline std::u16string text(BSTR s) { return s ? std::u16string(s, SysStringLen(s)) : std::u16string(); }
+
+}  // namespace testkit

@@ -1,0 +1,22 @@
+// Non-template helpers of the persistence base.
+#include "sheetkit/persistence/persistimpl.h"
+
+namespace ovsm {
+
+HRESULT createPersistObject(const CLSID& clsid, IOvSmPersist** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  CComPtr<IUnknown> created;
+  HRESULT hr = CoCreateInstance(clsid, nullptr, kCreateContext, IID_IUnknown, reinterpret_cast<void**>(&created));
+  if (SUCCEEDED(hr)) hr = OleRun(created);
+  if (SUCCEEDED(hr)) hr = created->QueryInterface(IID_PPV_ARGS(object));
+  return hr;
+}
+
+CComPtr<IOvSmPersist> heldPersistObject(const VARIANT* value) {
+  CComPtr<IOvSmPersist> persist;
+  if (IUnknown* object = heldObject(value)) object->QueryInterface(IID_PPV_ARGS(&persist));
+  return persist;
+}
+
+}  // namespace ovsm
