@@ -199,9 +199,7 @@ std::vector<Case> cases() {
          return new OvDbEllipse(OvGePoint3d(1, 1, 0), OvGeVector3d::kZAxis, OvGeVector3d(3, 1, 0), 0.5, 0.0, 2 * M_PI);
        }},
       {"ellipse part tilted",
-       [] {
-         return new OvDbEllipse(OvGePoint3d(-2, 0.5, 1), kTilted, OvGeVector3d(2, 0, 0), 0.4, 0.5, 4.0);
-       }},
+       [] { return new OvDbEllipse(OvGePoint3d(-2, 0.5, 1), kTilted, OvGeVector3d(2, 0, 0), 0.4, 0.5, 4.0); }},
   };
 }
 
