@@ -1,8 +1,9 @@
-// The curve entities' filed form and geometry, byte for byte against a
-// recording in testdata/: the DXF text and DWG bytes each entity writes, what
-// a DXF read gives back, and the grips, snaps, parameters and transforms that
-// follow from its fields. Set HF_WRITE_RECORDING=1 to record the file anew
-// (only when a change of output is meant).
+// The curve entities' (lines, circles, arcs, ellipses, polylines) filed
+// form and geometry, byte for byte against a recording in testdata/: the DXF
+// text and DWG bytes each entity writes, what a DXF read gives back, and the
+// grips, snaps, parameters and transforms that follow from its fields. Set
+// HF_WRITE_RECORDING=1 to record the file anew (only when a change of output
+// is meant).
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -21,6 +22,7 @@
 #include "host/dbellipse.h"
 #include "host/dbextents.h"
 #include "host/dbline.h"
+#include "host/dbpolyline.h"
 #include "host/gematrix3d.h"
 #include "host/geplane.h"
 #include "host/rxclass.h"
@@ -200,6 +202,28 @@ std::vector<Case> cases() {
        }},
       {"ellipse part tilted",
        [] { return new OvDbEllipse(OvGePoint3d(-2, 0.5, 1), kTilted, OvGeVector3d(2, 0, 0), 0.4, 0.5, 4.0); }},
+      {"polyline",
+       [] {
+         auto* polyline = new OvDbPolyline;
+         polyline->addVertexAt(0, OvGePoint2d(0, 0));
+         polyline->addVertexAt(1, OvGePoint2d(4, 0), 0.5);
+         polyline->addVertexAt(2, OvGePoint2d(4, 3), 0.0, 0.25, 0.75);
+         polyline->addVertexAt(3, OvGePoint2d(1, 2), -1.0);
+         return polyline;
+       }},
+      {"polyline closed thick tilted",
+       [] {
+         auto* polyline = new OvDbPolyline;
+         polyline->addVertexAt(0, OvGePoint2d(-1, -1));
+         polyline->addVertexAt(1, OvGePoint2d(2, -1), 0.3);
+         polyline->addVertexAt(2, OvGePoint2d(2, 2));
+         polyline->setClosed(true);
+         polyline->setConstantWidth(0.1);
+         polyline->setElevation(1.5);
+         polyline->setThickness(0.75);
+         polyline->setNormal(kTilted);
+         return polyline;
+       }},
   };
 }
 
