@@ -1,8 +1,9 @@
-// Steps the curve entities (line, circle, arc, ellipse) share, each in one
-// place: setting a field through the open state, filing fields after the
-// base class's, the DXF group loop and the circle's groups (kept by the arc
-// too), thickness and normal groups, the transform of a circle's centre,
-// normal and radius, and the centre and quadrant grips and snaps.
+// Steps the curve entities (line, circle, arc, ellipse, and the lightweight
+// polyline for its setters and groups) share, each in one place: setting a
+// field through the open state, filing fields after the base class's, the
+// DXF group loop and the circle's groups (kept by the arc too), thickness and
+// normal groups, the transform of a circle's centre, normal and radius, and
+// the centre and quadrant grips and snaps.
 #pragma once
 
 #include <cmath>
