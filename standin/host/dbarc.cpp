@@ -9,17 +9,17 @@
 #include "host/gidraw.h"
 #include "host/gigeometry.h"
 #include "standin/host/dbclass.h"
+#include "standin/host/dbcurvefields.h"
 #include "standin/host/dbgeom.h"
 #include "standin/host/dboutput.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbArc, OvDbCurve, u"ARC")
 
-using standin::host::db::kTwoPi;
-using standin::host::db::normalizeAngle;
+namespace db = standin::host::db;
+using db::kTwoPi;
+using db::normalizeAngle;
 
 namespace {
-constexpr int kDxfThickness = 39;
-constexpr int kDxfRadius = 40;
 constexpr int kDxfStartAngle = 50;
 constexpr int kDxfEndAngle = 51;
 constexpr double kDegrees = 180.0 / M_PI;
@@ -33,7 +33,7 @@ OvDbArc::OvDbArc(const OvGePoint3d& center, double radius, double startAngle, do
 OvDbArc::OvDbArc(const OvGePoint3d& center, const OvGeVector3d& normal, double radius, double startAngle,
                  double endAngle)
     : mCenter(center), mStartAngle(normalizeAngle(startAngle)), mEndAngle(normalizeAngle(endAngle)) {
-  standin::host::db::unitNormal(normal, mNormal);
+  db::unitNormal(normal, mNormal);
   if (radius > 0.0 && std::isfinite(radius)) mRadius = radius;
 }
 
@@ -51,18 +51,8 @@ double OvDbArc::sweepAngle() const {
   return sweep > 0.0 ? sweep : kTwoPi;
 }
 
-Vorn::ErrorStatus OvDbArc::setCenter(const OvGePoint3d& center) {
-  Vorn::ErrorStatus status = assertWriteEnabled();
-  if (status == Vorn::eOK) mCenter = center;
-  return status;
-}
-
-Vorn::ErrorStatus OvDbArc::setRadius(double radius) {
-  if (!(radius > 0.0) || !std::isfinite(radius)) return Vorn::eInvalidInput;
-  Vorn::ErrorStatus status = assertWriteEnabled();
-  if (status == Vorn::eOK) mRadius = radius;
-  return status;
-}
+Vorn::ErrorStatus OvDbArc::setCenter(const OvGePoint3d& center) { return db::setField(*this, mCenter, center); }
+Vorn::ErrorStatus OvDbArc::setRadius(double radius) { return db::setRadiusField(*this, mRadius, radius); }
 
 Vorn::ErrorStatus OvDbArc::setStartAngle(double angle) {
   if (!std::isfinite(angle)) return Vorn::eInvalidInput;
@@ -78,19 +68,8 @@ Vorn::ErrorStatus OvDbArc::setEndAngle(double angle) {
   return status;
 }
 
-Vorn::ErrorStatus OvDbArc::setNormal(const OvGeVector3d& normal) {
-  OvGeVector3d unit;
-  Vorn::ErrorStatus status = standin::host::db::unitNormal(normal, unit);
-  if (status == Vorn::eOK) status = assertWriteEnabled();
-  if (status == Vorn::eOK) mNormal = unit;
-  return status;
-}
-
-Vorn::ErrorStatus OvDbArc::setThickness(double thickness) {
-  Vorn::ErrorStatus status = assertWriteEnabled();
-  if (status == Vorn::eOK) mThickness = thickness;
-  return status;
-}
+Vorn::ErrorStatus OvDbArc::setNormal(const OvGeVector3d& normal) { return db::setNormalField(*this, mNormal, normal); }
+Vorn::ErrorStatus OvDbArc::setThickness(double thickness) { return db::setField(*this, mThickness, thickness); }
 
 Vorn::ErrorStatus OvDbArc::getStartParam(double& param) const {
   param = mStartAngle;
@@ -110,21 +89,15 @@ Vorn::ErrorStatus OvDbArc::getEndPoint(OvGePoint3d& point) const {
 
 Vorn::ErrorStatus OvDbArc::getPointAtParam(double param, OvGePoint3d& point) const {
   if (!(param >= mStartAngle - 1e-12 && param <= mStartAngle + sweepAngle() + 1e-12)) return Vorn::eInvalidInput;
-  OvGeVector3d xAxis, yAxis;
-  standin::host::db::ecsAxes(mNormal, xAxis, yAxis);
-  point = mCenter + xAxis * (mRadius * std::cos(param)) + yAxis * (mRadius * std::sin(param));
+  point = db::circlePoint(mCenter, mNormal, mRadius, param);
   return Vorn::eOK;
 }
 
 Vorn::ErrorStatus OvDbArc::getParamAtPoint(const OvGePoint3d& point, double& param) const {
-  OvGeVector3d xAxis, yAxis;
-  standin::host::db::ecsAxes(mNormal, xAxis, yAxis);
-  OvGeVector3d d = point - mCenter;
-  double x = d.dotProduct(xAxis), y = d.dotProduct(yAxis), z = d.dotProduct(mNormal);
-  double tol = OvGeContext::gTol.equalPoint();
-  if (std::fabs(z) > tol || std::fabs(std::hypot(x, y) - mRadius) > tol) return Vorn::eInvalidInput;
-  double offset = normalizeAngle(std::atan2(y, x) - mStartAngle);
-  if (offset > sweepAngle() + tol / mRadius) return Vorn::eInvalidInput;
+  double angle = 0.0;
+  if (!db::circleAngle(mCenter, mNormal, mRadius, point, angle)) return Vorn::eInvalidInput;
+  double offset = normalizeAngle(angle - mStartAngle);
+  if (offset > sweepAngle() + OvGeContext::gTol.equalPoint() / mRadius) return Vorn::eInvalidInput;
   param = mStartAngle + offset;
   return Vorn::eOK;
 }
@@ -136,104 +109,40 @@ Vorn::ErrorStatus OvDbArc::getDistAtParam(double param, double& dist) const {
 }
 
 Vorn::ErrorStatus OvDbArc::getArea(double& area) const {
-  double theta = sweepAngle();
-  area = mRadius * mRadius * (theta - std::sin(theta)) / 2.0;
+  area = db::segmentArea(mRadius, mRadius, sweepAngle());
   return Vorn::eOK;
 }
 
 Vorn::ErrorStatus OvDbArc::dwgInFields(OvDbDwgFiler* filer) {
-  Vorn::ErrorStatus status = OvDbCurve::dwgInFields(filer);
-  if (status != Vorn::eOK) return status;
-  OvGePoint3d center;
-  OvGeVector3d normal;
-  double radius = 0.0, start = 0.0, end = 0.0, thickness = 0.0;
-  filer->readPoint3d(&center);
-  filer->readDouble(&radius);
-  filer->readDouble(&start);
-  filer->readDouble(&end);
-  filer->readVector3d(&normal);
-  filer->readDouble(&thickness);
-  if (filer->filerStatus() == Vorn::eOK) {
-    mCenter = center;
-    mRadius = radius;
-    mStartAngle = start;
-    mEndAngle = end;
-    mNormal = normal;
-    mThickness = thickness;
-  }
-  return filer->filerStatus();
+  return db::dwgIn<OvDbCurve>(this, filer, mCenter, mRadius, mStartAngle, mEndAngle, mNormal, mThickness);
 }
 
 Vorn::ErrorStatus OvDbArc::dwgOutFields(OvDbDwgFiler* filer) const {
-  Vorn::ErrorStatus status = OvDbCurve::dwgOutFields(filer);
-  if (status != Vorn::eOK) return status;
-  filer->writePoint3d(mCenter);
-  filer->writeDouble(mRadius);
-  filer->writeDouble(mStartAngle);
-  filer->writeDouble(mEndAngle);
-  filer->writeVector3d(mNormal);
-  filer->writeDouble(mThickness);
-  return filer->filerStatus();
+  return db::dwgOut<OvDbCurve>(this, filer, mCenter, mRadius, mStartAngle, mEndAngle, mNormal, mThickness);
 }
 
 // DXF: the circle's groups (centre in the ECS), then the angles in degrees.
 Vorn::ErrorStatus OvDbArc::dxfInFields(OvDbDxfFiler* filer) {
-  Vorn::ErrorStatus status = OvDbCurve::dxfInFields(filer);
-  if (status != Vorn::eOK) return status;
-  if (!filer->atSubclassData(u"OvDbCircle")) return filer->filerStatus();
-  OvGePoint3d ecsCenter = standin::host::db::worldToEcs(mCenter, mNormal);
-  OvGeVector3d normal = mNormal;
-  for (;;) {
-    ovresbuf item;
-    status = filer->readItem(&item);
-    if (status != Vorn::eOK) break;
-    const double* p = item.resval.rpoint;
-    switch (item.restype) {
-      case OvDb::kDxfXCoord:
-        ecsCenter.set(p[0], p[1], p[2]);
-        break;
-      case kDxfRadius:
-        if (item.resval.rreal > 0.0) mRadius = item.resval.rreal;
-        break;
-      case OvDb::kDxfNormalX:
-        standin::host::db::unitNormal(OvGeVector3d(p[0], p[1], p[2]), normal);
-        break;
-      case kDxfThickness:
-        mThickness = item.resval.rreal;
-        break;
-      case kDxfStartAngle:
-        mStartAngle = normalizeAngle(item.resval.rreal / kDegrees);
-        break;
-      case kDxfEndAngle:
-        mEndAngle = normalizeAngle(item.resval.rreal / kDegrees);
-        break;
-      default:
-        break;  // the arc's own subclass marker among them
-    }
-  }
-  mNormal = normal;
-  mCenter = standin::host::db::ecsToWorld(ecsCenter, mNormal);
-  return filer->filerStatus();
+  auto angle = [&](const ovresbuf& item) {
+    if (item.restype == kDxfStartAngle) mStartAngle = normalizeAngle(item.resval.rreal / kDegrees);
+    if (item.restype == kDxfEndAngle) mEndAngle = normalizeAngle(item.resval.rreal / kDegrees);
+  };
+  return db::dxfInCircle<OvDbCurve>(this, filer, mCenter, mRadius, mNormal, mThickness, angle);
 }
 
 Vorn::ErrorStatus OvDbArc::dxfOutFields(OvDbDxfFiler* filer) const {
-  Vorn::ErrorStatus status = OvDbCurve::dxfOutFields(filer);
-  if (status != Vorn::eOK) return status;
-  filer->writeString(OvDb::kDxfSubclass, u"OvDbCircle");
-  if (mThickness != 0.0) filer->writeDouble(static_cast<OvDb::DxfCode>(kDxfThickness), mThickness);
-  filer->writePoint3d(OvDb::kDxfXCoord, standin::host::db::worldToEcs(mCenter, mNormal));
-  filer->writeDouble(static_cast<OvDb::DxfCode>(kDxfRadius), mRadius);
-  if (mNormal != OvGeVector3d::kZAxis) filer->writeVector3d(OvDb::kDxfNormalX, mNormal);
-  filer->writeString(OvDb::kDxfSubclass, u"OvDbArc");
-  filer->writeDouble(static_cast<OvDb::DxfCode>(kDxfStartAngle), mStartAngle * kDegrees);
-  filer->writeDouble(static_cast<OvDb::DxfCode>(kDxfEndAngle), mEndAngle * kDegrees);
-  return filer->filerStatus();
+  return db::dxfOut<OvDbCurve>(this, filer, [&] {
+    db::writeCircleGroups(filer, mCenter, mRadius, mNormal, mThickness);
+    filer->writeString(OvDb::kDxfSubclass, u"OvDbArc");
+    filer->writeDouble(static_cast<OvDb::DxfCode>(kDxfStartAngle), mStartAngle * kDegrees);
+    filer->writeDouble(static_cast<OvDb::DxfCode>(kDxfEndAngle), mEndAngle * kDegrees);
+  });
 }
 
 bool OvDbArc::subWorldDraw(OvGiWorldDraw* worldDraw) {
   if (worldDraw == nullptr) return true;
   OvGeVector3d xAxis, yAxis;
-  standin::host::db::ecsAxes(mNormal, xAxis, yAxis);
+  db::ecsAxes(mNormal, xAxis, yAxis);
   OvGeVector3d startVector = xAxis * std::cos(mStartAngle) + yAxis * std::sin(mStartAngle);
   worldDraw->geometry().circularArc(mCenter, mRadius, mNormal, startVector, sweepAngle());
   return true;
@@ -243,31 +152,20 @@ void OvDbArc::subList() const {
   OvDbCurve::subList();
   OvString line;
   line.format(u"center point, X=%g  Y=%g  Z=%g", mCenter.x, mCenter.y, mCenter.z);
-  standin::host::db::recordListing(line.kwszPtr());
+  db::recordListing(line.kwszPtr());
   line.format(u"radius %g  start angle %g  end angle %g", mRadius, mStartAngle * kDegrees, mEndAngle * kDegrees);
-  standin::host::db::recordListing(line.kwszPtr());
+  db::recordListing(line.kwszPtr());
 }
 
 Vorn::ErrorStatus OvDbArc::subTransformBy(const OvGeMatrix3d& transform) {
-  OvGeVector3d xAxis, yAxis;
-  standin::host::db::ecsAxes(mNormal, xAxis, yAxis);
   OvGePoint3d start, end;
   getStartPoint(start);
   getEndPoint(end);
-  xAxis.transformBy(transform);
-  yAxis.transformBy(transform);
-  double lx = xAxis.length(), ly = yAxis.length();
-  if (!(lx > 0.0) || std::fabs(lx - ly) > 1e-10 * lx || std::fabs(xAxis.dotProduct(yAxis)) > 1e-10 * lx * ly) {
-    return Vorn::eCannotScaleNonUniformly;
-  }
-  OvGeVector3d normal;
-  if (standin::host::db::unitNormal(xAxis.crossProduct(yAxis), normal) != Vorn::eOK) return Vorn::eInvalidInput;
-  mCenter.transformBy(transform);
-  mNormal = normal;
-  mRadius *= lx;
+  Vorn::ErrorStatus status = db::transformCircle(transform, mCenter, mNormal, mRadius);
+  if (status != Vorn::eOK) return status;
   // The ends keep the arc's direction about the new normal.
   OvGeVector3d newX, newY;
-  standin::host::db::ecsAxes(mNormal, newX, newY);
+  db::ecsAxes(mNormal, newX, newY);
   OvGeVector3d s = start.transformBy(transform) - mCenter;
   OvGeVector3d e = end.transformBy(transform) - mCenter;
   mStartAngle = normalizeAngle(std::atan2(s.dotProduct(newY), s.dotProduct(newX)));
@@ -277,8 +175,8 @@ Vorn::ErrorStatus OvDbArc::subTransformBy(const OvGeMatrix3d& transform) {
 
 Vorn::ErrorStatus OvDbArc::subGetGeomExtents(OvDbExtents& extents) const {
   OvGeVector3d xAxis, yAxis;
-  standin::host::db::ecsAxes(mNormal, xAxis, yAxis);
-  standin::host::db::addEllipticExtents(extents, mCenter, xAxis * mRadius, yAxis * mRadius, mStartAngle, sweepAngle());
+  db::ecsAxes(mNormal, xAxis, yAxis);
+  db::addEllipticExtents(extents, mCenter, xAxis * mRadius, yAxis * mRadius, mStartAngle, sweepAngle());
   return Vorn::eOK;
 }
 
@@ -301,7 +199,7 @@ Vorn::ErrorStatus OvDbArc::setFromThreePoints(const OvGePoint3d& start, const Ov
   OvGeVector3d normal = arc.normal();
   if (normal.dotProduct(mNormal) < 0.0) normal = -normal;
   OvGeVector3d xAxis, yAxis;
-  standin::host::db::ecsAxes(normal, xAxis, yAxis);
+  db::ecsAxes(normal, xAxis, yAxis);
   OvGePoint3d center = arc.center();
   auto angleOf = [&](const OvGePoint3d& p) {
     OvGeVector3d d = p - center;
@@ -375,18 +273,17 @@ Vorn::ErrorStatus OvDbArc::subGetOsnapPoints(OvDb::OsnapMode mode, int64_t, cons
       snapPoints.append(mCenter);
       break;
     case OvDb::kOsModeQuad:
-      for (int quadrant = 0; quadrant < 4; ++quadrant) {
-        double angle = quadrant * M_PI / 2.0;
-        if (standin::host::db::angleInSweep(angle, mStartAngle, sweepAngle())) {
-          double param = mStartAngle + normalizeAngle(angle - mStartAngle);
-          getPointAtParam(param, point);
-          snapPoints.append(point);
-        }
-      }
+      db::appendQuadrants(
+          snapPoints,
+          [&](double angle) {
+            getPointAtParam(mStartAngle + normalizeAngle(angle - mStartAngle), point);
+            return point;
+          },
+          [&](double angle) { return db::angleInSweep(angle, mStartAngle, sweepAngle()); });
       break;
     case OvDb::kOsModeNear: {
       OvGeVector3d xAxis, yAxis;
-      standin::host::db::ecsAxes(mNormal, xAxis, yAxis);
+      db::ecsAxes(mNormal, xAxis, yAxis);
       OvGeVector3d d = pickPoint - mCenter;
       double offset = normalizeAngle(std::atan2(d.dotProduct(yAxis), d.dotProduct(xAxis)) - mStartAngle);
       if (offset > sweepAngle()) offset = offset - sweepAngle() < kTwoPi - offset ? sweepAngle() : 0.0;
@@ -402,5 +299,5 @@ Vorn::ErrorStatus OvDbArc::subGetOsnapPoints(OvDb::OsnapMode mode, int64_t, cons
 
 Vorn::ErrorStatus OvDbArc::subIntersectWith(const OvDbEntity* other, OvDb::Intersect type, OvGePoint3dArray& points,
                                             int64_t, int64_t) const {
-  return standin::host::db::intersectEntities(this, other, type, points);
+  return db::intersectEntities(this, other, type, points);
 }

@@ -8,22 +8,29 @@
 #include "host/gidraw.h"
 #include "host/gigeometry.h"
 #include "standin/host/dbclass.h"
+#include "standin/host/dbcurvefields.h"
 #include "standin/host/dbgeom.h"
 #include "standin/host/dboutput.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbCircle, OvDbCurve, u"CIRCLE")
 
-using standin::host::db::kTwoPi;
+namespace db = standin::host::db;
+using db::kTwoPi;
 
 namespace {
-constexpr int kDxfThickness = 39;
-constexpr int kDxfRadius = 40;
+
+OvGePoint3d pointAt(const OvDbCircle& circle, double angle) {
+  OvGePoint3d point;
+  circle.getPointAtParam(angle, point);
+  return point;
+}
+
 }  // namespace
 
 OvDbCircle::OvDbCircle() = default;
 
 OvDbCircle::OvDbCircle(const OvGePoint3d& center, const OvGeVector3d& normal, double radius) : mCenter(center) {
-  standin::host::db::unitNormal(normal, mNormal);
+  db::unitNormal(normal, mNormal);
   if (radius > 0.0 && std::isfinite(radius)) mRadius = radius;
 }
 
@@ -34,32 +41,12 @@ double OvDbCircle::radius() const { return mRadius; }
 OvGeVector3d OvDbCircle::normal() const { return mNormal; }
 double OvDbCircle::thickness() const { return mThickness; }
 
-Vorn::ErrorStatus OvDbCircle::setCenter(const OvGePoint3d& center) {
-  Vorn::ErrorStatus status = assertWriteEnabled();
-  if (status == Vorn::eOK) mCenter = center;
-  return status;
-}
-
-Vorn::ErrorStatus OvDbCircle::setRadius(double radius) {
-  if (!(radius > 0.0) || !std::isfinite(radius)) return Vorn::eInvalidInput;
-  Vorn::ErrorStatus status = assertWriteEnabled();
-  if (status == Vorn::eOK) mRadius = radius;
-  return status;
-}
-
+Vorn::ErrorStatus OvDbCircle::setCenter(const OvGePoint3d& center) { return db::setField(*this, mCenter, center); }
+Vorn::ErrorStatus OvDbCircle::setRadius(double radius) { return db::setRadiusField(*this, mRadius, radius); }
 Vorn::ErrorStatus OvDbCircle::setNormal(const OvGeVector3d& normal) {
-  OvGeVector3d unit;
-  Vorn::ErrorStatus status = standin::host::db::unitNormal(normal, unit);
-  if (status == Vorn::eOK) status = assertWriteEnabled();
-  if (status == Vorn::eOK) mNormal = unit;
-  return status;
+  return db::setNormalField(*this, mNormal, normal);
 }
-
-Vorn::ErrorStatus OvDbCircle::setThickness(double thickness) {
-  Vorn::ErrorStatus status = assertWriteEnabled();
-  if (status == Vorn::eOK) mThickness = thickness;
-  return status;
-}
+Vorn::ErrorStatus OvDbCircle::setThickness(double thickness) { return db::setField(*this, mThickness, thickness); }
 
 Vorn::ErrorStatus OvDbCircle::getStartParam(double& param) const {
   param = 0.0;
@@ -77,20 +64,14 @@ Vorn::ErrorStatus OvDbCircle::getEndPoint(OvGePoint3d& point) const { return get
 
 Vorn::ErrorStatus OvDbCircle::getPointAtParam(double param, OvGePoint3d& point) const {
   if (!std::isfinite(param)) return Vorn::eInvalidInput;
-  OvGeVector3d xAxis, yAxis;
-  standin::host::db::ecsAxes(mNormal, xAxis, yAxis);
-  point = mCenter + xAxis * (mRadius * std::cos(param)) + yAxis * (mRadius * std::sin(param));
+  point = db::circlePoint(mCenter, mNormal, mRadius, param);
   return Vorn::eOK;
 }
 
 Vorn::ErrorStatus OvDbCircle::getParamAtPoint(const OvGePoint3d& point, double& param) const {
-  OvGeVector3d xAxis, yAxis;
-  standin::host::db::ecsAxes(mNormal, xAxis, yAxis);
-  OvGeVector3d d = point - mCenter;
-  double x = d.dotProduct(xAxis), y = d.dotProduct(yAxis), z = d.dotProduct(mNormal);
-  double tol = OvGeContext::gTol.equalPoint();
-  if (std::fabs(z) > tol || std::fabs(std::hypot(x, y) - mRadius) > tol) return Vorn::eInvalidInput;
-  param = standin::host::db::normalizeAngle(std::atan2(y, x));
+  double angle = 0.0;
+  if (!db::circleAngle(mCenter, mNormal, mRadius, point, angle)) return Vorn::eInvalidInput;
+  param = db::normalizeAngle(angle);
   return Vorn::eOK;
 }
 
@@ -106,83 +87,20 @@ Vorn::ErrorStatus OvDbCircle::getArea(double& area) const {
 }
 
 Vorn::ErrorStatus OvDbCircle::dwgInFields(OvDbDwgFiler* filer) {
-  Vorn::ErrorStatus status = OvDbCurve::dwgInFields(filer);
-  if (status != Vorn::eOK) return status;
-  OvGePoint3d center;
-  OvGeVector3d normal;
-  double radius = 0.0, thickness = 0.0;
-  filer->readPoint3d(&center);
-  filer->readDouble(&radius);
-  filer->readVector3d(&normal);
-  filer->readDouble(&thickness);
-  if (filer->filerStatus() == Vorn::eOK) {
-    mCenter = center;
-    mRadius = radius;
-    mNormal = normal;
-    mThickness = thickness;
-  }
-  return filer->filerStatus();
+  return db::dwgIn<OvDbCurve>(this, filer, mCenter, mRadius, mNormal, mThickness);
 }
 
 Vorn::ErrorStatus OvDbCircle::dwgOutFields(OvDbDwgFiler* filer) const {
-  Vorn::ErrorStatus status = OvDbCurve::dwgOutFields(filer);
-  if (status != Vorn::eOK) return status;
-  filer->writePoint3d(mCenter);
-  filer->writeDouble(mRadius);
-  filer->writeVector3d(mNormal);
-  filer->writeDouble(mThickness);
-  return filer->filerStatus();
+  return db::dwgOut<OvDbCurve>(this, filer, mCenter, mRadius, mNormal, mThickness);
 }
 
-// DXF keeps the centre in the ECS of the normal; the normal (210) may come
-// after it, so the conversion waits for the end.
 Vorn::ErrorStatus OvDbCircle::dxfInFields(OvDbDxfFiler* filer) {
-  Vorn::ErrorStatus status = OvDbCurve::dxfInFields(filer);
-  if (status != Vorn::eOK) return status;
-  if (!filer->atSubclassData(u"OvDbCircle")) return filer->filerStatus();
-  OvGePoint3d ecsCenter = standin::host::db::worldToEcs(mCenter, mNormal);
-  OvGeVector3d normal = mNormal;
-  for (;;) {
-    ovresbuf item;
-    status = filer->readItem(&item);
-    if (status != Vorn::eOK) break;
-    const double* p = item.resval.rpoint;
-    switch (item.restype) {
-      case OvDb::kDxfXCoord:
-        ecsCenter.set(p[0], p[1], p[2]);
-        break;
-      case kDxfRadius:
-        if (item.resval.rreal > 0.0) mRadius = item.resval.rreal;
-        break;
-      case OvDb::kDxfNormalX:
-        standin::host::db::unitNormal(OvGeVector3d(p[0], p[1], p[2]), normal);
-        break;
-      case kDxfThickness:
-        mThickness = item.resval.rreal;
-        break;
-      case OvDb::kDxfSubclass:
-        filer->pushBackItem();
-        status = Vorn::eEndOfObject;
-        break;
-      default:
-        break;
-    }
-    if (status != Vorn::eOK) break;
-  }
-  mNormal = normal;
-  mCenter = standin::host::db::ecsToWorld(ecsCenter, mNormal);
-  return filer->filerStatus();
+  return db::dxfInCircle<OvDbCurve>(this, filer, mCenter, mRadius, mNormal, mThickness);
 }
 
 Vorn::ErrorStatus OvDbCircle::dxfOutFields(OvDbDxfFiler* filer) const {
-  Vorn::ErrorStatus status = OvDbCurve::dxfOutFields(filer);
-  if (status != Vorn::eOK) return status;
-  filer->writeString(OvDb::kDxfSubclass, u"OvDbCircle");
-  if (mThickness != 0.0) filer->writeDouble(static_cast<OvDb::DxfCode>(kDxfThickness), mThickness);
-  filer->writePoint3d(OvDb::kDxfXCoord, standin::host::db::worldToEcs(mCenter, mNormal));
-  filer->writeDouble(static_cast<OvDb::DxfCode>(kDxfRadius), mRadius);
-  if (mNormal != OvGeVector3d::kZAxis) filer->writeVector3d(OvDb::kDxfNormalX, mNormal);
-  return filer->filerStatus();
+  return db::dxfOut<OvDbCurve>(this, filer,
+                               [&] { db::writeCircleGroups(filer, mCenter, mRadius, mNormal, mThickness); });
 }
 
 bool OvDbCircle::subWorldDraw(OvGiWorldDraw* worldDraw) {
@@ -194,61 +112,34 @@ void OvDbCircle::subList() const {
   OvDbCurve::subList();
   OvString line;
   line.format(u"center point, X=%g  Y=%g  Z=%g", mCenter.x, mCenter.y, mCenter.z);
-  standin::host::db::recordListing(line.kwszPtr());
+  db::recordListing(line.kwszPtr());
   line.format(u"radius %g", mRadius);
-  standin::host::db::recordListing(line.kwszPtr());
+  db::recordListing(line.kwszPtr());
 }
 
-// The circle's axes go through the transform; they must stay perpendicular
-// and of one length.
 Vorn::ErrorStatus OvDbCircle::subTransformBy(const OvGeMatrix3d& transform) {
-  OvGeVector3d xAxis, yAxis;
-  standin::host::db::ecsAxes(mNormal, xAxis, yAxis);
-  xAxis.transformBy(transform);
-  yAxis.transformBy(transform);
-  double lx = xAxis.length(), ly = yAxis.length();
-  if (!(lx > 0.0) || std::fabs(lx - ly) > 1e-10 * lx || std::fabs(xAxis.dotProduct(yAxis)) > 1e-10 * lx * ly) {
-    return Vorn::eCannotScaleNonUniformly;
-  }
-  OvGeVector3d normal;
-  if (standin::host::db::unitNormal(xAxis.crossProduct(yAxis), normal) != Vorn::eOK) return Vorn::eInvalidInput;
-  mCenter.transformBy(transform);
-  mNormal = normal;
-  mRadius *= lx;
-  return Vorn::eOK;
+  return db::transformCircle(transform, mCenter, mNormal, mRadius);
 }
 
 Vorn::ErrorStatus OvDbCircle::subGetGeomExtents(OvDbExtents& extents) const {
   OvGeVector3d xAxis, yAxis;
-  standin::host::db::ecsAxes(mNormal, xAxis, yAxis);
-  standin::host::db::addEllipticExtents(extents, mCenter, xAxis * mRadius, yAxis * mRadius, 0.0, kTwoPi);
+  db::ecsAxes(mNormal, xAxis, yAxis);
+  db::addEllipticExtents(extents, mCenter, xAxis * mRadius, yAxis * mRadius, 0.0, kTwoPi);
   return Vorn::eOK;
 }
 
 Vorn::ErrorStatus OvDbCircle::subGetGripPoints(OvGePoint3dArray& gripPoints, OvDbIntArray&, OvDbIntArray&) const {
   gripPoints.append(mCenter);
-  for (int quadrant = 0; quadrant < 4; ++quadrant) {
-    OvGePoint3d point;
-    getPointAtParam(quadrant * M_PI / 2.0, point);
-    gripPoints.append(point);
-  }
+  db::appendQuadrants(gripPoints, [this](double angle) { return pointAt(*this, angle); });
   return Vorn::eOK;
 }
 
 Vorn::ErrorStatus OvDbCircle::subMoveGripPointsAt(const OvDbIntArray& indices, const OvGeVector3d& offset) {
-  for (int index : indices) {
-    if (index < 0 || index > 4) return Vorn::eInvalidIndex;
-  }
-  for (int index : indices) {
-    if (index == 0) {
-      mCenter += offset;
-      return Vorn::eOK;
-    }
-  }
+  Vorn::ErrorStatus status = Vorn::eOK;
+  if (db::moveCentreGrip(indices, offset, mCenter, status)) return status;
   if (indices.isEmpty()) return Vorn::eOK;
-  OvGePoint3d grip;
-  getPointAtParam(indices[0] == 0 ? 0.0 : (indices[0] - 1) * M_PI / 2.0, grip);
-  OvGeVector3d radial = (grip + offset) - mCenter;
+  // A quadrant grip sets the radius to the moved point's distance from the axis.
+  OvGeVector3d radial = (pointAt(*this, (indices[0] - 1) * M_PI / 2.0) + offset) - mCenter;
   radial -= mNormal * radial.dotProduct(mNormal);
   double radius = radial.length();
   if (!(radius > 0.0)) return Vorn::eInvalidInput;
@@ -259,7 +150,7 @@ Vorn::ErrorStatus OvDbCircle::subMoveGripPointsAt(const OvDbIntArray& indices, c
 Vorn::ErrorStatus OvDbCircle::subGetStretchPoints(OvGePoint3dArray&) const { return Vorn::eOK; }
 
 Vorn::ErrorStatus OvDbCircle::subMoveStretchPointsAt(const OvDbIntArray& indices, const OvGeVector3d&) {
-  return indices.isEmpty() ? Vorn::eOK : Vorn::eInvalidIndex;
+  return db::moveNoStretchPoints(indices);
 }
 
 Vorn::ErrorStatus OvDbCircle::subGetOsnapPoints(OvDb::OsnapMode mode, int64_t, const OvGePoint3d& pickPoint,
@@ -270,11 +161,7 @@ Vorn::ErrorStatus OvDbCircle::subGetOsnapPoints(OvDb::OsnapMode mode, int64_t, c
       snapPoints.append(mCenter);
       break;
     case OvDb::kOsModeQuad:
-      for (int quadrant = 0; quadrant < 4; ++quadrant) {
-        OvGePoint3d point;
-        getPointAtParam(quadrant * M_PI / 2.0, point);
-        snapPoints.append(point);
-      }
+      db::appendQuadrants(snapPoints, [this](double angle) { return pointAt(*this, angle); });
       break;
     case OvDb::kOsModeNear: {
       OvGeVector3d radial = pickPoint - mCenter;
@@ -290,5 +177,5 @@ Vorn::ErrorStatus OvDbCircle::subGetOsnapPoints(OvDb::OsnapMode mode, int64_t, c
 
 Vorn::ErrorStatus OvDbCircle::subIntersectWith(const OvDbEntity* other, OvDb::Intersect type, OvGePoint3dArray& points,
                                                int64_t, int64_t) const {
-  return standin::host::db::intersectEntities(this, other, type, points);
+  return db::intersectEntities(this, other, type, points);
 }

@@ -8,11 +8,13 @@
 #include "host/gidraw.h"
 #include "host/gigeometry.h"
 #include "standin/host/dbclass.h"
+#include "standin/host/dbcurvefields.h"
 #include "standin/host/dbgeom.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbEllipse, OvDbCurve, u"ELLIPSE")
 
-using standin::host::db::kTwoPi;
+namespace db = standin::host::db;
+using db::kTwoPi;
 
 namespace {
 
@@ -26,8 +28,8 @@ bool validRatio(double ratio) { return ratio > 0.0 && ratio <= 1.0 + 1e-12; }
 // Angles stay in [0, 2pi], the end above the start.
 void normalizeRange(double& start, double& end) {
   double sweep = end - start;
-  start = standin::host::db::normalizeAngle(start);
-  if (!(sweep > 0.0) || sweep >= kTwoPi) sweep = standin::host::db::normalizeAngle(sweep);
+  start = db::normalizeAngle(start);
+  if (!(sweep > 0.0) || sweep >= kTwoPi) sweep = db::normalizeAngle(sweep);
   if (sweep == 0.0) sweep = kTwoPi;
   end = start + sweep;
 }
@@ -47,7 +49,7 @@ Vorn::ErrorStatus OvDbEllipse::set(const OvGePoint3d& center, const OvGeVector3d
                                    double radiusRatio, double startAngle, double endAngle) {
   OvGeVector3d unit;
   double major = majorAxis.length();
-  if (standin::host::db::unitNormal(normal, unit) != Vorn::eOK || !(major > 0.0) || !validRatio(radiusRatio) ||
+  if (db::unitNormal(normal, unit) != Vorn::eOK || !(major > 0.0) || !validRatio(radiusRatio) ||
       std::fabs(majorAxis.dotProduct(unit)) > 1e-10 * major || !std::isfinite(startAngle) || !std::isfinite(endAngle)) {
     return Vorn::eInvalidInput;
   }
@@ -72,11 +74,7 @@ double OvDbEllipse::startAngle() const { return mStartAngle; }
 double OvDbEllipse::endAngle() const { return mEndAngle; }
 bool OvDbEllipse::isClosed() const { return mEndAngle - mStartAngle >= kTwoPi - 1e-12; }
 
-Vorn::ErrorStatus OvDbEllipse::setCenter(const OvGePoint3d& center) {
-  Vorn::ErrorStatus status = assertWriteEnabled();
-  if (status == Vorn::eOK) mCenter = center;
-  return status;
-}
+Vorn::ErrorStatus OvDbEllipse::setCenter(const OvGePoint3d& center) { return db::setField(*this, mCenter, center); }
 
 Vorn::ErrorStatus OvDbEllipse::setRadiusRatio(double ratio) {
   if (!validRatio(ratio)) return Vorn::eInvalidInput;
@@ -89,7 +87,7 @@ Vorn::ErrorStatus OvDbEllipse::setStartAngle(double angle) {
   if (!std::isfinite(angle)) return Vorn::eInvalidInput;
   Vorn::ErrorStatus status = assertWriteEnabled();
   if (status != Vorn::eOK) return status;
-  double end = standin::host::db::normalizeAngle(mEndAngle);
+  double end = db::normalizeAngle(mEndAngle);
   mStartAngle = angle;
   mEndAngle = end;
   normalizeRange(mStartAngle, mEndAngle);
@@ -140,7 +138,7 @@ Vorn::ErrorStatus OvDbEllipse::getParamAtPoint(const OvGePoint3d& point, double&
   OvGeVector3d minor = minorAxis();
   double c = d.dotProduct(mMajorAxis) / mMajorAxis.lengthSqrd();
   double s = d.dotProduct(minor) / minor.lengthSqrd();
-  double t = mStartAngle + standin::host::db::normalizeAngle(std::atan2(s, c) - mStartAngle);
+  double t = mStartAngle + db::normalizeAngle(std::atan2(s, c) - mStartAngle);
   if (t > mEndAngle + 1e-12 || !pointAt(t).isEqualTo(point)) return Vorn::eInvalidInput;
   param = t;
   return Vorn::eOK;
@@ -160,67 +158,35 @@ Vorn::ErrorStatus OvDbEllipse::getDistAtParam(double param, double& dist) const 
 
 // The sector swept from the centre, closed by the chord.
 Vorn::ErrorStatus OvDbEllipse::getArea(double& area) const {
-  double a = mMajorAxis.length(), b = a * mRatio, sweep = mEndAngle - mStartAngle;
-  area = a * b * (sweep - std::sin(sweep)) / 2.0;
+  const double a = mMajorAxis.length();
+  area = db::segmentArea(a, a * mRatio, mEndAngle - mStartAngle);
   return Vorn::eOK;
 }
 
 Vorn::ErrorStatus OvDbEllipse::dwgInFields(OvDbDwgFiler* filer) {
-  Vorn::ErrorStatus status = OvDbCurve::dwgInFields(filer);
-  if (status != Vorn::eOK) return status;
-  OvGePoint3d center;
-  OvGeVector3d normal, major;
-  double ratio = 1.0, start = 0.0, end = kTwoPi;
-  filer->readPoint3d(&center);
-  filer->readVector3d(&normal);
-  filer->readVector3d(&major);
-  filer->readDouble(&ratio);
-  filer->readDouble(&start);
-  filer->readDouble(&end);
-  if (filer->filerStatus() == Vorn::eOK) {
-    mCenter = center;
-    mNormal = normal;
-    mMajorAxis = major;
-    mRatio = ratio;
-    mStartAngle = start;
-    mEndAngle = end;
-  }
-  return filer->filerStatus();
+  return db::dwgIn<OvDbCurve>(this, filer, mCenter, mNormal, mMajorAxis, mRatio, mStartAngle, mEndAngle);
 }
 
 Vorn::ErrorStatus OvDbEllipse::dwgOutFields(OvDbDwgFiler* filer) const {
-  Vorn::ErrorStatus status = OvDbCurve::dwgOutFields(filer);
-  if (status != Vorn::eOK) return status;
-  filer->writePoint3d(mCenter);
-  filer->writeVector3d(mNormal);
-  filer->writeVector3d(mMajorAxis);
-  filer->writeDouble(mRatio);
-  filer->writeDouble(mStartAngle);
-  filer->writeDouble(mEndAngle);
-  return filer->filerStatus();
+  return db::dwgOut<OvDbCurve>(this, filer, mCenter, mNormal, mMajorAxis, mRatio, mStartAngle, mEndAngle);
 }
 
+// The groups are taken together, through set(): an ellipse that breaks its
+// rules is refused with the filer's error.
 Vorn::ErrorStatus OvDbEllipse::dxfInFields(OvDbDxfFiler* filer) {
-  Vorn::ErrorStatus status = OvDbCurve::dxfInFields(filer);
-  if (status != Vorn::eOK) return status;
-  if (!filer->atSubclassData(u"OvDbEllipse")) return filer->filerStatus();
   OvGePoint3d center = mCenter;
   OvGeVector3d normal = mNormal, major = mMajorAxis;
   double ratio = mRatio, start = mStartAngle, end = mEndAngle;
-  for (;;) {
-    ovresbuf item;
-    status = filer->readItem(&item);
-    if (status != Vorn::eOK) break;
-    const double* p = item.resval.rpoint;
+  auto take = [&](const ovresbuf& item) {
     switch (item.restype) {
       case OvDb::kDxfXCoord:
-        center.set(p[0], p[1], p[2]);
+        center = db::groupPoint(item);
         break;
       case kDxfMajorAxis:
-        major.set(p[0], p[1], p[2]);
+        major = db::groupVector(item);
         break;
       case OvDb::kDxfNormalX:
-        normal.set(p[0], p[1], p[2]);
+        normal = db::groupVector(item);
         break;
       case kDxfRatio:
         ratio = item.resval.rreal;
@@ -234,24 +200,27 @@ Vorn::ErrorStatus OvDbEllipse::dxfInFields(OvDbDxfFiler* filer) {
       default:
         break;
     }
-  }
-  if (filer->filerStatus() != Vorn::eOK) return filer->filerStatus();
-  return set(center, normal, major, ratio, start, end) == Vorn::eOK
-             ? Vorn::eOK
-             : filer->setError(Vorn::eInvalidInput, u"Invalid ellipse");
+    return true;
+  };
+  auto finish = [&] {
+    if (filer->filerStatus() != Vorn::eOK) return filer->filerStatus();
+    return set(center, normal, major, ratio, start, end) == Vorn::eOK
+               ? Vorn::eOK
+               : filer->setError(Vorn::eInvalidInput, u"Invalid ellipse");
+  };
+  return db::dxfIn<OvDbCurve>(this, filer, u"OvDbEllipse", take, finish);
 }
 
 Vorn::ErrorStatus OvDbEllipse::dxfOutFields(OvDbDxfFiler* filer) const {
-  Vorn::ErrorStatus status = OvDbCurve::dxfOutFields(filer);
-  if (status != Vorn::eOK) return status;
-  filer->writeString(OvDb::kDxfSubclass, u"OvDbEllipse");
-  filer->writePoint3d(OvDb::kDxfXCoord, mCenter);
-  filer->writeVector3d(static_cast<OvDb::DxfCode>(kDxfMajorAxis), mMajorAxis);
-  filer->writeVector3d(OvDb::kDxfNormalX, mNormal);
-  filer->writeDouble(static_cast<OvDb::DxfCode>(kDxfRatio), mRatio);
-  filer->writeDouble(static_cast<OvDb::DxfCode>(kDxfStart), mStartAngle);
-  filer->writeDouble(static_cast<OvDb::DxfCode>(kDxfEnd), mEndAngle);
-  return filer->filerStatus();
+  return db::dxfOut<OvDbCurve>(this, filer, [&] {
+    filer->writeString(OvDb::kDxfSubclass, u"OvDbEllipse");
+    filer->writePoint3d(OvDb::kDxfXCoord, mCenter);
+    filer->writeVector3d(static_cast<OvDb::DxfCode>(kDxfMajorAxis), mMajorAxis);
+    filer->writeVector3d(OvDb::kDxfNormalX, mNormal);
+    filer->writeDouble(static_cast<OvDb::DxfCode>(kDxfRatio), mRatio);
+    filer->writeDouble(static_cast<OvDb::DxfCode>(kDxfStart), mStartAngle);
+    filer->writeDouble(static_cast<OvDb::DxfCode>(kDxfEnd), mEndAngle);
+  });
 }
 
 bool OvDbEllipse::subWorldDraw(OvGiWorldDraw* worldDraw) {
@@ -272,7 +241,7 @@ Vorn::ErrorStatus OvDbEllipse::subTransformBy(const OvGeMatrix3d& transform) {
     return Vorn::eCannotScaleNonUniformly;
   }
   OvGeVector3d normal;
-  if (standin::host::db::unitNormal(major.crossProduct(minor), normal) != Vorn::eOK) return Vorn::eInvalidInput;
+  if (db::unitNormal(major.crossProduct(minor), normal) != Vorn::eOK) return Vorn::eInvalidInput;
   mCenter.transformBy(transform);
   mNormal = normal;
   if (lMinor > lMajor) {
@@ -290,32 +259,25 @@ Vorn::ErrorStatus OvDbEllipse::subTransformBy(const OvGeMatrix3d& transform) {
 }
 
 Vorn::ErrorStatus OvDbEllipse::subGetGeomExtents(OvDbExtents& extents) const {
-  standin::host::db::addEllipticExtents(extents, mCenter, mMajorAxis, minorAxis(), mStartAngle,
-                                        mEndAngle - mStartAngle);
+  db::addEllipticExtents(extents, mCenter, mMajorAxis, minorAxis(), mStartAngle, mEndAngle - mStartAngle);
   return Vorn::eOK;
 }
 
 Vorn::ErrorStatus OvDbEllipse::subGetGripPoints(OvGePoint3dArray& gripPoints, OvDbIntArray&, OvDbIntArray&) const {
   gripPoints.append(mCenter);
-  for (int quadrant = 0; quadrant < 4; ++quadrant) gripPoints.append(pointAt(quadrant * M_PI / 2.0));
+  db::appendQuadrants(gripPoints, [this](double angle) { return pointAt(angle); });
   return Vorn::eOK;
 }
 
+// Only the centre grip moves an ellipse.
 Vorn::ErrorStatus OvDbEllipse::subMoveGripPointsAt(const OvDbIntArray& indices, const OvGeVector3d& offset) {
-  for (int index : indices) {
-    if (index < 0 || index > 4) return Vorn::eInvalidIndex;
-  }
-  for (int index : indices) {
-    if (index == 0) {
-      mCenter += offset;
-      return Vorn::eOK;
-    }
-  }
+  Vorn::ErrorStatus status = Vorn::eOK;
+  if (db::moveCentreGrip(indices, offset, mCenter, status)) return status;
   return indices.isEmpty() ? Vorn::eOK : Vorn::eNotApplicable;
 }
 
 Vorn::ErrorStatus OvDbEllipse::subGetStretchPoints(OvGePoint3dArray&) const { return Vorn::eOK; }
 
 Vorn::ErrorStatus OvDbEllipse::subMoveStretchPointsAt(const OvDbIntArray& indices, const OvGeVector3d&) {
-  return indices.isEmpty() ? Vorn::eOK : Vorn::eInvalidIndex;
+  return db::moveNoStretchPoints(indices);
 }

@@ -8,13 +8,15 @@
 #include "host/gidraw.h"
 #include "host/gigeometry.h"
 #include "standin/host/dbclass.h"
+#include "standin/host/dbcurvefields.h"
 #include "standin/host/dbgeom.h"
 #include "standin/host/dboutput.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbLine, OvDbCurve, u"LINE")
 
+namespace db = standin::host::db;
+
 namespace {
-constexpr int kDxfThickness = 39;
 constexpr int kDxfEnd = 11;
 }  // namespace
 
@@ -27,31 +29,10 @@ OvGePoint3d OvDbLine::endPoint() const { return mEnd; }
 OvGeVector3d OvDbLine::normal() const { return mNormal; }
 double OvDbLine::thickness() const { return mThickness; }
 
-Vorn::ErrorStatus OvDbLine::setStartPoint(const OvGePoint3d& point) {
-  Vorn::ErrorStatus status = assertWriteEnabled();
-  if (status == Vorn::eOK) mStart = point;
-  return status;
-}
-
-Vorn::ErrorStatus OvDbLine::setEndPoint(const OvGePoint3d& point) {
-  Vorn::ErrorStatus status = assertWriteEnabled();
-  if (status == Vorn::eOK) mEnd = point;
-  return status;
-}
-
-Vorn::ErrorStatus OvDbLine::setNormal(const OvGeVector3d& normal) {
-  OvGeVector3d unit;
-  Vorn::ErrorStatus status = standin::host::db::unitNormal(normal, unit);
-  if (status == Vorn::eOK) status = assertWriteEnabled();
-  if (status == Vorn::eOK) mNormal = unit;
-  return status;
-}
-
-Vorn::ErrorStatus OvDbLine::setThickness(double thickness) {
-  Vorn::ErrorStatus status = assertWriteEnabled();
-  if (status == Vorn::eOK) mThickness = thickness;
-  return status;
-}
+Vorn::ErrorStatus OvDbLine::setStartPoint(const OvGePoint3d& point) { return db::setField(*this, mStart, point); }
+Vorn::ErrorStatus OvDbLine::setEndPoint(const OvGePoint3d& point) { return db::setField(*this, mEnd, point); }
+Vorn::ErrorStatus OvDbLine::setNormal(const OvGeVector3d& normal) { return db::setNormalField(*this, mNormal, normal); }
+Vorn::ErrorStatus OvDbLine::setThickness(double thickness) { return db::setField(*this, mThickness, thickness); }
 
 Vorn::ErrorStatus OvDbLine::getStartParam(double& param) const {
   param = 0.0;
@@ -108,72 +89,31 @@ Vorn::ErrorStatus OvDbLine::getArea(double& area) const {
 }
 
 Vorn::ErrorStatus OvDbLine::dwgInFields(OvDbDwgFiler* filer) {
-  Vorn::ErrorStatus status = OvDbCurve::dwgInFields(filer);
-  if (status != Vorn::eOK) return status;
-  OvGePoint3d start, end;
-  OvGeVector3d normal;
-  double thickness = 0.0;
-  filer->readPoint3d(&start);
-  filer->readPoint3d(&end);
-  filer->readVector3d(&normal);
-  filer->readDouble(&thickness);
-  if (filer->filerStatus() == Vorn::eOK) {
-    mStart = start;
-    mEnd = end;
-    mNormal = normal;
-    mThickness = thickness;
-  }
-  return filer->filerStatus();
+  return db::dwgIn<OvDbCurve>(this, filer, mStart, mEnd, mNormal, mThickness);
 }
 
 Vorn::ErrorStatus OvDbLine::dwgOutFields(OvDbDwgFiler* filer) const {
-  Vorn::ErrorStatus status = OvDbCurve::dwgOutFields(filer);
-  if (status != Vorn::eOK) return status;
-  filer->writePoint3d(mStart);
-  filer->writePoint3d(mEnd);
-  filer->writeVector3d(mNormal);
-  filer->writeDouble(mThickness);
-  return filer->filerStatus();
+  return db::dwgOut<OvDbCurve>(this, filer, mStart, mEnd, mNormal, mThickness);
 }
 
 Vorn::ErrorStatus OvDbLine::dxfInFields(OvDbDxfFiler* filer) {
-  Vorn::ErrorStatus status = OvDbCurve::dxfInFields(filer);
-  if (status != Vorn::eOK) return status;
-  if (!filer->atSubclassData(u"OvDbLine")) return filer->filerStatus();
-  for (;;) {
-    ovresbuf item;
-    status = filer->readItem(&item);
-    if (status != Vorn::eOK) break;
-    const double* p = item.resval.rpoint;
-    switch (item.restype) {
-      case OvDb::kDxfXCoord:
-        mStart.set(p[0], p[1], p[2]);
-        break;
-      case kDxfEnd:
-        mEnd.set(p[0], p[1], p[2]);
-        break;
-      case OvDb::kDxfNormalX:
-        standin::host::db::unitNormal(OvGeVector3d(p[0], p[1], p[2]), mNormal);
-        break;
-      case kDxfThickness:
-        mThickness = item.resval.rreal;
-        break;
-      default:
-        break;
-    }
-  }
-  return filer->filerStatus();
+  auto take = [&](const ovresbuf& item) {
+    if (item.restype == OvDb::kDxfXCoord) mStart = db::groupPoint(item);
+    if (item.restype == kDxfEnd) mEnd = db::groupPoint(item);
+    db::takeThicknessOrNormal(item, mThickness, mNormal);
+    return true;
+  };
+  return db::dxfIn<OvDbCurve>(this, filer, u"OvDbLine", take, [&] { return filer->filerStatus(); });
 }
 
 Vorn::ErrorStatus OvDbLine::dxfOutFields(OvDbDxfFiler* filer) const {
-  Vorn::ErrorStatus status = OvDbCurve::dxfOutFields(filer);
-  if (status != Vorn::eOK) return status;
-  filer->writeString(OvDb::kDxfSubclass, u"OvDbLine");
-  if (mThickness != 0.0) filer->writeDouble(static_cast<OvDb::DxfCode>(kDxfThickness), mThickness);
-  filer->writePoint3d(OvDb::kDxfXCoord, mStart);
-  filer->writePoint3d(static_cast<OvDb::DxfCode>(kDxfEnd), mEnd);
-  if (mNormal != OvGeVector3d::kZAxis) filer->writeVector3d(OvDb::kDxfNormalX, mNormal);
-  return filer->filerStatus();
+  return db::dxfOut<OvDbCurve>(this, filer, [&] {
+    filer->writeString(OvDb::kDxfSubclass, u"OvDbLine");
+    db::writeThickness(filer, mThickness);
+    filer->writePoint3d(OvDb::kDxfXCoord, mStart);
+    filer->writePoint3d(static_cast<OvDb::DxfCode>(kDxfEnd), mEnd);
+    db::writeNormal(filer, mNormal);
+  });
 }
 
 bool OvDbLine::subWorldDraw(OvGiWorldDraw* worldDraw) {
@@ -187,16 +127,16 @@ void OvDbLine::subList() const {
   OvDbCurve::subList();
   OvString line;
   line.format(u"from point, X=%g  Y=%g  Z=%g", mStart.x, mStart.y, mStart.z);
-  standin::host::db::recordListing(line.kwszPtr());
+  db::recordListing(line.kwszPtr());
   line.format(u"to point, X=%g  Y=%g  Z=%g", mEnd.x, mEnd.y, mEnd.z);
-  standin::host::db::recordListing(line.kwszPtr());
+  db::recordListing(line.kwszPtr());
 }
 
 Vorn::ErrorStatus OvDbLine::subTransformBy(const OvGeMatrix3d& transform) {
   OvGeVector3d normal = mNormal;
   normal.transformBy(transform);
   OvGeVector3d unit = mNormal;
-  standin::host::db::unitNormal(normal, unit);
+  db::unitNormal(normal, unit);
   mStart.transformBy(transform);
   mEnd.transformBy(transform);
   mNormal = unit;
@@ -279,5 +219,5 @@ Vorn::ErrorStatus OvDbLine::subGetOsnapPoints(OvDb::OsnapMode mode, int64_t, con
 
 Vorn::ErrorStatus OvDbLine::subIntersectWith(const OvDbEntity* other, OvDb::Intersect type, OvGePoint3dArray& points,
                                              int64_t, int64_t) const {
-  return standin::host::db::intersectEntities(this, other, type, points);
+  return db::intersectEntities(this, other, type, points);
 }

@@ -14,6 +14,7 @@
 #include "host/gidraw.h"
 #include "host/gigeometry.h"
 #include "standin/host/dbclass.h"
+#include "standin/host/dbcurvefields.h"
 #include "standin/host/dbgeom.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbPolyline, OvDbCurve, u"LWPOLYLINE")
@@ -23,7 +24,6 @@ namespace db = standin::host::db;
 namespace {
 
 constexpr int kDxfElevation = 38;
-constexpr int kDxfThickness = 39;
 constexpr int kDxfStartWidth = 40;
 constexpr int kDxfEndWidth = 41;
 constexpr int kDxfBulge = 42;
@@ -154,38 +154,24 @@ Vorn::ErrorStatus OvDbPolyline::getArcSegAt(unsigned int index, OvGeCircArc3d& a
 
 bool OvDbPolyline::isClosed() const { return mClosed; }
 
-Vorn::ErrorStatus OvDbPolyline::setClosed(bool closed) {
-  Vorn::ErrorStatus status = assertWriteEnabled();
-  if (status == Vorn::eOK) mClosed = closed;
-  return status;
-}
+Vorn::ErrorStatus OvDbPolyline::setClosed(bool closed) { return db::setField(*this, mClosed, closed); }
 
 double OvDbPolyline::elevation() const { return mElevation; }
 
 Vorn::ErrorStatus OvDbPolyline::setElevation(double elevation) {
   if (!std::isfinite(elevation)) return Vorn::eInvalidInput;
-  Vorn::ErrorStatus status = assertWriteEnabled();
-  if (status == Vorn::eOK) mElevation = elevation;
-  return status;
+  return db::setField(*this, mElevation, elevation);
 }
 
 OvGeVector3d OvDbPolyline::normal() const { return mNormal; }
 
 Vorn::ErrorStatus OvDbPolyline::setNormal(const OvGeVector3d& normal) {
-  OvGeVector3d unit;
-  Vorn::ErrorStatus status = db::unitNormal(normal, unit);
-  if (status == Vorn::eOK) status = assertWriteEnabled();
-  if (status == Vorn::eOK) mNormal = unit;
-  return status;
+  return db::setNormalField(*this, mNormal, normal);
 }
 
 double OvDbPolyline::thickness() const { return mThickness; }
 
-Vorn::ErrorStatus OvDbPolyline::setThickness(double thickness) {
-  Vorn::ErrorStatus status = assertWriteEnabled();
-  if (status == Vorn::eOK) mThickness = thickness;
-  return status;
-}
+Vorn::ErrorStatus OvDbPolyline::setThickness(double thickness) { return db::setField(*this, mThickness, thickness); }
 
 Vorn::ErrorStatus OvDbPolyline::getConstantWidth(double& width) const {
   width = mConstantWidth;
@@ -359,18 +345,12 @@ Vorn::ErrorStatus OvDbPolyline::dwgOutFields(OvDbDwgFiler* filer) const {
 
 // DXF: each group 10 starts a vertex; 40, 41 and 42 belong to the last one.
 Vorn::ErrorStatus OvDbPolyline::dxfInFields(OvDbDxfFiler* filer) {
-  Vorn::ErrorStatus status = OvDbCurve::dxfInFields(filer);
-  if (status != Vorn::eOK) return status;
-  if (!filer->atSubclassData(u"OvDbPolyline")) return filer->filerStatus();
   std::vector<Vertex> vertices;
-  for (;;) {
-    ovresbuf item;
-    status = filer->readItem(&item);
-    if (status != Vorn::eOK) break;
-    const double* p = item.resval.rpoint;
+  auto take = [&](const ovresbuf& item) {
     switch (item.restype) {
       case OvDb::kDxfXCoord:
-        vertices.push_back(Vertex{OvGePoint2d(p[0], p[1]), 0.0, mConstantWidth, mConstantWidth, 0});
+        vertices.push_back(
+            Vertex{OvGePoint2d(item.resval.rpoint[0], item.resval.rpoint[1]), 0.0, mConstantWidth, mConstantWidth, 0});
         break;
       case kDxfStartWidth:
         if (!vertices.empty()) vertices.back().startWidth = item.resval.rreal;
@@ -390,18 +370,17 @@ Vorn::ErrorStatus OvDbPolyline::dxfInFields(OvDbDxfFiler* filer) {
       case kDxfElevation:
         mElevation = item.resval.rreal;
         break;
-      case kDxfThickness:
-        mThickness = item.resval.rreal;
-        break;
-      case OvDb::kDxfNormalX:
-        db::unitNormal(OvGeVector3d(p[0], p[1], p[2]), mNormal);
-        break;
       default:
+        db::takeThicknessOrNormal(item, mThickness, mNormal);
         break;
     }
-  }
-  mVertices = std::move(vertices);
-  return filer->filerStatus();
+    return true;
+  };
+  auto finish = [&] {
+    mVertices = std::move(vertices);
+    return filer->filerStatus();
+  };
+  return db::dxfIn<OvDbCurve>(this, filer, u"OvDbPolyline", take, finish);
 }
 
 Vorn::ErrorStatus OvDbPolyline::dxfOutFields(OvDbDxfFiler* filer) const {
@@ -412,7 +391,7 @@ Vorn::ErrorStatus OvDbPolyline::dxfOutFields(OvDbDxfFiler* filer) const {
   filer->writeInt16(static_cast<OvDb::DxfCode>(kDxfFlags), mClosed ? kClosedFlag : 0);
   filer->writeDouble(static_cast<OvDb::DxfCode>(kDxfConstantWidth), mConstantWidth);
   if (mElevation != 0.0) filer->writeDouble(static_cast<OvDb::DxfCode>(kDxfElevation), mElevation);
-  if (mThickness != 0.0) filer->writeDouble(static_cast<OvDb::DxfCode>(kDxfThickness), mThickness);
+  db::writeThickness(filer, mThickness);
   for (const Vertex& v : mVertices) {
     filer->writePoint2d(OvDb::kDxfXCoord, v.point);
     if (v.startWidth != mConstantWidth || v.endWidth != mConstantWidth) {
@@ -421,7 +400,7 @@ Vorn::ErrorStatus OvDbPolyline::dxfOutFields(OvDbDxfFiler* filer) const {
     }
     if (v.bulge != 0.0) filer->writeDouble(static_cast<OvDb::DxfCode>(kDxfBulge), v.bulge);
   }
-  if (mNormal != OvGeVector3d::kZAxis) filer->writeVector3d(OvDb::kDxfNormalX, mNormal);
+  db::writeNormal(filer, mNormal);
   return filer->filerStatus();
 }
 

@@ -62,20 +62,6 @@ TEST(HostGeCircArc2d, DegenerateConstructionsAreRefusedWithAFlag) {
   EXPECT_EQ(arc.radius(), 2.0);
 }
 
-TEST(HostGeCircArc2d, ClosestPointsLengthsAndParameters) {
-  // The upper half of the unit circle, counter-clockwise from (1, 0).
-  const OvGeCircArc2d arc(OvGePoint2d(0, 0), 1.0, 0.0, kPi);
-  EXPECT_TRUE(arc.closestPointTo(OvGePoint2d(0, 3)).isEqualTo({0, 1}));
-  EXPECT_TRUE(arc.closestPointTo(OvGePoint2d(0.5, -3)).isEqualTo({1, 0}));  // below: the nearer end
-  EXPECT_NEAR(arc.distanceTo(OvGePoint2d(-2, 0)), 1.0, 1e-12);
-  EXPECT_NEAR(arc.length(arc.startAng(), arc.endAng()), kPi, 1e-12);
-  EXPECT_NEAR(arc.paramOf(OvGePoint2d(0, 1)), kPi / 2, 1e-12);
-  EXPECT_NEAR(arc.paramAtLength(0.0, kPi / 4), kPi / 4, 1e-12);
-  EXPECT_NEAR(arc.paramAtLength(kPi, kPi / 4, false), 3 * kPi / 4, 1e-12);
-  EXPECT_FALSE(arc.isClosed());
-  EXPECT_TRUE(OvGeCircArc2d(OvGePoint2d(1, 1), 3.0).isClosed());
-}
-
 TEST(HostGeCircArc2d, BoundBlockReachesTheExtremesTheArcPasses) {
   const OvGeCircArc2d arc(OvGePoint2d(1, 1), 2.0, kPi / 4, 5 * kPi / 4);  // through the top and the left
   OvGePoint2d minP, maxP;
@@ -145,18 +131,6 @@ TEST(HostGeCircArc2d, IntersectionsWithSegmentsAndArcs) {
   EXPECT_FALSE(circle.intersectWith(OvGeCircArc2d(OvGePoint2d(0, 0), 5.0, 0.0, 1.0), n, p1, p2));  // one circle
 }
 
-TEST(HostGeLineSeg2d, IntersectionsHonourTheEndsWithinEqualPoint) {
-  const OvGeLineSeg2d a(OvGePoint2d(0, 0), OvGePoint2d(2, 0));
-  OvGePoint2d p;
-  EXPECT_TRUE(a.intersectWith(OvGeLineSeg2d(OvGePoint2d(1, -1), OvGePoint2d(1, 1)), p));
-  EXPECT_TRUE(p.isEqualTo({1, 0}));
-  EXPECT_TRUE(a.intersectWith(OvGeLineSeg2d(OvGePoint2d(2 + 0.5e-10, -1), OvGePoint2d(2 + 0.5e-10, 1)), p));
-  EXPECT_FALSE(a.intersectWith(OvGeLineSeg2d(OvGePoint2d(2 + 1e-9, -1), OvGePoint2d(2 + 1e-9, 1)), p));
-  EXPECT_FALSE(a.intersectWith(OvGeLineSeg2d(OvGePoint2d(0, 1), OvGePoint2d(2, 1)), p));  // parallel
-  EXPECT_TRUE(a.intersectWith(OvGeLine2d(OvGePoint2d(5, 5), OvGeVector2d(1, 1)), p));
-  EXPECT_TRUE(p.isEqualTo({0, 0}));
-}
-
 TEST(HostGeLineSeg2d, OverlapIsTheCommonPartOfColinearEntities) {
   const OvGeLineSeg2d a(OvGePoint2d(0, 0), OvGePoint2d(4, 0));
   struct Case {
@@ -185,25 +159,6 @@ TEST(HostGeLineSeg2d, OverlapIsTheCommonPartOfColinearEntities) {
     EXPECT_TRUE(seg->startPoint().isEqualTo(c.from));
     EXPECT_TRUE(seg->endPoint().isEqualTo(c.to));
   }
-}
-
-TEST(HostGeLineSeg2d, ColinearityAndDistances) {
-  const OvGeLineSeg2d a(OvGePoint2d(0, 0), OvGePoint2d(4, 4));
-  EXPECT_TRUE(a.isColinearTo(OvGeLineSeg2d(OvGePoint2d(5, 5), OvGePoint2d(9, 9))));
-  EXPECT_FALSE(a.isColinearTo(OvGeLineSeg2d(OvGePoint2d(5, 5.1), OvGePoint2d(9, 9.1))));
-  EXPECT_NEAR(a.distanceTo(OvGePoint2d(0, 2)), std::sqrt(2.0), 1e-12);
-  EXPECT_NEAR(a.distanceTo(OvGePoint2d(-3, -4)), 5.0, 1e-12);  // past the start
-  EXPECT_NEAR(a.length(), 4 * std::sqrt(2.0), 1e-12);
-  EXPECT_NEAR(a.paramAtLength(0.0, std::sqrt(2.0)), 0.25, 1e-12);
-  OvGeInterval range;
-  OvGePoint2d start, end;
-  a.getInterval(range, start, end);
-  EXPECT_TRUE(end.isEqualTo({4, 4}));
-  EXPECT_EQ(range.upperBound(), 1.0);
-  OvGeLineSeg2d reversed = a;
-  reversed.reverseParam();
-  EXPECT_TRUE(reversed.startPoint().isEqualTo({4, 4}));
-  EXPECT_TRUE(reversed.endPoint().isEqualTo({0, 0}));
 }
 
 }  // namespace

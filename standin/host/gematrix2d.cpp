@@ -1,10 +1,12 @@
-// OvGeMatrix2d: products, inversion with the singularity rule, conformality
-// and the standard transforms.
+// OvGeMatrix2d: the determinant and singularity rule, the adjugate,
+// conformality, coordinate systems and rotations; the rest is shared with
+// OvGeMatrix3d (gematrix.inc).
 #include "host/gematrix2d.h"
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
+
+#include "standin/host/gedim.h"
 
 namespace {
 
@@ -47,70 +49,8 @@ OvGeMatrix2d invertRegular(const OvGeMatrix2d& m) {
 
 }  // namespace
 
-constinit const OvGeMatrix2d OvGeMatrix2d::kIdentity;
-
-OvGeMatrix2d& OvGeMatrix2d::setToIdentity() {
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) entry[r][c] = r == c ? 1.0 : 0.0;
-  return *this;
-}
-
-OvGeMatrix2d& OvGeMatrix2d::setToProduct(const OvGeMatrix2d& a, const OvGeMatrix2d& b) {
-  OvGeMatrix2d result;
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) {
-      double sum = 0.0;
-      for (int k = 0; k < 3; ++k) sum += a.entry[r][k] * b.entry[k][c];
-      result.entry[r][c] = sum;
-    }
-  }
-  return *this = result;
-}
-
-OvGeMatrix2d& OvGeMatrix2d::preMultBy(const OvGeMatrix2d& left) { return setToProduct(left, *this); }
-
-OvGeMatrix2d& OvGeMatrix2d::postMultBy(const OvGeMatrix2d& right) { return setToProduct(*this, right); }
-
-OvGeMatrix2d OvGeMatrix2d::operator*(const OvGeMatrix2d& m) const {
-  OvGeMatrix2d result;
-  return result.setToProduct(*this, m);
-}
-
-bool OvGeMatrix2d::isSingular(const OvGeTol& tol) const { return singular(*this, tol.equalVector()); }
-
-bool OvGeMatrix2d::inverse(OvGeMatrix2d& result, double tol) const {
-  if (singular(*this, tol)) return false;
-  result = invertRegular(*this);
-  return true;
-}
-
-OvGeMatrix2d& OvGeMatrix2d::invert() {
-  inverse(*this, OvGeContext::gTol.equalVector());
-  return *this;
-}
-
-OvGeMatrix2d OvGeMatrix2d::inverse() const {
-  OvGeMatrix2d result(*this);
-  return result.invert();
-}
-
-OvGeMatrix2d& OvGeMatrix2d::transposeIt() {
-  for (int r = 0; r < 3; ++r)
-    for (int c = r + 1; c < 3; ++c) std::swap(entry[r][c], entry[c][r]);
-  return *this;
-}
-
-OvGeMatrix2d OvGeMatrix2d::transpose() const {
-  OvGeMatrix2d result(*this);
-  return result.transposeIt();
-}
-
-bool OvGeMatrix2d::isEqualTo(const OvGeMatrix2d& m, const OvGeTol& tol) const {
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c)
-      if (std::fabs(entry[r][c] - m.entry[r][c]) > tol.equalVector()) return false;
-  return true;
-}
+using Dim = ge_internal::Dim2;
+#include "standin/host/gematrix.inc"
 
 bool OvGeMatrix2d::isScaledOrtho(const OvGeTol& tol) const {
   return isAffine(entry) && column(*this, 0).isPerpendicularTo(column(*this, 1), tol);
@@ -136,14 +76,6 @@ bool OvGeMatrix2d::isConformal(double& scale, double& angle, bool& isMirror, OvG
   return true;
 }
 
-OvGeMatrix2d& OvGeMatrix2d::setTranslation(const OvGeVector2d& v) {
-  entry[0][2] = v.x;
-  entry[1][2] = v.y;
-  return *this;
-}
-
-OvGeVector2d OvGeMatrix2d::translation() const { return column(*this, 2); }
-
 OvGeMatrix2d& OvGeMatrix2d::setCoordSystem(const OvGePoint2d& origin, const OvGeVector2d& e0, const OvGeVector2d& e1) {
   setToIdentity();
   entry[0][0] = e0.x;
@@ -159,8 +91,6 @@ void OvGeMatrix2d::getCoordSystem(OvGePoint2d& origin, OvGeVector2d& e0, OvGeVec
   e1 = column(*this, 1);
 }
 
-OvGeMatrix2d& OvGeMatrix2d::setToTranslation(const OvGeVector2d& v) { return setToIdentity().setTranslation(v); }
-
 OvGeMatrix2d& OvGeMatrix2d::setToRotation(double angle, const OvGePoint2d& center) {
   setToIdentity();
   const double c = std::cos(angle);
@@ -170,20 +100,6 @@ OvGeMatrix2d& OvGeMatrix2d::setToRotation(double angle, const OvGePoint2d& cente
   entry[1][0] = s;
   entry[1][1] = c;
   return setTranslation(center.asVector() - *this * center.asVector());
-}
-
-OvGeMatrix2d& OvGeMatrix2d::setToScaling(double factor, const OvGePoint2d& center) {
-  setToIdentity();
-  entry[0][0] = factor;
-  entry[1][1] = factor;
-  return setTranslation(center.asVector() * (1.0 - factor));
-}
-
-OvGeMatrix2d& OvGeMatrix2d::setToMirroring(const OvGePoint2d& center) {
-  setToIdentity();
-  entry[0][0] = -1.0;
-  entry[1][1] = -1.0;
-  return setTranslation(center.asVector() * 2.0);
 }
 
 OvGeMatrix2d& OvGeMatrix2d::setToAlignCoordSys(const OvGePoint2d& fromOrigin, const OvGeVector2d& fromE0,
@@ -198,17 +114,9 @@ OvGeMatrix2d& OvGeMatrix2d::setToAlignCoordSys(const OvGePoint2d& fromOrigin, co
   return setToProduct(to, fromInverse);
 }
 
-OvGeMatrix2d OvGeMatrix2d::translation(const OvGeVector2d& v) { return OvGeMatrix2d().setToTranslation(v); }
-
 OvGeMatrix2d OvGeMatrix2d::rotation(double angle, const OvGePoint2d& center) {
   return OvGeMatrix2d().setToRotation(angle, center);
 }
-
-OvGeMatrix2d OvGeMatrix2d::scaling(double factor, const OvGePoint2d& center) {
-  return OvGeMatrix2d().setToScaling(factor, center);
-}
-
-OvGeMatrix2d OvGeMatrix2d::mirroring(const OvGePoint2d& center) { return OvGeMatrix2d().setToMirroring(center); }
 
 OvGeMatrix2d OvGeMatrix2d::alignCoordSys(const OvGePoint2d& fromOrigin, const OvGeVector2d& fromE0,
                                          const OvGeVector2d& fromE1, const OvGePoint2d& toOrigin,

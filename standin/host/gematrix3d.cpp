@@ -1,5 +1,6 @@
-// OvGeMatrix3d: products, inversion with the singularity rule, and the
-// standard transforms.
+// OvGeMatrix3d: the determinant and singularity rule, the adjugate, the
+// orthogonality tests, coordinate systems, rotations, plane mirrors and
+// projections; the rest is shared with OvGeMatrix2d (gematrix.inc).
 #include "host/gematrix3d.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "host/gematrix2d.h"
 #include "host/geplane.h"
+#include "standin/host/gedim.h"
 
 namespace {
 
@@ -97,72 +99,13 @@ OvGeMatrix3d invertRegular(const OvGeMatrix3d& m) {
 
 }  // namespace
 
-constinit const OvGeMatrix3d OvGeMatrix3d::kIdentity;
-
-OvGeMatrix3d& OvGeMatrix3d::setToIdentity() {
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) entry[r][c] = r == c ? 1.0 : 0.0;
-  return *this;
-}
-
-OvGeMatrix3d& OvGeMatrix3d::setToProduct(const OvGeMatrix3d& a, const OvGeMatrix3d& b) {
-  OvGeMatrix3d result;
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) {
-      double sum = 0.0;
-      for (int k = 0; k < 4; ++k) sum += a.entry[r][k] * b.entry[k][c];
-      result.entry[r][c] = sum;
-    }
-  }
-  return *this = result;
-}
-
-OvGeMatrix3d& OvGeMatrix3d::preMultBy(const OvGeMatrix3d& left) { return setToProduct(left, *this); }
-
-OvGeMatrix3d& OvGeMatrix3d::postMultBy(const OvGeMatrix3d& right) { return setToProduct(*this, right); }
-
-OvGeMatrix3d OvGeMatrix3d::operator*(const OvGeMatrix3d& m) const {
-  OvGeMatrix3d result;
-  return result.setToProduct(*this, m);
-}
-
-bool OvGeMatrix3d::isSingular(const OvGeTol& tol) const { return singular(*this, tol.equalVector()); }
-
-bool OvGeMatrix3d::inverse(OvGeMatrix3d& result, double tol) const {
-  if (singular(*this, tol)) return false;
-  result = invertRegular(*this);
-  return true;
-}
-
-OvGeMatrix3d& OvGeMatrix3d::invert() {
-  inverse(*this, OvGeContext::gTol.equalVector());
-  return *this;
-}
-
-OvGeMatrix3d OvGeMatrix3d::inverse() const { return inverse(OvGeContext::gTol); }
+using Dim = ge_internal::Dim3;
+#include "standin/host/gematrix.inc"
 
 OvGeMatrix3d OvGeMatrix3d::inverse(const OvGeTol& tol) const {
   OvGeMatrix3d result(*this);
   inverse(result, tol.equalVector());
   return result;
-}
-
-OvGeMatrix3d& OvGeMatrix3d::transposeIt() {
-  for (int r = 0; r < 4; ++r)
-    for (int c = r + 1; c < 4; ++c) std::swap(entry[r][c], entry[c][r]);
-  return *this;
-}
-
-OvGeMatrix3d OvGeMatrix3d::transpose() const {
-  OvGeMatrix3d result(*this);
-  return result.transposeIt();
-}
-
-bool OvGeMatrix3d::isEqualTo(const OvGeMatrix3d& m, const OvGeTol& tol) const {
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c)
-      if (std::fabs(entry[r][c] - m.entry[r][c]) > tol.equalVector()) return false;
-  return true;
 }
 
 bool OvGeMatrix3d::isScaledOrtho(const OvGeTol& tol) const {
@@ -197,15 +140,6 @@ double OvGeMatrix3d::norm() const {
   return best;
 }
 
-OvGeMatrix3d& OvGeMatrix3d::setTranslation(const OvGeVector3d& v) {
-  entry[0][3] = v.x;
-  entry[1][3] = v.y;
-  entry[2][3] = v.z;
-  return *this;
-}
-
-OvGeVector3d OvGeMatrix3d::translation() const { return column(*this, 3); }
-
 OvGeMatrix3d& OvGeMatrix3d::setCoordSystem(const OvGePoint3d& origin, const OvGeVector3d& xAxis,
                                            const OvGeVector3d& yAxis, const OvGeVector3d& zAxis) {
   setToIdentity();
@@ -223,8 +157,6 @@ void OvGeMatrix3d::getCoordSystem(OvGePoint3d& origin, OvGeVector3d& xAxis, OvGe
   yAxis = column(*this, 1);
   zAxis = column(*this, 2);
 }
-
-OvGeMatrix3d& OvGeMatrix3d::setToTranslation(const OvGeVector3d& v) { return setToIdentity().setTranslation(v); }
 
 OvGeMatrix3d& OvGeMatrix3d::setToRotation(double angle, const OvGeVector3d& axis, const OvGePoint3d& center) {
   setToIdentity();
@@ -248,12 +180,6 @@ OvGeMatrix3d& OvGeMatrix3d::setToRotation(double angle, const OvGeVector3d& axis
   return setTranslation(center.asVector() - moved);
 }
 
-OvGeMatrix3d& OvGeMatrix3d::setToScaling(double factor, const OvGePoint3d& center) {
-  setToIdentity();
-  for (int i = 0; i < 3; ++i) entry[i][i] = factor;
-  return setTranslation(center.asVector() * (1.0 - factor));
-}
-
 OvGeMatrix3d& OvGeMatrix3d::setToMirroring(const OvGePlane& plane) {
   setToIdentity();
   if (!plane.isValid()) return *this;
@@ -261,12 +187,6 @@ OvGeMatrix3d& OvGeMatrix3d::setToMirroring(const OvGePlane& plane) {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) entry[r][c] -= 2.0 * n[r] * n[c];
   return setTranslation(n * (2.0 * n.dotProduct(plane.pointOnPlane().asVector())));
-}
-
-OvGeMatrix3d& OvGeMatrix3d::setToMirroring(const OvGePoint3d& center) {
-  setToIdentity();
-  for (int i = 0; i < 3; ++i) entry[i][i] = -1.0;
-  return setTranslation(center.asVector() * 2.0);
 }
 
 OvGeMatrix3d& OvGeMatrix3d::setToProjection(const OvGePlane& plane, const OvGeVector3d& direction) {
@@ -315,19 +235,11 @@ OvGeMatrix3d& OvGeMatrix3d::setToWorldToPlane(const OvGeVector3d& normal) { retu
 
 OvGeMatrix3d& OvGeMatrix3d::setToWorldToPlane(const OvGePlane& plane) { return setToPlaneToWorld(plane).invert(); }
 
-OvGeMatrix3d OvGeMatrix3d::translation(const OvGeVector3d& v) { return OvGeMatrix3d().setToTranslation(v); }
-
 OvGeMatrix3d OvGeMatrix3d::rotation(double angle, const OvGeVector3d& axis, const OvGePoint3d& center) {
   return OvGeMatrix3d().setToRotation(angle, axis, center);
 }
 
-OvGeMatrix3d OvGeMatrix3d::scaling(double factor, const OvGePoint3d& center) {
-  return OvGeMatrix3d().setToScaling(factor, center);
-}
-
 OvGeMatrix3d OvGeMatrix3d::mirroring(const OvGePlane& plane) { return OvGeMatrix3d().setToMirroring(plane); }
-
-OvGeMatrix3d OvGeMatrix3d::mirroring(const OvGePoint3d& center) { return OvGeMatrix3d().setToMirroring(center); }
 
 OvGeMatrix3d OvGeMatrix3d::projection(const OvGePlane& plane, const OvGeVector3d& direction) {
   return OvGeMatrix3d().setToProjection(plane, direction);

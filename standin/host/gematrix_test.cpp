@@ -16,41 +16,7 @@ OvGeMatrix3d shear3d(double k) {
   return m;
 }
 
-TEST(HostGeMatrix3d, InverseUndoesRegularMatrices) {
-  const OvGeMatrix3d cases[] = {
-      OvGeMatrix3d::kIdentity,
-      OvGeMatrix3d::translation({5, -3, 2}),
-      OvGeMatrix3d::rotation(0.7, OvGeVector3d(1, 2, 3), OvGePoint3d(4, 5, 6)),
-      OvGeMatrix3d::scaling(1e-4, OvGePoint3d(1, 1, 1)),  // small but regular
-      OvGeMatrix3d::scaling(250.0) * OvGeMatrix3d::mirroring(OvGePlane(OvGePoint3d(0, 0, 1), OvGeVector3d(1, 1, 0))),
-      shear3d(3.0) * OvGeMatrix3d::translation({1, 2, 3}),
-  };
-  for (const OvGeMatrix3d& m : cases) {
-    OvGeMatrix3d inv;
-    ASSERT_TRUE(m.inverse(inv, 1e-10));
-    EXPECT_TRUE((m * inv).isEqualTo(OvGeMatrix3d::kIdentity, OvGeTol(1e-10, 1e-9)));
-    EXPECT_TRUE((inv * m).isEqualTo(OvGeMatrix3d::kIdentity, OvGeTol(1e-10, 1e-9)));
-    EXPECT_FALSE(m.isSingular());
-  }
-}
-
-TEST(HostGeMatrix3d, SingularMatricesAreRefusedAndLeftUnchanged) {
-  OvGeMatrix3d flat = OvGeMatrix3d::kIdentity;
-  flat.entry[2][2] = 0.0;  // projects onto the XY plane
-  OvGeMatrix3d dependent;
-  dependent.setCoordSystem(OvGePoint3d(1, 2, 3), {1, 2, 3}, {2, 4, 6.0000000000001}, {0, 0, 1});
-  const OvGeMatrix3d projection = OvGeMatrix3d::projection(OvGePlane::kXYPlane, OvGeVector3d(1, 1, 1));
-  for (const OvGeMatrix3d& m : {flat, dependent, projection}) {
-    EXPECT_TRUE(m.isSingular());
-    OvGeMatrix3d out = OvGeMatrix3d::translation({7, 7, 7});
-    EXPECT_FALSE(m.inverse(out, OvGeContext::gTol.equalVector()));
-    EXPECT_TRUE(out.isEqualTo(OvGeMatrix3d::translation({7, 7, 7})));  // untouched
-    OvGeMatrix3d copy = m;
-    copy.invert();
-    EXPECT_TRUE(copy.isEqualTo(m));
-    EXPECT_TRUE(m.inverse().isEqualTo(m));
-  }
-}
+// Inversion and singularity, with the cases only space has: gedims_test.cpp.
 
 TEST(HostGeMatrix3d, ScaleAndOrthogonalityOfTheLinearPart) {
   struct Case {
@@ -187,20 +153,8 @@ TEST(HostGeMatrix2d, ConformalMatricesReportScaleAngleAndMirror) {
   }
 }
 
-TEST(HostGeMatrix2d, InverseAndSingularity) {
-  const OvGeMatrix2d m = OvGeMatrix2d::rotation(0.3, OvGePoint2d(2, 1)) * OvGeMatrix2d::scaling(4.0);
-  OvGeMatrix2d inv;
-  ASSERT_TRUE(m.inverse(inv, 1e-10));
-  EXPECT_TRUE((m * inv).isEqualTo(OvGeMatrix2d::kIdentity, OvGeTol(1e-10, 1e-9)));
-
-  OvGeMatrix2d flat;  // columns (1, 2) and (2, 4): dependent
-  flat.entry[0][1] = 2.0;
-  flat.entry[1][0] = 2.0;
-  flat.entry[1][1] = 4.0;
-  EXPECT_TRUE(flat.isSingular());
-  OvGeMatrix2d copy = flat;
-  EXPECT_TRUE(copy.invert().isEqualTo(flat));
-  EXPECT_FALSE(flat.inverse(inv, 1e-10));
+// Inversion and singularity in both dimensions: gedims_test.cpp.
+TEST(HostGeMatrix2d, DeterminantOfAScalingIsItsAreaFactor) {
   EXPECT_NEAR(OvGeMatrix2d::scaling(3.0).det(), 9.0, 1e-12);
 }
 

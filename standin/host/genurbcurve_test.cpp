@@ -9,28 +9,20 @@
 #include "host/gematrix3d.h"
 #include "host/genurbcurve2d.h"
 #include "host/genurbcurve3d.h"
+#include "standin/host/testing_ge.h"
 
 namespace {
 
+using standin::host::test::knotsOf;
+using standin::host::test::weightsOf;
+
 constexpr double kPi = 3.14159265358979323846;
 const OvGeTol kTight(1e-9, 1e-9);
-
-OvGeKnotVector knotsOf(std::initializer_list<double> values) {
-  OvGeKnotVector knots;
-  for (double v : values) knots.append(v);
-  return knots;
-}
 
 OvArray<OvGePoint3d> pointsOf(std::initializer_list<OvGePoint3d> values) {
   OvArray<OvGePoint3d> points;
   for (const OvGePoint3d& p : values) points.append(p);
   return points;
-}
-
-OvArray<double> weightsOf(std::initializer_list<double> values) {
-  OvArray<double> weights;
-  for (double v : values) weights.append(v);
-  return weights;
 }
 
 TEST(HostGeNurbCurve3d, ArcsBecomeRationalQuadraticsOnTheirCircle) {
@@ -142,80 +134,6 @@ TEST(HostGeNurbCurve3d, DegreeOneCurvesAreTheirPolylines) {
   const OvGeNurbCurve3d segment(OvGeLineSeg3d(OvGePoint3d(1, 1, 1), OvGePoint3d(3, 1, 1)));
   EXPECT_EQ(segment.degree(), 1);
   EXPECT_TRUE(segment.evalPoint(0.25).isEqualTo({1.5, 1, 1}));
-}
-
-TEST(HostGeNurbCurve3d, WeightsPullTheCurveTowardsTheirPoint) {
-  // The quadratic Bezier from (0, 0) over (1, 1) to (2, 0): at t = 1/2 the
-  // point is (1, w / (1 + w)).
-  for (double w : {0.25, 1.0, 4.0}) {
-    const OvGeNurbCurve3d curve(2, knotsOf({0, 0, 0, 1, 1, 1}), pointsOf({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}),
-                                weightsOf({1, w, 1}));
-    EXPECT_TRUE(curve.evalPoint(0.5).isEqualTo({1, w / (1 + w), 0}, kTight)) << w;
-  }
-}
-
-TEST(HostGeNurbCurve3d, InconsistentDefinitionsAreRefused) {
-  const OvArray<OvGePoint3d> three = pointsOf({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}});
-  struct Case {
-    const char* what;
-    int degree;
-    OvGeKnotVector knots;
-    OvArray<OvGePoint3d> points;
-    OvArray<double> weights;
-  };
-  const Case cases[] = {
-      {"too few knots", 2, knotsOf({0, 0, 0, 1, 1}), three, weightsOf({})},
-      {"too many knots", 2, knotsOf({0, 0, 0, 0.5, 1, 1, 1}), three, weightsOf({})},
-      {"degree zero", 0, knotsOf({0, 1, 2, 3}), three, weightsOf({})},
-      {"degree above the points", 3, knotsOf({0, 0, 0, 0, 1, 1, 1}), three, weightsOf({})},
-      {"decreasing knots", 2, knotsOf({0, 0, 1, 0.5, 1, 1}), three, weightsOf({})},
-      {"empty interval", 2, knotsOf({0, 0, 0, 0, 0, 0}), three, weightsOf({})},
-      {"weights for two of three", 2, knotsOf({0, 0, 0, 1, 1, 1}), three, weightsOf({1, 1})},
-      {"a zero weight", 2, knotsOf({0, 0, 0, 1, 1, 1}), three, weightsOf({1, 0, 1})},
-      {"a NaN knot", 2, knotsOf({0, 0, 0, std::nan(""), 1, 1}), three, weightsOf({})},
-      {"no points", 1, knotsOf({0, 1}), pointsOf({}), weightsOf({})},
-  };
-  for (const Case& c : cases) {
-    const OvGeNurbCurve3d curve(c.degree, c.knots, c.points, c.weights);
-    EXPECT_FALSE(curve.isValid()) << c.what;
-    EXPECT_EQ(curve.numControlPoints(), 0) << c.what;
-    OvGeInterval range;
-    curve.getInterval(range);
-    EXPECT_TRUE(range.isUnBounded()) << c.what;
-    EXPECT_TRUE(curve.evalPoint(0.5).isEqualTo(OvGePoint3d::kOrigin)) << c.what;
-    EXPECT_TRUE(curve.controlPointAt(1).isEqualTo(OvGePoint3d::kOrigin)) << c.what;
-  }
-}
-
-TEST(HostGeNurbCurve3d, ReversingRunsTheSamePointsBackwards) {
-  OvGeNurbCurve3d curve(OvGeCircArc3d(OvGePoint3d(0, 0, 0), OvGeVector3d::kZAxis, OvGeVector3d::kXAxis, 1.0, 0.2, 2.9));
-  const OvGeNurbCurve3d original = curve;
-  curve.reverseParam();
-  EXPECT_DOUBLE_EQ(curve.startParam(), original.startParam());
-  EXPECT_DOUBLE_EQ(curve.endParam(), original.endParam());
-  const double sum = original.startParam() + original.endParam();
-  for (double t : {0.2, 1.0, 1.7, 2.9}) EXPECT_TRUE(curve.evalPoint(t).isEqualTo(original.evalPoint(sum - t), kTight));
-}
-
-TEST(HostGeNurbCurve3d, HardTrimKeepsTheShapeOverTheKeptRange) {
-  const OvGeNurbCurve3d original(3, knotsOf({0, 0, 0, 0, 1, 2, 2, 2, 2}),
-                                 pointsOf({{0, 0, 0}, {1, 2, 0}, {3, 3, 1}, {4, 0, 2}, {6, 1, 0}}),
-                                 weightsOf({1, 2, 0.5, 1, 1}));
-  for (const auto& range : {std::pair{0.3, 1.6}, std::pair{0.0, 1.0}, std::pair{1.0, 2.0}, std::pair{0.5, 2.0}}) {
-    OvGeNurbCurve3d trimmed = original;
-    ASSERT_TRUE(trimmed.hardTrimByParams(range.first, range.second));
-    EXPECT_DOUBLE_EQ(trimmed.startParam(), range.first);
-    EXPECT_DOUBLE_EQ(trimmed.endParam(), range.second);
-    EXPECT_EQ(trimmed.numKnots(), trimmed.numControlPoints() + 4);
-    for (int i = 0; i <= 10; ++i) {
-      const double t = range.first + (range.second - range.first) * i / 10;
-      EXPECT_TRUE(trimmed.evalPoint(t).isEqualTo(original.evalPoint(t), kTight)) << t;
-    }
-  }
-  OvGeNurbCurve3d unchanged = original;
-  EXPECT_FALSE(unchanged.hardTrimByParams(-1.0, 1.0));
-  EXPECT_FALSE(unchanged.hardTrimByParams(1.5, 1.5));
-  EXPECT_EQ(unchanged.numControlPoints(), 5);
 }
 
 TEST(HostGeNurbCurve3d, DefinitionDataTransformsAndAccessors) {

@@ -7,6 +7,8 @@
 #include "host/geknotvector.h"
 #include "host/gepoint2d.h"
 #include "host/gepoint3d.h"
+#include "host/gevector2d.h"
+#include "host/gevector3d.h"
 #include "host/ovarray.h"
 
 namespace ge_internal {
@@ -63,6 +65,33 @@ void unitArcNurbs(double a0, double a1, OvArray<double>& knots, OvArray<Homog>& 
 // Homogeneous form of a weighted control point.
 inline Homog toHomog(const OvGePoint2d& p, double w) { return {p.x * w, p.y * w, 0.0, w}; }
 inline Homog toHomog(const OvGePoint3d& p, double w) { return {p.x * w, p.y * w, p.z * w, w}; }
+
+// Cartesian form of a homogeneous point.
+template <class Point>
+Point fromHomog(const Homog& h);
+template <>
+inline OvGePoint2d fromHomog(const Homog& h) {
+  return {h.x / h.w, h.y / h.w};
+}
+template <>
+inline OvGePoint3d fromHomog(const Homog& h) {
+  return {h.x / h.w, h.y / h.w, h.z / h.w};
+}
+
+// The derivative of the Cartesian curve C = A / w from the homogeneous point
+// A and its derivative: C' = (A' - w' C) / w.
+template <class Vector>
+Vector rationalDerivative(const Homog& a, const Homog& da);
+template <>
+inline OvGeVector2d rationalDerivative(const Homog& a, const Homog& da) {
+  const OvGePoint2d c = fromHomog<OvGePoint2d>(a);
+  return OvGeVector2d(da.x - da.w * c.x, da.y - da.w * c.y) / a.w;
+}
+template <>
+inline OvGeVector3d rationalDerivative(const Homog& a, const Homog& da) {
+  const OvGePoint3d c = fromHomog<OvGePoint3d>(a);
+  return OvGeVector3d(da.x - da.w * c.x, da.y - da.w * c.y, da.z - da.w * c.z) / a.w;
+}
 
 // Point and first derivative of a valid curve at t, in homogeneous form.
 template <class Point>
