@@ -85,8 +85,8 @@ box get_wire_box(const WIRE* wire, const transf* t = nullptr);
 //   wire_edges          edges no face uses;
 //   wire_vertices       vertices of wire edges only.
 // laminar_edges gets the edges that one face uses (an open sheet's
-// boundary), nonmanifold_vertices the vertices where a wire edge meets a
-// face or where non-manifold edges meet.
+// boundary), nonmanifold_vertices the vertices of wire edges (the body's
+// own wires included) and of non-manifold edges.
 outcome api_manifold_class(BODY* body, ENTITY_LIST*& manifold_edges, ENTITY_LIST*& nonmanifold_edges,
                            ENTITY_LIST& laminar_edges, ENTITY_LIST& nonmanifold_vertices, ENTITY_LIST*& wire_edges,
                            ENTITY_LIST*& wire_vertices);

@@ -74,12 +74,13 @@ outcome api_manifold_class(BODY* body, ENTITY_LIST*& manifold_edges, ENTITY_LIST
     if (!body) raise_topology_error(0);
     if (!is_BODY(body)) raise_topology_error(1);
     const BODY_REP& r = rep_of(body);
-    int lumps = static_cast<int>(r.lumps.size());
-    if (lumps == 0) return;
-    manifold_edges = new ENTITY_LIST[lumps];
-    nonmanifold_edges = new ENTITY_LIST[lumps];
-    wire_edges = new ENTITY_LIST[lumps];
-    wire_vertices = new ENTITY_LIST[lumps];
+    const int lumps = static_cast<int>(r.lumps.size());
+    if (lumps > 0) {
+      manifold_edges = new ENTITY_LIST[lumps];
+      nonmanifold_edges = new ENTITY_LIST[lumps];
+      wire_edges = new ENTITY_LIST[lumps];
+      wire_vertices = new ENTITY_LIST[lumps];
+    }
     // The faces that use each edge, and the lump each entity lies in.
     occt_guard([&] {
       TopTools_IndexedDataMapOfShapeListOfShape faces_of_edge;
@@ -136,8 +137,14 @@ outcome api_manifold_class(BODY* body, ENTITY_LIST*& manifold_edges, ENTITY_LIST
             if (v && !on_face[body_builder::slot_of(v)]) wire_vertices[li].add(v);
         }
       }
+      // The body's own wires lie in no lump: their vertices count as wire vertices.
+      for (WIRE* w = body->wire(); w; w = w->next())
+        for (COEDGE* k = w->coedge(); k; k = k->next()) {
+          if (EDGE* e = k->edge()) note(on_wire, e->start()), note(on_wire, e->end());
+          if (k->next() == w->coedge()) break;
+        }
       for (size_t i = 0; i < r.vertices.size(); ++i)
-        if (r.vertices[i] && ((on_face[i] && on_wire[i]) || on_nonmanifold[i])) nonmanifold_vertices.add(r.vertices[i]);
+        if (r.vertices[i] && (on_wire[i] || on_nonmanifold[i])) nonmanifold_vertices.add(r.vertices[i]);
     });
   });
 }
