@@ -36,6 +36,18 @@ plane orientedPlane(FACE* face) {
 }
 
 bool alone(const COEDGE* c) { return c->next() == c && c->previous() == c; }
+
+// The wire covered and made double-sided becomes the region; a wire that
+// cannot be covered is deleted.
+Vorn::ErrorStatus coverAsRegion(BODY* wire, BODY*& region) {
+  if (modelerCoverWire(wire, 0) != Vorn::eOK) {
+    api_del_entity(wire);
+    return Vorn::eGeneralModelingFailure;
+  }
+  region = wire;
+  modelerMakeRegionDoubleSided(region);
+  return Vorn::eOK;
+}
 }  // namespace
 
 int isBody(ENTITY* entity) { return entity && entity->identity(0) == BODY_TYPE; }
@@ -209,13 +221,7 @@ Vorn::ErrorStatus makeRegion(int n, double points[][3], double* bulges, BODY*& r
     return Vorn::eGeneralModelingFailure;
   BODY* wire = nullptr;
   if (modelerMakeWire(n, points, bulges, wire) != Vorn::eOK) return Vorn::eGeneralModelingFailure;
-  if (modelerCoverWire(wire, 0) != Vorn::eOK) {
-    api_del_entity(wire);
-    return Vorn::eGeneralModelingFailure;
-  }
-  region = wire;
-  modelerMakeRegionDoubleSided(region);
-  return Vorn::eOK;
+  return coverAsRegion(wire, region);
 }
 
 Vorn::ErrorStatus makeRegion(double* normal, double* center, double radius, double startAngle, double endAngle,
@@ -224,11 +230,5 @@ Vorn::ErrorStatus makeRegion(double* normal, double* center, double radius, doub
   BODY* wire = nullptr;
   if (makeArcWire(normal, center, radius, startAngle, endAngle, wire) != Vorn::eOK)
     return Vorn::eGeneralModelingFailure;
-  if (modelerCoverWire(wire, 0) != Vorn::eOK) {
-    api_del_entity(wire);
-    return Vorn::eGeneralModelingFailure;
-  }
-  region = wire;
-  modelerMakeRegionDoubleSided(region);
-  return Vorn::eOK;
+  return coverAsRegion(wire, region);
 }

@@ -138,19 +138,33 @@ outcome api_body_mass_pr(BODY* body, const position&, const unit_vector& directi
 
 // --- QVR_MASSPROP ----------------------------------------------------------------
 
+namespace {
+// Runs take(shape, g) over the entity's shape in OCCT's guard when it has
+// one; the accuracy reached (OCCT's estimate, or what the test interface
+// set) is recorded under the function's name.
+template <class F>
+double measured(const char* function, const ENTITY* entity, double accuracy, F&& take) {
+  if (!finite_accuracy(accuracy)) raise_api_error(2);
+  TopoDS_Shape s = measured_shape(entity);
+  double estimate = 0;
+  if (!s.IsNull())
+    occt_guard([&] {
+      GProp_GProps g;
+      estimate = take(s, g);
+    });
+  return reported_accuracy(function, accuracy, estimate);
+}
+}  // namespace
+
 outcome QVR_MASSPROP::compute_area(double& area, double& achieved) {
   area = achieved = 0;
-  return api_call("QVR_MASSPROP::compute_area", bb_none, [&] {
-    if (!finite_accuracy(accuracy_)) raise_api_error(2);
-    TopoDS_Shape s = measured_shape(entity_);
-    double estimate = 0;
-    if (!s.IsNull())
-      occt_guard([&] {
-        GProp_GProps g;
-        estimate = std::fabs(BRepGProp::SurfaceProperties(s, g, accuracy_));
-        area = g.Mass();
-      });
-    achieved = reported_accuracy("QVR_MASSPROP::compute_area", accuracy_, estimate);
+  const char* name = "QVR_MASSPROP::compute_area";
+  return api_call(name, bb_none, [&] {
+    achieved = measured(name, entity_, accuracy_, [&](const TopoDS_Shape& s, GProp_GProps& g) {
+      double err = std::fabs(BRepGProp::SurfaceProperties(s, g, accuracy_));
+      area = g.Mass();
+      return err;
+    });
   });
 }
 
@@ -159,22 +173,18 @@ outcome QVR_MASSPROP::compute_moments_inertia(double& mass, position& centroid, 
   mass = achieved = 0;
   centroid = position();
   moments = products = vector();
-  return api_call("QVR_MASSPROP::compute_moments_inertia", bb_none, [&] {
-    if (!finite_accuracy(accuracy_)) raise_api_error(2);
-    TopoDS_Shape s = measured_shape(entity_);
-    double estimate = 0;
-    if (!s.IsNull())
-      occt_guard([&] {
-        GProp_GProps g;
-        estimate = measure(s, g, accuracy_);
-        mass = g.Mass();
-        if (mass == 0) return;
-        centroid = from_occ(g.CentreOfMass());
-        gp_Mat m = g.MatrixOfInertia();
-        moments = vector(m(1, 1), m(2, 2), m(3, 3));
-        products = vector(-m(1, 2), -m(1, 3), -m(2, 3));
-      });
-    achieved = reported_accuracy("QVR_MASSPROP::compute_moments_inertia", accuracy_, estimate);
+  const char* name = "QVR_MASSPROP::compute_moments_inertia";
+  return api_call(name, bb_none, [&] {
+    achieved = measured(name, entity_, accuracy_, [&](const TopoDS_Shape& s, GProp_GProps& g) {
+      double err = measure(s, g, accuracy_);
+      mass = g.Mass();
+      if (mass == 0) return err;
+      centroid = from_occ(g.CentreOfMass());
+      gp_Mat m = g.MatrixOfInertia();
+      moments = vector(m(1, 1), m(2, 2), m(3, 3));
+      products = vector(-m(1, 2), -m(1, 3), -m(2, 3));
+      return err;
+    });
   });
 }
 
