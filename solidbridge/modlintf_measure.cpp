@@ -103,10 +103,11 @@ void modelerGetBoundingBox(BODY* body, double* origin, double* xAxis, double* yA
   box b = bodyBox(body);
   if (b.empty()) return;
   if (origin) {
-    const transf frame = coordinate_transf(position(origin[0], origin[1], origin[2]),
-                                           normalise(vector(xAxis[0], xAxis[1], xAxis[2])),
-                                           normalise(vector(yAxis[0], yAxis[1], yAxis[2])));
-    b = b * frame.inverse();
+    const unit_vector x = normalise(vector(xAxis[0], xAxis[1], xAxis[2]));
+    const unit_vector y = normalise(vector(yAxis[0], yAxis[1], yAxis[2]));
+    // Axes that give no frame (zero, or along one line) leave the box as it was.
+    if (x.is_zero(get_resnor()) || y.is_zero(get_resnor()) || (x * y).is_zero(get_resnor())) return;
+    b = b * coordinate_transf(position(origin[0], origin[1], origin[2]), x, y).inverse();
   }
   for (int i = 0; i < 3; ++i) {
     out[i] = b.low().coordinate(i);

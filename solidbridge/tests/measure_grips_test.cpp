@@ -134,6 +134,11 @@ TEST_F(Measurement, BoundingBoxInModelCoordinatesOrInAFrame) {
   const double framed[6] = {-1, 0, 0, 1, 2, 2};
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(out[i], framed[i], 1e-9) << i;
   EXPECT_EQ(modelerResabs(), get_resabs());
+  // Axes that make no frame leave the box as it was.
+  double zero[3] = {0, 0, 0}, kept[6] = {7, 7, 7, 7, 7, 7};
+  modelerGetBoundingBox(b, origin, zero, yAxis, kept);
+  modelerGetBoundingBox(b, origin, xAxis, xAxis, kept);
+  for (double v : kept) EXPECT_EQ(v, 7);
 }
 
 TEST_F(Measurement, GripsOfCirclesSplinesSpheresAndBoxes) {

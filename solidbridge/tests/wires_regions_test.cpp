@@ -194,6 +194,11 @@ TEST_F(WiresAndRegions, EqualAnglesGiveAFullCircleFromThatAngle) {
   EXPECT_NEAR(p.y(), 2 + 2 * std::sin(1.0), 1e-9);
   EXPECT_EQ(makeArcWire(normal, centre, 1e-12, 0, 1, wire), Vorn::eGeneralModelingFailure);
   EXPECT_EQ(wire, nullptr);
+  // A zero normal or a centre that is not a number gives no arc.
+  double zero[3] = {0, 0, 0}, bad[3] = {std::nan(""), 0, 0};
+  EXPECT_EQ(makeArcWire(zero, centre, 1, 0, 1, wire), Vorn::eGeneralModelingFailure);
+  EXPECT_EQ(makeArcWire(normal, bad, 1, 0, 1, wire), Vorn::eGeneralModelingFailure);
+  EXPECT_EQ(wire, nullptr);
 }
 
 TEST_F(WiresAndRegions, CoveringAndSheetsOfFaces) {

@@ -214,6 +214,36 @@ TEST_F(KernelWires, CurveCopiesOfEdgesMakeEdgesAgainInModelCoordinates) {
   api_del_entity(e);
 }
 
+TEST_F(KernelWires, MassPropertiesOfABodyItsLumpShellAndFace) {
+  BODY* b = cuboid(1, 2, 3);
+  QVR_MASSPROP props;
+  props.set_accuracy(1e-6);
+  LUMP* lump = b->lump();
+  FACE* face = lump->shell()->first_face();
+  struct {
+    ENTITY* entity;
+    double mass;
+  } cases[] = {{b, 6}, {lump, 6}, {lump->shell(), 6}, {face, 0}};
+  for (auto& c : cases) {
+    props.set_data(c.entity);
+    double mass = 0, achieved = -1;
+    position centroid;
+    vector moments, products;
+    ASSERT_TRUE(props.compute_moments_inertia(mass, centroid, moments, products, achieved).ok());
+    if (c.mass > 0) {
+      EXPECT_NEAR(mass, c.mass, 1e-9);
+      EXPECT_NEAR(moments.x(), 6 * (4 + 9) / 12.0, 1e-9);
+    } else {
+      EXPECT_GT(mass, 0) << "a face is measured as a surface: its area";
+    }
+    EXPECT_GE(achieved, 0);
+  }
+  props.set_data(nullptr);
+  double area = 0, achieved = 0;
+  EXPECT_FALSE(props.compute_area(area, achieved).ok());
+  api_del_entity(b);
+}
+
 TEST_F(KernelWires, CurveAndSurfaceKindsHaveTheirCodes) {
   EDGE* l = line(position(), position(1, 0, 0));
   EDGE* k = arc(0, 1);
