@@ -18,13 +18,14 @@
 namespace {
 bool reported(outcome& result, int line) { return modelerReportOutcome(result, nullptr, true, modlintf::kSourceFile, line); }
 
-void extentsOf(BODY* body, double* lo, double* hi) {
+Vorn::ErrorStatus extentsOf(BODY* body, double* lo, double* hi) {
   OvDbExtents extents;
-  modelerGetBodyExtents(body, extents);
+  const Vorn::ErrorStatus status = modelerGetBodyExtents(body, extents);
   for (int i = 0; i < 3; ++i) {
     lo[i] = extents.minPoint()[i];
     hi[i] = extents.maxPoint()[i];
   }
+  return status;
 }
 
 ATTRIB_EYE_ATTACHED_MESH* meshAttribute(FACE* face) {
@@ -53,7 +54,7 @@ Vorn::ErrorStatus regionMassProp(BODY* body, double& length, double& area, doubl
   result = QVR_MASSPROP::principal_moments_inertia(volume, c, m, p, principal, axes);
   if (!reported(result, __LINE__)) return Vorn::eGeneralModelingFailure;
   p = -p;
-  extentsOf(body, extentsMin, extentsMax);
+  if (Vorn::ErrorStatus s = extentsOf(body, extentsMin, extentsMax); s != Vorn::eOK) return s;
   for (int i = 0; i < 3; ++i) centroid[i] = c.coordinate(i);
   const double rows[3][3] = {{m.x(), p.x(), p.y()}, {p.x(), m.y(), p.z()}, {p.y(), p.z(), m.z()}};
   for (int i = 0; i < 3; ++i) {

@@ -96,7 +96,7 @@ TEST_F(Measurement, BodyLengthSumsFaceEdgesAndFollowsTheScale) {
   EXPECT_NEAR(length, 7, 1e-9);
 }
 
-TEST_F(Measurement, ABodyReversedEdgeCountsOnce) {
+TEST_F(Measurement, AReversedEdgeIsMeasuredOverItsCurvesOwnRange) {
   EDGE* e = circle();
   e->set_sense(REVERSED);
   BODY* disk = e->owning_body();
