@@ -126,7 +126,9 @@ TEST_F(Classification, EachPredicateAnswersForEachKindOfBody) {
   };
   for (const Row& row : rows)
     for (int p = 0; p < kPredicates; ++p)
-      if (row.expect[p] != _) EXPECT_EQ(answer(static_cast<Predicate>(p), row.entity), row.expect[p]) << row.name << ": " << kNames[p];
+      if (row.expect[p] != _) {
+        EXPECT_EQ(answer(static_cast<Predicate>(p), row.entity), row.expect[p]) << row.name << ": " << kNames[p];
+      }
   EXPECT_EQ(isEmpty(nullptr), 1);
   EXPECT_EQ(isSingleWire(nullptr), 0);
 }
@@ -175,6 +177,7 @@ TEST_F(Classification, PlanarFacesAndSingleFacesAndBlends) {
   for (FACE* f = firstFace(b); f; f = f->next_face())
     if (f->geometry() && f->geometry()->equation().type() == spline_type) side = f;
   ASSERT_NE(side, nullptr);
+  EXPECT_EQ(side->geometry()->equation().type(), 5);
   EXPECT_EQ(isVarRadiusBlend(b), 0);
   standin::kernel::test::name_spline_surface(side->geometry()->equation(), "varblndsur");
   EXPECT_EQ(isVarRadiusBlend(b), 1);
@@ -303,22 +306,30 @@ TEST_F(Classification, CoplanarRegionsCompareTheirFirstFaces) {
 }
 
 TEST_F(Classification, AdjacentNormalsComeFromPlanarFacesOnly) {
-  BODY* cyl = cylinder();
-  FACE* side = curvedFace(cyl);
-  ASSERT_NE(side, nullptr);
-  // The rim between the top and the side, whichever coedge comes first.
-  EDGE* rim = nullptr;
-  for (FACE* f = firstFace(cyl); f; f = f->next_face())
-    if (f != side && f->loop()) rim = f->loop()->start()->edge();
-  ASSERT_NE(rim, nullptr);
-  FACE* cap = rim->coedge()->loop()->face() == side ? rim->coedge()->partner()->loop()->face()
-                                                    : rim->coedge()->loop()->face();
-  const double capZ = static_cast<PLANE*>(cap->geometry())->normal().z() * (cap->sense() == REVERSED ? -1 : 1);
+  // The rims between caps and side of two cylinders and a spline prism: the
+  // cap's normal first and zero second.
+  BODY* prism = closedSpline()->owning_body();
+  ENTITY_LIST covered;
+  ASSERT_TRUE(api_cover_wires(prism, covered).ok());
+  ASSERT_TRUE(api_sw_face_norm(static_cast<FACE*>(covered[0]), true, 1).ok());
+  int sideFirst = 0, capFirst = 0;
+  for (BODY* cyl : {cylinder(), sweptCylinder(), prism}) {
+    FACE* side = curvedFace(cyl);
+    ASSERT_NE(side, nullptr);
+    for (FACE* cap = firstFace(cyl); cap; cap = cap->next_face()) {
+      if (cap == side || !cap->loop()) continue;
+      EDGE* rim = cap->loop()->start()->edge();
+      (rim->coedge()->loop()->face() == side ? sideFirst : capFirst) += 1;
+      const double capZ = static_cast<PLANE*>(cap->geometry())->normal().z() * (cap->sense() == REVERSED ? -1 : 1);
+      OvGeVector3d n1, n2;
+      ASSERT_EQ(modelerGetAdjacentFaceNormal(rim, n1, n2), Vorn::eOK);
+      EXPECT_NEAR(n1.z, capZ, 1e-12);
+      EXPECT_EQ(n2, OvGeVector3d(0, 0, 0));
+    }
+  }
+  EXPECT_EQ(sideFirst + capFirst, 6);
+  EXPECT_GT(sideFirst, 0) << "a rim whose first coedge lies on the side takes the normal from its partner";
   OvGeVector3d n1, n2;
-  ASSERT_EQ(modelerGetAdjacentFaceNormal(rim, n1, n2), Vorn::eOK);
-  EXPECT_NEAR(n1.z, capZ, 1e-12);
-  EXPECT_EQ(n2, OvGeVector3d(0, 0, 0));
-
   BODY* wire = polyline({position(0, 0, 0), position(1, 0, 0)});
   n1.set(1, 1, 1);
   ASSERT_EQ(modelerGetAdjacentFaceNormal(wire->wire()->coedge()->edge(), n1, n2), Vorn::eOK);
