@@ -5,11 +5,13 @@
 
 #include "kernel/approx.h"
 #include "kernel/attrib.h"
+#include "kernel/construct.h"
 #include "kernel/frame.h"
 #include "kernel/geometry.h"
 #include "kernel/heap.h"
 #include "kernel/history.h"
 #include "kernel/lists.h"
+#include "kernel/massprops.h"
 #include "kernel/messages.h"
 #include "kernel/modeler.h"
 #include "kernel/named_attrib.h"

@@ -9,11 +9,25 @@
 
 class surface;
 
+// The codes curve::type() gives.
+enum : int { straight_type = 1, ellipse_type = 2, intcurve_type = 3 };
+
 class curve : public ACIS_OBJECT {
  public:
   virtual ~curve() = default;
-  // The type number of the matching entity class (STRAIGHT_TYPE, INTCURVE_TYPE).
+  // straight_type, ellipse_type or intcurve_type.
   virtual int type() const = 0;
+  // A copy of the same kind (with its limits), mapped by t when given.
+  virtual curve* make_copy(const transf* t = nullptr) const = 0;
+  // True when the curve repeats with a period (ellipses, periodic splines).
+  virtual bool periodic() const { return false; }
+  // The arc length from parameter t0 to t1, negative when t1 < t0.
+  virtual double length(double t0, double t1) const = 0;
+  // Limits the curve to a parameter range (an edge made from it without a
+  // range of its own spans it); an empty interval takes the limits away.
+  void limit(const interval& range) { limits_ = range; }
+  // The limits when set, else the parameter range.
+  interval subset_range() const { return limits_.empty() ? param_range() : limits_; }
   virtual position eval_position(double t) const = 0;
   // The parameter range; empty for a curve without ends.
   virtual interval param_range() const = 0;
@@ -27,6 +41,15 @@ class curve : public ACIS_OBJECT {
  protected:
   curve() = default;
   curve(const curve&) = default;
+
+ private:
+  interval limits_;
+};
+
+// Ends curves the kernel handed out.
+class curve_xs {
+ public:
+  static void destroy(curve* c) { delete c; }
 };
 
 // The line root + t * direction (a unit vector), so that parameters are lengths.
@@ -34,6 +57,8 @@ class straight : public curve {
  public:
   straight(const position& root, const unit_vector& direction) : root_(root), dir_(direction) {}
   int type() const override;
+  curve* make_copy(const transf* t = nullptr) const override;
+  double length(double t0, double t1) const override { return t1 - t0; }
   position eval_position(double t) const override { return root_ + t * dir_; }
   interval param_range() const override { return interval(); }
   int planar(const position& point, unit_vector& normal) const override;
@@ -56,6 +81,9 @@ class ellipse : public curve {
   ellipse(const position& centre, const unit_vector& normal, const vector& major_axis, double ratio)
       : centre_(centre), normal_(normal), major_(major_axis), ratio_(ratio) {}
   int type() const override;
+  curve* make_copy(const transf* t = nullptr) const override;
+  bool periodic() const override { return true; }
+  double length(double t0, double t1) const override;
   position eval_position(double t) const override;
   interval param_range() const override;
   // 2, with the ellipse's normal.
@@ -118,6 +146,11 @@ class intcurve : public curve {
   intcurve(const intcurve&) = delete;
   intcurve& operator=(const intcurve&) = delete;
   int type() const override;
+  // The copy holds a copy of the approximation (and no surface data).
+  curve* make_copy(const transf* t = nullptr) const override;
+  // When the approximation is periodic.
+  bool periodic() const override;
+  double length(double t0, double t1) const override;
   position eval_position(double t) const override;
   interval param_range() const override;
   // From the control points of the approximation: 2 when they lie in one

@@ -147,6 +147,12 @@ class box {
   bool empty_ = true;
 };
 
+// The axis-aligned box around the images of b's corners under t (empty
+// stays empty).
+box operator*(const box& b, const transf& t);
+// The interval b covers along the direction: its corners' projections.
+interval operator%(const box& b, const unit_vector& direction);
+
 class plane {
  public:
   plane() = default;

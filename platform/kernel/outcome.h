@@ -64,6 +64,8 @@ message_module& get_baseutil_rtchecks_errmod();   // 3 stack limit passed
 message_module& get_kernel_savres_errmod();       // save and restore stream errors
 message_module& get_kernel_topology_errmod();     // bad entities and arguments
 message_module& get_kernel_geometry_errmod();     // geometric operation failures
+message_module& get_kernel_tolmod_errmod();       // tolerant modelling: 4 edge cannot be made tolerant
+message_module& get_constrct_ewire_errmod();      // wires from edges: 5 the edges do not form a wire
 
 // The narrow text of an error number (asks the installed message loader
 // first); "unknown error" for numbers no module has; never null for 0.

@@ -9,6 +9,9 @@
 
 struct surface_rep;  // the stand-in's geometry of a surface
 
+// The codes surface::type() gives.
+enum : int { plane_type = 1, cone_type = 2, sphere_type = 3, torus_type = 4, spline_type = 5 };
+
 class surface : public ACIS_OBJECT {
  public:
   explicit surface(surface_rep* rep) : rep_(rep) {}
@@ -17,6 +20,13 @@ class surface : public ACIS_OBJECT {
   surface& operator=(const surface&) = delete;
   // A copy of the same kind.
   virtual surface* make_copy() const;
+  // plane_type, cone_type (cylinders too), sphere_type, torus_type, or
+  // spline_type for any other surface.
+  int type() const;
+  // The kind's name: "plane", "cone", "sphere", "torus", or for a spline
+  // surface the name of its definition ("exactsur" for a B-spline,
+  // "offsur" for an offset, "sweepsur", "rotsur" ...).
+  const char* type_name() const;
   position eval_position(const par_pos& uv) const;
   // The parameter box; a direction without bounds has an empty interval.
   par_box param_range() const;

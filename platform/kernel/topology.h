@@ -251,7 +251,8 @@ class BODY : public ENTITY {
   LUMP* lump() const { return lump_; }
   WIRE* wire() const { return wire_; }
   TRANSFORM* transform() const { return transform_; }
-  // The box of the body's geometry in body coordinates; empty for no geometry.
+  // The box of the body's geometry in model coordinates (the body transform
+  // applied); empty only for a body without geometry.
   box bound() const;
 
   BODY_REP* rep() const { return rep_; }
@@ -392,8 +393,14 @@ class EDGE : public TOPOLOGY {
   VERTEX* start() const { return start_; }
   VERTEX* end() const { return end_; }
   COEDGE* coedge() const { return coedge_; }
-  // FORWARD: the edge runs the way its curve does (always, in this kernel).
-  REVBIT sense() const { return FORWARD; }
+  // FORWARD when the edge runs the way its curve does; REVERSED when it runs
+  // from the curve's end parameter to its start (its start vertex is then at
+  // the end of the parameter range).
+  REVBIT sense() const { return sense_; }
+  // Sets which way the edge runs along its curve, in the body's shape
+  // (undoably; the body's geometry entities are made again). The curve and
+  // its parameter range stay; the start and end vertices swap.
+  void set_sense(REVBIT sense);
   // The curve, made on first use; null for a degenerate edge (a cone's apex).
   CURVE* geometry() const;
   interval param_range() const { return range_; }
@@ -420,6 +427,8 @@ class EDGE : public TOPOLOGY {
   VERTEX* end_ = nullptr;
   COEDGE* coedge_ = nullptr;
   interval range_;
+  REVBIT sense_ = FORWARD;
+  bool sense_bound_ = false;  // sense_ was read from or written to the shape
   mutable CURVE* geometry_ = nullptr;
 };
 

@@ -25,6 +25,16 @@ void note_call(const char* function) {
   if (s.recording) s.calls.emplace_back(function);
 }
 
+double reported_accuracy(const char* function, double requested, double estimate) {
+  kernel_test_state& s = standin_kernel_state();
+  s.requested[function].push_back(requested);
+  auto it = s.next_accuracy.find(function);
+  if (it == s.next_accuracy.end()) return estimate;
+  double given = it->second;
+  s.next_accuracy.erase(it);
+  return given;
+}
+
 void raise_internal_error() { sys_error(get_baseutil_errorbase_errmod().message_code(25)); }
 void raise_library_error() { sys_error(get_kernel_geometry_errmod().message_code(2)); }
 void raise_topology_error(int code) { sys_error(get_kernel_topology_errmod().message_code(code)); }
@@ -56,6 +66,18 @@ void reset() {
   s.recording_options = false;
   s.calls.clear();
   s.interrupted = false;
+  s.next_accuracy.clear();
+  s.requested.clear();
+}
+
+void report_next_accuracy(const std::string& function, double achieved) {
+  standin_kernel_state().next_accuracy[function] = achieved;
+}
+
+std::vector<double> requested_accuracies(const std::string& function) {
+  auto& r = standin_kernel_state().requested;
+  auto it = r.find(function);
+  return it == r.end() ? std::vector<double>() : it->second;
 }
 
 }  // namespace standin::kernel::test

@@ -74,6 +74,14 @@ edge_facts find_edge_facts(const graph_state& g) {
   return f;
 }
 
+// An edge that runs against its curve is recorded in its sub-shape, so that
+// the sense travels with the shape (saved and restored, rolled back): the
+// shape's convexity flag, which OCCT gives no meaning for edges, marks it.
+bool marked_reversed(const TopoDS_Shape& edge) { return edge.Convex(); }
+void mark_reversed(TopoDS_Shape& edge, bool reversed) {
+  if (edge.Convex() != reversed) edge.Convex(reversed);
+}
+
 // Marks tell which entities the current build has bound.
 unsigned g_build_mark = 0;
 
@@ -200,6 +208,7 @@ class body_builder::graph_build {
     r_.vertices.assign(nv, nullptr);
     last_coedge_.assign(ne, nullptr);
     hidden_.assign(ne, 0);
+    edge_reversed_.assign(ne, 0);
     seam_ = facts.seam;
     ends_.assign(ne, {-1, -1});
     auto& ends = ends_;
@@ -237,12 +246,24 @@ class body_builder::graph_build {
     }
     for (int i = 0; i < ne; ++i) {
       if (hidden_[i]) continue;
-      EDGE* e = bind(claims_.edge(i), i);
+      EDGE* claimed = claims_.edge(i);
+      EDGE* e = bind(claimed, i);
       if (e->geometry_) entity_store::destroy(e->geometry_);
       e->geometry_ = nullptr;
       e->coedge_ = nullptr;
-      e->start_ = ends[i].first >= 0 ? r_.vertices[ends[i].first] : nullptr;
-      e->end_ = ends[i].second >= 0 ? r_.vertices[ends[i].second] : nullptr;
+      // An edge that keeps its entity keeps its sense, which the new
+      // sub-shape then records; any other edge takes the recorded one.
+      TopoDS_Shape sub = r_.edge_map(i + 1);
+      if (e == claimed && e->sense_bound_ && claims_.keep_edge_senses())
+        mark_reversed(sub, e->sense_ == REVERSED);
+      else
+        e->sense_ = marked_reversed(sub) ? REVERSED : FORWARD;
+      e->sense_bound_ = true;
+      edge_reversed_[i] = e->sense_ == REVERSED;
+      int first = e->sense_ == FORWARD ? ends[i].first : ends[i].second;
+      int second = e->sense_ == FORWARD ? ends[i].second : ends[i].first;
+      e->start_ = first >= 0 ? r_.vertices[first] : nullptr;
+      e->end_ = second >= 0 ? r_.vertices[second] : nullptr;
       double t0 = 0, t1 = 0;
       BRep_Tool::Range(TopoDS::Edge(r_.edge_map(i + 1)), t0, t1);
       e->range_ = interval(t0, t1);
@@ -284,24 +305,28 @@ class body_builder::graph_build {
     return uses;
   }
 
+  // Where a use of a sub-edge starts and ends (its sense is the use's
+  // orientation in the shape).
+  VERTEX* vertex_at(int slot) const { return slot >= 0 ? r_.vertices[slot] : nullptr; }
   VERTEX* start_of(const edge_use& u) const {
-    EDGE* e = r_.edges[u.slot];
-    return u.sense == FORWARD ? e->start_ : e->end_;
+    return vertex_at(u.sense == FORWARD ? ends_[u.slot].first : ends_[u.slot].second);
   }
   VERTEX* end_of(const edge_use& u) const {
-    EDGE* e = r_.edges[u.slot];
-    return u.sense == FORWARD ? e->end_ : e->start_;
+    return vertex_at(u.sense == FORWARD ? ends_[u.slot].second : ends_[u.slot].first);
   }
 
+  // A coedge runs against its EDGE when its use's orientation differs from
+  // the EDGE's sense.
   COEDGE* make_coedge(ENTITY* owner, const edge_use& u) {
     EDGE* e = r_.edges[u.slot];
-    COEDGE* c = bind(claims_.coedge(owner, e, u.sense), -1);
+    const REVBIT sense = (u.sense == REVERSED) != (edge_reversed_[u.slot] != 0) ? REVERSED : FORWARD;
+    COEDGE* c = bind(claims_.coedge(owner, e, sense), -1);
     c->owner_ = owner;
     c->edge_ = e;
-    c->sense_ = u.sense;
+    c->sense_ = sense;
     c->next_ = c->prev_ = c->partner_ = nullptr;
     r_.coedges.push_back(c);
-    r_.coedge_keys.push_back({owner, e, u.sense});
+    r_.coedge_keys.push_back({owner, e, sense});
     // Partners: the coedges of an edge in the order they are made.
     if (COEDGE* last = last_coedge_[u.slot])
       last->partner_ = c;
@@ -575,7 +600,7 @@ class body_builder::graph_build {
   BODY_REP& r_;
   graph_claims& claims_;
   unsigned mark_ = 0;
-  std::vector<char> hidden_, seam_;
+  std::vector<char> hidden_, seam_, edge_reversed_;
   std::vector<COEDGE*> last_coedge_;
   std::vector<std::pair<int, int>> ends_;  // vertex slots of each edge, as the edge runs
   std::vector<std::vector<collected_wire>> face_wires_;

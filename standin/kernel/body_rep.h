@@ -106,6 +106,9 @@ class graph_claims {
   // rule (degenerate edges other than a cone's apex, and fresh seams of
   // primitives, are hidden).
   virtual int hidden(int) { return -1; }
+  // Whether an EDGE the claims keep keeps its sense (written to its new
+  // sub-shape); otherwise every EDGE takes the sense its sub-shape records.
+  virtual bool keep_edge_senses() { return true; }
 };
 
 // Claims that give back the entities of a saved state (roll-back).
@@ -119,6 +122,8 @@ class state_claims : public graph_claims {
   EDGE* edge(int i) override { return i < (int)s_.edges.size() ? s_.edges[i] : nullptr; }
   VERTEX* vertex(int i) override { return i < (int)s_.vertices.size() ? s_.vertices[i] : nullptr; }
   int hidden(int i) override { return i < (int)s_.edges.size() ? (s_.edges[i] ? 0 : 1) : -1; }
+  // The saved shape records the senses the state had.
+  bool keep_edge_senses() override { return false; }
   LOOP* loop(FACE* f, int ordinal) override;
   COEDGE* coedge(ENTITY* owner, EDGE* e, REVBIT sense) override;
 
@@ -151,6 +156,8 @@ EDGE* make_edge_wire_body(const TopoDS_Edge& edge);
 TopoDS_Shape model_shape(const BODY* body);
 TopoDS_Shape model_shape(const BODY* body, const TopoDS_Shape& sub_shape);
 position model_position(const BODY* body, const position& p);
+// The tight axis-aligned box of a shape (empty for a null one).
+box shape_box(const TopoDS_Shape& shape);
 // The sub-shape an entity of a body's graph is bound to (the entity must
 // have a body).
 const TopoDS_Face& bound_shape(const FACE* face);

@@ -14,11 +14,7 @@
 #include "kernel/topology.h"
 #include "occt_util.h"
 
-int straight::type() const { return STRAIGHT_TYPE; }
-
 int straight::planar(const position&, unit_vector&) const { return 1; }
-
-int ellipse::type() const { return ELLIPSE_TYPE; }
 
 position ellipse::eval_position(double t) const {
   return centre_ + std::cos(t) * major_ + std::sin(t) * ratio_ * (normal_ * major_);
@@ -58,8 +54,6 @@ par_int_cur::~par_int_cur() {
 }
 
 intcurve::~intcurve() { delete data_; }
-
-int intcurve::type() const { return INTCURVE_TYPE; }
 
 position intcurve::eval_position(double t) const {
   if (!data_) raise_api_error(2);

@@ -177,8 +177,11 @@ void EDGE::set_param_range(const interval* range) {
       if (proj.NbPoints() == 0) raise_geometry_error(0);
       return proj.LowerDistanceParameter();
     };
-    double t0 = param_of(start_->geometry()->coords());
-    double t1 = closed() ? t0 : param_of(end_->geometry()->coords());
+    // The range runs along the curve: from the end vertex of a reversed edge.
+    const VERTEX* from = sense_ == REVERSED ? end_ : start_;
+    const VERTEX* to = sense_ == REVERSED ? start_ : end_;
+    double t0 = param_of(from->geometry()->coords());
+    double t1 = closed() ? t0 : param_of(to->geometry()->coords());
     if (curve->IsPeriodic()) {
       double period = curve->Period();
       while (t1 <= t0) t1 += period;
@@ -207,8 +210,19 @@ static box box_of(const Bnd_Box& b) {
 
 box BODY::bound() const {
   if (rep_->shape.IsNull()) return box();
+  try {
+    Bnd_Box b;
+    BRepBndLib::AddOptimal(model_shape(this), b, Standard_False, Standard_False);
+    return box_of(b);
+  } catch (const Standard_Failure&) {
+    return box();
+  }
+}
+
+box shape_box(const TopoDS_Shape& shape) {
+  if (shape.IsNull()) return box();
   Bnd_Box b;
-  BRepBndLib::AddOptimal(rep_->shape, b, Standard_False, Standard_False);
+  BRepBndLib::AddOptimal(shape, b, Standard_False, Standard_False);
   return box_of(b);
 }
 

@@ -115,6 +115,11 @@ const char* const geometry_texts[] = {"geometric operation failed", "operation g
                                       "modelling library error",
                                       "curve needs more facet points than allowed"};
 
+const char* const tolmod_texts[] = {"tolerant modelling failed", "tolerance too large", "tolerant vertex failed",
+                                    "tolerant edge failed", "edge cannot be made tolerant"};
+const char* const ewire_texts[] = {"no edges given", "null edge", "edge given twice", "edges are not connected",
+                                   "edge belongs to a larger body", "the edges do not form a wire"};
+
 template <int N>
 message_module make(const char* name, int base, const char* const (&texts)[N]) {
   return message_module(name, base, texts, N);
@@ -126,8 +131,10 @@ message_module g_kernapi = make("kernel/kernapi/api", 1300, kernapi_texts);
 message_module g_savres = make("kernel/kerndata/savres", 1400, savres_texts);
 message_module g_topology = make("kernel/kerndata/top", 1500, topology_texts);
 message_module g_geometry = make("intersct/sg_husk/utils", 1600, geometry_texts);
-message_module* const g_modules[] = {&g_errorbase, &g_mmgr,     &g_rtchecks, &g_kernapi,
-                                     &g_savres,    &g_topology, &g_geometry};
+message_module g_tolmod = make("kernel/kerndata/tolmod", 1700, tolmod_texts);
+message_module g_ewire = make("constrct/kernwire/ewire", 1800, ewire_texts);
+message_module* const g_modules[] = {&g_errorbase, &g_mmgr,     &g_rtchecks, &g_kernapi, &g_savres,
+                                     &g_topology,  &g_geometry, &g_tolmod,   &g_ewire};
 
 // Texts handed out by the loader, by error number, until it is replaced.
 struct loaded_texts {
@@ -152,6 +159,8 @@ message_module& get_baseutil_rtchecks_errmod() { return g_rtchecks; }
 message_module& get_kernel_savres_errmod() { return g_savres; }
 message_module& get_kernel_topology_errmod() { return g_topology; }
 message_module& get_kernel_geometry_errmod() { return g_geometry; }
+message_module& get_kernel_tolmod_errmod() { return g_tolmod; }
+message_module& get_constrct_ewire_errmod() { return g_ewire; }
 
 const char* find_err_mess(err_mess_type number) {
   if (number == 0) return "no error";

@@ -163,7 +163,7 @@ TEST_F(KernelGeometryDefs, ACurveOnASurfaceFollowsItsParameterCurve) {
   EXPECT_EQ(on_top->fitol(), 1e-4);
   EXPECT_EQ(on_top->flag(), 7);
   intcurve cur(on_top);
-  EXPECT_EQ(cur.type(), INTCURVE_TYPE);
+  EXPECT_EQ(cur.type(), intcurve_type);
   EXPECT_EQ(cur.param_range().end_pt(), 1);
   for (double t : {0.0, 0.4, 1.0}) {
     position p = cur.eval_position(t);
@@ -199,7 +199,7 @@ TEST_F(KernelGeometryDefs, AnalyticCurvesAnswerStraightOrTheirPlane) {
 
   const unit_vector tilted(0, 1, 1);
   const ellipse e(position(1, 0, 0), tilted, vector(2, 0, 0), 0.5);
-  EXPECT_EQ(e.type(), ELLIPSE_TYPE);
+  EXPECT_EQ(e.type(), ellipse_type);
   // Points of the ellipse lie in its plane at their radius.
   for (double t : {0.0, 1.0, 2.5}) {
     position q = e.eval_position(t);
@@ -249,7 +249,7 @@ TEST_F(KernelGeometryDefs, EdgesGiveTheirCurvesEquation) {
   ASSERT_TRUE(is_STRAIGHT(line));
   unit_vector normal;
   EXPECT_EQ(line->equation().planar(position(), normal), 1);
-  EXPECT_EQ(line->equation().type(), STRAIGHT_TYPE);
+  EXPECT_EQ(line->equation().type(), straight_type);
 
   BODY* cylinder = nullptr;
   ASSERT_TRUE(api_make_frustum(2, 1, 1, 1, cylinder).ok());

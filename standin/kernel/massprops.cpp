@@ -15,6 +15,7 @@
 #include "body_rep.h"
 #include "kernel/api.h"
 #include "occt_util.h"
+#include "testing_state.h"
 
 outcome api_body_mass_pr(BODY* body, mass_props& props, double requested_accuracy) {
   return api_call("api_body_mass_pr", bb_none, [&] {
@@ -58,7 +59,7 @@ outcome api_ent_area(ENTITY* entity, double requested_accuracy, double& area, do
     occt_guard([&] {
       GProp_GProps g;
       double eps = requested_accuracy > 0 ? requested_accuracy : 1e-6;
-      achieved = std::fabs(BRepGProp::SurfaceProperties(shape, g, eps));
+      achieved = reported_accuracy("api_ent_area", eps, std::fabs(BRepGProp::SurfaceProperties(shape, g, eps)));
       area = g.Mass();
     });
   });

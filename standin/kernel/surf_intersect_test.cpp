@@ -73,7 +73,7 @@ TEST_F(KernelSurfaceIntersection, PlanesMeetInALineClippedToTheBox) {
     ASSERT_EQ(static_cast<int>(pieces.size()), r.count) << r.name;
     if (r.count) {
       const surf_surf_int& p = *pieces[0];
-      ASSERT_EQ(p.cur->type(), STRAIGHT_TYPE) << r.name;
+      ASSERT_EQ(p.cur->type(), straight_type) << r.name;
       position a = p.cur->eval_position(p.start_param), e = p.cur->eval_position(p.end_param);
       EXPECT_NEAR(std::fabs(e.z() - a.z()), r.z_extent, 1e-9) << r.name;
       EXPECT_NEAR(p.end_param - p.start_param, r.z_extent, 1e-9) << r.name << ": parameters are lengths";
@@ -109,7 +109,7 @@ TEST_F(KernelSurfaceIntersection, ClosedCurvesAreCutAtTheBoxAndJoinedAcrossTheir
     auto pieces = records(found);
     ASSERT_EQ(pieces.size(), 1u) << r.name;
     const surf_surf_int& p = *pieces[0];
-    ASSERT_EQ(p.cur->type(), INTCURVE_TYPE) << r.name;
+    ASSERT_EQ(p.cur->type(), intcurve_type) << r.name;
     interval range = p.cur->param_range();
     EXPECT_NEAR(range.start_pt(), p.start_param, 1e-12) << r.name;
     EXPECT_NEAR(range.end_pt(), p.end_param, 1e-12) << r.name;

@@ -7,6 +7,7 @@
 #include <vector>
 
 class BODY;
+class surface;
 
 namespace standin::kernel::test {
 
@@ -31,6 +32,19 @@ void stored_save_version(int& major, int& minor);
 void set_interrupted(bool on);
 // Clears injected faults, the recordings and the interrupt.
 void reset();
+
+// Gives a spline surface (and every surface sharing its definition, such as
+// the faces' own surfaces over it) the kernel name type_name() answers, as
+// the kernel's own blend surfaces have ("varblndsur").
+void name_spline_surface(const surface& s, const char* name);
+// The achieved accuracy the next call of the named mass-property function
+// ("api_body_mass_pr", "api_ent_area", "QVR_MASSPROP::compute_area",
+// "QVR_MASSPROP::compute_moments_inertia", "planar_face_pr",
+// "face_area_prop") reports in place of OCCT's estimate.
+void report_next_accuracy(const std::string& function, double achieved);
+// The relative accuracies requested of the named function since the last
+// reset, in call order.
+std::vector<double> requested_accuracies(const std::string& function);
 
 struct entity_counts {
   int lumps = 0, shells = 0, faces = 0, loops = 0, coedges = 0, edges = 0, vertices = 0, wires = 0;

@@ -12,6 +12,12 @@ struct kernel_test_state {
   bool recording_options = false;
   std::vector<std::string> calls;
   bool interrupted = false;
+  std::map<std::string, double> next_accuracy;               // function -> achieved accuracy to report
+  std::map<std::string, std::vector<double>> requested;      // function -> requested accuracies
 };
+
+// The accuracy a mass-property function reports: OCCT's estimate, or what
+// the test interface set for its next call; the request is recorded.
+double reported_accuracy(const char* function, double requested, double estimate);
 
 kernel_test_state& standin_kernel_state();

@@ -1,0 +1,92 @@
+// Wires, edges and sheets made and changed by the kernel, curve copies of
+// edges, edge and wire measures, boxes of bodies and wires, and the
+// manifold classification of a body's edges and vertices.
+#pragma once
+
+#include "kernel/curves.h"
+#include "kernel/lists.h"
+#include "kernel/outcome.h"
+#include "kernel/topology.h"
+
+// --- Wires and edges ----------------------------------------------------------
+
+// A line edge from start to end (distinct points), the edge of a new
+// one-edge wire body, which api_del_entity of the edge ends.
+outcome api_mk_ed_line(const position& start, const position& end, EDGE*& line);
+// A wire body through the points, each segment straight or, where its bulge
+// is nonzero, a circular arc in the plane of the normal: bulge i belongs to
+// the segment from point i to point i + 1 and is the tangent of a quarter of
+// the arc's angle, positive when the arc turns counter-clockwise about the
+// normal. Closed when the last point is the first. A body to extend is not
+// supported (null only); bulges may be null (all straight).
+outcome api_make_kwire(BODY* body_to_extend, const unit_vector& normal, int count, const position* points,
+                       const double* bulges, BODY*& wire);
+// A wire body of the edges, joined end to end in the order given. Each edge
+// must be the one edge of a wire body (as the makers above give them); the
+// new body takes the edges over (their entities stay) and their old bodies
+// end. options is kept for the kernel's signature and must be null.
+outcome api_make_ewire(int count, EDGE* const* edges, BODY*& wire, void* options = nullptr);
+// A copy of the edge, in model coordinates, as the edge of a new one-edge
+// wire body.
+outcome api_edge(EDGE* edge, EDGE*& copy);
+
+// --- Sheets and faces ---------------------------------------------------------
+
+// A new sheet body of copies of the faces (model coordinates), one shell.
+outcome api_sheet_from_ff(int count, FACE* const* faces, BODY*& sheet);
+// Takes the face out of its body; its edges that no other face uses stay
+// as wires of the body.
+outcome api_uncover_face(FACE* face);
+// Makes every face of the body double-sided (a two-dimensional body).
+outcome api_body_to_2d(BODY* body);
+// Turns every face of the body the other way.
+outcome api_reverse_body(BODY* body);
+// Turns one face the other way in its shell.
+outcome api_reverse_face(FACE* face);
+
+// --- Curves of edges ------------------------------------------------------------
+
+class QVR_MAKE_CURVE {
+ public:
+  // A copy of the edge's curve in model coordinates, limited to the edge's
+  // parameter range; null for an edge without a curve. The copy is the
+  // caller's (curve_xs::destroy). apply_sense is kept for the kernel's
+  // signature: the copy always runs the way the curve does.
+  static outcome from_edge(EDGE* edge, bool apply_sense, curve*& copy);
+};
+
+class QVR_CONSTRUCT {
+ public:
+  // An edge over the curve between the range's ends (null: the curve's
+  // limits), the edge of a new one-edge wire body. flag must be 0.
+  static outcome edge_from_curve(const curve& crv, EDGE*& edge, const interval* range = nullptr, int flag = 0);
+  // api_make_ewire as an interface call; keep_edges is kept for the
+  // kernel's signature (the edges are always taken over).
+  static outcome wire_from_edges(int count, EDGE* const* edges, BODY*& wire, bool keep_edges = false);
+};
+
+// --- Measures and boxes -----------------------------------------------------------
+
+// The summed length of the edges of the body's wires, in model coordinates.
+outcome api_wire_len(BODY* wire_body, double& length);
+// The box of the body (or wire) in model coordinates, mapped further by t
+// when given; empty for no geometry. Not api functions: they run in no
+// frame.
+box get_body_box(const BODY* body, const transf* t = nullptr);
+box get_wire_box(const WIRE* wire, const transf* t = nullptr);
+
+// --- Manifold classification --------------------------------------------------------
+
+// Sorts the edges and vertices of the body by how their faces meet. The
+// arrays (null for a body without lumps) have one list per lump, made with
+// new[] and the caller's to delete[]:
+//   manifold_edges      edges that two faces use;
+//   nonmanifold_edges   edges that more than two faces use;
+//   wire_edges          edges no face uses;
+//   wire_vertices       vertices of wire edges only.
+// laminar_edges gets the edges that one face uses (an open sheet's
+// boundary), nonmanifold_vertices the vertices of wire edges (the body's
+// own wires included) and of non-manifold edges.
+outcome api_manifold_class(BODY* body, ENTITY_LIST*& manifold_edges, ENTITY_LIST*& nonmanifold_edges,
+                           ENTITY_LIST& laminar_edges, ENTITY_LIST& nonmanifold_vertices, ENTITY_LIST*& wire_edges,
+                           ENTITY_LIST*& wire_vertices);
