@@ -1,6 +1,7 @@
 #include "pointcloud/scanfuse/lodorder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -276,16 +277,23 @@ float LodOrderer::orderInMemory(const double cellLower[3], double cellSize, Cell
   grouped_.resize(count);
 
   // Each point's sub-cell and its voxel inside it. Both divisions divide by
-  // the width over a power of two, so a voxel lies in its point's sub-cell;
-  // should one not, the cell-wide counts are taken with the maps instead.
+  // the width over a power of two, so the sub-cell is the voxel over 16 when
+  // the two divisors are exact multiples of each other (always, short of
+  // widths near the smallest doubles); else it is worked out on its own and
+  // the cell-wide counts take the maps should a voxel lie in another sub-cell.
+  const bool derived = std::isnormal(frame.width / kVoxelsPerAxis) &&
+                       (frame.width / kSubCellsPerAxis) / 16 == frame.width / kVoxelsPerAxis;
   bool voxelsInTheirSubCells = true;
   for (uint64_t i = 0; i < count; ++i) {
     const CellPoint& p = points[i];
-    const int sx = frame.subCell(0, p.x), sy = frame.subCell(1, p.y), sz = frame.subCell(2, p.z);
     const int vx = frame.voxel(0, p.x), vy = frame.voxel(1, p.y), vz = frame.voxel(2, p.z);
+    int sx = vx / 16, sy = vy / 16, sz = vz / 16;
+    if (!derived) {
+      sx = frame.subCell(0, p.x), sy = frame.subCell(1, p.y), sz = frame.subCell(2, p.z);
+      voxelsInTheirSubCells = voxelsInTheirSubCells && vx / 16 == sx && vy / 16 == sy && vz / 16 == sz;
+    }
     subCell_[i] = uint16_t((sz * kSubCellsPerAxis + sy) * kSubCellsPerAxis + sx);
     voxelBit_[i] = uint16_t((vx % 16) + 16 * (vy % 16) + 256 * (vz % 16));
-    voxelsInTheirSubCells = voxelsInTheirSubCells && vx / 16 == sx && vy / 16 == sy && vz / 16 == sz;
   }
   uint64_t cellVoxels = 0, coarseVoxels = 0;
   const bool blockCounts = voxelsInTheirSubCells && 16 % divisor == 0;
@@ -307,12 +315,10 @@ float LodOrderer::orderInMemory(const double cellLower[3], double cellSize, Cell
   }
 
   // The points grouped by sub-cell, each group in arrival order.
+  for (uint64_t i = 0; i < count; ++i) ++slots_[subCell_[i]].count;
   std::vector<int> occupied;
-  for (uint64_t i = 0; i < count; ++i) {
-    Slot& slot = slots_[subCell_[i]];
-    if (slot.count++ == 0) occupied.push_back(subCell_[i]);
-  }
-  std::sort(occupied.begin(), occupied.end());
+  for (int s = 0; s < kSubCells; ++s)
+    if (slots_[s].count > 0) occupied.push_back(s);
   uint64_t next = 0;
   for (int s : occupied) {
     slots_[s].start = next;
