@@ -146,18 +146,16 @@ void OvDbMPolygonLoopSet::takeFromIndex(OvDbMPolygonLoop* r) {
   mByIndex[at] = nullptr;
 }
 
-void OvDbMPolygonLoopSet::placeSubtreeInIndex(OvDbMPolygonLoop* record) {
-  auto place = [this](OvDbMPolygonLoop& r) {
-    placeInIndex(&r);
-    return mIndexState != IndexState::Exact;
-  };
-  walk(*record, place);
-}
-
 OvDbMPolygonLoop* OvDbMPolygonLoopSet::loopAt(int index) {
   if (mIndexState == IndexState::Stale) rebuildIndex();
   mFound = nullptr;
-  if (index >= 0 && static_cast<size_t>(index) < mByIndex.size()) mFound = mByIndex[static_cast<size_t>(index)];
+  if (index >= 0 && static_cast<size_t>(index) < mByIndex.size()) {
+    mFound = mByIndex[static_cast<size_t>(index)];
+  } else if (index < 0 && mIndexState != IndexState::Exact) {
+    // Only a set whose numbering is broken holds a negative number.
+    auto find = [this, index](OvDbMPolygonLoop& r) { return r.loopIndex == index ? (mFound = &r, true) : false; };
+    walk(mRoot, find);
+  }
   return mFound;
 }
 

@@ -104,7 +104,6 @@ class OvDbMPolygonLoopSet {
   void rebuildIndex();
   void placeInIndex(OvDbMPolygonLoop* record);
   void takeFromIndex(OvDbMPolygonLoop* record);
-  void placeSubtreeInIndex(OvDbMPolygonLoop* record);
 
   OvDbHatch& hatch();
   void deleteChildren(OvDbMPolygonLoop* record);
