@@ -1,7 +1,12 @@
 // Nesting, balancing and area of a polygon of n loops: a grid of squares, each
-// holding one smaller square (shallow nesting, depth 2).
+// holding one smaller square (shallow nesting, depth 2). The nesting run also
+// times GEOS on the same rings in the same process (an STR tree of the rings,
+// each ring's smallest enclosing ring, the total area) and reports the ratio.
 #include <benchmark/benchmark.h>
+#include <geos_c.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -53,13 +58,79 @@ void build(OvDbMPolygon& poly, const Grid& g) {
   poly.imp()->loops().buildFromLoops(records, g.vertices, g.bulges);
 }
 
+// The same rings through GEOS: polygons, an STR tree of them, each ring's
+// smallest enclosing ring found by a point query and containment tests in
+// order of area, and the total area. Returns the seconds taken.
+double geosNesting(const Grid& g, std::vector<long>& parents) {
+  const auto start = std::chrono::steady_clock::now();
+  GEOSContextHandle_t h = GEOS_init_r();
+  const size_t n = g.vertices.size();
+  std::vector<GEOSGeometry*> polygons(n);
+  std::vector<double> area(n);
+  GEOSSTRtree* tree = GEOSSTRtree_create_r(h, 10);
+  for (size_t i = 0; i < n; ++i) {
+    const OvArray<OvGePoint2d>& v = g.vertices[i];
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(v.length()), 2);
+    for (int k = 0; k < v.length(); ++k) GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(k), v[k].x, v[k].y);
+    polygons[i] = GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, seq), nullptr, 0);
+    GEOSArea_r(h, polygons[i], &area[i]);
+    GEOSSTRtree_insert_r(h, tree, polygons[i], reinterpret_cast<void*>(i));
+  }
+  double total = 0;
+  std::vector<size_t> candidates;
+  parents.assign(n, -1);
+  for (size_t i = 0; i < n; ++i) {
+    GEOSGeometry* inside = GEOSPointOnSurface_r(h, polygons[i]);
+    candidates.clear();
+    struct Query {
+      std::vector<size_t>* out;
+    } query{&candidates};
+    GEOSSTRtree_query_r(
+        h, tree, inside,
+        [](void* item, void* data) { static_cast<Query*>(data)->out->push_back(reinterpret_cast<size_t>(item)); },
+        &query);
+    std::sort(candidates.begin(), candidates.end(), [&](size_t a, size_t b) { return area[a] < area[b]; });
+    for (size_t e : candidates) {
+      if (e == i || !(area[e] > area[i])) continue;
+      if (GEOSContains_r(h, polygons[e], inside) == 1) {
+        parents[i] = static_cast<long>(e);
+        break;
+      }
+    }
+    total += parents[i] < 0 ? area[i] : 0;
+    GEOSGeom_destroy_r(h, inside);
+  }
+  benchmark::DoNotOptimize(total);
+  GEOSSTRtree_destroy_r(h, tree);
+  for (GEOSGeometry* p : polygons) GEOSGeom_destroy_r(h, p);
+  GEOS_finish_r(h);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_Nesting(benchmark::State& state) {
   Grid g = makeGrid(static_cast<int>(state.range(0)));
+  double ours = 0, geos = 0;
+  long mismatches = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     OvDbMPolygon poly;
     build(poly, g);
     benchmark::DoNotOptimize(poly.imp()->loops().countLoops());
+    ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.PauseTiming();
+    std::vector<long> parents;
+    geos = geosNesting(g, parents);
+    mismatches = 0;
+    OvDbMPolygonLoopSet& set = poly.imp()->loops();
+    for (size_t i = 0; i < parents.size(); ++i) {
+      const OvDbMPolygonLoop* r = set.loopAt(static_cast<int>(i));
+      if (r == nullptr || r->parent == nullptr || r->parent->loopIndex != parents[i]) ++mismatches;
+    }
+    state.ResumeTiming();
   }
+  state.counters["geos_ms"] = geos * 1e3;
+  state.counters["x_geos"] = ours / geos;
+  state.counters["parents_differ"] = static_cast<double>(mismatches);
   state.SetComplexityN(state.range(0));
 }
 
@@ -85,8 +156,13 @@ void BM_Area(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Nesting)->RangeMultiplier(4)->Range(1000, 100000)->Iterations(1)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(BM_Balancing)->RangeMultiplier(4)->Range(1000, 100000)->Iterations(1)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(BM_Area)->RangeMultiplier(4)->Range(1000, 100000)->Iterations(1)->Unit(benchmark::kMillisecond)->Complexity();
+// 1,000 to 1,000,000 loops; 100,000 is where the GEOS ratio is read.
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int n : {1000, 4000, 16000, 64000, 100000, 256000, 1000000}) b->Arg(n);
+}
+
+BENCHMARK(BM_Nesting)->Apply(Sizes)->Iterations(1)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_Balancing)->Apply(Sizes)->Iterations(1)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_Area)->Apply(Sizes)->Iterations(1)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 BENCHMARK_MAIN();

@@ -1,11 +1,15 @@
 // Indexing throughput of scanfuse on a synthetic scan, against reading the
-// same LAS file once (the I/O floor), and the peak memory of an indexing run
-// (measured in a child process, so that each size is measured alone).
+// same LAS file once and against reading it and writing as many bytes as
+// the index has (the I/O floors; the indexing run reports both ratios), and
+// the peak memory of an indexing run (measured in a child process, so that
+// each size is measured alone).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -77,36 +81,81 @@ fs::path syntheticScan(int64_t count) {
   return path;
 }
 
+// Seconds of the last run of each floor, for the ratios the indexing run reports.
+double gReadSeconds = 0;
+double gReadWriteSeconds = 0;
+
+uint64_t readAll(const fs::path& scan, benchmark::State& state) {
+  LasReader reader;
+  if (!reader.open(wide(scan).c_str())) state.SkipWithError("cannot open the scan");
+  double x, y, z;
+  uint8_t r, g, b, intensity, custom;
+  float nx, ny, nz;
+  uint64_t points = 0;
+  for (bool more = reader.readFirstEx(x, y, z, r, g, b, intensity, nx, ny, nz, custom); more;
+       more = reader.readNextEx(x, y, z, r, g, b, intensity, nx, ny, nz, custom)) {
+    ++points;
+    benchmark::DoNotOptimize(x);
+  }
+  reader.close();
+  return points;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void ReadLasOnce(benchmark::State& state) {
   const fs::path scan = syntheticScan(state.range(0));
   uint64_t points = 0;
   for (auto _ : state) {
-    LasReader reader;
-    if (!reader.open(wide(scan).c_str())) state.SkipWithError("cannot open the scan");
-    double x, y, z;
-    uint8_t r, g, b, intensity, custom;
-    float nx, ny, nz;
-    for (bool more = reader.readFirstEx(x, y, z, r, g, b, intensity, nx, ny, nz, custom); more;
-         more = reader.readNextEx(x, y, z, r, g, b, intensity, nx, ny, nz, custom)) {
-      ++points;
-      benchmark::DoNotOptimize(x);
-    }
-    reader.close();
+    const auto start = std::chrono::steady_clock::now();
+    points += readAll(scan, state);
+    gReadSeconds = secondsSince(start);
   }
   state.counters["points_per_second"] = benchmark::Counter(double(points), benchmark::Counter::kIsRate);
+}
+
+// One read of the scan and a write of as many bytes as its PCG file has
+// (20 bytes a point and the header), in 1 MB blocks.
+void ReadLasAndWrite(benchmark::State& state) {
+  const fs::path scan = syntheticScan(state.range(0));
+  const fs::path output = workFolder() / "floor.bin";
+  const uint64_t bytes = uint64_t(state.range(0)) * 20 + 21000;
+  std::vector<char> block(1 << 20, 1);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    readAll(scan, state);
+    FILE* out = std::fopen(output.c_str(), "wb");
+    if (out == nullptr) state.SkipWithError("cannot write");
+    for (uint64_t left = bytes; out != nullptr && left > 0;) {
+      const size_t n = size_t(std::min<uint64_t>(left, block.size()));
+      std::fwrite(block.data(), 1, n, out);
+      left -= n;
+    }
+    if (out != nullptr) std::fclose(out);
+    gReadWriteSeconds = secondsSince(start);
+  }
+  fs::remove(output);
 }
 
 void IndexLas(benchmark::State& state) {
   const fs::path scan = syntheticScan(state.range(0));
   const fs::path output = workFolder() / "out.pcg";
   uint64_t points = 0;
+  double seconds = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     PointCloudEngineStatus status = indexWithBuiltInReader(wide(scan).c_str(), wide(output).c_str(), nullptr, 15);
+    seconds = secondsSince(start);
     if (status != PointCloudEngineStatus::Success) state.SkipWithError("indexing failed");
     points += uint64_t(state.range(0));
   }
   state.counters["points_per_second"] = benchmark::Counter(double(points), benchmark::Counter::kIsRate);
   state.counters["pcg_bytes"] = double(fs::file_size(output));
+  // The last run against the last runs of the floors before it.
+  if (gReadSeconds > 0) state.counters["x_read"] = seconds / gReadSeconds;
+  if (gReadWriteSeconds > 0) state.counters["x_read_write"] = seconds / gReadWriteSeconds;
 }
 
 // One indexing run in a child process; its peak resident memory in MB.
@@ -131,6 +180,7 @@ void IndexLasPeakMemory(benchmark::State& state) {
 }
 
 BENCHMARK(ReadLasOnce)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReadLasAndWrite)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(IndexLas)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(IndexLasPeakMemory)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -1,9 +1,11 @@
 #include "multiloop/loopset.h"
 
+#include <algorithm>
 #include <cmath>
-#include <map>
+#include <limits>
 
 #include "host/dbhatch.h"
+#include "multiloop/boxtree.h"
 #include "multiloop/impmpolygon.h"
 #include "multiloop/mpolygon.h"
 
@@ -19,6 +21,38 @@ void fillBulges(const OvArray<OvGePoint2d>& vertices, OvArray<double>& bulges) {
     bulges.setLogicalLength(vertices.length());
     bulges.setAll(0.0);
   }
+}
+
+// Child arrays grow by a fixed step; a record with many children grows its
+// storage by doubling instead, so that appending stays cheap.
+template <class T>
+void appendGrowing(OvArray<T*>& children, T* child) {
+  if (children.length() == children.physicalLength() && children.length() >= 64)
+    children.setPhysicalLength(children.length() * 2);
+  children.append(child);
+}
+
+// The loop the other way round: with m bulges and n = m - 1 edges the inner
+// vertices swap (first and last stay), the bulges swap and change sign.
+void reverseArrays(OvArray<OvGePoint2d>& v, OvArray<double>& b) {
+  const int m = b.length();
+  const int n = m - 1;
+  if (m < 3 || v.length() != m) return;
+  for (int j = 1; j < n - j; ++j) v.swap(j, n - j);
+  for (int j = 0; j < n - 1 - j; ++j) {
+    const double first = b[j];
+    b[j] = -b[n - 1 - j];
+    b[n - 1 - j] = -first;
+  }
+  if (n % 2 == 1) b[(n - 1) / 2] = -b[(n - 1) / 2];
+}
+
+// A hatch loop as reversing leaves it in the hatch: zero bulges when it has
+// none, reversed, and its closing bulge equal to the new first one.
+void reverseHatchArrays(OvArray<OvGePoint2d>& v, OvArray<double>& b) {
+  fillBulges(v, b);
+  reverseArrays(v, b);
+  if (b.length() > 3) b.last() = b[0];
 }
 
 template <class Visit>
@@ -53,23 +87,75 @@ OvDbMPolygonLoopSet::~OvDbMPolygonLoopSet() = default;
 OvDbHatch& OvDbMPolygonLoopSet::hatch() { return mOwner->hatch(); }
 
 int OvDbMPolygonLoopSet::countLoops() {
-  mLoopCount = 0;
-  auto count = [this](OvDbMPolygonLoop&) {
-    ++mLoopCount;
-    return false;
-  };
-  walk(mRoot, count);
+  mLoopCount = mRecords;
   return mLoopCount;
 }
 
-OvDbMPolygonLoop* OvDbMPolygonLoopSet::loopAt(int index) {
-  mFound = nullptr;
-  auto find = [this, index](OvDbMPolygonLoop& r) {
-    if (r.loopIndex != index) return false;
-    mFound = &r;
-    return true;
+void OvDbMPolygonLoopSet::rebuildIndex() {
+  mByIndex.clear();
+  int32_t records = 0;
+  bool exact = true;
+  auto place = [&](OvDbMPolygonLoop& r) {
+    ++records;
+    if (r.loopIndex < 0) {
+      exact = false;
+      return false;
+    }
+    const size_t at = static_cast<size_t>(r.loopIndex);
+    if (at >= mByIndex.size()) mByIndex.resize(at + 1, nullptr);
+    if (mByIndex[at] == nullptr) {
+      mByIndex[at] = &r;
+    } else {
+      exact = false;  // the first record in tree order keeps the slot
+    }
+    return false;
   };
-  walk(mRoot, find);
+  walk(mRoot, place);
+  mRecords = records;
+  mIndexState = exact ? IndexState::Exact : IndexState::Lookup;
+}
+
+void OvDbMPolygonLoopSet::placeInIndex(OvDbMPolygonLoop* r) {
+  if (mIndexState != IndexState::Exact) {
+    mIndexState = IndexState::Stale;
+    return;
+  }
+  if (r->loopIndex < 0) {
+    mIndexState = IndexState::Stale;
+    return;
+  }
+  const size_t at = static_cast<size_t>(r->loopIndex);
+  if (at >= mByIndex.size()) mByIndex.resize(at + 1, nullptr);
+  if (mByIndex[at] != nullptr) {
+    mIndexState = IndexState::Stale;
+    return;
+  }
+  mByIndex[at] = r;
+}
+
+void OvDbMPolygonLoopSet::takeFromIndex(OvDbMPolygonLoop* r) {
+  if (mIndexState != IndexState::Exact) {
+    mIndexState = IndexState::Stale;
+    return;
+  }
+  const size_t at = static_cast<size_t>(r->loopIndex);
+  if (r->loopIndex < 0 || at >= mByIndex.size() || mByIndex[at] != r) {
+    mIndexState = IndexState::Stale;
+    return;
+  }
+  mByIndex[at] = nullptr;
+}
+
+OvDbMPolygonLoop* OvDbMPolygonLoopSet::loopAt(int index) {
+  if (mIndexState == IndexState::Stale) rebuildIndex();
+  mFound = nullptr;
+  if (index >= 0 && static_cast<size_t>(index) < mByIndex.size()) {
+    mFound = mByIndex[static_cast<size_t>(index)];
+  } else if (index < 0 && mIndexState != IndexState::Exact) {
+    // Only a set whose numbering is broken holds a negative number.
+    auto find = [this, index](OvDbMPolygonLoop& r) { return r.loopIndex == index ? (mFound = &r, true) : false; };
+    walk(mRoot, find);
+  }
   return mFound;
 }
 
@@ -78,28 +164,71 @@ bool OvDbMPolygonLoopSet::hasCrossingLoop() {
   return walk(mRoot, crossing);
 }
 
+// The renumbering passes work on the index's slots when it is exact: the
+// records a pass changes are exactly those in the slots it visits.
 void OvDbMPolygonLoopSet::shiftIndicesDown(int index) {
+  if (mIndexState == IndexState::Exact && index >= 0) {
+    const size_t at = static_cast<size_t>(index);
+    if (at + 1 >= mByIndex.size()) return;
+    if (mByIndex[at] == nullptr || mByIndex[at + 1] == nullptr) {
+      for (size_t k = at + 1; k < mByIndex.size(); ++k)
+        if (mByIndex[k] != nullptr) --mByIndex[k]->loopIndex;
+      mByIndex.erase(mByIndex.begin() + static_cast<std::ptrdiff_t>(mByIndex[at] == nullptr ? at : at + 1));
+      return;
+    }
+  }
   auto shift = [index](OvDbMPolygonLoop& r) {
     if (r.loopIndex > index) --r.loopIndex;
     return false;
   };
   walk(mRoot, shift);
+  mIndexState = IndexState::Stale;
 }
 
 void OvDbMPolygonLoopSet::shiftIndicesUp(int index) {
+  if (mIndexState == IndexState::Exact) {
+    const size_t at = static_cast<size_t>(std::max(index, 0));
+    if (at >= mByIndex.size()) return;
+    for (size_t k = at; k < mByIndex.size(); ++k)
+      if (mByIndex[k] != nullptr) ++mByIndex[k]->loopIndex;
+    mByIndex.insert(mByIndex.begin() + static_cast<std::ptrdiff_t>(at), nullptr);
+    return;
+  }
   auto shift = [index](OvDbMPolygonLoop& r) {
     if (r.loopIndex >= index) ++r.loopIndex;
     return false;
   };
   walk(mRoot, shift);
+  mIndexState = IndexState::Stale;
 }
 
 void OvDbMPolygonLoopSet::shiftOutsideIndicesUp(int index) {
+  if (mIndexState == IndexState::Exact) {
+    const size_t end = static_cast<size_t>(std::clamp<long long>(index, 0, static_cast<long long>(mByIndex.size())));
+    auto moves = [this](size_t k) { return k < mByIndex.size() && mByIndex[k] != nullptr && !mByIndex[k]->inHatch; };
+    bool fits = true;
+    for (size_t k = 0; k < end && fits; ++k) {
+      if (!moves(k)) continue;
+      const size_t to = k + 1;
+      fits = to >= mByIndex.size() || mByIndex[to] == nullptr || (to < end && moves(to));
+    }
+    if (fits) {
+      for (size_t k = end; k-- > 0;) {
+        if (!moves(k)) continue;
+        if (k + 1 >= mByIndex.size()) mByIndex.resize(k + 2, nullptr);
+        ++mByIndex[k]->loopIndex;
+        mByIndex[k + 1] = mByIndex[k];
+        mByIndex[k] = nullptr;
+      }
+      return;
+    }
+  }
   auto shift = [index](OvDbMPolygonLoop& r) {
     if (!r.inHatch && r.loopIndex < index) ++r.loopIndex;
     return false;
   };
   walk(mRoot, shift);
+  mIndexState = IndexState::Stale;
 }
 
 Vorn::ErrorStatus OvDbMPolygonLoopSet::getLoop(int index, OvArray<OvGePoint2d>& vertices, OvArray<double>& bulges,
@@ -145,8 +274,10 @@ void OvDbMPolygonLoopSet::commitToHatch(OvDbMPolygonLoop* r) {
   r->vertices.reset();
   r->bulges.reset();
   r->inHatch = true;
+  takeFromIndex(r);
   shiftOutsideIndicesUp(r->loopIndex);
   r->loopIndex = hatch().numLoops() - 1;
+  placeInIndex(r);
   r->edgeBoxes.clear();
 }
 
@@ -162,40 +293,28 @@ int OvDbMPolygonLoopSet::detachFromHatch(OvDbMPolygonLoop* r) {
   r->vertices = std::move(vertices);
   r->bulges = std::move(bulges);
   r->inHatch = false;
+  takeFromIndex(r);
   shiftIndicesDown(a);
   r->loopIndex = countLoops() - 1;
+  placeInIndex(r);
   return r->loopIndex;
 }
 
 void OvDbMPolygonLoopSet::reverseLoop(OvDbMPolygonLoop* r) {
   mEntity->assertWriteEnabled();
   if (r == nullptr || r->loopIndex < 0 || r->loopIndex >= countLoops()) return;
-  OvArray<OvGePoint2d> hatchVertices;
-  OvArray<double> hatchBulges;
-  const bool inHatch = r->inHatch;
-  if (inHatch) {
-    int32_t type = 0;
-    if (hatch().getLoopAt(r->loopIndex, type, hatchVertices, hatchBulges) != Vorn::eOK) return;
-    fillBulges(hatchVertices, hatchBulges);
-  } else if (!r->vertices) {
+  if (!r->inHatch) {
+    if (!r->vertices) return;
+    reverseArrays(*r->vertices, *r->bulges);
+    r->edgeBoxes.clear();
     return;
   }
-  OvArray<OvGePoint2d>& v = inHatch ? hatchVertices : *r->vertices;
-  OvArray<double>& b = inHatch ? hatchBulges : *r->bulges;
-  const int m = b.length();
-  const int n = m - 1;
-  if (m >= 3 && v.length() == m) {
-    for (int j = 1; j < n - j; ++j) v.swap(j, n - j);
-    for (int j = 0; j < n - 1 - j; ++j) {
-      const double first = b[j];
-      b[j] = -b[n - 1 - j];
-      b[n - 1 - j] = -first;
-    }
-    if (n % 2 == 1) b[(n - 1) / 2] = -b[(n - 1) / 2];
-  }
+  OvArray<OvGePoint2d> v;
+  OvArray<double> b;
+  int32_t type = 0;
+  if (hatch().getLoopAt(r->loopIndex, type, v, b) != Vorn::eOK) return;
+  reverseHatchArrays(v, b);
   r->edgeBoxes.clear();
-  if (!inHatch) return;
-  if (m > 3) b[n] = b[0];
   if (hatch().removeLoopAt(r->loopIndex) == Vorn::eOK) hatch().insertLoopAt(r->loopIndex, 0, v, b);
 }
 
@@ -248,17 +367,29 @@ Vorn::ErrorStatus OvDbMPolygonLoopSet::addLoopRecord(int index, const OvArray<Ov
     if (encloser == nullptr) break;
     current = encloser;
   }
-  // Loops of the current record that lie inside the new loop move below it.
-  for (int i = current->children.length() - 1; i >= 0; --i) {
-    OvDbMPolygonLoop* child = current->children[i];
+  // Loops of the current record that lie inside the new loop move below it,
+  // taken from last to first; the others close up in their order.
+  OvArray<OvDbMPolygonLoop*>& siblings = current->children;
+  int moved = 0;
+  for (int i = siblings.length() - 1; i >= 0; --i) {
+    OvDbMPolygonLoop* child = siblings[i];
     if (boxOverlaps(*child, min, max) && mloop::pointInLoop(child->interiorPoint, vertices, bulges)) {
       child->parent = record.get();
-      record->children.append(child);
-      current->children.removeAt(i);
+      appendGrowing(record->children, child);
+      siblings[i] = nullptr;
+      ++moved;
     }
   }
+  if (moved > 0) {
+    int kept = 0;
+    for (int i = 0; i < siblings.length(); ++i)
+      if (siblings[i] != nullptr) siblings[kept++] = siblings[i];
+    siblings.setLogicalLength(kept);
+  }
   record->parent = current;
-  current->children.append(record.release());
+  ++mRecords;
+  placeInIndex(record.get());
+  appendGrowing(current->children, record.release());
   return Vorn::eOK;
 }
 
@@ -316,10 +447,12 @@ Vorn::ErrorStatus OvDbMPolygonLoopSet::removeLoop(int index) {
   parent->children.removeAt(place);
   for (OvDbMPolygonLoop* child : record->children) {
     child->parent = parent;
-    parent->children.append(child);
+    appendGrowing(parent->children, child);
   }
   record->children.removeAll();
+  takeFromIndex(record);
   delete record;
+  --mRecords;
   shiftIndicesDown(index);
   return Vorn::eOK;
 }
@@ -329,8 +462,19 @@ void OvDbMPolygonLoopSet::deleteChildren(OvDbMPolygonLoop* record) {
   record->children = OvArray<OvDbMPolygonLoop*>(0, 8);
 }
 
-void OvDbMPolygonLoopSet::clearLoops() { deleteChildren(&mRoot); }
+void OvDbMPolygonLoopSet::clearLoops() {
+  deleteChildren(&mRoot);
+  mRecords = 0;
+  mByIndex.clear();
+  mIndexState = IndexState::Exact;
+}
 
+// The result is that of inserting every loop into the hatch, finding each
+// loop's smallest encloser by a sweep over the smallest x of the boxes, and
+// attaching the records top down, reversing each loop whose winding does not
+// match its direction. The steps that touch the hatch run once per loop: the
+// nesting and the directions are worked out first, and a loop to be reversed
+// enters the hatch reversed.
 Vorn::ErrorStatus OvDbMPolygonLoopSet::buildFromLoops(std::vector<std::unique_ptr<OvDbMPolygonLoop>>& records,
                                                       const std::vector<OvArray<OvGePoint2d>>& vertexArrays,
                                                       const std::vector<OvArray<double>>& bulgeArrays) {
@@ -338,61 +482,125 @@ Vorn::ErrorStatus OvDbMPolygonLoopSet::buildFromLoops(std::vector<std::unique_pt
   mEntity->assertWriteEnabled();
   const size_t count = records.size();
   if (vertexArrays.size() != count || bulgeArrays.size() != count) return Vorn::eInvalidInput;
-  for (size_t j = 0; j < count; ++j) {
-    Vorn::ErrorStatus es = hatch().insertLoopAt(static_cast<int>(j), 0, vertexArrays[j], bulgeArrays[j]);
-    if (es != Vorn::eOK) return es;
-    records[j]->loopIndex = static_cast<int32_t>(j);
-    records[j]->inHatch = true;
-  }
+  std::vector<OvGePoint2d> interior(count);
   std::vector<double> area(count);
   std::vector<bool> clockwise(count);
   for (size_t j = 0; j < count; ++j) {
-    OvDbMPolygonLoop& r = *records[j];
-    if (!mloop::interiorPointOf(vertexArrays[j], bulgeArrays[j], r.interiorPoint) && !vertexArrays[j].isEmpty())
-      r.interiorPoint = vertexArrays[j].first();
+    if (!mloop::interiorPointOf(vertexArrays[j], bulgeArrays[j], interior[j]) && !vertexArrays[j].isEmpty())
+      interior[j] = vertexArrays[j].first();
     const double signedArea = mloop::signedLoopArea(vertexArrays[j], bulgeArrays[j]);
     area[j] = std::fabs(signedArea);
     clockwise[j] = signedArea < 0;
   }
-  // Each loop's containment parent is the smallest loop that encloses it.
-  // Candidates are all entries whose smallest x lies within the encloser's
-  // x range, also those with the same smallest x placed before it.
-  std::multimap<double, size_t> byMinX;
-  for (size_t j = 0; j < count; ++j) byMinX.emplace_hint(byMinX.end(), records[j]->boxMin.x, j);
+
+  // Each loop's parent is, of the loops E whose smallest x is not above its
+  // own, whose box holds its interior point and its smallest x, which are
+  // larger and hold its interior point, the smallest; of equal ones the first
+  // in the order of smallest x (index order among equal x).
+  std::vector<size_t> byMinX(count);
+  for (size_t j = 0; j < count; ++j) byMinX[j] = j;
+  auto key = [&](size_t j) {
+    const double x = records[j]->boxMin.x;
+    return std::isnan(x) ? std::numeric_limits<double>::infinity() : x;
+  };
+  std::stable_sort(byMinX.begin(), byMinX.end(), [&](size_t a, size_t b) { return key(a) < key(b); });
+  std::vector<size_t> rank(count);
+  for (size_t k = 0; k < count; ++k) rank[byMinX[k]] = k;
+  std::vector<mloop::Box> boxes(count);
+  for (size_t j = 0; j < count; ++j)
+    boxes[j] = {records[j]->boxMin.x, records[j]->boxMin.y, records[j]->boxMax.x, records[j]->boxMax.y};
+  const mloop::BoxTree tree(boxes);
   std::vector<long long> parent(count, -1);
-  for (const auto& [key, e] : byMinX) {
-    const OvDbMPolygonLoop& E = *records[e];
-    const auto end = byMinX.upper_bound(E.boxMax.x);
-    for (auto it = byMinX.lower_bound(key); it != end; ++it) {
-      const size_t r = it->second;
-      if (r == e) continue;
-      const OvGePoint2d& p = records[r]->interiorPoint;
-      if (p.x < E.boxMin.x || p.x > E.boxMax.x || p.y < E.boxMin.y || p.y > E.boxMax.y) continue;
-      if (!(area[r] < area[e])) continue;
-      if (parent[r] >= 0 && !(area[parent[r]] > area[e])) continue;
-      if (mloop::pointInLoop(p, vertexArrays[e], bulgeArrays[e])) parent[r] = static_cast<long long>(e);
+  std::vector<size_t> candidates;
+  for (size_t r = 0; r < count; ++r) {
+    const OvGePoint2d& p = interior[r];
+    const double x = records[r]->boxMin.x;
+    const mloop::Box query{std::min(x, p.x), p.y, std::max(x, p.x), p.y};
+    candidates.clear();
+    tree.containing(query, [&](uint32_t e) {
+      if (e != r && area[r] < area[e]) candidates.push_back(e);
+    });
+    std::sort(candidates.begin(), candidates.end(),
+              [&](size_t a, size_t b) { return area[a] < area[b] || (area[a] == area[b] && rank[a] < rank[b]); });
+    for (size_t e : candidates) {
+      if (mloop::pointInLoop(p, vertexArrays[e], bulgeArrays[e])) {
+        parent[r] = static_cast<long long>(e);
+        break;
+      }
     }
   }
-  // Attach the records below their parents, top down, with the rule's
-  // directions; a loop wound the other way is reversed.
+
+  // Attachment order and directions, top down. A loop whose winding does not
+  // match is reversed, but only when its index is below the number of
+  // records attached by then (reversing checks the index against the count).
   std::vector<std::vector<size_t>> childrenOf(count + 1);
   for (size_t j = 0; j < count; ++j) childrenOf[parent[j] < 0 ? count : static_cast<size_t>(parent[j])].push_back(j);
-  std::vector<std::pair<OvDbMPolygonLoop*, size_t>> pending{{&mRoot, count}};
-  while (!pending.empty()) {
-    auto [p, slot] = pending.back();
-    pending.pop_back();
-    for (size_t j : childrenOf[slot]) {
-      OvDbMPolygonLoop* r = records[j].release();
-      r->parent = p;
-      r->children = OvArray<OvDbMPolygonLoop*>(0, 8);
-      r->direction = (p != &mRoot && p->direction == OvDbMPolygon::kCounterClockwiseLoop)
-                         ? OvDbMPolygon::kClockwiseLoop
-                         : OvDbMPolygon::kCounterClockwiseLoop;
-      p->children.append(r);
-      if ((r->direction == OvDbMPolygon::kClockwiseLoop) != clockwise[j]) reverseLoop(r);
-      pending.emplace_back(r, j);
+  std::vector<int32_t> direction(count);
+  std::vector<bool> reversed(count, false);
+  std::vector<std::pair<long long, size_t>> order;  // (parent or -1, record), in attachment order
+  order.reserve(count);
+  {
+    std::vector<std::pair<long long, size_t>> pending{{-1, count}};
+    size_t attached = 0;
+    while (!pending.empty()) {
+      auto [p, slot] = pending.back();
+      pending.pop_back();
+      for (size_t j : childrenOf[slot]) {
+        direction[j] = (p >= 0 && direction[static_cast<size_t>(p)] == OvDbMPolygon::kCounterClockwiseLoop)
+                           ? OvDbMPolygon::kClockwiseLoop
+                           : OvDbMPolygon::kCounterClockwiseLoop;
+        ++attached;
+        reversed[j] = (direction[j] == OvDbMPolygon::kClockwiseLoop) != clockwise[j] && j < attached;
+        order.emplace_back(p, j);
+        pending.emplace_back(static_cast<long long>(j), j);
+      }
     }
   }
+
+  // Every loop into the hatch, in index order, the reversed ones reversed.
+  // When the hatch refuses one, the loops before it stand as given.
+  for (size_t j = 0; j < count; ++j) {
+    Vorn::ErrorStatus es;
+    if (reversed[j]) {
+      OvArray<OvGePoint2d> v(vertexArrays[j]);
+      OvArray<double> b(bulgeArrays[j]);
+      reverseHatchArrays(v, b);
+      es = hatch().insertLoopAt(static_cast<int>(j), 0, v, b);
+    } else {
+      es = hatch().insertLoopAt(static_cast<int>(j), 0, vertexArrays[j], bulgeArrays[j]);
+    }
+    if (es != Vorn::eOK) {
+      for (size_t k = 0; k < j; ++k) {
+        records[k]->loopIndex = static_cast<int32_t>(k);
+        records[k]->inHatch = true;
+        if (reversed[k] && hatch().removeLoopAt(static_cast<int>(k)) == Vorn::eOK)
+          hatch().insertLoopAt(static_cast<int>(k), 0, vertexArrays[k], bulgeArrays[k]);
+      }
+      return es;
+    }
+  }
+  for (size_t j = 0; j < count; ++j) {
+    OvDbMPolygonLoop& r = *records[j];
+    r.loopIndex = static_cast<int32_t>(j);
+    r.inHatch = true;
+    r.interiorPoint = interior[j];
+    r.direction = direction[j];
+    r.children = OvArray<OvDbMPolygonLoop*>(0, 8);
+    if (reversed[j]) r.edgeBoxes.clear();
+  }
+  mRoot.children.setPhysicalLength(static_cast<int>(childrenOf[count].size()));
+  for (size_t j = 0; j < count; ++j)
+    if (!childrenOf[j].empty()) records[j]->children.setPhysicalLength(static_cast<int>(childrenOf[j].size()));
+  for (auto [p, j] : order) {
+    OvDbMPolygonLoop* owner = p < 0 ? &mRoot : records[static_cast<size_t>(p)].get();
+    OvDbMPolygonLoop* r = records[j].get();
+    r->parent = owner;
+    owner->children.append(r);
+  }
+  mByIndex.assign(count, nullptr);
+  for (size_t j = 0; j < count; ++j) mByIndex[j] = records[j].release();
+  mRecords = static_cast<int32_t>(count);
+  mIndexState = IndexState::Exact;
   return Vorn::eOK;
 }
 
@@ -402,7 +610,7 @@ void buildNodes(const OvDbMPolygonLoop& record, OvDbMPolygonNode* node) {
     auto* childNode = new OvDbMPolygonNode;
     childNode->parent = node;
     childNode->loopIndex = child->loopIndex;
-    node->children.append(childNode);
+    appendGrowing(node->children, childNode);
     buildNodes(*child, childNode);
   }
 }
@@ -422,7 +630,7 @@ void copyChildren(const OvDbMPolygonLoop& from, OvDbMPolygonLoop& to) {
     copy->boxMax = child->boxMax;
     copy->touched = child->touched;
     copy->testedOutside = child->testedOutside;
-    to.children.append(copy);
+    appendGrowing(to.children, copy);
     copyChildren(*child, *copy);
   }
 }
@@ -449,4 +657,5 @@ void OvDbMPolygonLoopSet::transformRecords(const OvGeMatrix2d& m) {
 void OvDbMPolygonLoopSet::copyRecordsFrom(const OvDbMPolygonLoop& otherRoot) {
   clearLoops();
   copyChildren(otherRoot, mRoot);
+  rebuildIndex();
 }

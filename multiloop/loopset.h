@@ -95,6 +95,16 @@ class OvDbMPolygonLoopSet {
   const OvDbMPolygonLoop& root() const { return mRoot; }
 
  private:
+  // The index from loop number to record. Exact: every record sits in the
+  // slot of its loopIndex (slots may be empty), so renumbering works on the
+  // slots. Lookup: the slots answer loopAt (first record in tree order) but
+  // some records share a number, so renumbering walks the tree. Stale:
+  // rebuilt from the tree when next asked.
+  enum class IndexState { Exact, Lookup, Stale };
+  void rebuildIndex();
+  void placeInIndex(OvDbMPolygonLoop* record);
+  void takeFromIndex(OvDbMPolygonLoop* record);
+
   OvDbHatch& hatch();
   void deleteChildren(OvDbMPolygonLoop* record);
   bool containsNewLoop(OvDbMPolygonLoop* child, const OvArray<OvGePoint2d>& vertices, bool crossing);
@@ -107,4 +117,7 @@ class OvDbMPolygonLoopSet {
   double mPerimeterSum = 0;
   int32_t mDepth = 0;
   int32_t mLoopCount = 0;
+  int32_t mRecords = 0;  // records below the root, kept through every change
+  std::vector<OvDbMPolygonLoop*> mByIndex;
+  IndexState mIndexState = IndexState::Exact;
 };

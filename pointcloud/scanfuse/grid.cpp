@@ -27,14 +27,6 @@ bool countCells(const GridLayout& layout, double cellSize, int64_t cells[3]) {
 
 }  // namespace
 
-int64_t GridLayout::cellAlong(int axis, double coordinate) const {
-  double q = (coordinate - min[axis]) / cellSize;
-  int64_t last = cells[axis] - 1;
-  if (!(q > 0)) return 0;
-  if (q >= double(last)) return last;
-  return std::min(last, static_cast<int64_t>(q));
-}
-
 void widenDegenerateBox(const double min[3], double max[3]) {
   if (max[0] == min[0] && max[1] == min[1] && max[2] == min[2]) {
     for (int axis = 0; axis < 3; ++axis) max[axis] += 1;

@@ -2,6 +2,7 @@
 // from the bounding box and point count, and the cell of a point.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace Orvane::PointCloudEngine {
@@ -15,8 +16,16 @@ struct GridLayout {
   int64_t cells[3];  // nx, ny, nz
 
   uint64_t cellCount() const { return uint64_t(cells[0]) * uint64_t(cells[1]) * uint64_t(cells[2]); }
-  // Cell along one axis of a coordinate inside the bounds.
-  int64_t cellAlong(int axis, double coordinate) const;
+  // Cell along one axis of a coordinate inside the bounds:
+  // trunc((coordinate - min) / cellSize), kept inside the grid. Inline, as
+  // binning asks it three times a point.
+  int64_t cellAlong(int axis, double coordinate) const {
+    double q = (coordinate - min[axis]) / cellSize;
+    int64_t last = cells[axis] - 1;
+    if (!(q > 0)) return 0;
+    if (q >= double(last)) return last;
+    return std::min(last, static_cast<int64_t>(q));
+  }
   // Index in the cell array: (z * ny + y) * nx + x.
   uint64_t arrayIndex(int64_t x, int64_t y, int64_t z) const {
     return (uint64_t(z) * uint64_t(cells[1]) + uint64_t(y)) * uint64_t(cells[0]) + uint64_t(x);

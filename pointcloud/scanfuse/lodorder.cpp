@@ -1,6 +1,7 @@
 #include "pointcloud/scanfuse/lodorder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -116,6 +117,65 @@ void shuffleList(std::vector<int>& list, Random15& random) {
   }
 }
 
+// Sizes: the largest sub-cell and each sub-cell's share of occupied voxels,
+// which sets how many visits of a round it answers. Returns the largest count.
+template <class CellAt>
+uint64_t setThresholds(const std::vector<int>& occupied, CellAt cellAt) {
+  uint64_t largest = 0;
+  double largestOccupancy = 0;
+  for (int s : occupied) {
+    largest = std::max(largest, uint64_t(cellAt(s).count));
+    largestOccupancy = std::max(largestOccupancy, cellAt(s).occupied / double(kSubCellVoxels));
+  }
+  for (int s : occupied) {
+    auto& cell = cellAt(s);
+    double occupancy = largestOccupancy > 0 ? cell.occupied / double(kSubCellVoxels) / largestOccupancy : 0;
+    cell.threshold = 16 + static_cast<int>(256 * occupancy);
+  }
+  return largest;
+}
+
+// Interleave: rounds over the sub-cells in a shuffled order; emit(cell)
+// writes the cell's point number `taken` next.
+template <class CellAt, class Emit>
+void interleave(const std::vector<int>& occupied, uint64_t count, Random15& random, CellAt cellAt, Emit emit) {
+  auto withPointsLeft = [&] {
+    std::vector<int> list;
+    for (int s : occupied) {
+      if (cellAt(s).taken < cellAt(s).count) list.push_back(s);
+    }
+    shuffleList(list, random);
+    return list;
+  };
+  std::vector<int> list = withPointsLeft();
+  uint64_t written = 0;
+  int round = 0;
+  int exhaustedVisits = 0;
+  while (written < count) {
+    if (round > 0 && round % 2 == 0) shuffleList(list, random);
+    bool rebuilt = false;
+    for (int s : list) {
+      auto& cell = cellAt(s);
+      if (cell.taken < cell.count) {
+        if (cell.visits < cell.threshold) {
+          emit(cell);
+          ++cell.taken;
+          ++written;
+        }
+        ++cell.visits;
+        if (written == count) break;
+      } else if (++exhaustedVisits > 256) {
+        exhaustedVisits = 0;
+        list = withPointsLeft();
+        round = 0;
+        rebuilt = true;
+        break;
+      }
+    }
+    if (!rebuilt) ++round;
+  }
+}
+
 }  // namespace
 
 bool LodOrderer::BitMap::mark(uint64_t bit) {
@@ -165,32 +225,10 @@ float LodOrderer::order(const double cellLower[3], double cellSize, LinearPointB
     grid->markVoxel(index, (vx % 16) + 16 * (vy % 16) + 256 * (vz % 16));
   }
 
-  // Sizes: the largest sub-cell and each sub-cell's share of occupied voxels.
   const std::vector<int> occupied = grid->occupied();
-  uint64_t largest = 0;
-  double largestOccupancy = 0;
-  for (int s : occupied) {
-    largest = std::max(largest, grid->at(s).count);
-    largestOccupancy = std::max(largestOccupancy, grid->at(s).occupied / double(kSubCellVoxels));
-  }
-  for (int s : occupied) {
-    SubCell& cell = grid->at(s);
-    double occupancy = largestOccupancy > 0 ? cell.occupied / double(kSubCellVoxels) / largestOccupancy : 0;
-    cell.threshold = 16 + static_cast<int>(256 * occupancy);
-  }
+  const uint64_t largest = setThresholds(occupied, [&](int s) -> SubCell& { return grid->at(s); });
 
-  // Density, with one refinement at the coarser resolution.
-  const double occupiedVoxels = double(cellMap_.set);
-  double density = occupiedVoxels / 65536;
-  if (tuning_.refinementPasses > 0) {
-    double s = occupiedVoxels / (double(kVoxelsPerAxis) * kVoxelsPerAxis);
-    double u = double(coarseMap_.set) / (double(coarse) * coarse);
-    double g = s > 0 ? (u - s) / s : 0;
-    double threshold = tuning_.occupancyChangeThreshold;
-    if (double(count) <= tuning_.sparsenessLimit * occupiedVoxels && (g < -threshold || g >= threshold)) {
-      if (u > density) density = std::min(u, tuning_.densityGrowthLimit * density);
-    }
-  }
+  const float density = this->density(count, cellMap_.set, coarseMap_.set, coarse);
 
   // Shuffle inside each sub-cell.
   std::vector<CellPoint> scratch(largest);
@@ -204,45 +242,147 @@ float LodOrderer::order(const double cellLower[3], double cellSize, LinearPointB
     }
   }
 
-  // Interleave: rounds over the sub-cells in a shuffled order.
-  auto withPointsLeft = [&] {
-    std::vector<int> list;
-    for (int s : occupied) {
-      if (grid->at(s).taken < grid->at(s).count) list.push_back(s);
-    }
-    shuffleList(list, random);
-    return list;
-  };
-  std::vector<int> list = withPointsLeft();
   buffer.rewind();
-  uint64_t written = 0;
-  int round = 0;
-  int exhaustedVisits = 0;
-  while (written < count) {
-    if (round > 0 && round % 2 == 0) shuffleList(list, random);
-    bool rebuilt = false;
-    for (int s : list) {
-      SubCell& cell = grid->at(s);
-      if (cell.taken < cell.count) {
-        if (cell.visits < cell.threshold) {
-          buffer.put(grid->point(cell, cell.taken));
-          ++cell.taken;
-          ++written;
-        }
-        ++cell.visits;
-        if (written == count) break;
-      } else if (++exhaustedVisits > 256) {
-        exhaustedVisits = 0;
-        list = withPointsLeft();
-        round = 0;
-        rebuilt = true;
-        break;
-      }
+  interleave(occupied, count, random, [&](int s) -> SubCell& { return grid->at(s); },
+             [&](SubCell& cell) { buffer.put(grid->point(cell, cell.taken)); });
+  buffer.rewind();
+  return density;
+}
+
+// Density, with one refinement at the coarser resolution.
+float LodOrderer::density(uint64_t count, uint64_t cellVoxels, uint64_t coarseVoxels, uint64_t coarse) const {
+  const double occupiedVoxels = double(cellVoxels);
+  double density = occupiedVoxels / 65536;
+  if (tuning_.refinementPasses > 0) {
+    double s = occupiedVoxels / (double(kVoxelsPerAxis) * kVoxelsPerAxis);
+    double u = double(coarseVoxels) / (double(coarse) * coarse);
+    double g = s > 0 ? (u - s) / s : 0;
+    double threshold = tuning_.occupancyChangeThreshold;
+    if (double(count) <= tuning_.sparsenessLimit * occupiedVoxels && (g < -threshold || g >= threshold)) {
+      if (u > density) density = std::min(u, tuning_.densityGrowthLimit * density);
     }
-    if (!rebuilt) ++round;
   }
-  buffer.rewind();
   return static_cast<float>(density);
+}
+
+float LodOrderer::orderInMemory(const double cellLower[3], double cellSize, CellPoint* points, uint64_t count,
+                                Random15& random) {
+  const LodFrame frame(cellLower, cellSize);
+  const int divisor = std::clamp(tuning_.resolutionDivisor, 1, kVoxelsPerAxis);
+  const uint64_t coarse = kVoxelsPerAxis / divisor;
+  if (slots_.empty()) slots_.resize(kSubCells);
+  subCell_.resize(count);
+  voxelBit_.resize(count);
+  groupedBit_.resize(count);
+  grouped_.resize(count);
+
+  // Each point's sub-cell and its voxel inside it. Both divisions divide by
+  // the width over a power of two, so the sub-cell is the voxel over 16 when
+  // the two divisors are exact multiples of each other (always, short of
+  // widths near the smallest doubles); else it is worked out on its own and
+  // the cell-wide counts take the maps should a voxel lie in another sub-cell.
+  const bool derived = std::isnormal(frame.width / kVoxelsPerAxis) &&
+                       (frame.width / kSubCellsPerAxis) / 16 == frame.width / kVoxelsPerAxis;
+  bool voxelsInTheirSubCells = true;
+  for (uint64_t i = 0; i < count; ++i) {
+    const CellPoint& p = points[i];
+    const int vx = frame.voxel(0, p.x), vy = frame.voxel(1, p.y), vz = frame.voxel(2, p.z);
+    int sx = vx / 16, sy = vy / 16, sz = vz / 16;
+    if (!derived) {
+      sx = frame.subCell(0, p.x), sy = frame.subCell(1, p.y), sz = frame.subCell(2, p.z);
+      voxelsInTheirSubCells = voxelsInTheirSubCells && vx / 16 == sx && vy / 16 == sy && vz / 16 == sz;
+    }
+    subCell_[i] = uint16_t((sz * kSubCellsPerAxis + sy) * kSubCellsPerAxis + sx);
+    voxelBit_[i] = uint16_t((vx % 16) + 16 * (vy % 16) + 256 * (vz % 16));
+  }
+  uint64_t cellVoxels = 0, coarseVoxels = 0;
+  const bool blockCounts = voxelsInTheirSubCells && 16 % divisor == 0;
+  if (!blockCounts) {
+    if (cellMap_.bits.empty())
+      cellMap_.bits.assign(uint64_t(kVoxelsPerAxis) * kVoxelsPerAxis * kVoxelsPerAxis / 8 + 1, 0);
+    if (coarseMap_.bits.size() != coarse * coarse * coarse / 8 + 1)
+      coarseMap_.bits.assign(coarse * coarse * coarse / 8 + 1, 0);
+    cellMap_.clear();
+    coarseMap_.clear();
+    for (uint64_t i = 0; i < count; ++i) {
+      const CellPoint& p = points[i];
+      const int vx = frame.voxel(0, p.x), vy = frame.voxel(1, p.y), vz = frame.voxel(2, p.z);
+      cellMap_.mark((uint64_t(vz) * kVoxelsPerAxis + vy) * kVoxelsPerAxis + vx);
+      coarseMap_.mark((uint64_t(vz / divisor) * coarse + vy / divisor) * coarse + vx / divisor);
+    }
+    cellVoxels = cellMap_.set;
+    coarseVoxels = coarseMap_.set;
+  }
+
+  // The points grouped by sub-cell, each group in arrival order.
+  for (uint64_t i = 0; i < count; ++i) ++slots_[subCell_[i]].count;
+  std::vector<int> occupied;
+  for (int s = 0; s < kSubCells; ++s)
+    if (slots_[s].count > 0) occupied.push_back(s);
+  uint64_t next = 0;
+  for (int s : occupied) {
+    slots_[s].start = next;
+    next += slots_[s].count;
+    slots_[s].taken = 0;  // the fill position while grouping
+  }
+  for (uint64_t i = 0; i < count; ++i) {
+    Slot& slot = slots_[subCell_[i]];
+    const uint64_t at = slot.start + slot.taken++;
+    grouped_[at] = points[i];
+    groupedBit_[at] = voxelBit_[i];
+  }
+
+  // Occupied voxels of each sub-cell, with a map of its 16 x 16 x 16 voxels;
+  // when every voxel lies in its point's sub-cell, the cell-wide counts are
+  // the sums over the sub-cells.
+  uint64_t map[kSubCellVoxels / 64] = {};
+  uint64_t coarseMap[kSubCellVoxels / 64] = {};
+  const int per = 16 % divisor == 0 ? 16 / divisor : 1;
+  auto coarseBit = [&](uint16_t bit) {
+    return ((bit >> 8) / divisor * per + ((bit >> 4) & 15) / divisor) * per + (bit & 15) / divisor;
+  };
+  for (int s : occupied) {
+    Slot& slot = slots_[s];
+    slot.taken = 0;
+    uint32_t set = 0, coarseSet = 0;
+    const uint16_t* bits = groupedBit_.data() + slot.start;
+    for (uint64_t i = 0; i < slot.count; ++i) {
+      const uint16_t bit = bits[i];
+      const uint64_t mask = uint64_t(1) << (bit & 63);
+      if (map[bit >> 6] & mask) continue;
+      map[bit >> 6] |= mask;
+      ++set;
+      if (!blockCounts) continue;
+      const int c = coarseBit(bit);
+      const uint64_t coarseMask = uint64_t(1) << (c & 63);
+      if (coarseMap[c >> 6] & coarseMask) continue;
+      coarseMap[c >> 6] |= coarseMask;
+      ++coarseSet;
+    }
+    for (uint64_t i = 0; i < slot.count; ++i) {
+      map[bits[i] >> 6] = 0;
+      if (blockCounts) coarseMap[coarseBit(bits[i]) >> 6] = 0;
+    }
+    slot.occupied = set;
+    if (blockCounts) {
+      cellVoxels += set;
+      coarseVoxels += coarseSet;
+    }
+  }
+
+  setThresholds(occupied, [&](int s) -> Slot& { return slots_[s]; });
+  const float density = this->density(count, cellVoxels, coarseVoxels, coarse);
+
+  // Shuffle inside each sub-cell, then interleave back into the caller's array.
+  for (int s : occupied) {
+    CellPoint* run = grouped_.data() + slots_[s].start;
+    for (uint64_t i = 1; i < slots_[s].count; ++i) std::swap(run[i], run[random.below(i + 1)]);
+  }
+  uint64_t written = 0;
+  interleave(occupied, count, random, [&](int s) -> Slot& { return slots_[s]; },
+             [&](Slot& slot) { points[written++] = grouped_[slot.start + slot.taken]; });
+  for (int s : occupied) slots_[s] = Slot{};
+  return density;
 }
 
 }  // namespace Orvane::PointCloudEngine

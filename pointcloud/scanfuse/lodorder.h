@@ -34,6 +34,11 @@ class LodOrderer {
   // return `buffer` holds the same `count` points in the new order and is
   // rewound; the result is the cell's density.
   float order(const double cellLower[3], double cellSize, LinearPointBuf& buffer, uint64_t count, Random15& random);
+  // The same order and density for a cell held in memory: the points are
+  // grouped by sub-cell in one array and the occupied voxels are counted per
+  // sub-cell, instead of going through pages and cell-wide voxel maps.
+  float orderInMemory(const double cellLower[3], double cellSize, CellPoint* points, uint64_t count,
+                      Random15& random);
 
  private:
   struct BitMap {
@@ -44,10 +49,24 @@ class LodOrderer {
     void clear();
   };
 
+  // Shared by both forms: sub-cell thresholds from their occupancy, and the
+  // density from the occupied voxels at both resolutions.
+  float density(uint64_t count, uint64_t occupiedVoxels, uint64_t coarseVoxels, uint64_t coarse) const;
+
   LodTuning tuning_;
   BitMap cellMap_;    // 256^3 voxels of the cell
   BitMap coarseMap_;  // the same at the refinement resolution
   std::unique_ptr<OccupancyGrid> grid_;
+  // Scratch of orderInMemory, kept between cells.
+  struct Slot {
+    uint64_t start = 0, count = 0, taken = 0;
+    uint32_t occupied = 0;
+    uint8_t visits = 0;
+    int threshold = 0;
+  };
+  std::vector<CellPoint> grouped_;
+  std::vector<uint16_t> subCell_, voxelBit_, groupedBit_;
+  std::vector<Slot> slots_;
 };
 
 }  // namespace Orvane::PointCloudEngine

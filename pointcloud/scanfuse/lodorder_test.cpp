@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <tuple>
@@ -196,3 +197,68 @@ TEST(LodOrder, PagesKeepTheirPlaceInThePageFile) {
 }
 
 }  // namespace
+
+// The in-memory form against the paged one: the same order, the same density
+// and the same draws, over cells of every kind the grid produces.
+TEST(LodOrder, OrderingInMemoryGivesTheOrderOfThePagedPass) {
+  LodFrame frame(kLower, kSize);
+  // Points just beside the faces between sub-cells.
+  auto onBorders = [&](int count, uint32_t seed) {
+    Random15 random(seed);
+    std::vector<CellPoint> points;
+    for (int n = 0; n < count; ++n) {
+      float c[3];
+      for (int axis = 0; axis < 3; ++axis) {
+        const double at = frame.lower[axis] + double(random.below(17)) * frame.width / 16;
+        c[axis] = std::nextafter(float(at), random.below(2) ? 1e9f : -1e9f);
+      }
+      points.push_back(CellPoint{c[0], c[1], c[2], uint32_t(n), 4095, uint8_t(n), 0});
+    }
+    return points;
+  };
+  auto clustered = [&](int count, uint32_t seed) {
+    std::vector<CellPoint> points = scattered(count, seed);
+    for (size_t n = 0; n < points.size(); n += 3) points[n] = atVoxel(3 + int(n % 5), 7, 200, uint8_t(n));
+    return points;
+  };
+  struct Case {
+    const char* what;
+    std::vector<CellPoint> points;
+    int divisor;
+  };
+  const Case cases[] = {
+      {"one point", scattered(1, 1), 2},
+      {"scattered", scattered(3000, 2), 2},
+      {"sparse, refined", scattered(40, 3), 2},
+      {"one sub-cell over pages", clustered(4000, 4), 2},
+      {"on sub-cell borders", onBorders(2500, 5), 2},
+      {"divisor 4", scattered(2000, 6), 4},
+      {"divisor 32", scattered(2000, 7), 32},
+      {"divisor 1", clustered(1500, 8), 1},
+      {"divisor 16", scattered(900, 9), 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LodTuning tuning;
+    tuning.resolutionDivisor = c.divisor;
+    const Ordered paged = orderInMemory(c.points, 77, tuning);
+    std::vector<CellPoint> points = c.points;
+    Random15 random(77);
+    LodOrderer orderer(tuning);
+    // A second cell through the same orderer: its scratch starts clean.
+    std::vector<CellPoint> first = scattered(500, 10);
+    orderer.orderInMemory(kLower, kSize, first.data(), first.size(), random);
+    random.seed(77);
+    const float density = orderer.orderInMemory(kLower, kSize, points.data(), points.size(), random);
+    EXPECT_EQ(density, paged.density);
+    ASSERT_EQ(points.size(), paged.points.size());
+    EXPECT_EQ(0, std::memcmp(points.data(), paged.points.data(), points.size() * sizeof(CellPoint)));
+    EXPECT_EQ(random.next(), [&] {
+      Random15 r(77);
+      std::vector<CellPoint> again = c.points;
+      LinearPointMemoryBuf buffer(again.data(), again.size());
+      LodOrderer(tuning).order(kLower, kSize, buffer, again.size(), r);
+      return r.next();
+    }());
+  }
+}

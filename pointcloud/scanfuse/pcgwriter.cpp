@@ -106,10 +106,7 @@ void writePcgFile(const PcgJob& job) {
         for (uint64_t done = 0; done < count;) {
           uint64_t chunk = std::min<uint64_t>(count - done, copy.size());
           readSpill(spill, copy.data(), chunk);
-          if (chunk == count) {
-            LinearPointMemoryBuf buffer(copy.data(), chunk);
-            header.densities[k] = orderer.order(lower, layout.cellSize, buffer, chunk, random);
-          }
+          if (chunk == count) header.densities[k] = orderer.orderInMemory(lower, layout.cellSize, copy.data(), chunk, random);
           writeAll(job.output, copy.data(), chunk * sizeof(CellPoint));
           done += chunk;
         }

@@ -2,7 +2,7 @@
 
 namespace Orvane::PointCloudEngine {
 
-uint64_t Random15::below(uint64_t bound) {
+uint64_t Random15::belowWide(uint64_t bound) {
   uint64_t value = 0;
   uint64_t range = 1;
   while (range < bound) {

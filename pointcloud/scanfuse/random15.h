@@ -18,9 +18,15 @@ class Random15 {
   }
   // A value in 0 .. bound - 1 for any bound > 0, built from as many 15-bit
   // values as the bound needs.
-  uint64_t below(uint64_t bound);
+  uint64_t below(uint64_t bound) {
+    // One 15-bit value serves a bound up to 2^15; a bound of 1 needs none.
+    if (bound > 1 && bound <= (uint64_t{1} << 15)) return uint32_t(next()) % uint32_t(bound);
+    return belowWide(bound);
+  }
 
  private:
+  uint64_t belowWide(uint64_t bound);
+
   uint32_t state_;
 };
 

@@ -135,7 +135,9 @@ std::shared_ptr<FileObject> openFile(LPCWSTR path, DWORD access, DWORD share, DW
   if (!file->node_) return abandon(error);
 
   bool replaced = exists && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING);
-  if (replaced && ftruncate(fd, 0) != 0) return abandon(errorFromErrno(errno));
+  // An empty file is left as it is: truncating it changes nothing, but makes
+  // some file systems write the file out when it is closed.
+  if (replaced && opened.st_size > 0 && ftruncate(fd, 0) != 0) return abandon(errorFromErrno(errno));
   if (created || (exists && disposition == CREATE_ALWAYS)) {
     DWORD attributes = (flags & kAttributeBits) | FILE_ATTRIBUTE_ARCHIVE;
     if (int e = setFileAttributes(host, attributes)) return abandon(errorFromErrno(e));

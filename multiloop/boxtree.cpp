@@ -1,0 +1,72 @@
+#include "multiloop/boxtree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace mloop {
+namespace {
+
+constexpr uint32_t kFanout = 16;
+
+// A sort key that orders every value, not-a-number last.
+double sortable(double v) { return std::isnan(v) ? std::numeric_limits<double>::infinity() : v; }
+double centreX(const Box& b) { return sortable(0.5 * b.minX + 0.5 * b.maxX); }
+double centreY(const Box& b) { return sortable(0.5 * b.minY + 0.5 * b.maxY); }
+
+void grow(Box& b, const Box& o) {
+  b.minX = std::min(b.minX, o.minX);
+  b.minY = std::min(b.minY, o.minY);
+  b.maxX = std::max(b.maxX, o.maxX);
+  b.maxY = std::max(b.maxY, o.maxY);
+}
+
+// Orders the entries in place: slices of about sqrt(n / fanout) groups by
+// centre x, each slice by centre y.
+template <class T, class BoxOf>
+void sortTileRecursive(std::vector<T>& entries, BoxOf boxOf) {
+  const size_t n = entries.size();
+  std::sort(entries.begin(), entries.end(), [&](const T& a, const T& b) { return centreX(boxOf(a)) < centreX(boxOf(b)); });
+  const size_t groups = (n + kFanout - 1) / kFanout;
+  const size_t slices = std::max<size_t>(1, size_t(std::ceil(std::sqrt(double(groups)))));
+  const size_t perSlice = slices * kFanout;
+  for (size_t start = 0; start < n; start += perSlice) {
+    const auto end = entries.begin() + std::ptrdiff_t(std::min(n, start + perSlice));
+    std::sort(entries.begin() + std::ptrdiff_t(start), end,
+              [&](const T& a, const T& b) { return centreY(boxOf(a)) < centreY(boxOf(b)); });
+  }
+}
+
+}  // namespace
+
+BoxTree::BoxTree(const std::vector<Box>& boxes) {
+  if (boxes.empty()) return;
+  items_.resize(boxes.size());
+  for (uint32_t i = 0; i < items_.size(); ++i) items_[i] = i;
+  sortTileRecursive(items_, [&](uint32_t i) -> const Box& { return boxes[i]; });
+  boxes_.reserve(boxes.size());
+  for (uint32_t i : items_) boxes_.push_back(boxes[i]);
+
+  std::vector<Node> level;
+  for (uint32_t first = 0; first < boxes_.size(); first += kFanout) {
+    const uint32_t count = std::min<uint32_t>(kFanout, uint32_t(boxes_.size()) - first);
+    Box b = boxes_[first];
+    for (uint32_t i = 1; i < count; ++i) grow(b, boxes_[first + i]);
+    level.push_back({b, first, count});
+  }
+  levels_.push_back(std::move(level));
+  while (levels_.back().size() > kFanout) {
+    std::vector<Node>& below = levels_.back();
+    sortTileRecursive(below, [](const Node& n) -> const Box& { return n.box; });
+    std::vector<Node> above;
+    for (uint32_t first = 0; first < below.size(); first += kFanout) {
+      const uint32_t count = std::min<uint32_t>(kFanout, uint32_t(below.size()) - first);
+      Box b = below[first].box;
+      for (uint32_t i = 1; i < count; ++i) grow(b, below[first + i].box);
+      above.push_back({b, first, count});
+    }
+    levels_.push_back(std::move(above));
+  }
+}
+
+}  // namespace mloop
