@@ -530,9 +530,9 @@ Vorn::ErrorStatus OvDbMPolygonLoopSet::buildFromLoops(std::vector<std::unique_pt
     }
   }
 
-  // Attachment order and directions, top down. A loop whose winding does not
-  // match is reversed, but only when its index is below the number of
-  // records attached by then (reversing checks the index against the count).
+  // Attachment order and directions, top down. Every loop whose winding does
+  // not match its direction is reversed, so that after the build each loop
+  // winds as its direction says.
   std::vector<std::vector<size_t>> childrenOf(count + 1);
   for (size_t j = 0; j < count; ++j) childrenOf[parent[j] < 0 ? count : static_cast<size_t>(parent[j])].push_back(j);
   std::vector<int32_t> direction(count);
@@ -541,7 +541,6 @@ Vorn::ErrorStatus OvDbMPolygonLoopSet::buildFromLoops(std::vector<std::unique_pt
   order.reserve(count);
   {
     std::vector<std::pair<long long, size_t>> pending{{-1, count}};
-    size_t attached = 0;
     while (!pending.empty()) {
       auto [p, slot] = pending.back();
       pending.pop_back();
@@ -549,8 +548,7 @@ Vorn::ErrorStatus OvDbMPolygonLoopSet::buildFromLoops(std::vector<std::unique_pt
         direction[j] = (p >= 0 && direction[static_cast<size_t>(p)] == OvDbMPolygon::kCounterClockwiseLoop)
                            ? OvDbMPolygon::kClockwiseLoop
                            : OvDbMPolygon::kCounterClockwiseLoop;
-        ++attached;
-        reversed[j] = (direction[j] == OvDbMPolygon::kClockwiseLoop) != clockwise[j] && j < attached;
+        reversed[j] = (direction[j] == OvDbMPolygon::kClockwiseLoop) != clockwise[j];
         order.emplace_back(p, j);
         pending.emplace_back(static_cast<long long>(j), j);
       }

@@ -97,8 +97,10 @@ class RefSet {
     }
     return *at(i)->own;
   }
-  void reverse(RefRecord* r) {
-    if (r->index < 0 || r->index >= count()) return;
+  // The public reversal refuses an index at or above the count; the build
+  // reverses its loops while only some are attached, so it skips that check.
+  void reverse(RefRecord* r, bool checkCount = true) {
+    if (r->index < 0 || (checkCount && r->index >= count())) return;
     Loop l = r->inHatch ? get(r->index) : *r->own;
     Points& v = l.v;
     Bulges& b = l.b;
@@ -258,7 +260,7 @@ class RefSet {
         r->parent = p;
         r->direction = (p != &root && p->direction == 0) ? 1 : 0;
         p->owned.push_back(std::move(recs[j]));
-        if ((r->direction == 1) != cw[j]) reverse(r);
+        if ((r->direction == 1) != cw[j]) reverse(r, false);
         pending.emplace_back(r, (long long)j);
       }
     }

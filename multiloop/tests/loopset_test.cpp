@@ -148,6 +148,38 @@ TEST_F(LoopSetTest, BuildFromConcentricSquaresGivesChainWithAlternatingDirection
   }
 }
 
+TEST_F(LoopSetTest, BuildWindsEveryLoopAsItsDirectionWhateverTheOrderGiven) {
+  // Three nested squares, the outer one clockwise, given innermost first and
+  // outermost first: the chain is 0, 1, 0 from the outside and every loop
+  // winds as its direction says, also those attached after higher indices.
+  for (bool innermostFirst : {true, false}) {
+    std::vector<OvArray<OvGePoint2d>> v{square(4, 4, 2), square(2, 2, 6), square(0, 0, 10)};
+    v[2].reverse();  // the outer square clockwise
+    if (!innermostFirst) std::swap(v[0], v[2]);
+    const int outer = innermostFirst ? 2 : 0, inner = innermostFirst ? 0 : 2;
+    std::vector<OvArray<double>> b(3, zeros(5));
+    std::vector<std::unique_ptr<OvDbMPolygonLoop>> records;
+    for (auto& loop : v) {
+      records.push_back(std::make_unique<OvDbMPolygonLoop>());
+      mloop::loopBoundingBox(loop, b[0], records.back()->boxMin, records.back()->boxMax);
+    }
+    ASSERT_EQ(set().buildFromLoops(records, v, b), Vorn::eOK);
+    ASSERT_EQ(set().loopAt(outer)->parent, &set().root()) << innermostFirst;
+    ASSERT_EQ(set().loopAt(1)->parent, set().loopAt(outer)) << innermostFirst;
+    ASSERT_EQ(set().loopAt(inner)->parent, set().loopAt(1)) << innermostFirst;
+    EXPECT_EQ(set().loopAt(outer)->direction, 0) << innermostFirst;
+    EXPECT_EQ(set().loopAt(1)->direction, 1) << innermostFirst;
+    EXPECT_EQ(set().loopAt(inner)->direction, 0) << innermostFirst;
+    for (int i = 0; i < 3; ++i) {
+      OvArray<OvGePoint2d> got;
+      OvArray<double> gb;
+      ASSERT_EQ(set().getLoop(i, got, gb, true), Vorn::eOK);
+      EXPECT_EQ(mloop::signedLoopArea(got, gb) < 0, set().loopAt(i)->direction == 1)
+          << "loop " << i << (innermostFirst ? ", innermost first" : ", outermost first");
+    }
+  }
+}
+
 TEST_F(LoopSetTest, BuildNestsLoopSharingEnclosersSmallestX) {
   // The inner loop starts at the same smallest x as the outer one and comes first.
   std::vector<OvArray<OvGePoint2d>> v{pts({{0, 4}, {2, 3}, {2, 5}, {0, 4}}), square(0, 0, 10)};
