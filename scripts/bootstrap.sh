@@ -10,6 +10,8 @@ packages=(
   libpugixml-dev
   python3-ezdxf
 )
+# The .NET runtime's cultures (netlayer); the .NET 10 SDK itself comes with the machine.
+packages+=(libicu72)
 
 missing=()
 for p in "${packages[@]}"; do
