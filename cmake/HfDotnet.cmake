@@ -72,7 +72,7 @@ function(hf_add_dotnet_solution target)
   add_custom_target(${target} ALL DEPENDS ${built})
 endfunction()
 
-# hf_add_dotnet_test(<name> PROJECT <csproj> DEPENDS <solution target>)
+# hf_add_dotnet_test(<name> PROJECT <csproj>)
 # The xunit tests of a project, run as one CTest entry.
 function(hf_add_dotnet_test name)
   if(NOT HF_TESTS)
@@ -83,6 +83,4 @@ function(hf_add_dotnet_test name)
   add_test(NAME ${name}
     COMMAND ${HF_DOTNET_ENV} ${HF_DOTNET} test ${project} --no-build --no-restore --disable-build-servers
             ${HF_DOTNET_PROPS} -v:q)
-  # The test host must not see the sanitizer runtime of the native test programs.
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "ASAN_OPTIONS=;LSAN_OPTIONS=;UBSAN_OPTIONS=")
 endfunction()
