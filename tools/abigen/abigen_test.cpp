@@ -55,6 +55,7 @@ TEST(AbigenTable, RefusesWhatCannotCrossNamingTheLine) {
       {"call AB = f() -> void\n", "line 4: the managed member is written 'Class.Member'"},
       {"frobnicate\n", "line 4: unknown line 'frobnicate'"},
       {"prefix Q\n", "line 4: prefix given twice"},
+      {"call A.B = f(ptr delete) -> void\n", "line 4: 'delete' is a C++ keyword"},
   };
   for (const Case& c : cases) {
     try {

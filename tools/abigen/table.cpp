@@ -13,6 +13,18 @@ bool isIdentifier(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
+// Names that would not compile on the C++ side of a crossing.
+bool isCppKeyword(const std::string& s) {
+  static const std::set<std::string> keywords = {
+      "alignas", "alignof", "and", "asm", "auto", "bool", "break", "case", "catch", "char", "class", "const",
+      "constexpr", "continue", "default", "delete", "do", "double", "else", "enum", "explicit", "export", "extern",
+      "false", "float", "for", "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new",
+      "noexcept", "not", "nullptr", "operator", "or", "private", "protected", "public", "register", "return",
+      "short", "signed", "sizeof", "static", "struct", "switch", "template", "this", "throw", "true", "try",
+      "typedef", "typename", "union", "unsigned", "using", "virtual", "void", "volatile", "while", "xor"};
+  return keywords.count(s) != 0;
+}
+
 bool isQualified(const std::string& s) {
   std::stringstream parts(s);
   std::string part;
@@ -77,6 +89,7 @@ class Parser {
 
   std::string identifier(const std::string& s, const std::string& what) const {
     if (!isIdentifier(s)) fail("'" + s + "' is not a valid " + what);
+    if (isCppKeyword(s)) fail("'" + s + "' is a C++ keyword, not a valid " + what);
     return s;
   }
 

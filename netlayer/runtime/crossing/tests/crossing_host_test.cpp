@@ -11,6 +11,9 @@
 #include "netlayer/runtime/crossing/tests/crossing_probe.h"
 #include "standin/common/text.h"
 
+// The registration export the generated native side of the probe's table carries.
+extern "C" int32_t abi_ProbeAbi_register(void* const* callbacks, int32_t count) noexcept;
+
 namespace {
 
 const std::string kManaged = std::string(HF_BIN_DIR) + "/managed";
@@ -112,6 +115,20 @@ TEST_F(CrossingHost, DisposedWrapperIsReleasedOnce) {
   EXPECT_EQ(probe::test::plainReleases(), before + 1);
   EXPECT_EQ(probe::test::livePlain(), 0);
   EXPECT_EQ(probe::test::doubleReleases(), 0);
+}
+
+TEST_F(CrossingHost, RegistrationThatDoesNotMatchTheTableIsRefusedAndChangesNothing) {
+  ASSERT_EQ(entry<CountFn>(kProbe, u"Touch")(), 0);  // the add-in has registered its trampolines
+  void* slots[3] = {reinterpret_cast<void*>(&abi_ProbeAbi_register), nullptr, nullptr};
+  EXPECT_EQ(abi_ProbeAbi_register(nullptr, 2), netlayer::crossing::kBadRegistration);
+  EXPECT_EQ(abi_ProbeAbi_register(slots, 3), netlayer::crossing::kBadRegistration);
+  EXPECT_EQ(abi_ProbeAbi_register(slots, 2), netlayer::crossing::kBadRegistration);  // null slot
+  auto* bridge = static_cast<OvDbObject*>(entry<void* (*)()>(kProbe, u"CreateBridge")());
+  ASSERT_NE(bridge, nullptr);
+  EXPECT_EQ(probeHostAudit(bridge), Vorn::eOK);
+  EXPECT_EQ(probe::test::lastCrossingStatus(), netlayer::crossing::kOk);
+  delete bridge;
+  EXPECT_EQ(probe::test::lastFreeHandleStatus(), netlayer::crossing::kOk);
 }
 
 TEST_F(CrossingHost, StructCrossesByAddress) {
