@@ -11,6 +11,8 @@ packages=(
   python3-ezdxf
   libgeos-dev
 )
+# The .NET runtime's cultures (netlayer); the .NET 10 SDK itself comes with the machine.
+packages+=(libicu72)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,39 @@
+using System;
+using Orvane.Tessaro.Runtime.Crossing;
+using Sample.Crossings;
+using Xunit;
+
+namespace Sample.Crossings
+{
+    // The managed class the sample table's callbacks name.
+    internal sealed class Body
+    {
+        public int Audit(nint info, int level) => level;
+        public void Rename(string name) { }
+    }
+}
+
+namespace Orvane.Tessaro.Runtime.Crossing.Tests
+{
+    public class GeneratedCodeTests
+    {
+        [Fact]
+        public void GeneratedStructsHaveTheTablesLayout()
+        {
+            SampleAbi.VerifyLayouts();
+        }
+
+        [Fact]
+        public void LayoutCheckNamesTheStructThatDiffers()
+        {
+            var e = Assert.Throws<InvalidOperationException>(() => Boundary.CheckLayout("Tagged.value", 4, 8));
+            Assert.Equal("Crossing layout of Tagged.value is 4, the table says 8.", e.Message);
+        }
+
+        [Fact]
+        public void MissingNativeLibraryIsAnExceptionNotACrash()
+        {
+            Assert.Throws<DllNotFoundException>(() => SampleAbi.Body_Id(0));
+        }
+    }
+}

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tools/abigen/emit.h"
+
+namespace {
+
+std::string readFile(const std::string& name) {
+  std::ifstream in(std::string(ABIGEN_TESTDATA) + "/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(AbigenOutput, MatchesTheGoldenFilesOnBothSides) {
+  abigen::Table table = abigen::parseTable(readFile("sample.abi"));
+  EXPECT_EQ(abigen::emitCppHeader(table, "sample.abi"), readFile("sample_abi.h.golden"));
+  EXPECT_EQ(abigen::emitCppSource(table, "sample.abi", "SampleAbi_abi.h"), readFile("sample_abi.cpp.golden"));
+  EXPECT_EQ(abigen::emitCSharp(table, "sample.abi"), readFile("sample.g.cs.golden"));
+}
+
+TEST(AbigenTable, LaysStructsOutWithNaturalAlignment) {
+  abigen::Table table = abigen::parseTable(
+      "library a.dll\nprefix P\nnamespace N\n"
+      "struct S { i32 a; f64 b; i32 c; }\nstruct T { i32 a; i32 b; }\nstruct U { ptr p; i32 n; }\n");
+  ASSERT_EQ(table.structs.size(), 3u);
+  const abigen::Struct& s = table.structs[0];
+  EXPECT_EQ(s.fields[0].offset, 0);
+  EXPECT_EQ(s.fields[1].offset, 8);
+  EXPECT_EQ(s.fields[2].offset, 16);
+  EXPECT_EQ(s.size, 24);
+  EXPECT_EQ(table.structs[1].size, 8);
+  EXPECT_EQ(table.structs[2].size, 16);
+}
+
+TEST(AbigenTable, RefusesWhatCannotCrossNamingTheLine) {
+  const std::string head = "library a.dll\nprefix P\nnamespace N\n";
+  struct Case {
+    std::string body;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"call A.B = f(bool flag) -> void\n", "line 4: 'bool' is not a kind"},
+      {"call A.B = f() -> str\n", "line 4: 'str' is not a kind"},
+      {"call A.B = f(Missing* m) -> void\n", "line 4: struct 'Missing' is not declared above"},
+      {"struct S { str s; }\n", "line 4: 'str' is not a kind"},
+      {"struct S { }\n", "line 4: struct 'S' has no fields"},
+      {"call A.B = f() -> void\ncall A.B = g() -> void\n", "line 5: 'A.B' crosses twice"},
+      {"callback A.B(ptr p) -> void\n", "line 4: a callback's first argument is the handle"},
+      {"call A.B f() -> void\n", "line 4: a call names its host function"},
+      {"call A.B = f(i32 x, i32 x) -> void\n", "line 4: argument 'x' given twice"},
+      {"call A.B = f(i32 result) -> void\n", "line 4: 'result' is the name of the result"},
+      {"call AB = f() -> void\n", "line 4: the managed member is written 'Class.Member'"},
+      {"frobnicate\n", "line 4: unknown line 'frobnicate'"},
+      {"prefix Q\n", "line 4: prefix given twice"},
+      {"call A.B = f(ptr delete) -> void\n", "line 4: 'delete' is a C++ keyword"},
+  };
+  for (const Case& c : cases) {
+    try {
+      abigen::parseTable(head + c.body);
+      ADD_FAILURE() << "accepted: " << c.body;
+    } catch (const abigen::TableError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what() << " for " << c.body;
+    }
+  }
+}
+
+TEST(AbigenTable, NeedsLibraryPrefixAndNamespace) {
+  EXPECT_THROW(abigen::parseTable("prefix P\nnamespace N\n"), abigen::TableError);
+  EXPECT_THROW(abigen::parseTable("library a.dll\nnamespace N\n"), abigen::TableError);
+  EXPECT_THROW(abigen::parseTable("library a.dll\nprefix P\n"), abigen::TableError);
+  EXPECT_NO_THROW(abigen::parseTable("# only the head\nlibrary a.dll\nprefix P\nnamespace N.M\n"));
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+#include "tools/abigen/table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <sstream>
+
+namespace abigen {
+namespace {
+
+bool isIdentifier(const std::string& s) {
+  if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+  return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+// Names that would not compile on the C++ side of a crossing.
+bool isCppKeyword(const std::string& s) {
+  static const std::set<std::string> keywords = {
+      "alignas", "alignof", "and", "asm", "auto", "bool", "break", "case", "catch", "char", "class", "const",
+      "constexpr", "continue", "default", "delete", "do", "double", "else", "enum", "explicit", "export", "extern",
+      "false", "float", "for", "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new",
+      "noexcept", "not", "nullptr", "operator", "or", "private", "protected", "public", "register", "return",
+      "short", "signed", "sizeof", "static", "struct", "switch", "template", "this", "throw", "true", "try",
+      "typedef", "typename", "union", "unsigned", "using", "virtual", "void", "volatile", "while", "xor"};
+  return keywords.count(s) != 0;
+}
+
+bool isQualified(const std::string& s) {
+  std::stringstream parts(s);
+  std::string part;
+  bool any = false;
+  while (std::getline(parts, part, '.')) {
+    if (!isIdentifier(part)) return false;
+    any = true;
+  }
+  return any && s.back() != '.';
+}
+
+std::string trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  std::stringstream in(s);
+  std::string item;
+  while (std::getline(in, item, sep)) out.push_back(trim(item));
+  return out;
+}
+
+class Parser {
+ public:
+  explicit Parser(Table& table) : mTable(table) {}
+
+  void line(int number, const std::string& raw) {
+    mLine = number;
+    std::string text = trim(raw.substr(0, raw.find('#')));
+    if (text.empty()) return;
+    size_t space = text.find_first_of(" \t");
+    std::string word = text.substr(0, space);
+    std::string rest = space == std::string::npos ? "" : trim(text.substr(space));
+    if (word == "library") setOnce(mTable.library, rest, "library");
+    else if (word == "prefix") setOnce(mTable.prefix, identifier(rest, "prefix"), "prefix");
+    else if (word == "namespace") setOnce(mTable.csNamespace, qualified(rest, "namespace"), "namespace");
+    else if (word == "header") mTable.headers.push_back(rest);
+    else if (word == "struct") structLine(rest);
+    else if (word == "call") crossingLine(rest, false);
+    else if (word == "callback") crossingLine(rest, true);
+    else fail("unknown line '" + word + "'");
+  }
+
+  void finish() {
+    if (mTable.library.empty()) fail("the table names no library");
+    if (mTable.prefix.empty()) fail("the table names no prefix");
+    if (mTable.csNamespace.empty()) fail("the table names no namespace");
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& message) const { throw TableError(mLine, message); }
+
+  void setOnce(std::string& slot, const std::string& value, const char* what) {
+    if (value.empty()) fail(std::string(what) + " needs a value");
+    if (!slot.empty()) fail(std::string(what) + " given twice");
+    slot = value;
+  }
+
+  std::string identifier(const std::string& s, const std::string& what) const {
+    if (!isIdentifier(s)) fail("'" + s + "' is not a valid " + what);
+    if (isCppKeyword(s)) fail("'" + s + "' is a C++ keyword, not a valid " + what);
+    return s;
+  }
+
+  std::string qualified(const std::string& s, const std::string& what) const {
+    if (!isQualified(s)) fail("'" + s + "' is not a valid " + what);
+    return s;
+  }
+
+  const Struct* findStruct(const std::string& name) const {
+    for (const Struct& s : mTable.structs)
+      if (s.name == name) return &s;
+    return nullptr;
+  }
+
+  Type type(const std::string& s, bool inStruct, bool isResult) const {
+    Type t;
+    if (s == "void" && isResult) t.kind = Kind::Void;
+    else if (s == "i32") t.kind = Kind::I32;
+    else if (s == "i64") t.kind = Kind::I64;
+    else if (s == "id") t.kind = Kind::Id;
+    else if (s == "f64") t.kind = Kind::F64;
+    else if (s == "ptr") t.kind = Kind::Ptr;
+    else if (s == "handle") t.kind = Kind::Handle;
+    else if (s.rfind("ptr:", 0) == 0) {
+      t.kind = Kind::Ptr;
+      t.name = identifier(s.substr(4), "class name");
+    } else if (s == "str" && !inStruct && !isResult) t.kind = Kind::Str;
+    else if (!s.empty() && s.back() == '*' && !inStruct && !isResult) {
+      t.kind = Kind::StructPtr;
+      t.name = s.substr(0, s.size() - 1);
+      if (findStruct(t.name) == nullptr) fail("struct '" + t.name + "' is not declared above");
+    } else fail("'" + s + "' is not a kind that may cross here");
+    return t;
+  }
+
+  // "Name { f64 x; f64 y; }"
+  void structLine(const std::string& rest) {
+    size_t open = rest.find('{');
+    size_t close = rest.rfind('}');
+    if (open == std::string::npos || close == std::string::npos || close < open || trim(rest.substr(close + 1)) != "")
+      fail("a struct is written 'struct Name { kind field; ... }'");
+    Struct s;
+    s.line = mLine;
+    s.name = identifier(trim(rest.substr(0, open)), "struct name");
+    if (findStruct(s.name) != nullptr) fail("struct '" + s.name + "' declared twice");
+    std::set<std::string> names;
+    int align = 1;
+    for (const std::string& decl : split(rest.substr(open + 1, close - open - 1), ';')) {
+      if (decl.empty()) continue;
+      std::vector<std::string> words;
+      std::stringstream in(decl);
+      for (std::string w; in >> w;) words.push_back(w);
+      if (words.size() != 2) fail("a field is written 'kind name'");
+      Field f;
+      f.type = type(words[0], true, false);
+      f.name = identifier(words[1], "field name");
+      if (!names.insert(f.name).second) fail("field '" + f.name + "' declared twice");
+      int size = f.type.kind == Kind::I32 ? 4 : 8;
+      s.size = (s.size + size - 1) / size * size;
+      f.offset = s.size;
+      s.size += size;
+      align = std::max(align, size);
+      s.fields.push_back(f);
+    }
+    if (s.fields.empty()) fail("struct '" + s.name + "' has no fields");
+    s.size = (s.size + align - 1) / align * align;
+    mTable.structs.push_back(s);
+  }
+
+  // call Owner.Member = hostCall(kind name, ...) -> kind
+  // callback Owner.Member(handle owner, kind name, ...) -> kind
+  void crossingLine(const std::string& rest, bool callback) {
+    Crossing c;
+    c.callback = callback;
+    c.line = mLine;
+    size_t open = rest.find('(');
+    size_t close = rest.find(')');
+    size_t arrow = rest.find("->");
+    if (open == std::string::npos || close == std::string::npos || arrow == std::string::npos || close < open ||
+        arrow < close)
+      fail(callback ? "a callback is written 'callback Class.Member(kind name, ...) -> kind'"
+                    : "a call is written 'call Class.Member = hostCall(kind name, ...) -> kind'");
+    std::string head = trim(rest.substr(0, open));
+    std::string member = head;
+    if (!callback) {
+      size_t eq = head.find('=');
+      if (eq == std::string::npos) fail("a call names its host function after '='");
+      member = trim(head.substr(0, eq));
+      c.hostCall = identifier(trim(head.substr(eq + 1)), "host function name");
+    }
+    size_t dot = member.find('.');
+    if (dot == std::string::npos) fail("the managed member is written 'Class.Member'");
+    c.owner = identifier(member.substr(0, dot), "class name");
+    c.member = identifier(member.substr(dot + 1), "member name");
+    for (const Crossing& other : mTable.crossings)
+      if (other.owner == c.owner && other.member == c.member) fail("'" + member + "' crosses twice");
+    std::set<std::string> names;
+    std::string params = trim(rest.substr(open + 1, close - open - 1));
+    if (!params.empty()) {
+      for (const std::string& decl : split(params, ',')) {
+        std::vector<std::string> words;
+        std::stringstream in(decl);
+        for (std::string w; in >> w;) words.push_back(w);
+        if (words.size() != 2) fail("an argument is written 'kind name'");
+        Param p{type(words[0], false, false), identifier(words[1], "argument name")};
+        if (p.name == "result") fail("'result' is the name of the result");
+        if (!names.insert(p.name).second) fail("argument '" + p.name + "' given twice");
+        c.params.push_back(p);
+      }
+    }
+    if (callback && (c.params.empty() || c.params[0].type.kind != Kind::Handle))
+      fail("a callback's first argument is the handle of its managed owner");
+    c.result = type(trim(rest.substr(arrow + 2)), false, true);
+    mTable.crossings.push_back(c);
+  }
+
+  Table& mTable;
+  int mLine = 0;
+};
+
+}  // namespace
+
+Table parseTable(const std::string& text) {
+  Table table;
+  Parser parser(table);
+  std::stringstream in(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) parser.line(++number, line);
+  parser.finish();
+  return table;
+}
+
+}  // namespace abigen
