@@ -10,6 +10,10 @@ packages=(
   libpugixml-dev
   python3-ezdxf
 )
+# The fuzz preset's compiler, only when it is asked for ("bootstrap.sh fuzz" or HF_FUZZ=1).
+if [ "${1:-}" = "fuzz" ] || [ -n "${HF_FUZZ:-}" ]; then
+  packages+=(clang-14 libclang-rt-14-dev llvm-14)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
