@@ -44,11 +44,13 @@ failed=()
 for target in $selected; do
   work="$root/build/fuzz/corpus/$target"
   findings="$root/build/fuzz/findings/$target"
-  mkdir -p "$work" "$findings"
+  scratch="$root/build/fuzz/scratch/$target"  # the target's files, left there by a crash
+  rm -rf "$scratch"
+  mkdir -p "$work" "$findings" "$scratch"
   seeds=("$root/fuzz/$target/corpus")
   [ -d "$root/fuzz/$target/regressions" ] && seeds+=("$root/fuzz/$target/regressions")
   echo "fuzz: $target for ${seconds}s"
-  if ! "$root/build/fuzz/bin/fuzz_$target" "$work" "${seeds[@]}" \
+  if ! TMPDIR="$scratch" "$root/build/fuzz/bin/fuzz_$target" "$work" "${seeds[@]}" \
       -dict="$root/fuzz/$target/$target.dict" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" >"$findings/log" 2>&1; then
     tail -n 60 "$findings/log" >&2
