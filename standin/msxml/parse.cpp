@@ -394,7 +394,7 @@ Node* makeNode(Document& document, pugi::xml_node source, bool preserve, bool to
     case pugi::node_comment:
       return newNode(&document, Kind::Comment, {}, utf16(source.value()));
     case pugi::node_pi:
-      return newNode(&document, Kind::Instruction, utf16(source.name()), utf16(source.value()));
+      return newNode(&document, Kind::Instruction, utf16(source.name()), normalizedLineEnds(utf16(source.value())));
     case pugi::node_declaration: {
       Node* declaration = newNode(&document, Kind::Instruction, u"xml");
       for (pugi::xml_attribute a : source.attributes())
@@ -402,7 +402,8 @@ Node* makeNode(Document& document, pugi::xml_node source, bool preserve, bool to
       return declaration;
     }
     case pugi::node_doctype: {
-      // Line ends as in the rest of the document (saving writes each as CR LF).
+      // Line ends as in the rest of the document (saving writes each as CR LF);
+      // pugixml leaves them as they are in instructions and the DOCTYPE.
       std::u16string declaration = normalizedLineEnds(utf16(source.value()));
       size_t end = 0;
       while (end < declaration.size() && !isXmlSpace(declaration[end]) && declaration[end] != u'[') ++end;

@@ -122,14 +122,17 @@ TEST_F(XmlParse, TheCDataEndIsTextOnlyInsideCDataAndAttributes) {
 }
 
 // A DOCTYPE, with line ends of either kind and of any length, is read and
-// saved back as it was: the second save gives the bytes of the first.
-TEST_F(XmlParse, ADocTypeRoundTripsUnchanged) {
+// saved back as it was (line ends as CR LF): the second save gives the bytes
+// of the first. The fuzz target found the same fault in instructions.
+TEST_F(XmlParse, DocTypesAndInstructionsRoundTripUnchanged) {
   std::string subset;
   for (int i = 0; i < 400; ++i) subset += "\r\n<!ELEMENT e" + std::to_string(i) + " ANY>";
   const std::string cases[] = {
       "<!DOCTYPE r [\r\n<!ELEMENT r ANY>\r\n]>\r\n<r/>\r\n",
       "<!DOCTYPE r [\n<!ELEMENT r ANY>\r<!ATTLIST r a CDATA #IMPLIED>\n]>\n<r/>\n",
       "<!DOCTYPE r [<!-- don't > ]> --><?pi > ?>\r\n<!ATTLIST r a CDATA \"x>y\">]>\r\n<r/>\r\n",
+      // Instructions, comments and CDATA keep their line ends the same way.
+      "<r><?pi s\r\nt\ru?><!-- x\r\ny\rz --><![CDATA[p\r\nq\rr]]></r>\r\n",
       "<!DOCTYPE r SYSTEM \"" + std::string(3000, 'x') + ".dtd\" [" + subset + "\r\n]>\r\n<r/>\r\n",
   };
   for (const std::string& text : cases) {
