@@ -13,6 +13,10 @@ packages=(
 )
 # The .NET runtime's cultures (netlayer); the .NET 10 SDK itself comes with the machine.
 packages+=(libicu72)
+# The fuzz preset's compiler, only when it is asked for ("bootstrap.sh fuzz" or HF_FUZZ=1).
+if [ "${1:-}" = "fuzz" ] || [ -n "${HF_FUZZ:-}" ]; then
+  packages+=(clang-14 libclang-rt-14-dev llvm-14)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

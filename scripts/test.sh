@@ -7,3 +7,5 @@ export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
 cmake --preset test >/dev/null
 cmake --build --preset test
 ctest --preset test -j"$(nproc)"
+# Every fuzz target for a short run on its corpus.
+scripts/fuzz.sh --ci "${HF_FUZZ_SECONDS:-10}"

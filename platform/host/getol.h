@@ -33,7 +33,7 @@ class OvGeTol {
   // Layout of the host's class (48 bytes): the two tolerances, three reserved
   // values and a reserved flag.
   double mTolArr[5] = {kDefaultEqualPoint, kDefaultEqualVector, 0.0, 0.0, 0.0};
-  int32_t mAbs = 0;
+  [[maybe_unused]] int32_t mAbs = 0;
 };
 
 struct OvGeContext {

@@ -126,7 +126,10 @@ std::vector<OvGePoint2d> Data::Loop::polygon() const {
       double lower = range.lowerBound(), upper = range.upperBound();
       int steps = 1;
       if (edgeTypes[e] == kCirArc) {
-        steps = std::max(2, static_cast<int>(std::ceil((upper - lower) / (db::kTwoPi / 64.0))));
+        // 64 steps a turn; an arc read from a file may span anything, or a
+        // span that is not a number: at most a few turns' steps, else two.
+        double span = std::ceil((upper - lower) / (db::kTwoPi / 64.0));
+        steps = std::isfinite(span) ? static_cast<int>(std::clamp(span, 2.0, 1024.0)) : 2;
       } else if (edgeTypes[e] == kSpline) {
         steps = kSplineSamples;
       }

@@ -15,14 +15,19 @@ namespace {
 constexpr double kRadians = M_PI / 180.0;
 
 // Reads groups in order; an unexpected group is pushed back and fails the
-// read with eInvalidDxfCode on the filer.
+// read with eInvalidDxfCode on the filer, a number that is not finite fails
+// it with eInvalidInput.
 class GroupReader {
  public:
   explicit GroupReader(OvDbDxfFiler* filer) : mFiler(filer) {}
 
   bool next(int code) {
     Vorn::ErrorStatus status = mFiler->readItem(&mItem);
-    if (status == Vorn::eOK && mItem.restype == code) return true;
+    if (status == Vorn::eOK && mItem.restype == code) {
+      if (finite()) return true;
+      mFiler->setError(Vorn::eInvalidInput, u"DXF group %d of a hatch is not a finite number", code);
+      return false;
+    }
     if (status == Vorn::eOK) mFiler->pushBackItem();
     if (mFiler->filerStatus() == Vorn::eOK) {
       mFiler->setError(Vorn::eInvalidDxfCode, u"Expected DXF group %d in a hatch", code);
@@ -37,6 +42,17 @@ class GroupReader {
     return false;
   }
   double real() const { return mItem.resval.rreal; }
+  bool finite() const {
+    switch (ovdbDxfValueKind(mItem.restype)) {
+      case OvDb::kDxfKindDouble:
+        return std::isfinite(mItem.resval.rreal);
+      case OvDb::kDxfKindPoint:
+        return std::isfinite(mItem.resval.rpoint[0]) && std::isfinite(mItem.resval.rpoint[1]) &&
+               std::isfinite(mItem.resval.rpoint[2]);
+      default:
+        return true;
+    }
+  }
   int integer() const {
     switch (ovdbDxfValueKind(mItem.restype)) {
       case OvDb::kDxfKindInt32:
@@ -158,90 +174,111 @@ bool readDxfLoop(GroupReader& in, Data::Loop& loop) {
 
 }  // namespace
 
+// A hatch whose groups are refused keeps everything it had, its layer and
+// colour included: the groups are read into a fresh state that replaces the
+// hatch's only once all of them were read.
 Vorn::ErrorStatus OvDbHatch::dxfInFields(OvDbDxfFiler* filer) {
-  Vorn::ErrorStatus status = OvDbEntity::dxfInFields(filer);
-  if (status != Vorn::eOK) return status;
-  if (!filer->atSubclassData(u"OvDbHatch")) {
-    return filer->setError(Vorn::eInvalidDxfCode, u"Missing hatch subclass marker");
-  }
-  GroupReader in(filer);
-  Data d;
-  if (!in.next(10)) return filer->filerStatus();
-  d.elevation = in.point3d().z;
-  if (!in.next(210)) return filer->filerStatus();
-  d.normal.set(in.point3d().x, in.point3d().y, in.point3d().z);
-  if (!in.next(2)) return filer->filerStatus();
-  d.patternName = in.text();
-  if (!in.next(70)) return filer->filerStatus();
-  d.solid = in.integer() != 0;
-  if (!in.next(71)) return filer->filerStatus();
-  d.associative = in.integer() != 0;
-  if (!in.next(91)) return filer->filerStatus();
-  for (int count = in.integer(), i = 0; i < count; ++i) {
-    Data::Loop loop;
-    if (!readDxfLoop(in, loop)) return filer->filerStatus();
-    d.loops.push_back(std::move(loop));
-  }
-  if (!in.next(75)) return filer->filerStatus();
-  d.style = static_cast<HatchStyle>(in.integer());
-  if (!in.next(76)) return filer->filerStatus();
-  d.patternType = static_cast<HatchPatternType>(in.integer());
-  std::vector<Data::Definition> definitions;
-  if (!d.solid) {
-    if (!in.next(52)) return filer->filerStatus();
-    d.patternAngle = in.real() * kRadians;
-    if (!in.next(41)) return filer->filerStatus();
-    (d.patternType == kUserDefined ? d.patternSpace : d.patternScale) = in.real();
-    if (!in.next(77)) return filer->filerStatus();
-    d.patternDouble = in.integer() != 0;
-    if (!in.next(78)) return filer->filerStatus();
+  const OvString layerBefore = layer();
+  const OvCmColor colorBefore = color();
+  bool replaced = false;
+  auto read = [&]() -> Vorn::ErrorStatus {
+    Vorn::ErrorStatus status = OvDbEntity::dxfInFields(filer);
+    if (status != Vorn::eOK) return status;
+    if (!filer->atSubclassData(u"OvDbHatch")) {
+      return filer->setError(Vorn::eInvalidDxfCode, u"Missing hatch subclass marker");
+    }
+    GroupReader in(filer);
+    Data d;
+    if (!in.next(10)) return filer->filerStatus();
+    d.elevation = in.point3d().z;
+    if (!in.next(210)) return filer->filerStatus();
+    d.normal.set(in.point3d().x, in.point3d().y, in.point3d().z);
+    if (!in.next(2)) return filer->filerStatus();
+    d.patternName = in.text();
+    if (!in.next(70)) return filer->filerStatus();
+    d.solid = in.integer() != 0;
+    if (!in.next(71)) return filer->filerStatus();
+    d.associative = in.integer() != 0;
+    if (!in.next(91)) return filer->filerStatus();
     for (int count = in.integer(), i = 0; i < count; ++i) {
-      Data::Definition def;
-      double* values[] = {&def.angle, &def.baseX, &def.baseY, &def.offsetX, &def.offsetY};
-      int codes[] = {53, 43, 44, 45, 46};
-      for (int k = 0; k < 5; ++k) {
-        if (!in.next(codes[k])) return filer->filerStatus();
-        *values[k] = in.real();
+      Data::Loop loop;
+      if (!readDxfLoop(in, loop)) return filer->filerStatus();
+      d.loops.push_back(std::move(loop));
+    }
+    if (!in.next(75)) return filer->filerStatus();
+    if (!Data::isStyle(in.integer()))
+      return filer->setError(Vorn::eInvalidInput, u"Invalid hatch style %d", in.integer());
+    d.style = static_cast<HatchStyle>(in.integer());
+    if (!in.next(76)) return filer->filerStatus();
+    if (!Data::isPatternType(in.integer()))
+      return filer->setError(Vorn::eInvalidInput, u"Invalid hatch pattern type %d", in.integer());
+    d.patternType = static_cast<HatchPatternType>(in.integer());
+    std::vector<Data::Definition> definitions;
+    if (!d.solid) {
+      if (!in.next(52)) return filer->filerStatus();
+      d.patternAngle = in.real() * kRadians;
+      if (!in.next(41)) return filer->filerStatus();
+      (d.patternType == kUserDefined ? d.patternSpace : d.patternScale) = in.real();
+      if (!in.next(77)) return filer->filerStatus();
+      d.patternDouble = in.integer() != 0;
+      if (!in.next(78)) return filer->filerStatus();
+      for (int count = in.integer(), i = 0; i < count; ++i) {
+        Data::Definition def;
+        double* values[] = {&def.angle, &def.baseX, &def.baseY, &def.offsetX, &def.offsetY};
+        int codes[] = {53, 43, 44, 45, 46};
+        for (int k = 0; k < 5; ++k) {
+          if (!in.next(codes[k])) return filer->filerStatus();
+          *values[k] = in.real();
+        }
+        def.angle *= kRadians;
+        if (!in.next(79)) return filer->filerStatus();
+        for (int dashes = in.integer(); dashes > 0; --dashes) {
+          if (!in.next(49)) return filer->filerStatus();
+          def.dashes.push_back(in.real());
+        }
+        definitions.push_back(std::move(def));
       }
-      def.angle *= kRadians;
-      if (!in.next(79)) return filer->filerStatus();
-      for (int dashes = in.integer(); dashes > 0; --dashes) {
-        if (!in.next(49)) return filer->filerStatus();
-        def.dashes.push_back(in.real());
+    }
+    if (in.optional(98)) {
+      for (int seeds = in.integer(); seeds > 0; --seeds) {
+        if (!in.next(10)) return filer->filerStatus();
       }
-      definitions.push_back(std::move(def));
     }
-  }
-  if (in.optional(98)) {
-    for (int seeds = in.integer(); seeds > 0; --seeds) {
-      if (!in.next(10)) return filer->filerStatus();
+    if (in.optional(450)) {
+      d.objectType = in.integer() != 0 ? kGradientObject : kHatchObject;
+      if (!in.next(451)) return filer->filerStatus();
+      if (!Data::isGradientType(in.integer()))
+        return filer->setError(Vorn::eInvalidInput, u"Invalid hatch gradient type %d", in.integer());
+      d.gradientType = static_cast<GradientPatternType>(in.integer());
+      if (!in.next(452)) return filer->filerStatus();
+      d.gradientOneColor = in.integer() != 0;
+      if (!in.next(453)) return filer->filerStatus();
+      for (int count = in.integer(); count > 0; --count) {
+        if (!in.next(463)) return filer->filerStatus();
+        d.gradientValues.push_back(static_cast<float>(in.real()));
+        OvCmColor color;
+        status = color.dxfIn(filer, 1);
+        if (status != Vorn::eOK) return filer->setError(status, u"Invalid gradient colour");
+        d.gradientColors.push_back(color);
+      }
+      if (!in.next(460)) return filer->filerStatus();
+      d.gradientAngle = in.real();
+      if (!in.next(461)) return filer->filerStatus();
+      d.gradientShift = static_cast<float>(in.real());
+      if (!in.next(462)) return filer->filerStatus();
+      d.shadeTint = static_cast<float>(in.real());
+      if (!in.next(470)) return filer->filerStatus();
+      d.gradientName = in.text();
     }
+    data() = std::move(d);
+    replaced = true;
+    if (!data().solid) data().setDefinitionsAsGiven(std::move(definitions));
+    return numLoops() > 0 ? evaluateHatch() : filer->filerStatus();
+  };
+  Vorn::ErrorStatus status = read();
+  if (!replaced) {
+    setLayer(layerBefore.kwszPtr());
+    setColor(colorBefore);
   }
-  if (in.optional(450)) {
-    d.objectType = in.integer() != 0 ? kGradientObject : kHatchObject;
-    if (!in.next(451)) return filer->filerStatus();
-    d.gradientType = static_cast<GradientPatternType>(in.integer());
-    if (!in.next(452)) return filer->filerStatus();
-    d.gradientOneColor = in.integer() != 0;
-    if (!in.next(453)) return filer->filerStatus();
-    for (int count = in.integer(); count > 0; --count) {
-      if (!in.next(463)) return filer->filerStatus();
-      d.gradientValues.push_back(static_cast<float>(in.real()));
-      OvCmColor color;
-      status = color.dxfIn(filer, 1);
-      if (status != Vorn::eOK) return filer->setError(status, u"Invalid gradient colour");
-      d.gradientColors.push_back(color);
-    }
-    if (!in.next(460)) return filer->filerStatus();
-    d.gradientAngle = in.real();
-    if (!in.next(461)) return filer->filerStatus();
-    d.gradientShift = static_cast<float>(in.real());
-    if (!in.next(462)) return filer->filerStatus();
-    d.shadeTint = static_cast<float>(in.real());
-    if (!in.next(470)) return filer->filerStatus();
-    d.gradientName = in.text();
-  }
-  data() = std::move(d);
-  if (!data().solid) data().setDefinitionsAsGiven(std::move(definitions));
-  return numLoops() > 0 ? evaluateHatch() : filer->filerStatus();
+  return status;
 }

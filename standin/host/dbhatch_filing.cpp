@@ -247,6 +247,9 @@ Vorn::ErrorStatus OvDbHatch::dwgInFields(OvDbDwgFiler* filer) {
   bool evaluated = false;
   filer->readBool(&evaluated);
   if (filer->filerStatus() != Vorn::eOK) return filer->filerStatus();
+  if (!Data::isStyle(style) || !Data::isObjectType(objectType) || !Data::isPatternType(patternType) ||
+      !Data::isGradientType(gradientType))
+    return Vorn::eInvalidInput;
   d.style = static_cast<HatchStyle>(style);
   d.objectType = static_cast<HatchObjectType>(objectType);
   d.patternType = static_cast<HatchPatternType>(patternType);

@@ -9,6 +9,12 @@
 #include "host/gecurve2d.h"
 
 struct OvDbHatch::Data {
+  // Whether a stored number is a value of the enumeration (readers refuse others).
+  static bool isStyle(int value) { return value >= kNormal && value <= kIgnore; }
+  static bool isPatternType(int value) { return value >= kUserDefined && value <= kCustomDefined; }
+  static bool isGradientType(int value) { return value >= kPreDefinedGradient && value <= kUserDefinedGradient; }
+  static bool isObjectType(int value) { return value == kHatchObject || value == kGradientObject; }
+
   struct Loop {
     int32_t type = 0;
     bool isPolyline = true;

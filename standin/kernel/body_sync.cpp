@@ -140,7 +140,9 @@ class history_claims : public graph_claims {
                                     : static_cast<ENTITY*>(fresh.vertices[s.slot]);
       if (piece && piece != s.old) each_attrib(s.old, [&](ATTRIB* a) { a->split_owner(piece); });
     }
-    for (const auto& [survivor, absorbed] : merges_) {
+    for (const auto& merge : merges_) {
+      auto* survivor = merge.first;
+      auto* absorbed = merge.second;
       if (kept_.count(absorbed)) continue;  // it lives on as another piece
       each_attrib(survivor, [&](ATTRIB* a) { a->merge_owner(absorbed, false); });
       each_attrib(absorbed, [&](ATTRIB* a) { a->merge_owner(survivor, true); });

@@ -65,6 +65,9 @@ class StructureCheck {
  public:
   StructureCheck(std::u16string_view text, bool prohibitDtd) : text_(text), prohibitDtd_(prohibitDtd) {}
 
+  // The DOCTYPE's text between "<!DOCTYPE" and its ">"; empty when there is none.
+  std::u16string_view doctypeText() const { return doctype_; }
+
   bool run(ParseFailure& failure) {
     failure_ = &failure;
     size_t i = 0;
@@ -77,6 +80,8 @@ class StructureCheck {
       } else {
         if (open_.empty() && !isXmlSpace(text_[i]))
           return fail(kInvalidAtRootLevel, u"Invalid at the top level of the document.", i);
+        if (text_[i] == u']' && startsWith(text_, i, u"]]>"))
+          return fail(kBadCharData, u"The literal string ']]>' is not allowed in element content.", i);
         ++i;
       }
     }
@@ -147,27 +152,81 @@ class StructureCheck {
     return startTag(i);
   }
 
+  // From the quote at i to the one that closes the literal; false when none does.
+  bool skipLiteral(size_t& i) const {
+    size_t close = text_.find(text_[i], i + 1);
+    if (close == std::u16string_view::npos) return false;
+    i = close;
+    return true;
+  }
+
+  // The DOCTYPE: its name and external id, then an internal subset of
+  // markup declarations, instructions, comments and white space.
   bool doctype(size_t& i) {
     size_t start = i;
     if (rootSeen_) return fail(kDoctypeOutsideProlog, u"Cannot have a DOCTYPE declaration outside of a prolog.", i);
     if (doctypeSeen_) return fail(kDuplicateDoctype, u"Cannot have multiple DOCTYPE declarations.", i);
     if (prohibitDtd_) return fail(kDtdProhibited, u"DTD is prohibited.", i);
     doctypeSeen_ = true;
-    int depth = 0;  // inside the internal subset
-    char16_t quote = 0;
+    bool subsetRead = false;
     for (i += 9; i < text_.size(); ++i) {
       char16_t c = text_[i];
-      if (quote) {
-        if (c == quote) quote = 0;
-      } else if (c == u'"' || c == u'\'') {
-        quote = c;
-      } else if (c == u'[') {
-        ++depth;
+      if (c == u'"' || c == u'\'') {
+        if (!skipLiteral(i)) break;
+      } else if (c == u'[' && !subsetRead) {
+        ++i;
+        if (!internalSubset(i)) return false;
+        subsetRead = true;
+        --i;
+      } else if (c == u'>') {
+        doctype_ = text_.substr(start + 9, i - start - 9);
+        ++i;
+        return true;
+      } else if (subsetRead && !isXmlSpace(c)) {
+        return fail(kExpectingTagEnd, u"The character '>' was expected.", i);
+      }
+    }
+    return fail(kUnclosedDeclaration, u"A declaration was not closed.", start);
+  }
+
+  // From after "[" to after the "]" that ends the subset.
+  bool internalSubset(size_t& i) {
+    while (i < text_.size()) {
+      char16_t c = text_[i];
+      if (isXmlSpace(c)) {
+        ++i;
       } else if (c == u']') {
-        --depth;
-      } else if (depth > 0 && startsWith(text_, i, u"<!ENTITY")) {
+        ++i;
+        return true;
+      } else if (startsWith(text_, i, u"<!--")) {
+        if (!skipPast(i, u"-->", kUnclosedComment, u"A comment was not closed.")) return false;
+      } else if (startsWith(text_, i, u"<?")) {
+        if (!skipPast(i, u"?>", kUnclosedInstruction, u"A processing instruction was not closed.")) return false;
+      } else if (startsWith(text_, i, u"<!ENTITY")) {
         return fail(kDtdProhibited, u"Entity declarations are not processed.", i);
-      } else if (c == u'>' && depth <= 0) {
+      } else if (startsWith(text_, i, u"<!")) {
+        if (!markupDeclaration(i)) return false;
+      } else if (c == u'%') {
+        size_t at = i++;
+        std::u16string name = readName(i);
+        return fail(kMissingEntity, u"Reference to undefined entity '" + name + u"'.", at);
+      } else {
+        return fail(kBadStartNameChar, u"A name was started with an invalid character.", i);
+      }
+    }
+    return fail(kUnclosedDeclaration, u"A declaration was not closed.", i);
+  }
+
+  // "<!NAME ...>" of the subset, with quoted literals that may hold ">".
+  bool markupDeclaration(size_t& i) {
+    size_t start = i;
+    for (i += 2; i < text_.size(); ++i) {
+      char16_t c = text_[i];
+      if (c == u'"' || c == u'\'') {
+        if (!skipLiteral(i)) break;
+      } else if (c == u'<') {
+        return fail(kBadStartNameChar, u"A name was started with an invalid character.", i);
+      } else if (c == u'>') {
         ++i;
         return true;
       }
@@ -284,6 +343,7 @@ class StructureCheck {
   std::vector<std::u16string> open_;
   bool rootSeen_ = false;
   bool doctypeSeen_ = false;
+  std::u16string_view doctype_;
 };
 
 // Whether xml:space keeps white space in an element (and its descendants).
@@ -300,13 +360,30 @@ bool isSpaceOnly(const char* text) {
   return true;
 }
 
+// CR LF and a lone CR become LF, as XML reads every line end.
+std::u16string normalizedLineEnds(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'\r') {
+      out += text[i];
+      continue;
+    }
+    out += u'\n';
+    if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+  }
+  return out;
+}
+
 Node* makeNode(Document& document, pugi::xml_node source, bool preserve, bool topLevel) {
   auto utf16 = [](const char* text) { return standin::fromUtf8(text); };
   switch (source.type()) {
     case pugi::node_element: {
       Node* element = newNode(&document, Kind::Element, utf16(source.name()));
+      std::vector<Node*> attributes;
       for (pugi::xml_attribute a : source.attributes())
-        putAttribute(*element, newNode(&document, Kind::Attribute, utf16(a.name()), utf16(a.value())));
+        attributes.push_back(newNode(&document, Kind::Attribute, utf16(a.name()), utf16(a.value())));
+      putAttributes(*element, attributes);
       return element;
     }
     case pugi::node_pcdata:
@@ -317,7 +394,7 @@ Node* makeNode(Document& document, pugi::xml_node source, bool preserve, bool to
     case pugi::node_comment:
       return newNode(&document, Kind::Comment, {}, utf16(source.value()));
     case pugi::node_pi:
-      return newNode(&document, Kind::Instruction, utf16(source.name()), utf16(source.value()));
+      return newNode(&document, Kind::Instruction, utf16(source.name()), normalizedLineEnds(utf16(source.value())));
     case pugi::node_declaration: {
       Node* declaration = newNode(&document, Kind::Instruction, u"xml");
       for (pugi::xml_attribute a : source.attributes())
@@ -325,7 +402,9 @@ Node* makeNode(Document& document, pugi::xml_node source, bool preserve, bool to
       return declaration;
     }
     case pugi::node_doctype: {
-      std::u16string declaration = utf16(source.value());
+      // Line ends as in the rest of the document (saving writes each as CR LF);
+      // pugixml leaves them as they are in instructions and the DOCTYPE.
+      std::u16string declaration = normalizedLineEnds(utf16(source.value()));
       size_t end = 0;
       while (end < declaration.size() && !isXmlSpace(declaration[end]) && declaration[end] != u'[') ++end;
       return newNode(&document, Kind::DocType, declaration.substr(0, end), declaration);
@@ -456,8 +535,19 @@ bool decodeBytes(std::string_view bytes, std::u16string& text, ParseFailure& fai
   return true;
 }
 
+// Whether pugixml's DOCTYPE is the one the structure check read: the two must
+// agree on where it ends, else part of it would be lost.
+bool sameDoctype(const pugi::xml_document& parsed, std::u16string_view checked) {
+  size_t first = 0;
+  while (first < checked.size() && isXmlSpace(checked[first])) ++first;
+  for (pugi::xml_node child = parsed.first_child(); child; child = child.next_sibling())
+    if (child.type() == pugi::node_doctype) return standin::fromUtf8(child.value()) == checked.substr(first);
+  return checked.empty();
+}
+
 bool parseInto(Document& document, std::u16string_view text, ParseFailure& failure) {
-  if (!StructureCheck(text, document.prohibitDtd).run(failure)) return false;
+  StructureCheck check(text, document.prohibitDtd);
+  if (!check.run(failure)) return false;
   std::string utf8 = standin::toUtf8(text);
   pugi::xml_document parsed;
   unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype | pugi::parse_pi |
@@ -465,6 +555,10 @@ bool parseInto(Document& document, std::u16string_view text, ParseFailure& failu
   pugi::xml_parse_result result = parsed.load_buffer(utf8.data(), utf8.size(), options, pugi::encoding_utf8);
   if (!result) {
     failure = pugixmlFailure(result, utf8);
+    return false;
+  }
+  if (!sameDoctype(parsed, check.doctypeText())) {
+    failure = failureOf(kUnclosedDeclaration, u"A declaration was not closed.");
     return false;
   }
   struct Frame {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include "standin/msxml/test_support.h"
 
@@ -52,6 +54,10 @@ TEST_F(XmlParse, MalformedTextFailsWithTheReasonAndPlace) {
       {u"<a><!-- open</a>", HF_HRESULT(0xC00CE561), u"A comment was not closed.\r\n", 1, 4},
       {u"text", HF_HRESULT(0xC00CE556), u"Invalid at the top level of the document.\r\n", 1, 1},
       {u"<a/>\n<?xml version=\"1.0\"?>", HF_HRESULT(0xC00CE557), u"Invalid xml declaration.\r\n", 2, 1},
+      {u"<a>x\n ]]> y</a>", HF_HRESULT(0xC00CE508),
+       u"The literal string ']]>' is not allowed in element content.\r\n", 2, 2},
+      {u"<a><b/>]]></a>", HF_HRESULT(0xC00CE508),
+       u"The literal string ']]>' is not allowed in element content.\r\n", 1, 8},
   };
   CComPtr<IXMLDOMDocument3> document = newDocument();
   for (const Case& c : cases) {
@@ -106,6 +112,125 @@ TEST_F(XmlParse, DtdsAreProhibitedOrLeftUnprocessedAndEntitiesAreNeverExpanded) 
   ASSERT_TRUE(loadText(v60, u"<r a=\"&quot;&#65;\">&lt;&amp;&gt;&apos;&#x263A;</r>"));
   EXPECT_EQ(textOf(select(v60, u"r")), u"<&>'\u263A");
   EXPECT_EQ(xmlOf(select(v60, u"r")), u"<r a=\"&quot;A\">&lt;&amp;&gt;'\u263A</r>");
+}
+
+TEST_F(XmlParse, TheCDataEndIsTextOnlyInsideCDataAndAttributes) {
+  CComPtr<IXMLDOMDocument3> document = newDocument();
+  ASSERT_TRUE(loadText(document, u"<a v=\"]]>\">]] ]> <![CDATA[x]]>]]&gt;</a>"));
+  EXPECT_EQ(textOf(select(document, u"a")), u"]] ]> x]]>");
+  EXPECT_EQ(textOf(select(document, u"a/@v")), u"]]>");
+}
+
+// A DOCTYPE, with line ends of either kind and of any length, is read and
+// saved back as it was (line ends as CR LF): the second save gives the bytes
+// of the first. The fuzz target found the same fault in instructions.
+TEST_F(XmlParse, DocTypesAndInstructionsRoundTripUnchanged) {
+  std::string subset;
+  for (int i = 0; i < 400; ++i) subset += "\r\n<!ELEMENT e" + std::to_string(i) + " ANY>";
+  const std::string cases[] = {
+      "<!DOCTYPE r [\r\n<!ELEMENT r ANY>\r\n]>\r\n<r/>\r\n",
+      "<!DOCTYPE r [\n<!ELEMENT r ANY>\r<!ATTLIST r a CDATA #IMPLIED>\n]>\n<r/>\n",
+      "<!DOCTYPE r [<!-- don't > ]> --><?pi > ?>\r\n<!ATTLIST r a CDATA \"x>y\">]>\r\n<r/>\r\n",
+      // Instructions, comments and CDATA keep their line ends the same way.
+      "<r><?pi s\r\nt\ru?><!-- x\r\ny\rz --><![CDATA[p\r\nq\rr]]></r>\r\n",
+      "<!DOCTYPE r SYSTEM \"" + std::string(3000, 'x') + ".dtd\" [" + subset + "\r\n]>\r\n<r/>\r\n",
+  };
+  for (const std::string& text : cases) {
+    ScratchFolder folder;
+    {
+      std::ofstream file(folder.host() + "/doctype.xml", std::ios::binary);
+      file << text;
+    }
+    CComPtr<IXMLDOMDocument3> first = newDocument(CLSID_DOMDocument);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    ASSERT_EQ(first->load(CComVariant(folder.file("doctype.xml").c_str()), &ok), S_OK) << text.substr(0, 40);
+    std::string saved = savedBytes(first);
+    // The saved text is the original with its line ends as CR LF.
+    std::string expected;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+      expected += text[i] == '\n' || text[i] == '\r' ? std::string("\r\n") : std::string(1, text[i]);
+    }
+    EXPECT_EQ(saved, expected) << text.substr(0, 40);
+    CComPtr<IXMLDOMDocument3> second = newDocument(CLSID_DOMDocument);
+    CComPtr<IStream> stream;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    ULONG written = 0;
+    ASSERT_EQ(stream->Write(saved.data(), static_cast<ULONG>(saved.size()), &written), S_OK);
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    ASSERT_EQ(second->load(CComVariant(static_cast<IUnknown*>(stream)), &ok), S_OK);
+    EXPECT_EQ(savedBytes(second), saved) << text.substr(0, 40);
+    EXPECT_EQ(xmlOf(second), xmlOf(first));
+  }
+}
+
+// What the DOCTYPE's internal subset cannot hold is refused, never dropped:
+// the fuzz target found a subset whose junk made part of it vanish on load.
+TEST_F(XmlParse, AnInternalSubsetOfJunkIsRefused) {
+  std::ifstream file(std::string(std::getenv("HF_SOURCE_DIR")) + "/standin/msxml/testdata/doctype_subset_junk.xml",
+                     std::ios::binary);
+  ASSERT_TRUE(file);
+  std::string found((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  CComPtr<IXMLDOMDocument3> document = newDocument(CLSID_DOMDocument);
+  EXPECT_FALSE(loadText(document, standin::fromUtf8(found)));
+  EXPECT_EQ(errorOf(document).reason, u"A name was started with an invalid character.\r\n");
+  EXPECT_EQ(errorOf(document).line, 2);
+  EXPECT_EQ(errorOf(document).linepos, 1);
+  const struct {
+    const char16_t* text;
+    const char16_t* reason;
+  } cases[] = {
+      {u"<!DOCTYPE r [<!ELEMENT r ANY> junk]><r/>", u"A name was started with an invalid character.\r\n"},
+      {u"<!DOCTYPE r [%pe;]><r/>", u"Reference to undefined entity 'pe'.\r\n"},
+      {u"<!DOCTYPE r [<!ELEMENT r ANY", u"A declaration was not closed.\r\n"},
+      {u"<!DOCTYPE r [<!ELEMENT r <r/>", u"A name was started with an invalid character.\r\n"},
+      {u"<!DOCTYPE r [<!-- open ]><r/>", u"A comment was not closed.\r\n"},
+      {u"<!DOCTYPE r [] x><r/>", u"The character '>' was expected.\r\n"},
+      {u"<!DOCTYPE r SYSTEM \"a.dtd><r/>", u"A declaration was not closed.\r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(loadText(document, c.text)) << u8(c.text);
+    EXPECT_EQ(errorOf(document).reason, c.reason) << u8(c.text);
+  }
+}
+
+// Attributes are kept in their order with their values, however many an
+// element has; a duplicate among them is found.
+TEST_F(XmlParse, AnElementWithTwentyThousandAttributesLoads) {
+  const int count = 20000;
+  std::u16string text = u"<e";
+  for (int i = 0; i < count; ++i) {
+    std::string n = std::to_string(i);
+    text += u" a" + std::u16string(n.begin(), n.end()) + u"=\"v" + std::u16string(n.begin(), n.end()) + u"\"";
+  }
+  text += u"/>";
+  CComPtr<IXMLDOMDocument3> document = newDocument();
+  ASSERT_TRUE(loadText(document, text));
+  CComPtr<IXMLDOMElement> root;
+  ASSERT_EQ(document->get_documentElement(&root), S_OK);
+  CComPtr<IXMLDOMNamedNodeMap> attributes;
+  ASSERT_EQ(root->get_attributes(&attributes), S_OK);
+  LONG length = 0;
+  ASSERT_EQ(attributes->get_length(&length), S_OK);
+  EXPECT_EQ(length, count);
+  for (LONG i : {0, 1, 12345, count - 1}) {
+    CComPtr<IXMLDOMNode> attribute;
+    ASSERT_EQ(attributes->get_item(i, &attribute), S_OK);
+    std::string n = std::to_string(i);
+    EXPECT_EQ(nameOf(attribute), u"a" + std::u16string(n.begin(), n.end()));
+    EXPECT_EQ(textOf(attribute), u"v" + std::u16string(n.begin(), n.end()));
+  }
+  CComVariant value;
+  ASSERT_EQ(root->getAttribute(CComBSTR(u"a19998"), &value), S_OK);
+  EXPECT_EQ(std::u16string(value.bstrVal), u"v19998");
+  EXPECT_EQ(xmlOf(root), text);
+
+  std::u16string duplicated = text.substr(0, text.size() - 2) + u" a7=\"again\"/>";
+  EXPECT_FALSE(loadText(document, duplicated));
+  Error error = errorOf(document);
+  EXPECT_EQ(error.code, HF_HRESULT(0xC00CE554));
+  EXPECT_EQ(error.linepos, static_cast<LONG>(text.size() - 2 + 2));
 }
 
 TEST_F(XmlParse, NonLatinUtf8TextRoundTrips) {

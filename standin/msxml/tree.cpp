@@ -2,6 +2,8 @@
 #include "standin/msxml/tree.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,7 +32,9 @@ Node* cloneTree(Node* source, Document* target, bool deep) {
       source,
       [&](Node* node) {
         Node* copy = newNode(target, node->kind, node->name, node->value);
-        for (Node* a : node->attributes) putAttribute(*copy, newNode(target, Kind::Attribute, a->name, a->value));
+        std::vector<Node*> attributes;
+        for (Node* a : node->attributes) attributes.push_back(newNode(target, Kind::Attribute, a->name, a->value));
+        putAttributes(*copy, attributes);
         if (parents.empty())
           rootCopy = copy;
         else
@@ -94,6 +98,32 @@ Node* putAttribute(Node& element, Node* attribute) {
     list.push_back(attribute);
   }
   return replaced;
+}
+
+void putAttributes(Node& element, const std::vector<Node*>& attributes) {
+  auto& list = element.attributes;
+  std::unordered_map<std::u16string_view, size_t> places;  // name -> index in list
+  places.reserve(list.size() + attributes.size());
+  for (size_t i = 0; i < list.size(); ++i) places.emplace(list[i]->name, i);
+  for (Node* attribute : attributes) {
+    adopt(attribute, element.document);
+    element.document->detached.erase(attribute);
+    attribute->parent = &element;
+    auto [place, added] = places.emplace(attribute->name, list.size());
+    if (added) {
+      list.push_back(attribute);
+      continue;
+    }
+    // The key is the name of the attribute replaced, which goes: key the new one.
+    size_t index = place->second;
+    places.erase(place);
+    places.emplace(attribute->name, index);
+    Node* replaced = list[index];
+    list[index] = attribute;
+    replaced->parent = nullptr;
+    element.document->detached.insert(replaced);
+    element.document->collect(replaced);
+  }
 }
 
 HRESULT setDeclarationData(Node& declaration, std::u16string_view data) {

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "standin/msxml/node.h"
 
@@ -30,6 +31,9 @@ void setAttributeValue(Node& element, std::u16string_view name, std::u16string_v
 // Attaches an attribute node at the place of the one it replaces (returned,
 // detached), or last.
 Node* putAttribute(Node& element, Node* attribute);
+// putAttribute of each attribute in turn, in time linear in their number (an
+// element read from text may have thousands); the replaced ones are freed.
+void putAttributes(Node& element, const std::vector<Node*>& attributes);
 
 // The XML declaration's pseudo-attributes from text such as
 // version="1.0" encoding='UTF-8'; E_FAIL for other names or bad syntax.
