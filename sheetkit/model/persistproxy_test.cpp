@@ -114,6 +114,11 @@ TEST_F(PersistProxy, KeepsAnUnknownElementsNameClassIdAndContentThroughLoadAndSa
   std::string expected = fixture;
   for (const char* extra : {" colour=\"red\"", " extra=\"dropped\""}) expected.erase(expected.find(extra), strlen(extra));
   EXPECT_EQ(ovsm::datafile::unscrambled(stored), expected);
+
+  // The scrambled copy of the fixture loads to the same tree.
+  CComPtr<IOvSmDatabase> fromCopy = newDatabase();
+  ASSERT_EQ(loadTree(testkit::readFile(testkit::fixturePath("proxy.xml.scrambled")), fromCopy), S_OK);
+  EXPECT_EQ(saveTree(fromCopy), stored);
 }
 
 TEST_F(PersistProxy, AnEmptyElementGivesNoRawDataAndIsWrittenEmpty) {

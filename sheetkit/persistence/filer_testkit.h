@@ -106,6 +106,7 @@ class FilerFixture : public PersistFixture {
     PersistFixture::TearDown();
   }
 
+ public:
   // Saves the database's tree: the stored (scrambled) bytes.
   static std::string saveTree(IOvSmDatabase* database, HRESULT* result = nullptr) {
     CComPtr<IStream> stream = memoryStream();

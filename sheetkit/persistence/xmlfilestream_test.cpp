@@ -51,6 +51,7 @@ TEST_F(DataFileStream, ReadsPlainFilesUnchangedAndEverythingElseUnscrambled) {
     bool plain;
   } cases[] = {
       {"plain_leading_blank.xml", true}, {"plain_upper.xml", true},        {"progid_fallback.xml", true},
+      {"proxy.xml", true},               {"comma_locale.xml", true},       {"revision_beyond_4k.xml", true},
       {"plain_bom.xml", false},          {"plain_single_quotes.xml", false}, {"plain_no_declaration.xml", false},
   };
   for (const auto& c : cases) {
@@ -61,6 +62,7 @@ TEST_F(DataFileStream, ReadsPlainFilesUnchangedAndEverythingElseUnscrambled) {
     // The committed scrambled copy reads as the plain text.
     if (c.plain) {
       std::string copy = testkit::readFile(testkit::fixturePath(std::string(c.fixture) + ".scrambled"));
+      EXPECT_FALSE(copy.empty()) << c.fixture;
       if (!copy.empty()) {
         CComPtr<IStream> scrambled = wrap(testkit::memoryStream(copy));
         EXPECT_EQ(readAll(scrambled), bytes) << c.fixture;
