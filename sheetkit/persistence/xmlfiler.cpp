@@ -179,6 +179,15 @@ CComPtr<IXMLDOMNode> COvSmXmlFiler::makeElement(const OLECHAR* name) {
 }
 
 void COvSmXmlFiler::setAttribute(IXMLDOMNode* element, const OLECHAR* name, BSTR value) {
+  CComVariant text(value ? value : CComBSTR(u"").m_str);
+  // Elements set the attribute in one call (found and replaced in place, or
+  // added after the others); the declaration takes it through its attribute
+  // collection.
+  CComQIPtr<IXMLDOMElement> asElement(element);
+  if (asElement) {
+    check(asElement->setAttribute(CComBSTR(name), text));
+    return;
+  }
   CComPtr<IXMLDOMNamedNodeMap> attributes;
   if (element->get_attributes(&attributes) != S_OK || !attributes) fail(E_FAIL);
   CComBSTR attributeName(name);
@@ -192,7 +201,6 @@ void COvSmXmlFiler::setAttribute(IXMLDOMNode* element, const OLECHAR* name, BSTR
     check(attributes->setNamedItem(made, &replaced));
     attribute = made;
   }
-  CComVariant text(value ? value : CComBSTR(u"").m_str);
   check(attribute->put_nodeValue(text));
 }
 

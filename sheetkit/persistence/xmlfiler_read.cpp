@@ -62,12 +62,10 @@ CComBSTR exactText(IXMLDOMNode* element) {
 }  // namespace
 
 CComBSTR COvSmXmlFiler::attribute(IXMLDOMNode* element, const OLECHAR* name) {
-  CComPtr<IXMLDOMNamedNodeMap> attributes;
-  if (element->get_attributes(&attributes) != S_OK || !attributes) return CComBSTR();
-  CComPtr<IXMLDOMNode> item;
-  if (attributes->getNamedItem(CComBSTR(name), &item) != S_OK || !item) return CComBSTR();
+  CComQIPtr<IXMLDOMElement> asElement(element);
+  if (!asElement) return CComBSTR();
   CComVariant value;
-  check(item->get_nodeValue(&value));
+  if (asElement->getAttribute(CComBSTR(name), &value) != S_OK || value.vt == VT_NULL) return CComBSTR();
   CComBSTR text;
   check(ovsm::valueText(&value, text));
   if (!text) text = u"";
