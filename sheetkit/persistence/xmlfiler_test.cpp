@@ -454,9 +454,21 @@ TEST_F(XmlFiler, BadInputFailsTheLoadAndChangesNothing) {
   CComPtr<ITestPlain> root = withRoot(database);
   ASSERT_EQ(root->SetTitle(CComBSTR(u"kept")), S_OK);
   std::string good = plainOf(saveTree(database));
-  std::string deep = std::string(ovsm::scramble::kPlainMarker);
-  for (int i = 0; i < 1100; ++i) deep += "<Sheetkit_TestPlain_1 ID=\"g" + std::to_string(i) + "\">";
-  for (int i = 0; i < 1100; ++i) deep += "</Sheetkit_TestPlain_1>";
+  // Objects nested as the "Child" of one another, `depth` levels below the root.
+  auto nested = [&](int depth) {
+    std::string text = std::string(ovsm::scramble::kPlainMarker) + "<TestDatabase clsid=\"" +
+                       gText(testkit::CLSID_TestDatabase) + "\" ID=\"gABCDEF00-0000-4000-8000-000000000000\">";
+    for (int i = 1; i <= depth; ++i) {
+      char id[40];
+      std::snprintf(id, sizeof id, "gABCDEF00-0000-4000-8000-%012X", i);
+      text += "<TestPlain clsid=\"" + gText(CLSID_TestPlain) + "\" ID=\"" + id + "\" propname=\"Child\" vt=\"13\">";
+    }
+    for (int i = 1; i <= depth; ++i) text += "</TestPlain>";
+    return text + "</TestDatabase>";
+  };
+  std::string deep = nested(1001);
+  CComPtr<IOvSmDatabase> shallow = newDatabase();
+  EXPECT_EQ(loadTree(nested(999), shallow), S_OK);  // 1,000 elements with the root
   std::string missingType = good;
   missingType.replace(missingType.find(" vt=\"8\""), 7, "");
   std::string badType = good;
