@@ -8,6 +8,8 @@ packages=(
   libocct-foundation-dev libocct-modeling-data-dev libocct-modeling-algorithms-dev
   libocct-visualization-dev libtbb-dev
   libpugixml-dev
+  # xmllint: the tests check every data-file fixture and every file they write with it.
+  libxml2-utils
   python3-ezdxf
   libgeos-dev
 )

@@ -90,3 +90,16 @@ struct IOvSmFiler_Internal : IUnknown {
 // The custom property bag of a component; the interface is declared with its
 // class, and reached here by its id.
 constexpr IID IID_IOvSmCustomPropertyBag = hf::guid("10CEF5B2-F731-49E8-B6FA-A4A1077F6AD2");
+
+// Asked by the filer, while it reads the children of an object (and then of
+// the database), whether another class is to be created for a child than the
+// one stored: a success code with the new class id replaces it.
+struct IOvSmClassIdFilter : IUnknown {
+  HF_COM_INTERFACE(IOvSmClassIdFilter, "AB8B6230-C840-405D-9179-E2D7CB74E16B")
+  virtual HRESULT STDMETHODCALLTYPE FilterClassId(const OLECHAR* name, const GUID* stored, GUID* classId) = 0;
+};
+
+// Sheets and subsets, reached here by their ids: in separate-file mode the
+// root element of such an object's own file carries the database version.
+constexpr IID IID_IOvSmSheet = hf::guid("F6C51F66-D092-4107-A30F-00B4C43AA4D9");
+constexpr IID IID_IOvSmSubset = hf::guid("0CCE723C-0DC7-4AE8-9C4D-C6090C5C28B6");

@@ -126,17 +126,23 @@ class CTestComponent : public IOvSmComponentImpl<IOvSmComponent, CLSID_TestCompo
 
 // The database the base registers its objects with: an object table, a lock
 // status the test sets (1: locked), and "another file being loaded".
+// For the filer it also answers the separate-data-files flag and the version
+// text ("DbVersion"), both settable.
 class CTestDatabase : public IOvSmPersistImpl<IOvSmDatabase, CLSID_TestDatabase>,
-                      public CComCoClass<CTestDatabase, CLSID_TestDatabase> {
+                      public CComCoClass<CTestDatabase, CLSID_TestDatabase>,
+                      public IOvSmDatabase_Internal2 {
  public:
   using ComMap = ::ComMap<IOvSmDatabase, ComponentEntry<IOvSmDatabase>, PersistEntry<IOvSmDatabase>,
-                          IOvSmPersistImpl_Internal>;
+                          IOvSmPersistImpl_Internal, IOvSmDatabase_Internal2,
+                          ComEntryIid<IOvSmDatabase_Internal::iid(), IOvSmDatabase_Internal2>>;
 
   CTestDatabase() : table(static_cast<IOvSmDatabase*>(this)) {}
 
   LONG lockStatus = 1;
   HRESULT lockStatusResult = S_OK;
   bool loadingAnotherFile = false;
+  bool separateDataFiles = false;
+  std::u16string dbVersion = u"1.0";
   OvSmObjectTable table;
 
   HRESULT clear() override {
@@ -193,7 +199,35 @@ class CTestDatabase : public IOvSmPersistImpl<IOvSmDatabase, CLSID_TestDatabase>
   HRESULT STDMETHODCALLTYPE UpdateDrawingLinks() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetSuppressLinkRefresh(VARIANT_BOOL*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE SetSuppressLinkRefresh() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetDbVersion(BSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDbVersion(BSTR* version) override {
+    if (!version) return E_POINTER;
+    *version = SysAllocStringLen(dbVersion.data(), static_cast<UINT>(dbVersion.size()));
+    return *version ? S_OK : E_OUTOFMEMORY;
+  }
+
+  // IOvSmDatabase_Internal2: the flag the filer asks.
+  HRESULT STDMETHODCALLTYPE GetUseSeparateDataFiles(VARIANT_BOOL* separate) override {
+    if (!separate) return E_POINTER;
+    *separate = separateDataFiles ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+  using IOvSmPersistImpl::Save;
+  HRESULT STDMETHODCALLTYPE Save() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFileRevision(LONG*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDbFingerPrint(BSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetDataFileMap(VARIANT_BOOL, INameValueMap_Internal*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ConvertDataFiles(VARIANT_BOOL, BSTR, INameValueMap_Internal*, VARIANT_BOOL) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetDataFile(BSTR, BSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE AddOrSetDataFile(BSTR, BSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE RemoveDataFile(BSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SaveToSingleDataFile(BSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetChangedOnDisk(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ExchangeSheetSet(BYTE, IOvSmSheetSet**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ExchangeFileRevision(BYTE, LONG*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ExchangeDbFingerPrint(BYTE, BSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ExchangeDbVersion(BYTE, BSTR*) override { return E_NOTIMPL; }
 };
 
 // A filer that scripts what Load reads and records what Save writes.

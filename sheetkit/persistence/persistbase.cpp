@@ -1,5 +1,6 @@
 // Non-template helpers of the persistence base.
 #include "sheetkit/persistence/persistimpl.h"
+#include "sheetkit/server/module.h"
 
 namespace ovsm {
 
@@ -7,7 +8,10 @@ HRESULT createPersistObject(const CLSID& clsid, IOvSmPersist** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
   CComPtr<IUnknown> created;
-  HRESULT hr = CoCreateInstance(clsid, nullptr, kCreateContext, IID_IUnknown, reinterpret_cast<void**>(&created));
+  // The module's own classes are made in-process through their class objects.
+  HRESULT hr = isModuleClass(clsid)
+                   ? createModuleObject(clsid, IID_IUnknown, reinterpret_cast<void**>(&created))
+                   : CoCreateInstance(clsid, nullptr, kCreateContext, IID_IUnknown, reinterpret_cast<void**>(&created));
   if (SUCCEEDED(hr)) hr = OleRun(created);
   if (SUCCEEDED(hr)) hr = created->QueryInterface(IID_PPV_ARGS(object));
   return hr;

@@ -364,6 +364,8 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>, public 
   LONG registrationSerial() const { return serial_; }
   bool dirty() const { return dirty_; }
   const ovsm::PropertyMap& properties() const { return properties_; }
+  // The cached type name (computed from the ProgID when empty).
+  CComBSTR& heldTypeName() { return typeName_; }
 
   // A getter's boundary: E_POINTER for a null out pointer, else the body.
   template <class T, class Body>

@@ -33,6 +33,7 @@ class PropertyMap {
   bool empty() const { return entries_.empty(); }
   Entries::const_iterator begin() const { return entries_.begin(); }
   Entries::const_iterator end() const { return entries_.end(); }
+  const Entries& entries() const { return entries_; }
 
  private:
   Entries entries_;

@@ -1,6 +1,11 @@
 #include "sheetkit/server/module.h"
 
+#include <vector>
+
 #include "sheetkit/model/namevaluemap.h"
+#include "sheetkit/model/persistproxy.h"
+#include "sheetkit/persistence/custompropertybag.h"
+#include "sheetkit/persistence/xmlfiler.h"
 #include "win/libloader.h"
 
 namespace ovsm {
@@ -13,8 +18,18 @@ struct Creator {
   HRESULT (*createClassObject)(IUnknown** classObject);
 };
 const Creator kCreators[] = {
+    {CLSID_OvSmCustomPropertyValue, &hf::atl::CreateClassObject<COvSmCustomPropertyValue>},
+    {CLSID_OvSmCustomPropertyBag, &hf::atl::CreateClassObject<COvSmCustomPropertyBag>},
+    {CLSID_OvSmDSTFiler, &hf::atl::CreateClassObject<COvSmXmlFiler>},
     {CLSID_NameValueMap, &hf::atl::CreateClassObject<CNameValueMap>},
+    {CLSID_OvSmPersistProxy, &hf::atl::CreateClassObject<COvSmPersistProxy>},
 };
+
+std::mutex readableLock;
+std::vector<CLSID>& testReadableClasses() {
+  static std::vector<CLSID> classes;
+  return classes;
+}
 
 }  // namespace
 
@@ -59,6 +74,44 @@ ClassObjectRegistry& classObjects() {
   static ClassObjectRegistry registry;
   return registry;
 }
+
+bool isModuleClass(REFCLSID clsid) {
+  for (const Creator& creator : kCreators)
+    if (IsEqualCLSID(creator.clsid, clsid)) return true;
+  return false;
+}
+
+HRESULT createModuleObject(REFCLSID clsid, REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  if (!isModuleClass(clsid)) return CLASS_E_CLASSNOTAVAILABLE;
+  CComPtr<IClassFactory> factory;
+  HRESULT hr = classObjects().getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+  if (FAILED(hr)) return hr;
+  return factory->CreateInstance(nullptr, riid, ppv);
+}
+
+bool isReadableClass(REFCLSID clsid) {
+  if (isModuleClass(clsid)) return true;
+  std::lock_guard<std::mutex> guard(readableLock);
+  for (const CLSID& allowed : testReadableClasses())
+    if (IsEqualCLSID(allowed, clsid)) return true;
+  return false;
+}
+
+namespace test {
+
+void allowClassForReading(REFCLSID clsid) {
+  std::lock_guard<std::mutex> guard(readableLock);
+  testReadableClasses().push_back(clsid);
+}
+
+void resetClassesForReading() {
+  std::lock_guard<std::mutex> guard(readableLock);
+  testReadableClasses().clear();
+}
+
+}  // namespace test
 
 }  // namespace ovsm
 

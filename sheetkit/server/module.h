@@ -40,6 +40,22 @@ class ClassObjectRegistry {
 
 ClassObjectRegistry& classObjects();
 
+// Whether the class is one of this module's own, built into it.
+bool isModuleClass(REFCLSID clsid);
+// Creates an object of this module's own classes through its class object,
+// in-process, without the registry: CLASS_E_CLASSNOTAVAILABLE for any other.
+HRESULT createModuleObject(REFCLSID clsid, REFIID riid, void** ppv);
+// Whether reading a data file may create objects of the class: this module's
+// own classes, and the ones a test allowed. Any other class stays a persist
+// proxy and is never instantiated.
+bool isReadableClass(REFCLSID clsid);
+
+namespace test {
+// Lets data-file reading create the class (through CoCreateInstance).
+void allowClassForReading(REFCLSID clsid);
+void resetClassesForReading();
+}  // namespace test
+
 }  // namespace ovsm
 
 // The module object: the lock count that every living object of the module's

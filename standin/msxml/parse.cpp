@@ -387,7 +387,11 @@ Node* makeNode(Document& document, pugi::xml_node source, bool preserve, bool to
       return element;
     }
     case pugi::node_pcdata:
-      if (topLevel || (!preserve && isSpaceOnly(source.value()))) return nullptr;
+      // White space alone is dropped, unless it is an element's only content
+      // (a value of spaces).
+      if (topLevel || (!preserve && isSpaceOnly(source.value()) &&
+                       (source.previous_sibling() || source.next_sibling())))
+        return nullptr;
       return newNode(&document, Kind::Text, {}, utf16(source.value()));
     case pugi::node_cdata:
       return newNode(&document, Kind::CData, {}, utf16(source.value()));

@@ -289,6 +289,12 @@ TEST_F(XmlParse, BytesAreDecodedByTheirMarkOrTheDeclaredEncoding) {
   EXPECT_EQ(errorOf(wide).reason, u"System does not support the specified encoding.\r\n");
 }
 
+TEST_F(XmlParse, WhiteSpaceThatIsAnElementsOnlyContentIsKept) {
+  CComPtr<IXMLDOMDocument3> document = newDocument();
+  ASSERT_TRUE(loadText(document, u"<r><a>  </a><b> <c/> </b></r>"));
+  EXPECT_EQ(xmlOf(select(document, u"r")), u"<r><a>  </a><b><c/></b></r>");
+}
+
 TEST_F(XmlParse, WhiteSpaceOnlyTextIsDroppedUnlessPreserved) {
   const char16_t* text = u"<r>\n  <a> x </a>\n  <b xml:space=\"preserve\">  <c/>  </b>\n</r>";
   CComPtr<IXMLDOMDocument3> dropping = newDocument();

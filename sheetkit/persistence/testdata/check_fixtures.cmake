@@ -1,0 +1,47 @@
+# Checks the data-file fixtures: xmllint accepts every fixture that is meant
+# to be well-formed XML (and refuses the two plain-file variants that only the
+# data-file stream reads plain), each scrambled copy unscrambles to its plain
+# fixture, and the format checker passes the files in the system's own form
+# and names the rules the deliberately foreign ones break.
+#   cmake -DTOOL=<sheetkit_datafile> -DDIR=<testdata> -DWORK=<scratch folder> -P check_fixtures.cmake
+file(GLOB fixtures RELATIVE ${DIR} ${DIR}/*.xml)
+set(ill_formed plain_leading_blank.xml plain_upper.xml)
+foreach(fixture ${fixtures})
+  execute_process(COMMAND xmllint --noout --nonet ${DIR}/${fixture} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  list(FIND ill_formed ${fixture} expected_bad)
+  if(expected_bad EQUAL -1 AND NOT rc EQUAL 0)
+    message(SEND_ERROR "xmllint refuses ${fixture}")
+  elseif(NOT expected_bad EQUAL -1 AND rc EQUAL 0)
+    message(SEND_ERROR "xmllint accepts ${fixture}, which should not be well-formed")
+  endif()
+endforeach()
+
+file(MAKE_DIRECTORY ${WORK})
+file(GLOB copies RELATIVE ${DIR} ${DIR}/*.scrambled)
+foreach(copy ${copies})
+  string(REPLACE ".scrambled" "" plain ${copy})
+  execute_process(COMMAND ${TOOL} unscramble ${DIR}/${copy} ${WORK}/${plain} RESULT_VARIABLE rc)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/${plain} ${DIR}/${plain} RESULT_VARIABLE same)
+  if(NOT rc EQUAL 0 OR NOT same EQUAL 0)
+    message(SEND_ERROR "${copy} does not unscramble to ${plain}")
+  endif()
+endforeach()
+
+foreach(fixture comma_locale.xml compat_chain.xml revision_beyond_4k.xml comma_locale.xml.scrambled)
+  execute_process(COMMAND ${TOOL} check ${DIR}/${fixture} RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(SEND_ERROR "${fixture} breaks the format's rules:\n${out}")
+  endif()
+endforeach()
+function(expect_rules fixture)
+  execute_process(COMMAND ${TOOL} check --opaque Widget ${DIR}/${fixture} RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+  foreach(rule ${ARGN})
+    string(FIND "${out}" ": ${rule}: " at)
+    if(NOT rc EQUAL 1 OR at EQUAL -1)
+      message(SEND_ERROR "${fixture} should break the rule ${rule}:\n${out}")
+    endif()
+  endforeach()
+endfunction()
+expect_rules(proxy.xml object-attributes)
+expect_rules(progid_fallback.xml object-attributes clsid-form)
+expect_rules(plain_leading_blank.xml declaration)

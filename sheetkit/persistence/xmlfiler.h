@@ -1,0 +1,103 @@
+// COvSmXmlFiler: reads and writes sheet-set data files. The database hands
+// it the file's stream and drives the object tree through it; every persist
+// object writes its properties into its own XML element and reads them back.
+// The filer owns the format: element and attribute names, the text of every
+// value type, what is left out, how children nest, how an element's class is
+// found and created on reading, and the peek at a file's revision.
+//
+// Only this module's own classes (and those a test allows) are created while
+// reading; any other class named by a file becomes a persist proxy that keeps
+// the element's content.
+#pragma once
+
+#include <deque>
+#include <set>
+#include <vector>
+
+#include "com/atlcom.h"
+#include "com/objidl.h"
+#include "msxml/msxml.h"
+#include "sheetkit/database/interfaces.h"
+#include "sheetkit/server/classids.h"
+
+namespace ovsm {
+// Object elements nested deeper than this fail the read.
+constexpr size_t kMaxObjectDepth = 1000;
+}  // namespace ovsm
+
+class COvSmXmlFiler : public CComObjectRootEx<CComSingleThreadModel>,
+                      public CComCoClass<COvSmXmlFiler, CLSID_OvSmDSTFiler>,
+                      public IOvSmFiler,
+                      public IOvSmFiler_Internal {
+ public:
+  using ComMap = ::ComMap<IOvSmFiler, IOvSmFiler_Internal>;
+
+  ~COvSmXmlFiler();
+
+  // IOvSmFiler.
+  HRESULT STDMETHODCALLTYPE Init(IUnknown* stream, IUnknown* database, VARIANT_BOOL writing) override;
+  HRESULT STDMETHODCALLTYPE Flush(VARIANT_BOOL save) override;
+  HRESULT STDMETHODCALLTYPE GetDatabase(IOvSmDatabase** database) override;
+  HRESULT STDMETHODCALLTYPE WriteObject(IOvSmPersist* object) override;
+  HRESULT STDMETHODCALLTYPE EndWriteObject(VARIANT_BOOL keep) override;
+  HRESULT STDMETHODCALLTYPE BeginReadObject(IOvSmPersist* object) override;
+  HRESULT STDMETHODCALLTYPE EndReadObject(VARIANT_BOOL setOwner) override;
+  HRESULT STDMETHODCALLTYPE GetCurrentObject(IOvSmPersist** object) override;
+  HRESULT STDMETHODCALLTYPE GetCurrentAttributes(SAFEARRAY** names, SAFEARRAY** values) override;
+  HRESULT STDMETHODCALLTYPE GetFileRevision(LONG* revision) override;
+  HRESULT STDMETHODCALLTYPE ReadChildObject(IOvSmPersist** object) override;
+  HRESULT STDMETHODCALLTYPE ReadProperty(BSTR* name, VARIANT* value) override;
+  HRESULT STDMETHODCALLTYPE ReadRawData(BYTE** data, ULONG* size) override;
+  HRESULT STDMETHODCALLTYPE WriteChildObject(IOvSmPersist* object) override;
+  HRESULT STDMETHODCALLTYPE WriteProperty(BSTR name, VARIANT* value) override;
+  HRESULT STDMETHODCALLTYPE WriteRawData(BYTE* data, LONG size) override;
+  HRESULT STDMETHODCALLTYPE ReadGuid(GUID* value) override;
+  HRESULT STDMETHODCALLTYPE ReadInt(LONG* value) override;
+  HRESULT STDMETHODCALLTYPE ReadDouble(double* value) override;
+  HRESULT STDMETHODCALLTYPE ReadString(BSTR* value) override;
+  HRESULT STDMETHODCALLTYPE ReadExtra(VARIANT* value) override;
+  HRESULT STDMETHODCALLTYPE WriteGuid(const GUID* value) override;
+  HRESULT STDMETHODCALLTYPE WriteInt(LONG value) override;
+  HRESULT STDMETHODCALLTYPE WriteDouble(double value) override;
+  HRESULT STDMETHODCALLTYPE WriteString(BSTR value) override;
+  HRESULT STDMETHODCALLTYPE WriteExtra(VARIANT* value) override;
+
+  // IOvSmFiler_Internal.
+  HRESULT STDMETHODCALLTYPE GetParentObject(IOvSmPersist** object) override;
+
+ private:
+  struct Entry {
+    CComPtr<IOvSmPersist> object;
+    CComPtr<IXMLDOMNode> element;
+  };
+
+  void reset();
+  void ensureDocument();
+  void parseOnFirstUse();
+  // Writing.
+  CComPtr<IXMLDOMNode> makeElement(const OLECHAR* name);
+  CComPtr<IXMLDOMNode> makeObjectElement(IOvSmPersist* object);
+  void setAttribute(IXMLDOMNode* element, const OLECHAR* name, BSTR value);
+  void setAttribute(IXMLDOMNode* element, const OLECHAR* name, LONG value);
+  HRESULT writeChild(BSTR name, VARTYPE type, IOvSmPersist* child);
+  HRESULT writeValueElement(const OLECHAR* elementName, VARIANT& value);
+  IXMLDOMNode* innermost();
+  // Reading.
+  CComBSTR attribute(IXMLDOMNode* element, const OLECHAR* name);
+  HRESULT readObject(const OLECHAR* propertyName, IOvSmPersist** object);
+  CLSID filteredClassId(const OLECHAR* propertyName, CLSID clsid);
+  HRESULT createForReading(const CLSID& clsid, IXMLDOMNode* element, IOvSmPersist** object);
+  HRESULT readValueText(CComBSTR& text);
+  void advanceCursor();
+  bool separateDataFiles();
+
+  bool loaded_ = false;
+  bool writing_ = false;
+  CComPtr<IXMLDOMDocument> document_;
+  std::deque<Entry> stack_;
+  CComPtr<IStream> stream_;
+  CComPtr<IXMLDOMNode> cursor_;
+  CComPtr<IUnknown> database_;
+  std::set<IOvSmObjectId*> writtenIds_;
+  std::vector<CComPtr<IOvSmObjectId>> heldIds_;
+};

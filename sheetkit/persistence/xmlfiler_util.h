@@ -1,0 +1,30 @@
+// Helpers of the XML filer shared by its reading and writing halves.
+#pragma once
+
+#include "com/atlbase.h"
+#include "msxml/msxml.h"
+
+namespace ovsm {
+
+// A new DOMDocument60, started, with async, validateOnParse and
+// resolveExternals off; null when any step fails.
+CComPtr<IXMLDOMDocument> createDataFileDocument();
+// The value converted to text with VariantChangeType (no flags).
+HRESULT valueText(const VARIANT* value, CComBSTR& text);
+
+// The numeric types that are left out of the file when they equal 0.0.
+inline bool isZeroOmittedType(VARTYPE vt) {
+  switch (vt) {
+    case VT_I2: case VT_I4: case VT_R4: case VT_R8: case VT_DATE: case VT_BOOL:
+    case VT_I1: case VT_UI2: case VT_UI4: case VT_INT: case VT_UINT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+inline bool sameText(BSTR a, const char16_t* b) {
+  return a && std::u16string_view(a, SysStringLen(a)) == std::u16string_view(b);
+}
+
+}  // namespace ovsm
