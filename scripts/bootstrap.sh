@@ -9,6 +9,7 @@ packages=(
   libocct-visualization-dev libtbb-dev
   libpugixml-dev
   python3-ezdxf
+  libcairo2-dev fontconfig fonts-dejavu-core
 )
 
 missing=()
