@@ -37,6 +37,8 @@ void clearDrawCalls();
 uint32_t windowPixel(HWND window, int x, int y);
 // The size of an icon LoadImageW made; 0 x 0 for anything else.
 SIZE iconSize(HICON icon);
+// The next Graphics::MeasureString fails with this status (a Gdiplus::Status).
+void failNextMeasureString(int status);
 // Forgets the records, window images and the objects still alive.
 void resetGdi();
 // Live GDI objects created by callers (not stock ones): a leak check.
