@@ -6,6 +6,7 @@
 
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "setupfw/gdi/wingdi.h"
 #include "setupfw/user/winuser.h"
