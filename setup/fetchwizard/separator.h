@@ -19,10 +19,6 @@ class CSeparatorStatic : public CWindowImpl<CSeparatorStatic> {
   Gdiplus::Bitmap* m_pBkImage = nullptr;  // not owned
   float m_fOpacity = 1.0f;
 
-  ~CSeparatorStatic() override {
-    if (m_hWnd) UnsubclassWindow();
-  }
-
   BEGIN_MSG_MAP(CSeparatorStatic)
   MESSAGE_HANDLER(WM_PAINT, OnPaint)
   END_MSG_MAP()

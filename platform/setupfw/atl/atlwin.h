@@ -251,6 +251,12 @@ class CWindowImpl : public CWindowImplRoot {
  public:
   WNDPROC m_pfnSuperWindowProc = ::DefWindowProcW;
 
+  // An object that goes before its window gives the window back its own
+  // procedure.
+  ~CWindowImpl() override {
+    if (m_hWnd) UnsubclassWindow();
+  }
+
   BOOL SubclassWindow(HWND hWnd) {
     if (m_hWnd || !::IsWindow(hWnd)) return FALSE;
     {
@@ -313,6 +319,13 @@ class CDialogImpl : public CWindowImplRoot {
  public:
   virtual DLGPROC GetDialogProc() { return DialogProc; }
   virtual void OnFinalMessage(HWND) {}
+  // An object that goes before its window leaves it to the default dialog
+  // handling.
+  ~CDialogImpl() override {
+    if (!m_hWnd) return;
+    std::lock_guard g(atl_detail::windowLock());
+    atl_detail::windowObjects().erase(m_hWnd);
+  }
 
   HWND Create(HWND parent, LPARAM initParam = 0) {
     atl_detail::creating = static_cast<CWindowImplRoot*>(this);
