@@ -203,6 +203,29 @@ class CWindowImplRoot : public CWindow, public CMessageMap {
   virtual ~CWindowImplRoot() = default;
   const MSG* m_pCurrentMsg = nullptr;
 
+  // The object that handles a window of this module, or null.
+  static CWindowImplRoot* ObjectOf(HWND hWnd) {
+    std::lock_guard g(atl_detail::windowLock());
+    auto it = atl_detail::windowObjects().find(hWnd);
+    return it == atl_detail::windowObjects().end() ? nullptr : static_cast<CWindowImplRoot*>(it->second);
+  }
+  static void Bind(HWND hWnd, CWindowImplRoot* object) {
+    std::lock_guard g(atl_detail::windowLock());
+    atl_detail::windowObjects()[hWnd] = object;
+  }
+  static void Unbind(HWND hWnd) {
+    std::lock_guard g(atl_detail::windowLock());
+    atl_detail::windowObjects().erase(hWnd);
+  }
+  // Runs the object's message map with the message as its current one.
+  BOOL Dispatch(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    MSG msg{hWnd, message, wParam, lParam, 0, {}};
+    const MSG* old = std::exchange(m_pCurrentMsg, &msg);
+    const BOOL handled = ProcessWindowMessage(hWnd, message, wParam, lParam, result, 0);
+    m_pCurrentMsg = old;
+    return handled;
+  }
+
   // Sends notifications from child controls back to them, with the message
   // code plus OCM__BASE (WM_COMMAND becomes OCM__BASE + WM_COMMAND).
   LRESULT ReflectNotifications(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
@@ -259,10 +282,7 @@ class CWindowImpl : public CWindowImplRoot {
 
   BOOL SubclassWindow(HWND hWnd) {
     if (m_hWnd || !::IsWindow(hWnd)) return FALSE;
-    {
-      std::lock_guard g(atl_detail::windowLock());
-      atl_detail::windowObjects()[hWnd] = static_cast<CWindowImplRoot*>(this);
-    }
+    Bind(hWnd, this);
     m_pfnSuperWindowProc =
         reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc)));
     m_hWnd = hWnd;
@@ -271,8 +291,7 @@ class CWindowImpl : public CWindowImplRoot {
   HWND UnsubclassWindow() {
     if (!m_hWnd) return nullptr;
     ::SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuperWindowProc));
-    std::lock_guard g(atl_detail::windowLock());
-    atl_detail::windowObjects().erase(m_hWnd);
+    Unbind(m_hWnd);
     m_pfnSuperWindowProc = ::DefWindowProcW;
     return std::exchange(m_hWnd, nullptr);
   }
@@ -285,26 +304,13 @@ class CWindowImpl : public CWindowImplRoot {
   virtual void OnFinalMessage(HWND) {}
 
   static LRESULT WindowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    CWindowImpl* self = nullptr;
-    {
-      std::lock_guard g(atl_detail::windowLock());
-      auto it = atl_detail::windowObjects().find(hWnd);
-      if (it != atl_detail::windowObjects().end())
-        self = static_cast<CWindowImpl*>(static_cast<CWindowImplRoot*>(it->second));
-    }
+    auto* self = static_cast<CWindowImpl*>(ObjectOf(hWnd));
     if (!self) return ::DefWindowProcW(hWnd, message, wParam, lParam);
-    MSG msg{hWnd, message, wParam, lParam, 0, {}};
-    const MSG* old = std::exchange(self->m_pCurrentMsg, &msg);
     LRESULT result = 0;
-    const BOOL handled = self->ProcessWindowMessage(hWnd, message, wParam, lParam, result, 0);
-    self->m_pCurrentMsg = old;
-    if (!handled) result = self->DefWindowProc(message, wParam, lParam);
+    if (!self->Dispatch(hWnd, message, wParam, lParam, result)) result = self->DefWindowProc(message, wParam, lParam);
     if (message == WM_NCDESTROY) {
       // The window is gone: the object lets go of it.
-      {
-        std::lock_guard g(atl_detail::windowLock());
-        atl_detail::windowObjects().erase(hWnd);
-      }
+      Unbind(hWnd);
       self->m_hWnd = nullptr;
       self->m_pfnSuperWindowProc = ::DefWindowProcW;
       self->OnFinalMessage(hWnd);
@@ -322,9 +328,7 @@ class CDialogImpl : public CWindowImplRoot {
   // An object that goes before its window leaves it to the default dialog
   // handling.
   ~CDialogImpl() override {
-    if (!m_hWnd) return;
-    std::lock_guard g(atl_detail::windowLock());
-    atl_detail::windowObjects().erase(m_hWnd);
+    if (m_hWnd) Unbind(m_hWnd);
   }
 
   HWND Create(HWND parent, LPARAM initParam = 0) {
@@ -351,33 +355,18 @@ class CDialogImpl : public CWindowImplRoot {
     atl_detail::creating = nullptr;
     auto* self = static_cast<CDialogImpl*>(root);
     self->m_hWnd = hWnd;
-    {
-      std::lock_guard g(atl_detail::windowLock());
-      atl_detail::windowObjects()[hWnd] = root;
-    }
+    Bind(hWnd, root);
     ::SetWindowLongPtrW(hWnd, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(self->GetDialogProc()));
     return self->GetDialogProc()(hWnd, message, wParam, lParam);
   }
 
   static INT_PTR DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    CDialogImpl* self = nullptr;
-    {
-      std::lock_guard g(atl_detail::windowLock());
-      auto it = atl_detail::windowObjects().find(hWnd);
-      if (it != atl_detail::windowObjects().end())
-        self = static_cast<CDialogImpl*>(static_cast<CWindowImplRoot*>(it->second));
-    }
+    auto* self = static_cast<CDialogImpl*>(ObjectOf(hWnd));
     if (!self) return FALSE;
-    MSG msg{hWnd, message, wParam, lParam, 0, {}};
-    const MSG* old = std::exchange(self->m_pCurrentMsg, &msg);
     LRESULT result = 0;
-    const BOOL handled = self->ProcessWindowMessage(hWnd, message, wParam, lParam, result, 0);
-    self->m_pCurrentMsg = old;
+    const BOOL handled = self->Dispatch(hWnd, message, wParam, lParam, result);
     if (message == WM_NCDESTROY) {
-      {
-        std::lock_guard g(atl_detail::windowLock());
-        atl_detail::windowObjects().erase(hWnd);
-      }
+      Unbind(hWnd);
       self->m_hWnd = nullptr;
       self->OnFinalMessage(hWnd);
       return FALSE;

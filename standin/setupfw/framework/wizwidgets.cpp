@@ -29,15 +29,22 @@ void paintText(HWND hWnd, HDC hdc, UINT format) {
   if (old) SelectObject(hdc, old);
 }
 
+// One paint: the background picture, then `picture` (if any), then the
+// window's text in `format` (0 for none).
+LRESULT paintControl(HWND hWnd, Gdiplus::Bitmap* background, Gdiplus::Bitmap* picture, UINT format) {
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(hWnd, &ps);
+  paintBackground(hdc, hWnd, background);
+  paintBackground(hdc, hWnd, picture);
+  if (format) paintText(hWnd, hdc, format);
+  EndPaint(hWnd, &ps);
+  return 0;
+}
+
 }  // namespace
 
 LRESULT CTransparentStatic::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(m_hWnd, &ps);
-  paintBackground(hdc, m_hWnd, GetBackgroundImage());
-  paintText(m_hWnd, hdc, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
-  EndPaint(m_hWnd, &ps);
-  return 0;
+  return paintControl(m_hWnd, GetBackgroundImage(), nullptr, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
 }
 
 LRESULT CTransparentStatic::OnColor(UINT, WPARAM wParam, LPARAM, BOOL&) {
@@ -54,21 +61,11 @@ void COwnerDrawStatic::SetBackgroundBitmap(Gdiplus::Bitmap* bitmap, HWND) {
 }
 
 LRESULT COwnerDrawStatic::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(m_hWnd, &ps);
-  paintBackground(hdc, m_hWnd, GetBackgroundImage());
-  paintBackground(hdc, m_hWnd, m_pBitmap);
-  EndPaint(m_hWnd, &ps);
-  return 0;
+  return paintControl(m_hWnd, GetBackgroundImage(), m_pBitmap, 0);
 }
 
 LRESULT COwnerDrawButton::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(m_hWnd, &ps);
-  paintBackground(hdc, m_hWnd, GetBackgroundImage());
-  paintText(m_hWnd, hdc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  EndPaint(m_hWnd, &ps);
-  return 0;
+  return paintControl(m_hWnd, GetBackgroundImage(), nullptr, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 Gdiplus::Bitmap* CtrlUtil::LoadBitmapW(LPCWSTR file) {
