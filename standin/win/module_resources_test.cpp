@@ -110,8 +110,6 @@ TEST(ResourceKeys, NumbersNamesAndHashForms) {
 
 // The resource tool refuses a script it cannot read correctly, naming the line.
 TEST(ResourceTool, RefusesBadScripts) {
-  const char* binary = std::getenv("HF_BINARY_DIR");
-  ASSERT_NE(binary, nullptr);
   const std::string dir = std::filesystem::temp_directory_path() / ("rcgen_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "/t.txt") << "1\tx\n";
@@ -122,7 +120,7 @@ TEST(ResourceTool, RefusesBadScripts) {
                        "MENU\t1\tx\n"};                                 // unknown kind
   for (const char* script : bad) {
     std::ofstream(dir + "/r.txt") << script;
-    const std::string command = std::string(binary) + "/bin/hf_rcgen " + dir + "/t.txt " + dir + "/out.cpp " + dir +
+    const std::string command = binFolder() + "/hf_rcgen " + dir + "/t.txt " + dir + "/out.cpp " + dir +
                                 "/r.txt 2>/dev/null";
     EXPECT_NE(std::system(command.c_str()), 0) << script;
   }

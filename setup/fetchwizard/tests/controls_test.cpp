@@ -8,6 +8,7 @@
 #include "setup/fetchwizard/bkgroundimage.h"
 #include "setup/fetchwizard/hyperlink.h"
 #include "setup/fetchwizard/separator.h"
+#include "setup/fetchwizard/utilities.h"
 #include "standin/setupfw/testing_gdi.h"
 #include "standin/setupfw/testing_user.h"
 #include "standin/win/pathmap.h"
@@ -308,4 +309,29 @@ TEST_F(Links, BackgroundCopyIsOwnedAndDrawnUnderTheLabel) {
   bool textured = false;
   for (const auto& c : test::drawCalls(control)) textured = textured || c.kind == test::DrawKind::GdiplusImage;
   EXPECT_TRUE(textured);
+}
+
+TEST_F(Controls, BadInputDrawsNothingAndKeepsState) {
+  HDC hdc = GetDC(control);
+  DrawControlBackground(nullptr, hdc, image.get(), 1.0f);
+  DrawControlBackground(control, hdc, nullptr, 1.0f);
+  DrawControlBackground(control, nullptr, image.get(), 1.0f);
+  ReleaseDC(control, hdc);
+  EXPECT_TRUE(test::drawCalls().empty());
+
+  CBkgroundImage<COwnerDrawButton> unattached;  // no window yet
+  unattached.SetBkImage(image.get(), RECT{0, 0, 200, 100});
+  EXPECT_EQ(unattached.GetBackgroundImage(), nullptr);
+
+  CCustomizeHyperLink windowless;
+  windowless.SetHyperLinkExtendedStyle(117);
+  RECT r{};
+  EXPECT_FALSE(FitLinkToLabel(windowless, nullptr, 100, &r));
+
+  ApplyPageFont(nullptr, nullptr);
+  ApplyPageFont(reinterpret_cast<HWND>(0x77), nullptr);
+  HFONT owned = nullptr;
+  Gdiplus::Font* twin = nullptr;
+  EXPECT_FALSE(SetStaticFontWeight(reinterpret_cast<HWND>(0x77), FW_BOLD, owned, twin));
+  EXPECT_EQ(owned, nullptr);
 }
