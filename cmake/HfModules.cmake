@@ -20,17 +20,29 @@ function(hf_name_module target file)
   target_link_options(${target} PRIVATE "-Wl,-soname,${file}")
 endfunction()
 
-# hf_add_resource_library(<target> FILE <file name> TABLE <text table> [DIR <output folder>])
+# hf_add_resource_library(<target> FILE <file name> TABLE <text table> [DIR <output folder>]
+#                         [RESOURCES <resource script>])
 # A resource library: an ELF shared object whose string table section is read
-# by LoadStringW. The table is a UTF-8 text file of "id<TAB>text" lines.
+# by LoadStringW. The table is a UTF-8 text file of "id<TAB>text" lines. A
+# resource script adds dialog templates, icons and binary resources, read by
+# FindResourceW (format in tools/rcgen.cpp).
 function(hf_add_resource_library target)
-  cmake_parse_arguments(R "" "FILE;TABLE;DIR" "" ${ARGN})
+  cmake_parse_arguments(R "" "FILE;TABLE;DIR;RESOURCES" "" ${ARGN})
   get_filename_component(table "${R_TABLE}" ABSOLUTE)
   set(generated ${CMAKE_CURRENT_BINARY_DIR}/${target}_strings.cpp)
-  add_custom_command(OUTPUT ${generated}
-    COMMAND hf_rcgen ${table} ${generated}
-    DEPENDS hf_rcgen ${table}
-    COMMENT "String table ${R_FILE}")
+  if(R_RESOURCES)
+    get_filename_component(script "${R_RESOURCES}" ABSOLUTE)
+    add_custom_command(OUTPUT ${generated}
+      COMMAND hf_rcgen ${table} ${generated} ${script}
+      DEPENDS hf_rcgen ${table} ${script}
+      DEPFILE ${generated}.d
+      COMMENT "Resources ${R_FILE}")
+  else()
+    add_custom_command(OUTPUT ${generated}
+      COMMAND hf_rcgen ${table} ${generated}
+      DEPENDS hf_rcgen ${table}
+      COMMENT "String table ${R_FILE}")
+  endif()
   add_library(${target} MODULE ${generated})
   hf_name_module(${target} "${R_FILE}")
   if(R_DIR)

@@ -12,6 +12,7 @@ packages=(
   libxml2-utils
   python3-ezdxf
   libgeos-dev
+  libcairo2-dev fontconfig fonts-dejavu-core
 )
 # The .NET runtime's cultures (netlayer); the .NET 10 SDK itself comes with the machine.
 packages+=(libicu72)

@@ -14,6 +14,15 @@
 // the export's real type.
 typedef void (*FARPROC)();
 
+typedef struct HRSRC__* HRSRC;
+typedef HANDLE HGLOBAL;
+
+// Resource types.
+#define RT_ICON MAKEINTRESOURCEW(3)
+#define RT_DIALOG MAKEINTRESOURCEW(5)
+#define RT_RCDATA MAKEINTRESOURCEW(10)
+#define RT_GROUP_ICON MAKEINTRESOURCEW(14)
+
 
 // LoadLibraryExW flags.
 #define LOAD_LIBRARY_AS_DATAFILE 0x00000002
@@ -57,4 +66,13 @@ BOOL DisableThreadLibraryCalls(HMODULE module);
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size);
 // The text in code page 1252; characters outside it become '?'.
 int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size);
+
+// Other resources of a module: dialog templates, icons (PNG images) and
+// binary data. A name or type is MAKEINTRESOURCEW(id), "#id" or a text
+// (compared without case). The data stays valid while the module is loaded.
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
+HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+LPVOID LockResource(HGLOBAL data);
+DWORD SizeofResource(HMODULE module, HRSRC resource);
+BOOL FreeResource(HGLOBAL data);
 }

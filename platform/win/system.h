@@ -50,3 +50,7 @@ BOOL LocalFileTimeToFileTime(const FILETIME* lpLocalFileTime, LPFILETIME lpFileT
 // as local time, normalises them and returns -1 outside 1970..3000.
 __time64_t _time64(__time64_t* timer);
 __time64_t _mktime64(struct tm* timeptr);
+
+// number * numerator / denominator with a 64-bit intermediate, rounded half
+// away from zero; -1 when the denominator is 0 or the result overflows.
+int MulDiv(int nNumber, int nNumerator, int nDenominator);

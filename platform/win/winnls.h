@@ -11,6 +11,13 @@ typedef DWORD LCTYPE;
 // The three-letter abbreviated language name ("ENU").
 #define LOCALE_SABBREVLANGNAME 0x00000003
 
+#define LOCALE_NAME_MAX_LENGTH 85
+
+// LocaleNameToLCID of "kernel32.dll" (and DownlevelLocaleNameToLCID of
+// "Nlsdl.dll" on older Windows), looked up with GetProcAddress: the LCID of
+// a locale name such as "en-US", or 0 when the name is unknown.
+typedef LCID (*LocaleNameToLcidFunction)(LPCWSTR lpName, DWORD dwFlags);
+
 extern "C++" {
 // The value of `type` for `locale`, with its terminator, in `data`; size 0
 // answers the length needed. 0 with ERROR_INVALID_PARAMETER for an unknown

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "standin/common/text.h"
+#include "standin/win/locale_names.h"
 #include "win/winnls.h"
 
 namespace {
@@ -9,12 +11,14 @@ namespace {
 struct LocaleEntry {
   LCID id;
   std::u16string_view abbreviation;
+  std::u16string_view name;
 };
 
 constexpr LocaleEntry kLocales[] = {
-    {0x0404, u"CHT"}, {0x0405, u"CSY"}, {0x0407, u"DEU"}, {0x0409, u"ENU"}, {0x040C, u"FRA"},
-    {0x040E, u"HUN"}, {0x0410, u"ITA"}, {0x0411, u"JPN"}, {0x0412, u"KOR"}, {0x0415, u"PLK"},
-    {0x0416, u"PTB"}, {0x0419, u"RUS"}, {0x0804, u"CHS"}, {0x0809, u"ENG"}, {0x0C0A, u"ESN"},
+    {0x0404, u"CHT", u"zh-TW"}, {0x0405, u"CSY", u"cs-CZ"}, {0x0407, u"DEU", u"de-DE"}, {0x0409, u"ENU", u"en-US"},
+    {0x040C, u"FRA", u"fr-FR"}, {0x040E, u"HUN", u"hu-HU"}, {0x0410, u"ITA", u"it-IT"}, {0x0411, u"JPN", u"ja-JP"},
+    {0x0412, u"KOR", u"ko-KR"}, {0x0415, u"PLK", u"pl-PL"}, {0x0416, u"PTB", u"pt-BR"}, {0x0419, u"RUS", u"ru-RU"},
+    {0x0804, u"CHS", u"zh-CN"}, {0x0809, u"ENG", u"en-GB"}, {0x0C0A, u"ESN", u"es-ES"},
 };
 
 }  // namespace
@@ -41,3 +45,13 @@ int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size) {
   data[needed - 1] = u'\0';
   return needed;
 }
+
+namespace standin::win {
+
+LCID lcidOfLocaleName(std::u16string_view name) {
+  for (const LocaleEntry& e : kLocales)
+    if (equalNoCase(e.name, name)) return e.id;
+  return 0;
+}
+
+}  // namespace standin::win

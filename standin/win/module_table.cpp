@@ -64,9 +64,13 @@ std::vector<Object> objects() {
 
 bool hasFolder(std::u16string_view name) { return name.find_first_of(u"\\/:") != std::u16string_view::npos; }
 
+// What the loader read from a module's file: its string table and its
+// other resources, each read at first use.
 struct CachedTable {
   std::string path;  // empty for a data file
+  bool tableRead = false, resourcesRead = false;
   std::shared_ptr<const StringTable> table;
+  std::shared_ptr<const ResourceSet> resources;
 };
 
 // The loader's tables live for the whole process (never destroyed), so that a
@@ -76,28 +80,56 @@ std::map<uintptr_t, CachedTable>& tableCache() {
   return *cache;
 }
 
-std::shared_ptr<const StringTable> readTable(const ByteReader& reader) {
-  std::optional<StringTable> table = readStringTable(reader);
-  return table ? std::make_shared<const StringTable>(std::move(*table)) : nullptr;
+template <class T>
+std::shared_ptr<const T> shared(std::optional<T> value) {
+  return value ? std::make_shared<const T>(std::move(*value)) : nullptr;
 }
 
-std::shared_ptr<const StringTable> readFileTable(const std::string& path) {
+// Runs `use` with a reader of the file at `path` (nothing when it cannot be
+// opened).
+template <class Use>
+auto withFileReader(const std::string& path, Use use) -> decltype(use(ByteReader{})) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  auto table = readTable([fd](uint64_t offset, size_t size, void* out) {
+  if (fd < 0) return {};
+  auto result = use([fd](uint64_t offset, size_t size, void* out) {
     if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
     return pread(fd, out, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
   });
   close(fd);
-  return table;
+  return result;
 }
 
-std::shared_ptr<const StringTable> readImageTable(const unsigned char* image, size_t imageSize) {
-  return readTable([image, imageSize](uint64_t offset, size_t size, void* out) {
+ByteReader imageReader(const unsigned char* image, size_t imageSize) {
+  return [image, imageSize](uint64_t offset, size_t size, void* out) {
     if (offset > imageSize || size > imageSize - offset) return false;
     std::memcpy(out, image + offset, size);
     return true;
-  });
+  };
+}
+
+// The cache entry of a module or data-file handle (null: the main program),
+// read with `fill` when it is new or its file changed. Caller holds
+// loaderLock(). Null when the handle designates no module.
+CachedTable* cachedEntry(HMODULE module) {
+  uintptr_t handle = module ? reinterpret_cast<uintptr_t>(module) : mainProgram().base;
+  auto& cache = tableCache();
+  auto load = state().loads.find(handle);
+  if (load != state().loads.end() && load->second.dataFile) return &cache[handle];
+  std::optional<Mapped> m = mappedAt(handle);
+  if (!m) return nullptr;
+  auto it = cache.find(handle);
+  if (it == cache.end() || it->second.path != m->path) it = cache.insert_or_assign(handle, CachedTable{m->path, false, false, nullptr, nullptr}).first;
+  return &it->second;
+}
+
+// Reads what `parse` gets from the module's file (or data-file image).
+template <class Parse>
+auto readModule(HMODULE module, const CachedTable& entry, Parse parse) -> decltype(parse(ByteReader{})) {
+  uintptr_t handle = module ? reinterpret_cast<uintptr_t>(module) : mainProgram().base;
+  auto load = state().loads.find(handle);
+  if (load != state().loads.end() && load->second.dataFile)
+    return parse(imageReader(load->second.image, load->second.imageSize));
+  return withFileReader(entry.path, parse);
 }
 
 }  // namespace
@@ -201,26 +233,24 @@ void* ownExport(void* dl, uintptr_t base, const char* name) {
 
 std::shared_ptr<const StringTable> stringTable(HMODULE module, DWORD& error) {
   std::lock_guard lock(loaderLock());
-  uintptr_t handle = module ? reinterpret_cast<uintptr_t>(module) : mainProgram().base;
-  auto& cache = tableCache();
-  auto load = state().loads.find(handle);
-  if (load != state().loads.end() && load->second.dataFile) {
-    auto it = cache.find(handle);
-    if (it == cache.end())
-      it = cache.emplace(handle, CachedTable{{}, readImageTable(load->second.image, load->second.imageSize)}).first;
-    if (!it->second.table) error = ERROR_RESOURCE_DATA_NOT_FOUND;
-    return it->second.table;
+  CachedTable* entry = cachedEntry(module);
+  if (entry && !entry->tableRead) {
+    entry->table = shared(readModule(module, *entry, [](const ByteReader& r) { return readStringTable(r); }));
+    entry->tableRead = true;
   }
-  std::optional<Mapped> m = mappedAt(handle);
-  if (!m) {
-    error = ERROR_RESOURCE_DATA_NOT_FOUND;
-    return nullptr;
+  if (!entry || !entry->table) error = ERROR_RESOURCE_DATA_NOT_FOUND;
+  return entry ? entry->table : nullptr;
+}
+
+std::shared_ptr<const ResourceSet> resourceSet(HMODULE module, DWORD& error) {
+  std::lock_guard lock(loaderLock());
+  CachedTable* entry = cachedEntry(module);
+  if (entry && !entry->resourcesRead) {
+    entry->resources = shared(readModule(module, *entry, [](const ByteReader& r) { return readResourceSet(r); }));
+    entry->resourcesRead = true;
   }
-  auto it = cache.find(handle);
-  if (it == cache.end() || it->second.path != m->path)
-    it = cache.insert_or_assign(handle, CachedTable{m->path, readFileTable(m->path)}).first;
-  if (!it->second.table) error = ERROR_RESOURCE_DATA_NOT_FOUND;
-  return it->second.table;
+  if (!entry || !entry->resources) error = ERROR_RESOURCE_DATA_NOT_FOUND;
+  return entry ? entry->resources : nullptr;
 }
 
 void forgetStringTable(uintptr_t handle) {

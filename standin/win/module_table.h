@@ -84,5 +84,9 @@ void* ownExport(void* dl, uintptr_t base, const char* name);
 // when the handle has no valid table.
 std::shared_ptr<const StringTable> stringTable(HMODULE module, DWORD& error);
 void forgetStringTable(uintptr_t handle);
+// The module's other resources, cached with its string table (an empty set
+// when it has none). Null with ERROR_RESOURCE_DATA_NOT_FOUND when the handle
+// designates no module or its resources are malformed.
+std::shared_ptr<const ResourceSet> resourceSet(HMODULE module, DWORD& error);
 
 }  // namespace standin::win::modules

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "win/types.h"
 
@@ -25,5 +26,22 @@ bool isElf64Header(const void* bytes, size_t size);
 
 // The file's string table; nullopt when it has none or the table is malformed.
 std::optional<StringTable> readStringTable(const ByteReader& read);
+
+// A resource type or name: a 16-bit id, or a text kept in upper case (names
+// compare without case).
+struct ResourceKey {
+  WORD id = 0;  // 0 for a text
+  std::u16string text;
+  auto operator<=>(const ResourceKey&) const = default;
+};
+// Resources by type, then by name: the ".ovres" section (layout in
+// tools/rcgen.cpp).
+using ResourceSet = std::map<ResourceKey, std::map<ResourceKey, std::vector<unsigned char>>>;
+
+// The file's resources; an empty set when it has none, nullopt when the
+// section is malformed.
+std::optional<ResourceSet> readResourceSet(const ByteReader& read);
+// A key from what a caller passes: MAKEINTRESOURCE(id), "#id" or a text.
+ResourceKey resourceKey(LPCWSTR nameOrId);
 
 }  // namespace standin::win

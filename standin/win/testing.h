@@ -9,6 +9,7 @@
 #include "standin/win/testing_modules.h"
 #include "standin/win/testing_system.h"
 #include "standin/win/testing_network.h"
+#include "standin/win/testing_process.h"
 
 namespace standin::win::test {
 

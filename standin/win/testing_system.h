@@ -48,6 +48,11 @@ void useRealClock();
 // Local time is UTC plus this many minutes (0 by default).
 void setLocalTimeOffset(LONG minutes);
 
+// The version GetVersionExW reports (6.2.9200 by default), for code that
+// takes other ways on older Windows.
+void setOsVersion(DWORD major, DWORD minor, DWORD build);
+void resetOsVersion();
+
 // User interface.
 struct MessageBoxRecord {
   HWND owner;

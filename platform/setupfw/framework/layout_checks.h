@@ -1,0 +1,44 @@
+// The byte offsets of the framework members the pages rely on.
+#pragma once
+
+#include <cstddef>
+
+#include "setupfw/framework/glimview.h"
+#include "setupfw/framework/wizhost.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(CGlimviewCtrl, m_frameShape) == 188);
+static_assert(offsetof(CGlimviewCtrlEx, m_bkColor) == 232);
+static_assert(offsetof(CGlimviewCtrlEx, m_ownedObject) == 240);
+static_assert(offsetof(CGlimviewCtrlEx, m_bkTransparency) == 248);
+static_assert(offsetof(CGlimviewCtrlEx, m_drawMask) == 252);
+static_assert(offsetof(CGlimviewCtrlEx, m_cursorLockA) == 256);
+static_assert(offsetof(CGlimviewCtrlEx, m_cursorLockB) == 260);
+static_assert(offsetof(CGlimviewCtrlEx, m_hoverGradient) == 264);
+static_assert(offsetof(CGlimviewCtrlEx, m_hoverColor1) == 268);
+static_assert(offsetof(CGlimviewCtrlEx, m_hoverColor2) == 272);
+static_assert(offsetof(CGlimviewCtrlEx, m_idleGradient) == 276);
+static_assert(offsetof(CGlimviewCtrlEx, m_idleColor1) == 280);
+static_assert(offsetof(CGlimviewCtrlEx, m_idleColor2) == 284);
+static_assert(offsetof(CGlimviewCtrlEx, m_idleFormat) == 288);
+static_assert(offsetof(CGlimviewCtrlEx, m_hoverFormat) == 348);
+static_assert(offsetof(CGlimviewCtrlEx, m_idleHoverSet) == 408);
+static_assert(offsetof(CGlimviewCtrlEx, m_bkWindow) == 416);
+static_assert(offsetof(CGlimviewCtrlEx, m_handCursor) == 424);
+static_assert(offsetof(CGlimviewCtrlEx, m_arrowCursor) == 432);
+static_assert(offsetof(RenderFormat, flags24) == 24 && offsetof(RenderFormat, value36) == 36 &&
+              offsetof(RenderFormat, value44) == 44 && offsetof(RenderFormat, value48) == 48);
+static_assert(offsetof(CProduct, m_usingGlobalInstallPath) == 307);
+static_assert(offsetof(CProduct, m_alertUrl) == 816);
+static_assert(offsetof(CProduct, m_alertUrlTitle) == 824);
+static_assert(offsetof(CProduct, m_muiProductInstalled) == 1268);
+static_assert(offsetof(CProduct, m_liveUpdate) == 1592);
+static_assert(offsetof(CProduct, m_downloadUncompSize) == 1640);
+static_assert(offsetof(CProduct, m_downloadCompSize) == 1648);
+static_assert(offsetof(CUiManager, m_uiSequence) == 0);
+static_assert(offsetof(CBalloonDialog, m_showItems) == 728);
+static_assert(offsetof(CSetupManager, m_removeAdditionalMUILPs) == 500);
+static_assert(offsetof(CSetupManager, m_downloadError) == 1736);
+static_assert(offsetof(CSetupManager, m_productListsForDeletion) == 1792);
+#pragma GCC diagnostic pop

@@ -1,0 +1,3 @@
+#include "setup/fetchwizard/module.h"
+
+CAppModule _Module;
