@@ -17,6 +17,7 @@
 #include "kernel/api.h"
 #include "occt_util.h"
 #include "save_stream.h"
+#include "shape_block.h"
 #include "testing.h"
 
 void attach_restored_attrib(ATTRIB* a);  // attrib.cpp
@@ -26,16 +27,6 @@ namespace {
 
 // Binary blocks while a save or restore runs in the binary form.
 bool g_binary_blocks = false;
-
-// A check value of a geometry block (64-bit FNV-1a, in hex): a damaged block
-// is refused before OCCT's reader, which does not stop on damage, sees it.
-std::string block_check(const std::string& block) {
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : block) h = (h ^ c) * 1099511628211ull;
-  char buf[17];
-  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
-  return buf;
-}
 
 int ordinal_of_loop(const LOOP* l) {
   int i = 0;
@@ -392,22 +383,6 @@ class restore_claims : public graph_claims {
   }
 };
 
-TopoDS_Shape read_shape(std::string&& block, bool binary) {
-  TopoDS_Shape shape;
-  if (block.empty()) return shape;
-  std::istringstream s(std::move(block));
-  occt_guard([&] {
-    if (binary)
-      BinTools::Read(shape, s);
-    else {
-      BRep_Builder b;
-      BRepTools::Read(shape, s, b);
-    }
-  });
-  if (shape.IsNull()) savres(5);
-  return shape;
-}
-
 // Entities made by one restore; those not bound to a body at the end go.
 struct made_entities {
   std::vector<ENTITY*> topology;
@@ -440,6 +415,23 @@ ENTITY* make_topology(kernel_kind k) {
   }
 }
 
+// Attributes hang on bodies, their topology, or attributes saved before
+// them (so that chains end); no attribute points at a transform, which the
+// body that holds it may free.
+void check_attrib_refs(const std::vector<topo_info>& info, const std::vector<ENTITY*>& ents,
+                       const std::vector<ATTRIB*>& attribs, const std::vector<int>& index,
+                       const std::vector<int>& refs) {
+  int n = static_cast<int>(info.size());
+  for (int r : refs)
+    if (r < n && info[r].kind == K_TRANSFORM) savres(2);
+  for (size_t k = 0; k < attribs.size(); ++k) {
+    int owner = ptr_to_index(entity_store::pending_owner(attribs[k]));
+    if (owner < 0 || owner >= n) continue;  // none, or refused when fixed
+    if (info[owner].kind == K_TRANSFORM) savres(2);
+    if (info[owner].kind == K_NONE && ents[owner] && owner >= index[k]) savres(2);
+  }
+}
+
 void restore_list(record_reader& reader, bool text, ENTITY_LIST& out) {
   record_reader::header_info h;
   if (!reader.header(h)) raise_api_error(0);  // no more data
@@ -463,6 +455,8 @@ void restore_list(record_reader& reader, bool text, ENTITY_LIST& out) {
     }
   } transforms{ents, info};
   std::vector<ATTRIB*> attribs;
+  std::vector<int> attrib_index;  // the record of each of attribs
+  std::vector<int> attrib_refs;   // the records attribute records point to
   option_header* lose_unknown = find_option("lose_unknown_entities_on_restore");
   restore_context ctx;
   set_restore_context(&ctx);
@@ -475,6 +469,7 @@ void restore_list(record_reader& reader, bool text, ENTITY_LIST& out) {
       ctx.current = &record;
       ctx.next = 0;
       kernel_kind k = kind_of(record.type);
+      if (i < h.top_count && k != K_BODY) savres(2);  // the list's own entities are bodies
       topo_info& t = info[i];
       t.kind = k;
       switch (k) {
@@ -522,7 +517,9 @@ void restore_list(record_reader& reader, bool text, ENTITY_LIST& out) {
           break;
         case K_NONE: {
           restore_fn fn = find_restore(record.type);
+          ctx.pointers = &attrib_refs;
           ENTITY* e = fn ? fn() : nullptr;
+          ctx.pointers = nullptr;
           auto* a = dynamic_cast<ATTRIB*>(e);
           if (e && !a) {
             destroy_entity(e);
@@ -530,7 +527,7 @@ void restore_list(record_reader& reader, bool text, ENTITY_LIST& out) {
           }
           if (!a && !(lose_unknown && lose_unknown->on())) savres(3);
           ents[i] = a;
-          if (a) attribs.push_back(a);
+          if (a) attribs.push_back(a), attrib_index.push_back(i);
           break;
         }
       }
@@ -545,12 +542,14 @@ void restore_list(record_reader& reader, bool text, ENTITY_LIST& out) {
   }
   set_restore_context(nullptr);
   if (static_cast<int>(ents.size()) != n) savres(0);
+  check_attrib_refs(info, ents, attribs, attrib_index, attrib_refs);
 
   // Phase 2: pointers, then each body bound to its shape.
   pointer_array array(ents.data(), n);
   std::unordered_map<int, restore_claims> claims;  // by body record
+  // An owner of the wrong kind (or none) is malformed data.
   auto body_record = [&](int i, kernel_kind want) {
-    if (i < 0 || info[i].kind != want) savres(4);
+    if (i < 0 || info[i].kind != want) savres(2);
     return i;
   };
   auto lump_body = [&](int lump) { return body_record(info[body_record(lump, K_LUMP)].owner, K_BODY); };
@@ -582,7 +581,7 @@ void restore_list(record_reader& reader, bool text, ENTITY_LIST& out) {
       }
       case K_COEDGE: {
         int owner = t.owner;
-        if (owner < 0 || (info[owner].kind != K_LOOP && info[owner].kind != K_WIRE)) savres(4);
+        if (owner < 0 || (info[owner].kind != K_LOOP && info[owner].kind != K_WIRE)) savres(2);
         int edge = body_record(t.edge, K_EDGE);
         if (t.sense != FORWARD && t.sense != REVERSED) savres(2);
         claims[info[edge].owner].coedges[{ents[owner], static_cast<EDGE*>(ents[edge]), static_cast<REVBIT>(t.sense)}] =
@@ -597,12 +596,12 @@ void restore_list(record_reader& reader, bool text, ENTITY_LIST& out) {
   for (int i = 0; i < n; ++i) {
     if (info[i].kind != K_BODY) continue;
     auto* body = static_cast<BODY*>(ents[i]);
-    TopoDS_Shape shape = read_shape(std::move(info[i].block), !text);
+    TopoDS_Shape shape = read_shape_block(std::move(info[i].block), !text);
     rep_of(body).hide_fresh_seams = info[i].hide_seams != 0;
     std::vector<ENTITY*> dropped;
     body_builder::build(body, shape, claims[i], dropped);
     if (int tr = info[i].transform; tr >= 0) {
-      if (info[tr].kind != K_TRANSFORM || !ents[tr]) savres(4);
+      if (info[tr].kind != K_TRANSFORM || !ents[tr]) savres(2);
       body_builder::set_transform(body, static_cast<TRANSFORM*>(ents[tr]));
       ents[tr] = nullptr;  // the body has it now
     }

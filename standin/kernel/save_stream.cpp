@@ -538,6 +538,7 @@ interval read_interval() {
 ENTITY* read_ptr() {
   const stream_field& f = in(stream_field::POINTER);
   if (f.i < -1 || f.i > INT32_MAX) savres(4);
+  if (g_restore->pointers && f.i >= 0) g_restore->pointers->push_back(static_cast<int>(f.i));
   return index_to_ptr(static_cast<int>(f.i));
 }
 const std::string& read_block() { return in(stream_field::BLOCK).s; }

@@ -108,6 +108,8 @@ struct save_context {
 struct restore_context {
   const stream_record* current = nullptr;
   size_t next = 0;
+  // When set, every pointer read is added (as its record index).
+  std::vector<int>* pointers = nullptr;
 };
 save_context* current_save();
 restore_context* current_restore();
@@ -119,6 +121,11 @@ void set_restore_context(restore_context* c);
 // headers and approximation requests give it.
 bool accepted_save_version(int major, int minor);
 bool accepted_save_version(int version);
+
+// The check value written before a body's geometry block (a 64-bit FNV-1a
+// style hash, in 16 hex digits): a damaged block is refused before OCCT's
+// reader, which does not stop on damage, sees it.
+std::string block_check(const std::string& block);
 
 // A raw block of bytes as a field (the geometry of a body).
 void write_block(std::string bytes);
