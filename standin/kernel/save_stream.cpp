@@ -486,15 +486,19 @@ void ENTITY::save_begin(int) const {
 
 void ENTITY::save_end(ENTITY_LIST&) const {
   if (!g_save || !g_save->in_record) savres(8);
-  // The type: level names, most derived first.
-  auto levels = g_save->levels;
-  std::stable_sort(levels.begin(), levels.end(), [](auto& a, auto& b) { return a.first > b.first; });
-  std::string type;
-  for (auto& [level, name] : levels) {
-    if (!type.empty()) type += '-';
-    type += name;
+  // The type: level names, most derived first (most records have one).
+  auto& levels = g_save->levels;
+  std::string& type = g_save->current.type;
+  if (levels.size() == 1 && *levels[0].second) {
+    type = levels[0].second;
+  } else {
+    std::stable_sort(levels.begin(), levels.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    for (auto& [level, name] : levels) {
+      if (!type.empty()) type += '-';
+      type += name;
+    }
+    if (type.empty()) type = type_name();
   }
-  g_save->current.type = type.empty() ? type_name() : type;
   g_save->in_record = false;
 }
 
