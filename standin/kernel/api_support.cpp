@@ -56,6 +56,7 @@ void reset() {
   s.recording_options = false;
   s.calls.clear();
   s.interrupted = false;
+  save_records_literally(false);
 }
 
 }  // namespace standin::kernel::test

@@ -28,6 +28,8 @@ kernel_kind kind_of(const std::string& type) {
   static const std::pair<const char*, kernel_kind> kinds[] = {
       {"coedge", K_COEDGE}, {"edge", K_EDGE}, {"vertex", K_VERTEX}, {"face", K_FACE}, {"loop", K_LOOP},
       {"body", K_BODY},     {"lump", K_LUMP}, {"shell", K_SHELL},   {"wire", K_WIRE}, {"transform", K_TRANSFORM}};
+  // Attribute types end in "attrib"; the kernel's own names have no '-'.
+  if (type.size() > 9 || type.find('-') != std::string::npos) return K_NONE;
   for (const auto& [name, kind] : kinds)
     if (type == name) return kind;
   return K_NONE;
@@ -193,6 +195,8 @@ void restore_list(record_reader& reader, bool text, ENTITY_LIST& out) {
   restore_context ctx;
   set_restore_context(&ctx);
   stream_record record;
+  std::string last_type;
+  kernel_kind last_kind = K_NONE;
   try {
     for (int i = 0; reader.record(record); ++i) {
       if (i >= n) savres(0);
@@ -200,7 +204,9 @@ void restore_list(record_reader& reader, bool text, ENTITY_LIST& out) {
       info.emplace_back();
       ctx.current = &record;
       ctx.next = 0;
-      kernel_kind k = kind_of(record.type);
+      // Runs of records share a type.
+      if (record.type != last_type) last_type = record.type, last_kind = kind_of(record.type);
+      kernel_kind k = last_kind;
       if (i < h.top_count && k != K_BODY) savres(2);  // the list's own entities are bodies
       topo_info& t = info[i];
       t.kind = k;

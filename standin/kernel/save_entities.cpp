@@ -6,12 +6,14 @@
 #include <BRep_Builder.hxx>
 #include <BinTools.hxx>
 #include <cstring>
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <sstream>
 #include <utility>
 
 #include "body_rep.h"
+#include "graph_records.h"
 #include "bulletins.h"
 #include "entity_store.h"
 #include "kernel/api.h"
@@ -25,11 +27,6 @@ namespace {
 // Binary blocks while a save or restore runs in the binary form.
 bool g_binary_blocks = false;
 
-int ordinal_of_loop(const LOOP* l) {
-  int i = 0;
-  for (LOOP* k = l->face() ? l->face()->loop() : nullptr; k && k != l; k = k->next()) ++i;
-  return i;
-}
 }  // namespace
 
 // --- records of the kernel's own entities --------------------------------------------
@@ -77,7 +74,7 @@ void LOOP::save_common(ENTITY_LIST& list) const {
   write_id_level("loop", 1);
   ENTITY::save_common(list);
   write_ptr(face_, list);
-  write_int(ordinal_of_loop(this));
+  write_int(ordinal_in_face(this));
 }
 
 void COEDGE::save_common(ENTITY_LIST& list) const {
@@ -254,9 +251,20 @@ void save_list(record_writer& w, bool text, const ENTITY_LIST& entities) {
   save_context ctx;
   set_save_context(&ctx);
   g_binary_blocks = !text;
+  // The bodies' graphs, in list order, written from their tables.
+  std::vector<graph_records> graphs;
+  for (int b = 0; b < top; ++b)
+    if (graph_records g; g.prepare(static_cast<BODY*>(list[b]), b, list)) graphs.push_back(std::move(g));
+  std::sort(graphs.begin(), graphs.end(), [](const graph_records& a, const graph_records& b) { return a.first() < b.first(); });
   try {
+    auto g = graphs.begin();
     for (int i = 0; i < list.count(); ++i) {
-      list[i]->save(list);
+      while (g != graphs.end() && !g->covers(i) && g->first() < i) ++g;
+      if (g != graphs.end() && g->covers(i)) {
+        g->fill(i, ctx.current);
+      } else {
+        list[i]->save(list);
+      }
       w.record(ctx.current);
     }
   } catch (...) {

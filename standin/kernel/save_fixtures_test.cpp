@@ -30,6 +30,14 @@ std::string read_text(const std::string& path) {
   return s.str();
 }
 
+std::string read_text_of(FILE* f) {
+  std::string s;
+  std::rewind(f);
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+  return s;
+}
+
 // A number as it reads in the snapshot: 9 digits, no negative zero, and
 // noise below 1e-9 as zero, so that the text and binary forms agree.
 std::string num(double d) {
@@ -196,6 +204,31 @@ TEST_P(KernelSaveFixtures, RestoreTheSameAfterSavingAgain) {
   std::vector<std::string> got = restore_all(again.get(), GetParam());
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "list " << i;
+}
+
+// The records of bodies' graphs are written from the bodies' tables; each
+// entity's own save_common writes the same bytes.
+TEST_P(KernelSaveFixtures, GraphRecordsAreThoseTheEntitiesWrite) {
+  auto_option no_date("save_timestamp", 0);
+  file_ptr f(std::fopen(testdata(file_name(GetParam())).c_str(), "rb"));
+  ASSERT_NE(f, nullptr);
+  int lists = 0;
+  for (;; ++lists) {
+    ENTITY_LIST list;
+    if (!api_restore_entity_list(f.get(), GetParam(), list).ok()) break;
+    std::string forms[2];
+    for (int literal = 0; literal < 2; ++literal) {
+      standin::kernel::test::save_records_literally(literal == 1);
+      file_ptr out(std::tmpfile());
+      ASSERT_TRUE(api_save_entity_list(out.get(), GetParam(), list).ok());
+      forms[literal] = read_text_of(out.get());
+    }
+    standin::kernel::test::save_records_literally(false);
+    EXPECT_GT(forms[0].size(), 100u);
+    EXPECT_EQ(forms[0], forms[1]) << "list " << lists;
+    lose_all(list);
+  }
+  EXPECT_EQ(lists, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, KernelSaveFixtures, ::testing::Values(true, false),

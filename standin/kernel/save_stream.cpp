@@ -70,17 +70,17 @@ void record_writer::put_bytes(const void* p, size_t n) {
 }
 void record_writer::put_tag(char tag) { put_bytes(&tag, 1); }
 // Integers as zigzag varints: small values take one byte.
-void record_writer::put_int(long long v) {
+void record_writer::put_varint(long long v) {
   uint64_t z = (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63);
-  unsigned char b[10];
-  int n = 0;
   do {
-    b[n] = static_cast<unsigned char>(z & 0x7f);
+    unsigned char b = static_cast<unsigned char>(z & 0x7f);
     z >>= 7;
-    if (z) b[n] |= 0x80;
-    ++n;
+    buf_.push_back(static_cast<char>(z ? b | 0x80 : b));
   } while (z);
-  put_bytes(b, n);
+}
+void record_writer::put_int(long long v) {
+  put_varint(v);
+  if (buf_.size() >= (1 << 16)) flush();
 }
 void record_writer::put_real(double d) {
   if (stream_) {  // a number on its own, so that the stream may reverse its bytes
@@ -119,43 +119,56 @@ void record_writer::header(int version, int records, int top_count, const std::s
   put_real(units);
 }
 
+// Records go into the buffer directly, the buffer out once it is large;
+// strings and blocks go through put_bytes, reals through put_real.
 void record_writer::record(const stream_record& r) {
   if (!text_) {
-    // A type's name is written once; later records give its number.
-    put_tag(T_TYPE);
-    auto it = types_.find(r.type);
-    if (it != types_.end()) {
-      put_int(it->second);
-    } else {
-      int id = static_cast<int>(types_.size());
-      types_.emplace(r.type, id);
-      put_int(id);
-      put_string(r.type);
+    auto tag_int = [&](char tag, long long v) {
+      buf_.push_back(tag);
+      put_varint(v);
+    };
+    // A type's name is written once; later records give its number (runs
+    // of records share a type, so the last one is tried first).
+    bool fresh = false;
+    if (last_type_ < 0 || r.type != last_name_) {
+      auto it = types_.find(r.type);
+      fresh = it == types_.end();
+      last_type_ = fresh ? static_cast<int>(types_.size()) : it->second;
+      if (fresh) types_.emplace(r.type, last_type_);
+      last_name_ = r.type;
     }
+    tag_int(T_TYPE, last_type_);
+    if (fresh) put_string(r.type);
     for (const stream_field& f : r.fields) switch (f.kind) {
         case stream_field::INT:
-          put_tag(T_INT), put_int(f.i);
+          tag_int(T_INT, f.i);
           break;
         case stream_field::REAL:
-          put_tag(T_REAL), put_real(f.d);
+          if (stream_) {
+            put_tag(T_REAL), put_real(f.d);
+          } else {
+            buf_.push_back(T_REAL);
+            buf_.append(reinterpret_cast<const char*>(&f.d), sizeof f.d);
+          }
           break;
         case stream_field::STRING:
           put_tag(T_STRING), put_string(f.s);
           break;
         case stream_field::LOGICAL:
-          put_tag(T_LOGICAL), put_int(f.i);
+          tag_int(T_LOGICAL, f.i);
           break;
         case stream_field::POINTER:
-          put_tag(T_POINTER), put_int(f.i);
+          tag_int(T_POINTER, f.i);
           break;
         case stream_field::BLOCK:
           put_tag(T_BLOCK), put_string(f.s);
           break;
       }
-    put_tag(T_END_RECORD);
+    buf_.push_back(T_END_RECORD);
+    if (buf_.size() >= (1 << 16)) flush();
     return;
   }
-  put(r.type);
+  buf_.append(r.type);
   const std::string* block = nullptr;
   char buf[48];
   for (const stream_field& f : r.fields) {
@@ -187,10 +200,11 @@ void record_writer::record(const stream_record& r) {
         block = &f.s;
         break;
     }
-    put_bytes(buf, p - buf);
+    buf_.append(buf, p - buf);
     if (f.kind == stream_field::STRING) put(f.s);
   }
-  put(" #\n");
+  buf_.append(" #\n", 3);
+  if (buf_.size() >= (1 << 16)) flush();
   if (block) {
     put(*block);
     put("\n");
@@ -214,8 +228,7 @@ void record_reader::fail(int code) { savres(code); }
 
 record_reader::~record_reader() { std::free(line_buf_); }
 
-int record_reader::get() {
-  if (!stream_) return getc_unlocked(file_);
+int record_reader::get_from_stream() {
   unsigned char c;
   return read_raw(&c, 1) == 1 ? c : EOF;
 }
@@ -353,11 +366,13 @@ bool record_reader::text_line_fields(const std::string& line, stream_record& r) 
   r.type.assign(b, e);
   if (r.type == end_marker) return false;
   if (r.type.empty()) fail(2);
-  for (;;) {
+  size_t used = 0;  // the record's fields are reused from the last record
+  for (;; ++used) {
     next_token(b, e);
     if (b == e) fail(2);  // a record ends with "#"
     if (e - b == 1 && *b == '#') break;
-    stream_field f{};
+    stream_field& f = used < r.fields.size() ? r.fields[used] : r.fields.emplace_back();
+    f.s.clear();
     long long n = 0;
     if (*b == '$') {
       f.kind = stream_field::POINTER;
@@ -383,14 +398,13 @@ bool record_reader::text_line_fields(const std::string& line, stream_record& r) 
       auto res = std::from_chars(b, e, f.d);
       if (res.ec != std::errc() || res.ptr != e) fail(2);
     }
-    r.fields.push_back(std::move(f));
   }
+  r.fields.resize(used);
   return true;
 }
 
 bool record_reader::record(stream_record& r) {
   r.type.clear();
-  r.fields.clear();
   if (text_) {
     if (!text_line_fields(line(), r)) return false;
     for (stream_field& f : r.fields)
@@ -408,11 +422,13 @@ bool record_reader::record(stream_record& r) {
   if (id < 0 || id > static_cast<long long>(types_.size())) fail(2);
   if (id == static_cast<long long>(types_.size())) types_.push_back(get_string());
   r.type = types_[id];
-  for (;;) {
+  size_t used = 0;  // the record's fields are reused from the last record
+  for (;; ++used) {
     tag = get();
     if (tag == EOF) fail(1);
     if (tag == T_END_RECORD) break;
-    stream_field f{};
+    stream_field& f = used < r.fields.size() ? r.fields[used] : r.fields.emplace_back();
+    f.s.clear();
     switch (tag) {
       case T_INT:
         f.kind = stream_field::INT, f.i = get_int();
@@ -436,8 +452,8 @@ bool record_reader::record(stream_record& r) {
       default:
         fail(2);
     }
-    r.fields.push_back(std::move(f));
   }
+  r.fields.resize(used);
   return true;
 }
 
@@ -448,16 +464,26 @@ stream_record& out() {
   if (!g_save || !g_save->in_record) savres(8);
   return g_save->current;
 }
-void add(stream_field f) { out().fields.push_back(std::move(f)); }
+// The next field of the record, its slot (and string's storage) reused.
+stream_field& add(stream_field::kind_t kind) {
+  std::vector<stream_field>& fields = out().fields;
+  if (g_save->used == fields.size()) fields.emplace_back();
+  stream_field& f = fields[g_save->used++];
+  f.kind = kind;
+  f.s.clear();
+  return f;
+}
 }  // namespace
 
-void write_int(int value) { add({stream_field::INT, value, 0, {}}); }
-void write_long(long value) { add({stream_field::INT, value, 0, {}}); }
-void write_real(double value) { add({stream_field::REAL, 0, value, {}}); }
+void write_int(int value) { add(stream_field::INT).i = value; }
+void write_long(long value) { add(stream_field::INT).i = value; }
+void write_real(double value) { add(stream_field::REAL).d = value; }
 void write_logical(bool value, const char*, const char*) {
-  add({stream_field::LOGICAL, value ? 1 : 0, 0, value ? "T" : "F"});
+  stream_field& f = add(stream_field::LOGICAL);
+  f.i = value ? 1 : 0;
+  f.s.assign(1, value ? 'T' : 'F');
 }
-void write_string(const char* text) { add({stream_field::STRING, 0, 0, text ? text : ""}); }
+void write_string(const char* text) { add(stream_field::STRING).s = text ? text : ""; }
 void write_position(const position& p) {
   for (int i = 0; i < 3; ++i) write_real(p.coordinate(i));
 }
@@ -468,8 +494,8 @@ void write_interval(const interval& i) {
   write_real(i.start_pt());
   write_real(i.end_pt());
 }
-void write_ptr(const ENTITY* e, ENTITY_LIST& list) { add({stream_field::POINTER, e ? list.lookup(e) : -1, 0, {}}); }
-void write_block(std::string bytes) { add({stream_field::BLOCK, 0, 0, std::move(bytes)}); }
+void write_ptr(const ENTITY* e, ENTITY_LIST& list) { add(stream_field::POINTER).i = e ? list.lookup(e) : -1; }
+void write_block(std::string bytes) { add(stream_field::BLOCK).s = std::move(bytes); }
 
 void write_id_level(const char* name, int level) {
   out();
@@ -479,7 +505,7 @@ void write_id_level(const char* name, int level) {
 void ENTITY::save_begin(int) const {
   if (!g_save) savres(8);
   g_save->current.type.clear();
-  g_save->current.fields.clear();
+  g_save->used = 0;
   g_save->levels.clear();
   g_save->in_record = true;
 }
@@ -499,6 +525,7 @@ void ENTITY::save_end(ENTITY_LIST&) const {
     }
     if (type.empty()) type = type_name();
   }
+  g_save->current.fields.resize(g_save->used);
   g_save->in_record = false;
 }
 

@@ -45,9 +45,12 @@ class record_writer {
   void flush();
   std::string buf_;  // written out in large pieces
   std::unordered_map<std::string, int> types_;
+  std::string last_name_;  // the type of the last record, numbered last_type_
+  int last_type_ = -1;
   void put_bytes(const void* p, size_t n);
   void put_tag(char tag);
   void put_int(long long v);
+  void put_varint(long long v);  // into the buffer, not flushed
   void put_real(double d);
   void put_string(const std::string& s);
   // Writes bytes to the file or the stream; false for a short file write.
@@ -78,7 +81,8 @@ class record_reader {
   bool record(stream_record& r);
 
  private:
-  int get();
+  int get() { return stream_ ? get_from_stream() : getc_unlocked(file_); }
+  int get_from_stream();
   const std::string& line();
   void fail(int code);
   bool text_line_fields(const std::string& line, stream_record& r);
@@ -101,7 +105,8 @@ class record_reader {
 // The record being written or read; the field functions of savestream.h
 // work on it.
 struct save_context {
-  stream_record current;
+  stream_record current;  // its fields are reused from record to record
+  size_t used = 0;        // fields of current written so far
   std::vector<std::pair<int, const char*>> levels;
   bool in_record = false;
 };

@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
-#include <unordered_set>
 #include <vector>
 
+#include "kernel/lists.h"
 #include "kernel/outcome.h"
 #include "occt_util.h"
 #include "save_stream.h"
@@ -34,9 +34,9 @@ void check_counts(const std::string& block) {
   size_t at = 0;
   for (const char* name : sections) {
     std::string head = std::string(name) + " ";
-    size_t p = block.find(head, at);
-    if (p == std::string::npos) continue;  // OCCT refuses a missing section itself
-    p += head.size();
+    const void* found = memmem(block.data() + at, block.size() - at, head.data(), head.size());
+    if (!found) continue;  // OCCT refuses a missing section itself
+    size_t p = static_cast<size_t>(static_cast<const char*>(found) - block.data()) + head.size();
     long long count = 0;
     auto r = std::from_chars(block.data() + p, block.data() + block.size(), count);
     if (r.ec != std::errc()) mismatch();
@@ -72,18 +72,21 @@ bool valid_orientation(const TopoDS_Shape& s) {
 // anything), which the graph's walks rely on.
 void check_structure(const TopoDS_Shape& top) {
   if (!valid_orientation(top) || top.ShapeType() > TopAbs_VERTEX) mismatch();
-  std::unordered_set<const void*> seen;
+  // Vertices hold nothing: they are checked where they are met.
+  VOID_LIST seen;
   std::vector<TopoDS_Shape> todo{top};
   while (!todo.empty()) {
     TopoDS_Shape s = std::move(todo.back());
     todo.pop_back();
-    if (!seen.insert(s.TShape().get()).second) continue;
     TopAbs_ShapeEnum kind = s.ShapeType();
     for (TopoDS_Iterator it(s, Standard_False, Standard_False); it.More(); it.Next()) {
       const TopoDS_Shape& c = it.Value();
-      if (c.IsNull() || !valid_orientation(c) || c.ShapeType() > TopAbs_VERTEX) mismatch();
-      if (kind != TopAbs_COMPOUND && c.ShapeType() <= kind) mismatch();
-      todo.push_back(c);
+      if (c.IsNull() || !valid_orientation(c)) mismatch();
+      TopAbs_ShapeEnum child = c.ShapeType();
+      if (child > TopAbs_VERTEX || (kind != TopAbs_COMPOUND && child <= kind)) mismatch();
+      if (child == TopAbs_VERTEX) continue;
+      int before = seen.count();
+      if (seen.add(c.TShape().get()) == before) todo.push_back(c);
     }
   }
 }
