@@ -6,22 +6,6 @@
 namespace {
 bool g_literal = false;  // every entity writes its own record (tests)
 
-// The record's fields, reused in place.
-struct fields_of {
-  stream_record& r;
-  size_t used = 0;
-  stream_field& next(stream_field::kind_t kind) {
-    if (used == r.fields.size()) r.fields.emplace_back();
-    stream_field& f = r.fields[used++];
-    f.kind = kind;
-    f.s.clear();
-    return f;
-  }
-  void ptr(int index) { next(stream_field::POINTER).i = index; }
-  void integer(long long v) { next(stream_field::INT).i = v; }
-  void real(double d) { next(stream_field::REAL).d = d; }
-  ~fields_of() { r.fields.resize(used); }
-};
 }  // namespace
 
 void standin::kernel::test::save_records_literally(bool on) { g_literal = on; }
@@ -107,65 +91,55 @@ int graph_records::index_of(const VERTEX* v) const {
   return v ? list_->lookup(v) : -1;
 }
 
-void graph_records::fill(int i, stream_record& r) const {
+void graph_records::write(int i, record_writer& w) const {
   const BODY_REP& g = *rep_;
   int k = i - first_;
-  fields_of f{r};
+  static const std::string lump = "lump", shell = "shell", wire = "wire", face = "face", loop = "loop",
+                           coedge = "coedge", edge = "edge", vertex = "vertex";
+  auto body = [&] { w.pointer(body_index_); };
   if (k < lumps_) {
-    r.type = "lump";
-    f.ptr(index_of(static_cast<const ENTITY*>(g.lumps[k]->body())));
-    return;
-  }
-  if ((k -= lumps_) < shells_) {
-    r.type = "shell";
-    f.ptr(index_of(static_cast<const ENTITY*>(g.shells[k]->lump())));
-    return;
-  }
-  if ((k -= shells_) < wires_) {
-    r.type = "wire";
-    f.ptr(index_of(static_cast<const ENTITY*>(g.wires[k]->owning_body())));
-    return;
-  }
-  if ((k -= wires_) < faces_) {
-    const FACE* face = g.faces[k];
-    r.type = "face";
-    f.ptr(index_of(static_cast<const ENTITY*>(face->owning_body())));
-    f.integer(body_builder::slot_of(face));
-    f.integer(face->sides());
-    f.integer(face->cont());
-    return;
-  }
-  if ((k -= faces_) < loops_) {
-    const LOOP* loop = g.loops[k];
-    r.type = "loop";
-    f.ptr(index_of(loop->face()));
-    f.integer(ordinal_in_face(loop));
-    return;
-  }
-  if ((k -= loops_) < coedges_) {
+    w.begin(lump);
+    w.pointer(index_of(static_cast<const ENTITY*>(g.lumps[k]->body())));
+  } else if ((k -= lumps_) < shells_) {
+    w.begin(shell);
+    w.pointer(index_of(static_cast<const ENTITY*>(g.shells[k]->lump())));
+  } else if ((k -= shells_) < wires_) {
+    w.begin(wire);
+    w.pointer(index_of(static_cast<const ENTITY*>(g.wires[k]->owning_body())));
+  } else if ((k -= wires_) < faces_) {
+    const FACE* f = g.faces[k];
+    w.begin(face);
+    body();
+    w.integer(body_builder::slot_of(f));
+    w.integer(f->sides());
+    w.integer(f->cont());
+  } else if ((k -= faces_) < loops_) {
+    const LOOP* l = g.loops[k];
+    w.begin(loop);
+    w.pointer(index_of(l->face()));
+    w.integer(ordinal_in_face(l));
+  } else if ((k -= loops_) < coedges_) {
     const COEDGE* c = g.coedges[k];
-    r.type = "coedge";
-    f.ptr(index_of(static_cast<const ENTITY*>(c->owner())));
-    f.ptr(index_of(c->edge()));
-    f.integer(c->sense());
-    return;
-  }
-  if ((k -= coedges_) < edges_) {
+    w.begin(coedge);
+    w.pointer(index_of(static_cast<const ENTITY*>(c->owner())));
+    w.pointer(index_of(c->edge()));
+    w.integer(c->sense());
+  } else if ((k -= coedges_) < edges_) {
     const EDGE* e = g.edges[edge_slots_[k]];
-    r.type = "edge";
-    f.ptr(index_of(static_cast<const ENTITY*>(e->owning_body())));
-    f.integer(body_builder::slot_of(e));
-    f.ptr(index_of(e->start()));
-    f.ptr(index_of(e->end()));
-    f.real(e->param_range().start_pt());
-    f.real(e->param_range().end_pt());
-    return;
+    w.begin(edge);
+    body();
+    w.integer(body_builder::slot_of(e));
+    w.pointer(index_of(e->start()));
+    w.pointer(index_of(e->end()));
+    w.real(e->param_range().start_pt());
+    w.real(e->param_range().end_pt());
+  } else {
+    const VERTEX* v = g.vertices[vertex_slots_[k - edges_]];
+    w.begin(vertex);
+    body();
+    w.integer(body_builder::slot_of(v));
+    position p = v->geometry() ? v->geometry()->coords() : position();
+    for (int c = 0; c < 3; ++c) w.real(p.coordinate(c));
   }
-  k -= edges_;
-  const VERTEX* v = g.vertices[vertex_slots_[k]];
-  r.type = "vertex";
-  f.ptr(index_of(v->owning_body()));
-  f.integer(body_builder::slot_of(v));
-  position p = v->geometry() ? v->geometry()->coords() : position();
-  for (int c = 0; c < 3; ++c) f.real(p.coordinate(c));
+  w.end_record();
 }

@@ -21,8 +21,9 @@ class graph_records {
   bool prepare(const BODY* body, int body_index, const ENTITY_LIST& list);
   bool covers(int i) const { return i >= first_ && i < end_; }
   int first() const { return first_; }
-  // The record of list entry i (covered).
-  void fill(int i, stream_record& r) const;
+  int end() const { return end_; }
+  // Writes the record of list entry i (covered).
+  void write(int i, record_writer& w) const;
 
  private:
   // Indices of what the records point to; anything not of this body's

@@ -218,7 +218,7 @@ void restore_list(record_reader& reader, bool text, ENTITY_LIST& out) {
           {
             std::string check = read_string();
             t.block = take_block(record);
-            if (check != block_check(t.block)) savres(5);
+            if (!block_check_matches(check, t.block)) savres(5);
           }
           if (i >= h.top_count) savres(0);  // bodies are the list's own entities
           break;

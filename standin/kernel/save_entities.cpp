@@ -235,7 +235,19 @@ void save_list(record_writer& w, bool text, const ENTITY_LIST& entities) {
     list.add(e);
     ++top;
   }
-  for (int i = 0; i < list.count(); ++i) list[i]->copy_scan(list, SCAN_SAVE);
+  for (int i = 0; i < top; ++i) list[i]->copy_scan(list, SCAN_SAVE);
+  // The bodies' graphs, in list order, written from their tables. Their
+  // entities' scans would add nothing: their bodies' scans added their
+  // attributes.
+  std::vector<graph_records> graphs;
+  for (int b = 0; b < top; ++b)
+    if (graph_records g; g.prepare(static_cast<BODY*>(list[b]), b, list)) graphs.push_back(std::move(g));
+  std::sort(graphs.begin(), graphs.end(),
+            [](const graph_records& a, const graph_records& b) { return a.first() < b.first(); });
+  for (auto [i, g] = std::pair{top, graphs.cbegin()}; i < list.count(); ++i) {
+    while (g != graphs.cend() && g->end() <= i) ++g;
+    if (g == graphs.cend() || !g->covers(i)) list[i]->copy_scan(list, SCAN_SAVE);
+  }
   int major = 0, minor = 0;
   api_get_save_version(major, minor);
   option_header* stamp = find_option("save_timestamp");
@@ -251,21 +263,16 @@ void save_list(record_writer& w, bool text, const ENTITY_LIST& entities) {
   save_context ctx;
   set_save_context(&ctx);
   g_binary_blocks = !text;
-  // The bodies' graphs, in list order, written from their tables.
-  std::vector<graph_records> graphs;
-  for (int b = 0; b < top; ++b)
-    if (graph_records g; g.prepare(static_cast<BODY*>(list[b]), b, list)) graphs.push_back(std::move(g));
-  std::sort(graphs.begin(), graphs.end(), [](const graph_records& a, const graph_records& b) { return a.first() < b.first(); });
   try {
-    auto g = graphs.begin();
+    auto g = graphs.cbegin();
     for (int i = 0; i < list.count(); ++i) {
-      while (g != graphs.end() && !g->covers(i) && g->first() < i) ++g;
-      if (g != graphs.end() && g->covers(i)) {
-        g->fill(i, ctx.current);
+      while (g != graphs.cend() && g->end() <= i) ++g;
+      if (g != graphs.cend() && g->covers(i)) {
+        g->write(i, w);
       } else {
         list[i]->save(list);
+        w.record(ctx.current);
       }
-      w.record(ctx.current);
     }
   } catch (...) {
     set_save_context(nullptr);

@@ -120,91 +120,112 @@ void record_writer::header(int version, int records, int top_count, const std::s
 }
 
 // Records go into the buffer directly, the buffer out once it is large;
-// strings and blocks go through put_bytes, reals through put_real.
-void record_writer::record(const stream_record& r) {
-  if (!text_) {
-    auto tag_int = [&](char tag, long long v) {
-      buf_.push_back(tag);
-      put_varint(v);
-    };
-    // A type's name is written once; later records give its number (runs
-    // of records share a type, so the last one is tried first).
-    bool fresh = false;
-    if (last_type_ < 0 || r.type != last_name_) {
-      auto it = types_.find(r.type);
-      fresh = it == types_.end();
-      last_type_ = fresh ? static_cast<int>(types_.size()) : it->second;
-      if (fresh) types_.emplace(r.type, last_type_);
-      last_name_ = r.type;
-    }
-    tag_int(T_TYPE, last_type_);
-    if (fresh) put_string(r.type);
-    for (const stream_field& f : r.fields) switch (f.kind) {
-        case stream_field::INT:
-          tag_int(T_INT, f.i);
-          break;
-        case stream_field::REAL:
-          if (stream_) {
-            put_tag(T_REAL), put_real(f.d);
-          } else {
-            buf_.push_back(T_REAL);
-            buf_.append(reinterpret_cast<const char*>(&f.d), sizeof f.d);
-          }
-          break;
-        case stream_field::STRING:
-          put_tag(T_STRING), put_string(f.s);
-          break;
-        case stream_field::LOGICAL:
-          tag_int(T_LOGICAL, f.i);
-          break;
-        case stream_field::POINTER:
-          tag_int(T_POINTER, f.i);
-          break;
-        case stream_field::BLOCK:
-          put_tag(T_BLOCK), put_string(f.s);
-          break;
-      }
-    buf_.push_back(T_END_RECORD);
-    if (buf_.size() >= (1 << 16)) flush();
+// strings and blocks go through put_bytes, reals to a BinaryFile through
+// put_real.
+void record_writer::begin(const std::string& type) {
+  if (text_) {
+    buf_.append(type);
     return;
   }
-  buf_.append(r.type);
+  // A type's name is written once; later records give its number (runs
+  // of records share a type, so the last one is tried first).
+  bool fresh = false;
+  if (last_type_ < 0 || type != last_name_) {
+    auto it = types_.find(type);
+    fresh = it == types_.end();
+    last_type_ = fresh ? static_cast<int>(types_.size()) : it->second;
+    if (fresh) types_.emplace(type, last_type_);
+    last_name_ = type;
+  }
+  buf_.push_back(T_TYPE);
+  put_varint(last_type_);
+  if (fresh) put_string(type);
+}
+
+namespace {
+// " <prefix><value>" in the text form.
+template <class T>
+void text_number(std::string& buf, const char* prefix, T v) {
+  char b[48];
+  char* p = b;
+  *p++ = ' ';
+  while (*prefix) *p++ = *prefix++;
+  p = std::to_chars(p, b + sizeof b, v).ptr;
+  buf.append(b, p - b);
+}
+}  // namespace
+
+void record_writer::integer(long long v) {
+  if (text_) return text_number(buf_, "", v);
+  buf_.push_back(T_INT);
+  put_varint(v);
+}
+
+void record_writer::pointer(long long index) {
+  if (text_) return text_number(buf_, "$", index);
+  buf_.push_back(T_POINTER);
+  put_varint(index);
+}
+
+void record_writer::real(double d) {
+  if (text_) return text_number(buf_, "", d);
+  if (stream_) {
+    put_tag(T_REAL), put_real(d);
+    return;
+  }
+  buf_.push_back(T_REAL);
+  buf_.append(reinterpret_cast<const char*>(&d), sizeof d);
+}
+
+void record_writer::end_record() {
+  if (text_)
+    buf_.append(" #\n", 3);
+  else
+    buf_.push_back(T_END_RECORD);
+  if (buf_.size() >= (1 << 16)) flush();
+}
+
+void record_writer::record(const stream_record& r) {
+  begin(r.type);
   const std::string* block = nullptr;
-  char buf[48];
-  for (const stream_field& f : r.fields) {
-    char* p = buf;
-    *p++ = ' ';
-    char* end = buf + sizeof buf;
-    switch (f.kind) {
+  for (const stream_field& f : r.fields) switch (f.kind) {
       case stream_field::INT:
-        p = std::to_chars(p, end, f.i).ptr;
+        integer(f.i);
         break;
       case stream_field::REAL:
-        p = std::to_chars(p, end, f.d).ptr;
-        break;
-      case stream_field::STRING:
-        *p++ = '@';
-        p = std::to_chars(p, end, f.s.size()).ptr;
-        *p++ = ' ';
-        break;
-      case stream_field::LOGICAL:
-        *p++ = f.s.empty() ? 'F' : f.s[0];
+        real(f.d);
         break;
       case stream_field::POINTER:
-        *p++ = '$';
-        p = std::to_chars(p, end, f.i).ptr;
+        pointer(f.i);
+        break;
+      case stream_field::LOGICAL:
+        if (text_) {
+          buf_.push_back(' ');
+          buf_.push_back(f.s.empty() ? 'F' : f.s[0]);
+        } else {
+          buf_.push_back(T_LOGICAL);
+          put_varint(f.i);
+        }
+        break;
+      case stream_field::STRING:
+        if (text_) {
+          text_number(buf_, "@", f.s.size());
+          buf_.push_back(' ');
+          put(f.s);
+        } else {
+          put_tag(T_STRING), put_string(f.s);
+        }
         break;
       case stream_field::BLOCK:
-        *p++ = '&';
-        p = std::to_chars(p, end, f.s.size()).ptr;
-        block = &f.s;
+        if (text_) {
+          text_number(buf_, "&", f.s.size());
+          block = &f.s;
+        } else {
+          put_tag(T_BLOCK), put_string(f.s);
+        }
         break;
     }
-    buf_.append(buf, p - buf);
-    if (f.kind == stream_field::STRING) put(f.s);
-  }
-  buf_.append(" #\n", 3);
-  if (buf_.size() >= (1 << 16)) flush();
+  end_record();
   if (block) {
     put(*block);
     put("\n");

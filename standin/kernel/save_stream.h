@@ -37,6 +37,12 @@ class record_writer {
   void header(int version, int records, int top_count, const std::string& product, double units,
               const std::string& date);
   void record(const stream_record& r);
+  // A record field by field, as record() writes one with these fields.
+  void begin(const std::string& type);
+  void integer(long long v);
+  void pointer(long long index);
+  void real(double d);
+  void end_record();
   void end();
 
  private:
@@ -127,10 +133,13 @@ void set_restore_context(restore_context* c);
 bool accepted_save_version(int major, int minor);
 bool accepted_save_version(int version);
 
-// The check value written before a body's geometry block (a 64-bit FNV-1a
-// style hash, in 16 hex digits): a damaged block is refused before OCCT's
-// reader, which does not stop on damage, sees it.
+// The check value written before a body's geometry block: a damaged block
+// is refused before OCCT's reader, which does not stop on damage, sees it.
+// Written: "w" and 16 hex digits of a 64-bit FNV-1a style hash over the
+// block's 8-byte words; files written before hold 16 hex digits of the same
+// hash over its bytes. True when check is either form of the block's.
 std::string block_check(const std::string& block);
+bool block_check_matches(const std::string& check, const std::string& block);
 
 // A raw block of bytes as a field (the geometry of a body).
 void write_block(std::string bytes);

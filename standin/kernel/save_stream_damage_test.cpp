@@ -83,7 +83,7 @@ TEST_F(KernelRestoreDamage, ATransformAmongTheListsOwnEntitiesIsRefused) {
   // An empty body (a block of no bytes) and a transform no body takes,
   // both of the list's own.
   const std::string header = "HFK-SAT 2109 2 2\n@0  @0 \n1\n";
-  const std::string body = "body $-1 0 @16 " + block_check("") + " &0 #\n\n";
+  const std::string body = "body $-1 0 @" + std::to_string(block_check("").size()) + " " + block_check("") + " &0 #\n\n";
   const std::string transform = "transform 1 0 0 0 1 0 0 0 1 1 0 0 0 #\n";
   const std::string end = "End-of-HFK-data\n";
   int bodies = 0;
@@ -145,10 +145,11 @@ block_at find_block(const std::string& s, bool text) {
     b.check = s.rfind(' ', amp - 1) + 1;
     return b;
   }
-  // A string of 16 (tag 3, zigzag length 32) followed by the block tag 8.
-  for (size_t p = 0; p + 19 < s.size(); ++p) {
-    if (s[p] != 3 || s[p + 1] != 32 || s[p + 18] != 8) continue;
-    size_t q = p + 19;
+  // The check as a string (tag 3, zigzag length) followed by the block tag 8.
+  const size_t n = block_check("").size();
+  for (size_t p = 0; p + n + 3 < s.size(); ++p) {
+    if (s[p] != 3 || s[p + 1] != static_cast<char>(2 * n) || s[p + 2 + n] != 8) continue;
+    size_t q = p + 3 + n;
     uint64_t z = 0;
     for (int shift = 0;; shift += 7) {
       unsigned char c = static_cast<unsigned char>(s[q++]);
@@ -156,11 +157,11 @@ block_at find_block(const std::string& s, bool text) {
       if (!(c & 0x80)) break;
     }
     b.check = p + 2;
-    b.size_field = p + 19;
+    b.size_field = p + 3 + n;
     b.size_end = q;
     b.size = static_cast<size_t>(z >> 1);
     b.start = q;
-    if (block_check(s.substr(b.start, b.size)) == s.substr(b.check, 16)) return b;
+    if (block_check(s.substr(b.start, b.size)) == s.substr(b.check, n)) return b;
   }
   ADD_FAILURE() << "no geometry block";
   return b;
@@ -181,7 +182,8 @@ std::string with_block(const std::string& s, bool text, const std::string& block
       if (!z) break;
     }
   }
-  std::string t = s.substr(0, b.check) + block_check(block) + s.substr(b.check + 16, b.size_field - b.check - 16) +
+  const size_t n = block_check("").size();
+  std::string t = s.substr(0, b.check) + block_check(block) + s.substr(b.check + n, b.size_field - b.check - n) +
                   size + s.substr(b.size_end, b.start - b.size_end) + block + s.substr(b.start + b.size);
   return t;
 }

@@ -92,12 +92,46 @@ void check_structure(const TopoDS_Shape& top) {
 }
 }  // namespace
 
-std::string block_check(const std::string& block) {
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : block) h = (h ^ c) * 1099511628211ull;
+namespace {
+constexpr uint64_t check_basis = 1469598103934665603ull, check_prime = 1099511628211ull;
+
+std::string hex(uint64_t h) {
   char buf[17];
   std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
   return buf;
+}
+
+// The hash of files written before: one step per byte.
+uint64_t byte_hash(const std::string& block) {
+  uint64_t h = check_basis;
+  for (unsigned char c : block) h = (h ^ c) * check_prime;
+  return h;
+}
+
+// One step per 8-byte word (little-endian), then per remaining byte: the
+// steps are serial, so a word at a time is the fast form.
+uint64_t word_hash(const std::string& block) {
+  uint64_t h = check_basis;
+  size_t n = block.size(), i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w = 0;
+    for (int b = 7; b >= 0; --b) w = (w << 8) | static_cast<unsigned char>(block[i + b]);
+    h = (h ^ w) * check_prime;
+  }
+  for (; i < n; ++i) h = (h ^ static_cast<unsigned char>(block[i])) * check_prime;
+  return h;
+}
+}  // namespace
+
+std::string block_check(const std::string& block) {
+  std::string check(1, 'w');
+  check.append(hex(word_hash(block)));
+  return check;
+}
+
+bool block_check_matches(const std::string& check, const std::string& block) {
+  if (check.size() == 17 && check[0] == 'w') return check.compare(1, 16, hex(word_hash(block))) == 0;
+  return check.size() == 16 && check == hex(byte_hash(block));
 }
 
 TopoDS_Shape read_shape_block(std::string&& block, bool binary) {
