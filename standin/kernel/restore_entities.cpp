@@ -198,18 +198,61 @@ void restore_list(record_reader& reader, bool text, ENTITY_LIST& out) {
   std::string last_type;
   kernel_kind last_kind = K_NONE;
   try {
-    for (int i = 0; reader.record(record); ++i) {
+    // The kernel's own topology records are read field by field; the
+    // others whole, for their entities' restore_common.
+    stream_field f;
+    auto field = [&](stream_field::kind_t want) -> const stream_field& {
+      if (!reader.next(f) || f.kind != want) savres(2);
+      return f;
+    };
+    auto pointer = [&] {
+      long long v = field(stream_field::POINTER).i;
+      if (v < -1 || v >= n) savres(4);
+      return static_cast<int>(v);
+    };
+    auto integer = [&] {
+      long long v = field(stream_field::INT).i;
+      if (v < INT32_MIN || v > INT32_MAX) savres(2);
+      return static_cast<int>(v);
+    };
+    for (int i = 0; reader.begin(record.type); ++i) {
       if (i >= n) savres(0);
       ents.push_back(nullptr);
       info.emplace_back();
-      ctx.current = &record;
-      ctx.next = 0;
       // Runs of records share a type.
       if (record.type != last_type) last_type = record.type, last_kind = kind_of(record.type);
       kernel_kind k = last_kind;
       if (i < h.top_count && k != K_BODY) savres(2);  // the list's own entities are bodies
       topo_info& t = info[i];
       t.kind = k;
+      if (k != K_BODY && k != K_TRANSFORM && k != K_NONE) {
+        t.owner = pointer();
+        switch (k) {
+          case K_FACE:
+            t.slot = integer();
+            t.sides = integer();
+            t.cont = integer();
+            break;
+          case K_LOOP:
+          case K_EDGE:
+          case K_VERTEX:
+            t.slot = integer();
+            break;
+          case K_COEDGE:
+            t.edge = pointer();
+            t.sense = integer();
+            break;
+          default:
+            break;
+        }
+        while (reader.next(f)) {
+        }
+        reader.end_fields();
+        continue;
+      }
+      reader.rest(record);
+      ctx.current = &record;
+      ctx.next = 0;
       switch (k) {
         case K_BODY:
           ents[i] = new BODY;
@@ -228,31 +271,6 @@ void restore_list(record_reader& reader, bool text, ENTITY_LIST& out) {
           tr->restore_common();
           break;
         }
-        case K_LUMP:
-        case K_SHELL:
-        case K_WIRE:
-          t.owner = record_index(read_ptr(), n);
-          break;
-        case K_FACE:
-          t.owner = record_index(read_ptr(), n);
-          t.slot = read_int();
-          t.sides = read_int();
-          t.cont = read_int();
-          break;
-        case K_LOOP:
-          t.owner = record_index(read_ptr(), n);
-          t.slot = read_int();
-          break;
-        case K_COEDGE:
-          t.owner = record_index(read_ptr(), n);
-          t.edge = record_index(read_ptr(), n);
-          t.sense = read_int();
-          break;
-        case K_EDGE:
-        case K_VERTEX:
-          t.owner = record_index(read_ptr(), n);
-          t.slot = read_int();
-          break;
         case K_NONE: {
           restore_fn fn = find_restore(record.type);
           ctx.pointers = &attrib_refs;
@@ -268,6 +286,8 @@ void restore_list(record_reader& reader, bool text, ENTITY_LIST& out) {
           if (a) attribs.push_back(a), attrib_index.push_back(i);
           break;
         }
+        default:
+          break;
       }
     }
   } catch (...) {

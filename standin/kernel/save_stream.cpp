@@ -373,27 +373,48 @@ bool record_reader::header(header_info& h) {
   return true;
 }
 
-bool record_reader::text_line_fields(const std::string& line, stream_record& r) {
-  const char* s = line.data();
-  const char* end = s + line.size();
-  auto next_token = [&](const char*& b, const char*& e) {
-    while (s < end && *s == ' ') ++s;
-    b = s;
-    while (s < end && *s != ' ') ++s;
-    e = s;
-  };
-  const char *b, *e;
-  next_token(b, e);
-  r.type.assign(b, e);
-  if (r.type == end_marker) return false;
-  if (r.type.empty()) fail(2);
-  size_t used = 0;  // the record's fields are reused from the last record
-  for (;; ++used) {
+// A record is read field by field: begin() takes its type, next() each
+// field, end_fields() reads what follows the fields of a text record (the
+// bytes of its blocks); record() reads a whole record in the same steps.
+bool record_reader::begin(std::string& type) {
+  type.clear();
+  blocks_.clear();
+  if (text_) {
+    const std::string& l = line();
+    cur_ = l.data();
+    end_ = cur_ + l.size();
+    const char *b, *e;
+    next_token(b, e);
+    type.assign(b, e);
+    if (type == end_marker) return false;
+    if (type.empty()) fail(2);
+    return true;
+  }
+  int tag = get();
+  if (tag == EOF) fail(1);
+  if (tag == T_END_DATA) return false;
+  if (tag != T_TYPE) fail(2);
+  long long id = get_int();
+  if (id < 0 || id > static_cast<long long>(types_.size())) fail(2);
+  if (id == static_cast<long long>(types_.size())) types_.push_back(get_string());
+  type = types_[id];
+  return true;
+}
+
+void record_reader::next_token(const char*& b, const char*& e) {
+  while (cur_ < end_ && *cur_ == ' ') ++cur_;
+  b = cur_;
+  while (cur_ < end_ && *cur_ != ' ') ++cur_;
+  e = cur_;
+}
+
+bool record_reader::next(stream_field& f) {
+  f.s.clear();
+  if (text_) {
+    const char *b, *e;
     next_token(b, e);
     if (b == e) fail(2);  // a record ends with "#"
-    if (e - b == 1 && *b == '#') break;
-    stream_field& f = used < r.fields.size() ? r.fields[used] : r.fields.emplace_back();
-    f.s.clear();
+    if (e - b == 1 && *b == '#') return false;
     long long n = 0;
     if (*b == '$') {
       f.kind = stream_field::POINTER;
@@ -401,14 +422,15 @@ bool record_reader::text_line_fields(const std::string& line, stream_record& r) 
     } else if (*b == '@') {
       f.kind = stream_field::STRING;
       if (!parse_ll(b + 1, e, n) || n < 0) fail(2);
-      ++s;
-      if (s + n > end) fail(2);
-      f.s.assign(s, n);
-      s += n;
+      ++cur_;
+      if (n > end_ - cur_) fail(2);
+      f.s.assign(cur_, n);
+      cur_ += n;
     } else if (*b == '&') {
       f.kind = stream_field::BLOCK;
       if (!parse_ll(b + 1, e, n) || n < 0 || n > (1LL << 40)) fail(2);
       f.i = n;
+      blocks_.push_back(static_cast<size_t>(n));
     } else if (e - b == 1 && (*b == 'T' || *b == 'F')) {
       f.kind = stream_field::LOGICAL;
       f.s.assign(1, *b);
@@ -419,62 +441,64 @@ bool record_reader::text_line_fields(const std::string& line, stream_record& r) 
       auto res = std::from_chars(b, e, f.d);
       if (res.ec != std::errc() || res.ptr != e) fail(2);
     }
-  }
-  r.fields.resize(used);
-  return true;
-}
-
-bool record_reader::record(stream_record& r) {
-  r.type.clear();
-  if (text_) {
-    if (!text_line_fields(line(), r)) return false;
-    for (stream_field& f : r.fields)
-      if (f.kind == stream_field::BLOCK) {
-        f.s = get_bytes(static_cast<size_t>(f.i));
-        if (get() != '\n') fail(2);
-      }
     return true;
   }
   int tag = get();
   if (tag == EOF) fail(1);
-  if (tag == T_END_DATA) return false;
-  if (tag != T_TYPE) fail(2);
-  long long id = get_int();
-  if (id < 0 || id > static_cast<long long>(types_.size())) fail(2);
-  if (id == static_cast<long long>(types_.size())) types_.push_back(get_string());
-  r.type = types_[id];
+  switch (tag) {
+    case T_END_RECORD:
+      return false;
+    case T_INT:
+      f.kind = stream_field::INT, f.i = get_int();
+      break;
+    case T_REAL:
+      f.kind = stream_field::REAL, f.d = get_real();
+      break;
+    case T_STRING:
+      f.kind = stream_field::STRING, f.s = get_string();
+      break;
+    case T_LOGICAL:
+      f.kind = stream_field::LOGICAL;
+      f.s.assign(1, get_int() ? 'T' : 'F');
+      break;
+    case T_POINTER:
+      f.kind = stream_field::POINTER, f.i = get_int();
+      break;
+    case T_BLOCK:
+      f.kind = stream_field::BLOCK, f.s = get_string();
+      break;
+    default:
+      fail(2);
+  }
+  return true;
+}
+
+void record_reader::end_fields(std::vector<stream_field>* fields) {
+  if (blocks_.empty()) return;
+  size_t k = 0;
+  for (size_t n : blocks_) {
+    std::string bytes = get_bytes(n);
+    if (get() != '\n') fail(2);
+    if (!fields) continue;
+    while (k < fields->size() && (*fields)[k].kind != stream_field::BLOCK) ++k;
+    if (k < fields->size()) (*fields)[k++].s = std::move(bytes);
+  }
+  blocks_.clear();
+}
+
+void record_reader::rest(stream_record& r) {
   size_t used = 0;  // the record's fields are reused from the last record
   for (;; ++used) {
-    tag = get();
-    if (tag == EOF) fail(1);
-    if (tag == T_END_RECORD) break;
-    stream_field& f = used < r.fields.size() ? r.fields[used] : r.fields.emplace_back();
-    f.s.clear();
-    switch (tag) {
-      case T_INT:
-        f.kind = stream_field::INT, f.i = get_int();
-        break;
-      case T_REAL:
-        f.kind = stream_field::REAL, f.d = get_real();
-        break;
-      case T_STRING:
-        f.kind = stream_field::STRING, f.s = get_string();
-        break;
-      case T_LOGICAL:
-        f.kind = stream_field::LOGICAL;
-        f.s.assign(1, get_int() ? 'T' : 'F');
-        break;
-      case T_POINTER:
-        f.kind = stream_field::POINTER, f.i = get_int();
-        break;
-      case T_BLOCK:
-        f.kind = stream_field::BLOCK, f.s = get_string();
-        break;
-      default:
-        fail(2);
-    }
+    if (used == r.fields.size()) r.fields.emplace_back();
+    if (!next(r.fields[used])) break;
   }
   r.fields.resize(used);
+  end_fields(&r.fields);
+}
+
+bool record_reader::record(stream_record& r) {
+  if (!begin(r.type)) return false;
+  rest(r);
   return true;
 }
 

@@ -85,13 +85,25 @@ class record_reader {
   bool header(header_info& h);
   // False at the end marker.
   bool record(stream_record& r);
+  // A record field by field, as record() reads it: begin() gives its type
+  // (false at the end marker), next() each field (false after the last),
+  // then end_fields() reads the bytes of the blocks a text record holds,
+  // into fields when given (the record's fields, in order).
+  bool begin(std::string& type);
+  bool next(stream_field& f);
+  void end_fields(std::vector<stream_field>* fields = nullptr);
+  // The fields after begin(), and the bytes of the blocks, into r.
+  void rest(stream_record& r);
 
  private:
   int get() { return stream_ ? get_from_stream() : getc_unlocked(file_); }
   int get_from_stream();
   const std::string& line();
   void fail(int code);
-  bool text_line_fields(const std::string& line, stream_record& r);
+  void next_token(const char*& b, const char*& e);
+  const char* cur_ = nullptr;  // the text record's line, what is left of it
+  const char* end_ = nullptr;
+  std::vector<size_t> blocks_;  // sizes of the blocks a text record names
   std::vector<std::string> types_;
   char* line_buf_ = nullptr;
   size_t line_cap_ = 0;
