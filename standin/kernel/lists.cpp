@@ -69,12 +69,25 @@ VOID_LIST::~VOID_LIST() { delete impl_; }
 
 int VOID_LIST::add(void* p) {
   if (!p) return -1;
-  if (const impl::entry* e = impl_->find(p)) return e->index;
-  impl_->reserve_one();
-  int index = static_cast<int>(impl_->slots.size());
-  impl_->place(p, index);
-  impl_->slots.push_back(p);
-  ++impl_->live;
+  impl& m = *impl_;
+  m.reserve_one();
+  // One probe: p's entry, else the first free or removed entry on the way.
+  impl::entry* spare = nullptr;
+  size_t i = m.home(p);
+  for (;; i = (i + 1) & (m.table.size() - 1)) {
+    impl::entry& e = m.table[i];
+    if (e.key == p) return e.index;
+    if (!e.key) break;
+    if (e.key == removed && !spare) spare = &e;
+  }
+  if (!spare) {
+    spare = &m.table[i];
+    ++m.used;
+  }
+  int index = static_cast<int>(m.slots.size());
+  *spare = {p, index};
+  m.slots.push_back(p);
+  ++m.live;
   return index;
 }
 

@@ -70,13 +70,18 @@ void record_writer::put_bytes(const void* p, size_t n) {
 }
 void record_writer::put_tag(char tag) { put_bytes(&tag, 1); }
 // Integers as zigzag varints: small values take one byte.
-void record_writer::put_varint(long long v) {
+void record_writer::put_varint(long long v) { tagged_varint(0, v, false); }
+void record_writer::tagged_varint(char tag, long long v, bool tagged) {
+  char b[11];
+  int n = 0;
+  if (tagged) b[n++] = tag;
   uint64_t z = (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63);
   do {
-    unsigned char b = static_cast<unsigned char>(z & 0x7f);
+    unsigned char c = static_cast<unsigned char>(z & 0x7f);
     z >>= 7;
-    buf_.push_back(static_cast<char>(z ? b | 0x80 : b));
+    b[n++] = static_cast<char>(z ? c | 0x80 : c);
   } while (z);
+  buf_.append(b, n);
 }
 void record_writer::put_int(long long v) {
   put_varint(v);
@@ -137,8 +142,7 @@ void record_writer::begin(const std::string& type) {
     if (fresh) types_.emplace(type, last_type_);
     last_name_ = type;
   }
-  buf_.push_back(T_TYPE);
-  put_varint(last_type_);
+  tagged_varint(T_TYPE, last_type_, true);
   if (fresh) put_string(type);
 }
 
@@ -157,14 +161,12 @@ void text_number(std::string& buf, const char* prefix, T v) {
 
 void record_writer::integer(long long v) {
   if (text_) return text_number(buf_, "", v);
-  buf_.push_back(T_INT);
-  put_varint(v);
+  tagged_varint(T_INT, v, true);
 }
 
 void record_writer::pointer(long long index) {
   if (text_) return text_number(buf_, "$", index);
-  buf_.push_back(T_POINTER);
-  put_varint(index);
+  tagged_varint(T_POINTER, index, true);
 }
 
 void record_writer::real(double d) {
@@ -203,8 +205,7 @@ void record_writer::record(const stream_record& r) {
           buf_.push_back(' ');
           buf_.push_back(f.s.empty() ? 'F' : f.s[0]);
         } else {
-          buf_.push_back(T_LOGICAL);
-          put_varint(f.i);
+          tagged_varint(T_LOGICAL, f.i, true);
         }
         break;
       case stream_field::STRING:

@@ -57,6 +57,7 @@ class record_writer {
   void put_tag(char tag);
   void put_int(long long v);
   void put_varint(long long v);  // into the buffer, not flushed
+  void tagged_varint(char tag, long long v, bool tagged);  // the tag (when tagged) and v
   void put_real(double d);
   void put_string(const std::string& s);
   // Writes bytes to the file or the stream; false for a short file write.
