@@ -1,5 +1,6 @@
 // The kernel stand-in against the same work done with OCCT directly: a
-// boolean of two bodies of about 10,000 faces, and save and restore of one.
+// boolean of two bodies of about 10,000 faces, and save and restore of one
+// (and, on its own, a restore with the first walk of the restored graph).
 #include <benchmark/benchmark.h>
 
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -144,6 +145,33 @@ void BM_SaveRestoreKernel(benchmark::State& state) {
   delete_all_delta_states(get_default_stream(), 0);
 }
 
+// Restore, then the first walk of the restored graph, which a restore
+// leaves to the first use of the body: the whole cost where the graph is
+// used at once.
+void BM_RestoreAndWalkKernel(benchmark::State& state) {
+  bool text = state.range(1) != 0;
+  BODY* body = make_body(first_star(static_cast<int>(state.range(0))), false);
+  ENTITY_LIST list;
+  list.add(body);
+  FILE* f = std::tmpfile();
+  if (!api_save_entity_list(f, text, list).ok()) state.SkipWithError("save failed");
+  for (auto _ : state) {
+    std::rewind(f);
+    ENTITY_LIST back, faces;
+    outcome r = api_restore_entity_list(f, text, back);
+    if (r.ok()) r = api_get_faces(back[0], faces);
+    if (!r.ok()) state.SkipWithError(find_err_mess(r.error_number()));
+    benchmark::DoNotOptimize(faces.count());
+    state.PauseTiming();
+    for (int i = 0; i < back.count(); ++i) api_del_entity(back[i]);
+    delete_all_delta_states(get_default_stream(), 0);
+    state.ResumeTiming();
+  }
+  std::fclose(f);
+  api_del_entity(body);
+  delete_all_delta_states(get_default_stream(), 0);
+}
+
 }  // namespace
 
 // 41 x 41 cubes: 10,086 faces in each body.
@@ -151,5 +179,6 @@ BENCHMARK(BM_BooleanOcct)->Arg(10)->Arg(41)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(BM_BooleanKernel)->Arg(10)->Arg(41)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveRestoreOcct)->Args({5000, 1})->Args({5000, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveRestoreKernel)->Args({5000, 1})->Args({5000, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RestoreAndWalkKernel)->Args({5000, 1})->Args({5000, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -248,14 +248,14 @@ class BODY : public ENTITY {
   void copy_scan(ENTITY_LIST& list, SCAN_TYPE reason = SCAN_COPY, bool dpcpy_skip = false) const override;
   void save_common(ENTITY_LIST& list) const override;
 
-  LUMP* lump() const { return lump_; }
-  WIRE* wire() const { return wire_; }
+  LUMP* lump() const { return bind(), lump_; }
+  WIRE* wire() const { return bind(), wire_; }
   TRANSFORM* transform() const { return transform_; }
   // The box of the body's geometry in model coordinates (the body transform
   // applied); empty only for a body without geometry.
   box bound() const;
 
-  BODY_REP* rep() const { return rep_; }
+  BODY_REP* rep() const { return bind(), rep_; }
 
  protected:
   ~BODY() override;
@@ -263,6 +263,12 @@ class BODY : public ENTITY {
  private:
   friend struct BODY_REP;
   friend class body_builder;
+  // A restored body's graph is made on its first use.
+  void bind() const {
+    if (unbound_) bind_graph();
+  }
+  void bind_graph() const;
+  mutable bool unbound_ = false;
   BODY_REP* rep_;
   LUMP* lump_ = nullptr;
   WIRE* wire_ = nullptr;

@@ -68,6 +68,7 @@ void reset() {
   s.interrupted = false;
   s.next_accuracy.clear();
   s.requested.clear();
+  save_records_literally(false);
 }
 
 void report_next_accuracy(const std::string& function, double achieved) {

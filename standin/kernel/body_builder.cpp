@@ -607,5 +607,6 @@ class body_builder::graph_build {
 };
 
 void body_builder::build(BODY* body, const TopoDS_Shape& shape, graph_claims& claims, std::vector<ENTITY*>& dropped) {
+  body->bind();  // a graph made over a pending one starts from it
   graph_build(body, *body->rep_, claims).run(shape, dropped);
 }

@@ -10,6 +10,7 @@
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -57,9 +58,20 @@ struct graph_state {
   }
 };
 
+// What a restored body's graph is made with on its first use: the edge
+// slots the saved graph had EDGEs for, and the faces' sides.
+struct pending_graph {
+  std::vector<char> edges;
+  struct face_sides {
+    int slot, sides, cont;
+  };
+  std::vector<face_sides> sides;
+};
+
 struct BODY_REP : graph_state {
   explicit BODY_REP(BODY* b) : body(b) {}
   BODY* body;
+  std::unique_ptr<pending_graph> pending;  // while the graph is not made
 };
 
 // Keys under which claims look loops and coedges up.
@@ -141,6 +153,9 @@ class body_builder {
   // the claims do not keep are added to dropped, still alive.
   static void build(BODY* body, const TopoDS_Shape& shape, graph_claims& claims, std::vector<ENTITY*>& dropped);
   static void set_transform(BODY* body, TRANSFORM* t) { body->transform_ = t; }
+  // Gives a body without a graph its shape; the graph is made from it and
+  // the pending data on first use.
+  static void defer(BODY* body, const TopoDS_Shape& shape, std::unique_ptr<pending_graph> pending);
   static int slot_of(const TOPOLOGY* t) { return t->slot_; }
 };
 

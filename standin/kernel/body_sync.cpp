@@ -265,6 +265,7 @@ void BODY::lose() {
 }
 
 void BODY::copy_scan(ENTITY_LIST& list, SCAN_TYPE reason, bool dpcpy_skip) const {
+  bind();
   rep_->for_each_entity([&](ENTITY* e) { list.add(e); });
   if (transform_) list.add(transform_);
   ENTITY::copy_scan(list, reason, dpcpy_skip);

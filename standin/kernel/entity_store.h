@@ -14,6 +14,9 @@ class entity_store {
     delete e;
   }
   static void set_owner(ATTRIB* a, ENTITY* owner) { a->owner_ = owner; }
+  // The owner a restored attribute is to be hooked onto (index-encoded
+  // until its pointers are fixed).
+  static ENTITY* pending_owner(const ATTRIB* a) { return a->pending_owner_; }
   // Links an unowned attribute after prev in owner's chain (front when null).
   static void hook_after(ATTRIB* a, ENTITY* owner, ATTRIB* prev);
 };

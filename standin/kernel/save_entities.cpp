@@ -1,17 +1,19 @@
-// Saving and restoring entity lists: each body's records with its shape as
-// an OCCT block (BRep text or binary), attribute records through the
-// restore_def registry, then pointers fixed and entities bound to their
-// sub-shapes.
+// Saving entity lists: the records of the kernel's own entities (each
+// body's with its shape as an OCCT block, BRep text or binary), attribute
+// records through their save_common, file information and save versions.
+// Restoring is in restore_entities.cpp.
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BinTools.hxx>
 #include <cstring>
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <sstream>
 #include <utility>
 
 #include "body_rep.h"
+#include "graph_records.h"
 #include "bulletins.h"
 #include "entity_store.h"
 #include "kernel/api.h"
@@ -19,29 +21,12 @@
 #include "save_stream.h"
 #include "testing.h"
 
-void attach_restored_attrib(ATTRIB* a);  // attrib.cpp
-
 namespace {
 [[noreturn]] void savres(int code) { sys_error(get_kernel_savres_errmod().message_code(code)); }
 
 // Binary blocks while a save or restore runs in the binary form.
 bool g_binary_blocks = false;
 
-// A check value of a geometry block (64-bit FNV-1a, in hex): a damaged block
-// is refused before OCCT's reader, which does not stop on damage, sees it.
-std::string block_check(const std::string& block) {
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : block) h = (h ^ c) * 1099511628211ull;
-  char buf[17];
-  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
-  return buf;
-}
-
-int ordinal_of_loop(const LOOP* l) {
-  int i = 0;
-  for (LOOP* k = l->face() ? l->face()->loop() : nullptr; k && k != l; k = k->next()) ++i;
-  return i;
-}
 }  // namespace
 
 // --- records of the kernel's own entities --------------------------------------------
@@ -89,7 +74,7 @@ void LOOP::save_common(ENTITY_LIST& list) const {
   write_id_level("loop", 1);
   ENTITY::save_common(list);
   write_ptr(face_, list);
-  write_int(ordinal_of_loop(this));
+  write_int(ordinal_in_face(this));
 }
 
 void COEDGE::save_common(ENTITY_LIST& list) const {
@@ -250,7 +235,19 @@ void save_list(record_writer& w, bool text, const ENTITY_LIST& entities) {
     list.add(e);
     ++top;
   }
-  for (int i = 0; i < list.count(); ++i) list[i]->copy_scan(list, SCAN_SAVE);
+  for (int i = 0; i < top; ++i) list[i]->copy_scan(list, SCAN_SAVE);
+  // The bodies' graphs, in list order, written from their tables. Their
+  // entities' scans would add nothing: their bodies' scans added their
+  // attributes.
+  std::vector<graph_records> graphs;
+  for (int b = 0; b < top; ++b)
+    if (graph_records g; g.prepare(static_cast<BODY*>(list[b]), b, list)) graphs.push_back(std::move(g));
+  std::sort(graphs.begin(), graphs.end(),
+            [](const graph_records& a, const graph_records& b) { return a.first() < b.first(); });
+  for (auto [i, g] = std::pair{top, graphs.cbegin()}; i < list.count(); ++i) {
+    while (g != graphs.cend() && g->end() <= i) ++g;
+    if (g == graphs.cend() || !g->covers(i)) list[i]->copy_scan(list, SCAN_SAVE);
+  }
   int major = 0, minor = 0;
   api_get_save_version(major, minor);
   option_header* stamp = find_option("save_timestamp");
@@ -267,9 +264,15 @@ void save_list(record_writer& w, bool text, const ENTITY_LIST& entities) {
   set_save_context(&ctx);
   g_binary_blocks = !text;
   try {
+    auto g = graphs.cbegin();
     for (int i = 0; i < list.count(); ++i) {
-      list[i]->save(list);
-      w.record(ctx.current);
+      while (g != graphs.cend() && g->end() <= i) ++g;
+      if (g != graphs.cend() && g->covers(i)) {
+        g->write(i, w);
+      } else {
+        list[i]->save(list);
+        w.record(ctx.current);
+      }
     }
   } catch (...) {
     set_save_context(nullptr);
@@ -293,353 +296,5 @@ outcome api_save_entity_list_file(BinaryFile* file, const ENTITY_LIST& entities)
     if (!file) raise_api_error(0);
     record_writer w(file);
     save_list(w, false, entities);
-  });
-}
-
-// --- restore ----------------------------------------------------------------------------
-
-namespace {
-enum kernel_kind { K_NONE, K_BODY, K_LUMP, K_SHELL, K_FACE, K_LOOP, K_COEDGE, K_EDGE, K_VERTEX, K_WIRE, K_TRANSFORM };
-
-kernel_kind kind_of(const std::string& type) {
-  static const std::pair<const char*, kernel_kind> kinds[] = {
-      {"coedge", K_COEDGE}, {"edge", K_EDGE}, {"vertex", K_VERTEX}, {"face", K_FACE}, {"loop", K_LOOP},
-      {"body", K_BODY},     {"lump", K_LUMP}, {"shell", K_SHELL},   {"wire", K_WIRE}, {"transform", K_TRANSFORM}};
-  for (const auto& [name, kind] : kinds)
-    if (type == name) return kind;
-  return K_NONE;
-}
-
-// The registered class for a composed attribute type ("color-vemto-attrib"):
-// the most derived name the registry knows.
-restore_fn find_restore(const std::string& type) {
-  std::vector<std::string> names;
-  size_t p = 0;
-  for (size_t q; (q = type.find('-', p)) != std::string::npos; p = q + 1) names.push_back(type.substr(p, q - p));
-  names.push_back(type.substr(p));
-  if (names.back() != "attrib") return nullptr;
-  restore_fn fn = nullptr;
-  restore_def* list = ATTRIB_subclasses;
-  for (int i = static_cast<int>(names.size()) - 2; i >= 0; --i) {
-    restore_def* d = list;
-    while (d && names[i] != d->name()) d = d->next();
-    if (!d) break;
-    if (d->restore()) fn = d->restore();
-    list = d->subclasses();
-  }
-  return fn;
-}
-
-// What a topology record says about its entity.
-struct topo_info {
-  kernel_kind kind = K_NONE;
-  int owner = -1;  // record index: the body (face, edge, vertex, lump via chain), face (loop), owner (coedge)
-  int slot = -1;   // sub-shape slot (face, edge, vertex) or ordinal (loop)
-  int edge = -1;   // coedge's edge
-  int sense = 0;
-  int sides = 0, cont = 0;
-  int transform = -1;
-  int hide_seams = 0;
-  std::string block;
-};
-
-int record_index(ENTITY* encoded, int count) {
-  int i = ptr_to_index(encoded);
-  if (i < -1 || i >= count) savres(4);
-  return i;
-}
-
-// Claims for a restored body: the entities made from its records.
-class restore_claims : public graph_claims {
- public:
-  // By sub-shape slot; a slot outside [0, record count) is never claimed.
-  std::vector<FACE*> faces;
-  std::vector<EDGE*> edges;
-  std::vector<VERTEX*> vertices;
-  std::vector<LUMP*> lumps;
-  std::vector<SHELL*> shells;
-  std::vector<WIRE*> wires;
-  loop_claims<LOOP*> loops;
-  coedge_claims<COEDGE*> coedges;
-  LUMP* lump(int i, ENTITY*) override { return i < (int)lumps.size() ? lumps[i] : nullptr; }
-  SHELL* shell(int i, ENTITY*) override { return i < (int)shells.size() ? shells[i] : nullptr; }
-  WIRE* wire(int i, EDGE*) override { return i < (int)wires.size() ? wires[i] : nullptr; }
-  FACE* face(int i) override { return get(faces, i); }
-  EDGE* edge(int i) override { return get(edges, i); }
-  VERTEX* vertex(int i) override { return get(vertices, i); }
-  int hidden(int i) override { return get(edges, i) ? 0 : 1; }
-  LOOP* loop(FACE* f, int ordinal) override {
-    auto it = loops.find({f, ordinal});
-    return it == loops.end() ? nullptr : it->second;
-  }
-  COEDGE* coedge(ENTITY* owner, EDGE* e, REVBIT sense) override {
-    auto it = coedges.find({owner, e, sense});
-    return it == coedges.end() ? nullptr : it->second;
-  }
-
- private:
-  template <class T>
-  static T* get(const std::vector<T*>& m, int i) {
-    return i >= 0 && i < static_cast<int>(m.size()) ? m[i] : nullptr;
-  }
-
- public:
-  template <class T>
-  static void put(std::vector<T*>& m, int slot, T* e, int limit) {
-    if (slot < 0 || slot >= limit) return;
-    if (slot >= static_cast<int>(m.size())) m.resize(slot + 1, nullptr);
-    m[slot] = e;
-  }
-};
-
-TopoDS_Shape read_shape(std::string&& block, bool binary) {
-  TopoDS_Shape shape;
-  if (block.empty()) return shape;
-  std::istringstream s(std::move(block));
-  occt_guard([&] {
-    if (binary)
-      BinTools::Read(shape, s);
-    else {
-      BRep_Builder b;
-      BRepTools::Read(shape, s, b);
-    }
-  });
-  if (shape.IsNull()) savres(5);
-  return shape;
-}
-
-// Entities made by one restore; those not bound to a body at the end go.
-struct made_entities {
-  std::vector<ENTITY*> topology;
-  ~made_entities() {
-    for (ENTITY* e : topology)
-      if (!static_cast<TOPOLOGY*>(e)->owning_body()) entity_store::destroy(e);
-  }
-};
-
-ENTITY* make_topology(kernel_kind k) {
-  switch (k) {
-    case K_LUMP:
-      return new LUMP;
-    case K_SHELL:
-      return new SHELL;
-    case K_FACE:
-      return new FACE;
-    case K_LOOP:
-      return new LOOP;
-    case K_COEDGE:
-      return new COEDGE;
-    case K_EDGE:
-      return new EDGE;
-    case K_VERTEX:
-      return new VERTEX;
-    case K_WIRE:
-      return new WIRE;
-    default:
-      return nullptr;
-  }
-}
-
-void restore_list(record_reader& reader, bool text, ENTITY_LIST& out) {
-  record_reader::header_info h;
-  if (!reader.header(h)) raise_api_error(0);  // no more data
-  if (!accepted_save_version(h.version)) savres(6);
-  if (h.records < 0 || h.top_count < 0 || h.top_count > h.records || !(h.units > 0)) savres(0);
-
-  // Phase 1: an entity for every record, as the records are read. Indices
-  // are checked against the record count the header gives, and the count
-  // against the records found.
-  int n = h.records;
-  std::vector<ENTITY*> ents;
-  std::vector<topo_info> info;
-  made_entities made;
-  // Transforms no body took go with the restore, however it ends.
-  struct transform_guard {
-    std::vector<ENTITY*>& ents;
-    std::vector<topo_info>& info;
-    ~transform_guard() {
-      for (size_t i = 0; i < ents.size(); ++i)
-        if (info[i].kind == K_TRANSFORM && ents[i]) entity_store::destroy(ents[i]);
-    }
-  } transforms{ents, info};
-  std::vector<ATTRIB*> attribs;
-  option_header* lose_unknown = find_option("lose_unknown_entities_on_restore");
-  restore_context ctx;
-  set_restore_context(&ctx);
-  stream_record record;
-  try {
-    for (int i = 0; reader.record(record); ++i) {
-      if (i >= n) savres(0);
-      ents.push_back(nullptr);
-      info.emplace_back();
-      ctx.current = &record;
-      ctx.next = 0;
-      kernel_kind k = kind_of(record.type);
-      topo_info& t = info[i];
-      t.kind = k;
-      switch (k) {
-        case K_BODY:
-          ents[i] = new BODY;
-          t.transform = record_index(read_ptr(), n);
-          t.hide_seams = read_int();
-          {
-            std::string check = read_string();
-            t.block = take_block(record);
-            if (check != block_check(t.block)) savres(5);
-          }
-          if (i >= h.top_count) savres(0);  // bodies are the list's own entities
-          break;
-        case K_TRANSFORM: {
-          auto* tr = new TRANSFORM;
-          ents[i] = tr;
-          tr->restore_common();
-          break;
-        }
-        case K_LUMP:
-        case K_SHELL:
-        case K_WIRE:
-          t.owner = record_index(read_ptr(), n);
-          break;
-        case K_FACE:
-          t.owner = record_index(read_ptr(), n);
-          t.slot = read_int();
-          t.sides = read_int();
-          t.cont = read_int();
-          break;
-        case K_LOOP:
-          t.owner = record_index(read_ptr(), n);
-          t.slot = read_int();
-          break;
-        case K_COEDGE:
-          t.owner = record_index(read_ptr(), n);
-          t.edge = record_index(read_ptr(), n);
-          t.sense = read_int();
-          break;
-        case K_EDGE:
-        case K_VERTEX:
-          t.owner = record_index(read_ptr(), n);
-          t.slot = read_int();
-          break;
-        case K_NONE: {
-          restore_fn fn = find_restore(record.type);
-          ENTITY* e = fn ? fn() : nullptr;
-          auto* a = dynamic_cast<ATTRIB*>(e);
-          if (e && !a) {
-            destroy_entity(e);
-            e = nullptr;
-          }
-          if (!a && !(lose_unknown && lose_unknown->on())) savres(3);
-          ents[i] = a;
-          if (a) attribs.push_back(a);
-          break;
-        }
-      }
-      if (k != K_BODY && k != K_TRANSFORM && k != K_NONE) {
-        ents[i] = make_topology(k);
-        made.topology.push_back(ents[i]);
-      }
-    }
-  } catch (...) {
-    set_restore_context(nullptr);
-    throw;
-  }
-  set_restore_context(nullptr);
-  if (static_cast<int>(ents.size()) != n) savres(0);
-
-  // Phase 2: pointers, then each body bound to its shape.
-  pointer_array array(ents.data(), n);
-  std::unordered_map<int, restore_claims> claims;  // by body record
-  auto body_record = [&](int i, kernel_kind want) {
-    if (i < 0 || info[i].kind != want) savres(4);
-    return i;
-  };
-  auto lump_body = [&](int lump) { return body_record(info[body_record(lump, K_LUMP)].owner, K_BODY); };
-  for (int i = 0; i < n; ++i) {
-    const topo_info& t = info[i];
-    switch (t.kind) {
-      case K_LUMP:
-        claims[body_record(t.owner, K_BODY)].lumps.push_back(static_cast<LUMP*>(ents[i]));
-        break;
-      case K_SHELL:
-        claims[lump_body(t.owner)].shells.push_back(static_cast<SHELL*>(ents[i]));
-        break;
-      case K_WIRE:
-        claims[body_record(t.owner, K_BODY)].wires.push_back(static_cast<WIRE*>(ents[i]));
-        break;
-      case K_FACE:
-        restore_claims::put(claims[body_record(t.owner, K_BODY)].faces, t.slot, static_cast<FACE*>(ents[i]), n);
-        break;
-      case K_EDGE:
-        restore_claims::put(claims[body_record(t.owner, K_BODY)].edges, t.slot, static_cast<EDGE*>(ents[i]), n);
-        break;
-      case K_VERTEX:
-        restore_claims::put(claims[body_record(t.owner, K_BODY)].vertices, t.slot, static_cast<VERTEX*>(ents[i]), n);
-        break;
-      case K_LOOP: {
-        int face = body_record(t.owner, K_FACE);
-        claims[info[face].owner].loops[{static_cast<FACE*>(ents[face]), t.slot}] = static_cast<LOOP*>(ents[i]);
-        break;
-      }
-      case K_COEDGE: {
-        int owner = t.owner;
-        if (owner < 0 || (info[owner].kind != K_LOOP && info[owner].kind != K_WIRE)) savres(4);
-        int edge = body_record(t.edge, K_EDGE);
-        if (t.sense != FORWARD && t.sense != REVERSED) savres(2);
-        claims[info[edge].owner].coedges[{ents[owner], static_cast<EDGE*>(ents[edge]), static_cast<REVBIT>(t.sense)}] =
-            static_cast<COEDGE*>(ents[i]);
-        break;
-      }
-      default:
-        break;
-    }
-  }
-  for (ATTRIB* a : attribs) a->fix_pointers(array, SCAN_SAVE);
-  for (int i = 0; i < n; ++i) {
-    if (info[i].kind != K_BODY) continue;
-    auto* body = static_cast<BODY*>(ents[i]);
-    TopoDS_Shape shape = read_shape(std::move(info[i].block), !text);
-    rep_of(body).hide_fresh_seams = info[i].hide_seams != 0;
-    std::vector<ENTITY*> dropped;
-    body_builder::build(body, shape, claims[i], dropped);
-    if (int tr = info[i].transform; tr >= 0) {
-      if (info[tr].kind != K_TRANSFORM || !ents[tr]) savres(4);
-      body_builder::set_transform(body, static_cast<TRANSFORM*>(ents[tr]));
-      ents[tr] = nullptr;  // the body has it now
-    }
-    for (int f = 0; f < n; ++f)
-      if (info[f].kind == K_FACE && info[f].owner == i && static_cast<FACE*>(ents[f])->owning_body() == body)
-        static_cast<FACE*>(ents[f])->set_sides(info[f].sides, info[f].cont);
-  }
-  // Every topology record must have found its sub-shape.
-  for (ENTITY* e : made.topology)
-    if (!static_cast<TOPOLOGY*>(e)->owning_body()) savres(5);
-  for (ATTRIB* a : attribs) {
-    attach_restored_attrib(a);
-    if (!a->owner()) a->lose();  // an attribute of nothing
-  }
-  FileInfo fi;
-  fi.set_product_id(h.product.c_str());
-  fi.set_units(h.units);
-  set_read_file_info(fi);
-  for (int i = 0; i < h.top_count; ++i)
-    if (ents[i]) out.add(ents[i]);
-}
-}  // namespace
-
-outcome api_restore_entity_list(FILE* file, bool text, ENTITY_LIST& list) {
-  return api_call("api_restore_entity_list", bb_normal, [&] {
-    if (!file) raise_api_error(0);
-    g_binary_blocks = !text;
-    record_reader reader(file, text);
-    restore_list(reader, text, list);
-  });
-}
-
-outcome api_restore_entity_list_file(BinaryFile* file, ENTITY_LIST& list) {
-  return api_call("api_restore_entity_list_file", bb_normal, [&] {
-    if (!file) raise_api_error(0);
-    g_binary_blocks = true;
-    record_reader reader(file);
-    restore_list(reader, false, list);
   });
 }

@@ -70,17 +70,22 @@ void record_writer::put_bytes(const void* p, size_t n) {
 }
 void record_writer::put_tag(char tag) { put_bytes(&tag, 1); }
 // Integers as zigzag varints: small values take one byte.
-void record_writer::put_int(long long v) {
-  uint64_t z = (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63);
-  unsigned char b[10];
+void record_writer::put_varint(long long v) { tagged_varint(0, v, false); }
+void record_writer::tagged_varint(char tag, long long v, bool tagged) {
+  char b[11];
   int n = 0;
+  if (tagged) b[n++] = tag;
+  uint64_t z = (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63);
   do {
-    b[n] = static_cast<unsigned char>(z & 0x7f);
+    unsigned char c = static_cast<unsigned char>(z & 0x7f);
     z >>= 7;
-    if (z) b[n] |= 0x80;
-    ++n;
+    b[n++] = static_cast<char>(z ? c | 0x80 : c);
   } while (z);
-  put_bytes(b, n);
+  buf_.append(b, n);
+}
+void record_writer::put_int(long long v) {
+  put_varint(v);
+  if (buf_.size() >= (1 << 16)) flush();
 }
 void record_writer::put_real(double d) {
   if (stream_) {  // a number on its own, so that the stream may reverse its bytes
@@ -119,78 +124,109 @@ void record_writer::header(int version, int records, int top_count, const std::s
   put_real(units);
 }
 
-void record_writer::record(const stream_record& r) {
-  if (!text_) {
-    // A type's name is written once; later records give its number.
-    put_tag(T_TYPE);
-    auto it = types_.find(r.type);
-    if (it != types_.end()) {
-      put_int(it->second);
-    } else {
-      int id = static_cast<int>(types_.size());
-      types_.emplace(r.type, id);
-      put_int(id);
-      put_string(r.type);
-    }
-    for (const stream_field& f : r.fields) switch (f.kind) {
-        case stream_field::INT:
-          put_tag(T_INT), put_int(f.i);
-          break;
-        case stream_field::REAL:
-          put_tag(T_REAL), put_real(f.d);
-          break;
-        case stream_field::STRING:
-          put_tag(T_STRING), put_string(f.s);
-          break;
-        case stream_field::LOGICAL:
-          put_tag(T_LOGICAL), put_int(f.i);
-          break;
-        case stream_field::POINTER:
-          put_tag(T_POINTER), put_int(f.i);
-          break;
-        case stream_field::BLOCK:
-          put_tag(T_BLOCK), put_string(f.s);
-          break;
-      }
-    put_tag(T_END_RECORD);
+// Records go into the buffer directly, the buffer out once it is large;
+// strings and blocks go through put_bytes, reals to a BinaryFile through
+// put_real.
+void record_writer::begin(const std::string& type) {
+  if (text_) {
+    buf_.append(type);
     return;
   }
-  put(r.type);
+  // A type's name is written once; later records give its number (runs
+  // of records share a type, so the last one is tried first).
+  bool fresh = false;
+  if (last_type_ < 0 || type != last_name_) {
+    auto it = types_.find(type);
+    fresh = it == types_.end();
+    last_type_ = fresh ? static_cast<int>(types_.size()) : it->second;
+    if (fresh) types_.emplace(type, last_type_);
+    last_name_ = type;
+  }
+  tagged_varint(T_TYPE, last_type_, true);
+  if (fresh) put_string(type);
+}
+
+namespace {
+// " <prefix><value>" in the text form.
+template <class T>
+void text_number(std::string& buf, const char* prefix, T v) {
+  char b[48];
+  char* p = b;
+  *p++ = ' ';
+  while (*prefix) *p++ = *prefix++;
+  p = std::to_chars(p, b + sizeof b, v).ptr;
+  buf.append(b, p - b);
+}
+}  // namespace
+
+void record_writer::integer(long long v) {
+  if (text_) return text_number(buf_, "", v);
+  tagged_varint(T_INT, v, true);
+}
+
+void record_writer::pointer(long long index) {
+  if (text_) return text_number(buf_, "$", index);
+  tagged_varint(T_POINTER, index, true);
+}
+
+void record_writer::real(double d) {
+  if (text_) return text_number(buf_, "", d);
+  if (stream_) {
+    put_tag(T_REAL), put_real(d);
+    return;
+  }
+  buf_.push_back(T_REAL);
+  buf_.append(reinterpret_cast<const char*>(&d), sizeof d);
+}
+
+void record_writer::end_record() {
+  if (text_)
+    buf_.append(" #\n", 3);
+  else
+    buf_.push_back(T_END_RECORD);
+  if (buf_.size() >= (1 << 16)) flush();
+}
+
+void record_writer::record(const stream_record& r) {
+  begin(r.type);
   const std::string* block = nullptr;
-  char buf[48];
-  for (const stream_field& f : r.fields) {
-    char* p = buf;
-    *p++ = ' ';
-    char* end = buf + sizeof buf;
-    switch (f.kind) {
+  for (const stream_field& f : r.fields) switch (f.kind) {
       case stream_field::INT:
-        p = std::to_chars(p, end, f.i).ptr;
+        integer(f.i);
         break;
       case stream_field::REAL:
-        p = std::to_chars(p, end, f.d).ptr;
-        break;
-      case stream_field::STRING:
-        *p++ = '@';
-        p = std::to_chars(p, end, f.s.size()).ptr;
-        *p++ = ' ';
-        break;
-      case stream_field::LOGICAL:
-        *p++ = f.s.empty() ? 'F' : f.s[0];
+        real(f.d);
         break;
       case stream_field::POINTER:
-        *p++ = '$';
-        p = std::to_chars(p, end, f.i).ptr;
+        pointer(f.i);
+        break;
+      case stream_field::LOGICAL:
+        if (text_) {
+          buf_.push_back(' ');
+          buf_.push_back(f.s.empty() ? 'F' : f.s[0]);
+        } else {
+          tagged_varint(T_LOGICAL, f.i, true);
+        }
+        break;
+      case stream_field::STRING:
+        if (text_) {
+          text_number(buf_, "@", f.s.size());
+          buf_.push_back(' ');
+          put(f.s);
+        } else {
+          put_tag(T_STRING), put_string(f.s);
+        }
         break;
       case stream_field::BLOCK:
-        *p++ = '&';
-        p = std::to_chars(p, end, f.s.size()).ptr;
-        block = &f.s;
+        if (text_) {
+          text_number(buf_, "&", f.s.size());
+          block = &f.s;
+        } else {
+          put_tag(T_BLOCK), put_string(f.s);
+        }
         break;
     }
-    put_bytes(buf, p - buf);
-    if (f.kind == stream_field::STRING) put(f.s);
-  }
-  put(" #\n");
+  end_record();
   if (block) {
     put(*block);
     put("\n");
@@ -214,8 +250,7 @@ void record_reader::fail(int code) { savres(code); }
 
 record_reader::~record_reader() { std::free(line_buf_); }
 
-int record_reader::get() {
-  if (!stream_) return getc_unlocked(file_);
+int record_reader::get_from_stream() {
   unsigned char c;
   return read_raw(&c, 1) == 1 ? c : EOF;
 }
@@ -339,25 +374,48 @@ bool record_reader::header(header_info& h) {
   return true;
 }
 
-bool record_reader::text_line_fields(const std::string& line, stream_record& r) {
-  const char* s = line.data();
-  const char* end = s + line.size();
-  auto next_token = [&](const char*& b, const char*& e) {
-    while (s < end && *s == ' ') ++s;
-    b = s;
-    while (s < end && *s != ' ') ++s;
-    e = s;
-  };
-  const char *b, *e;
-  next_token(b, e);
-  r.type.assign(b, e);
-  if (r.type == end_marker) return false;
-  if (r.type.empty()) fail(2);
-  for (;;) {
+// A record is read field by field: begin() takes its type, next() each
+// field, end_fields() reads what follows the fields of a text record (the
+// bytes of its blocks); record() reads a whole record in the same steps.
+bool record_reader::begin(std::string& type) {
+  type.clear();
+  blocks_.clear();
+  if (text_) {
+    const std::string& l = line();
+    cur_ = l.data();
+    end_ = cur_ + l.size();
+    const char *b, *e;
+    next_token(b, e);
+    type.assign(b, e);
+    if (type == end_marker) return false;
+    if (type.empty()) fail(2);
+    return true;
+  }
+  int tag = get();
+  if (tag == EOF) fail(1);
+  if (tag == T_END_DATA) return false;
+  if (tag != T_TYPE) fail(2);
+  long long id = get_int();
+  if (id < 0 || id > static_cast<long long>(types_.size())) fail(2);
+  if (id == static_cast<long long>(types_.size())) types_.push_back(get_string());
+  type = types_[id];
+  return true;
+}
+
+void record_reader::next_token(const char*& b, const char*& e) {
+  while (cur_ < end_ && *cur_ == ' ') ++cur_;
+  b = cur_;
+  while (cur_ < end_ && *cur_ != ' ') ++cur_;
+  e = cur_;
+}
+
+bool record_reader::next(stream_field& f) {
+  f.s.clear();
+  if (text_) {
+    const char *b, *e;
     next_token(b, e);
     if (b == e) fail(2);  // a record ends with "#"
-    if (e - b == 1 && *b == '#') break;
-    stream_field f{};
+    if (e - b == 1 && *b == '#') return false;
     long long n = 0;
     if (*b == '$') {
       f.kind = stream_field::POINTER;
@@ -365,14 +423,15 @@ bool record_reader::text_line_fields(const std::string& line, stream_record& r) 
     } else if (*b == '@') {
       f.kind = stream_field::STRING;
       if (!parse_ll(b + 1, e, n) || n < 0) fail(2);
-      ++s;
-      if (s + n > end) fail(2);
-      f.s.assign(s, n);
-      s += n;
+      ++cur_;
+      if (n > end_ - cur_) fail(2);
+      f.s.assign(cur_, n);
+      cur_ += n;
     } else if (*b == '&') {
       f.kind = stream_field::BLOCK;
       if (!parse_ll(b + 1, e, n) || n < 0 || n > (1LL << 40)) fail(2);
       f.i = n;
+      blocks_.push_back(static_cast<size_t>(n));
     } else if (e - b == 1 && (*b == 'T' || *b == 'F')) {
       f.kind = stream_field::LOGICAL;
       f.s.assign(1, *b);
@@ -383,61 +442,64 @@ bool record_reader::text_line_fields(const std::string& line, stream_record& r) 
       auto res = std::from_chars(b, e, f.d);
       if (res.ec != std::errc() || res.ptr != e) fail(2);
     }
-    r.fields.push_back(std::move(f));
-  }
-  return true;
-}
-
-bool record_reader::record(stream_record& r) {
-  r.type.clear();
-  r.fields.clear();
-  if (text_) {
-    if (!text_line_fields(line(), r)) return false;
-    for (stream_field& f : r.fields)
-      if (f.kind == stream_field::BLOCK) {
-        f.s = get_bytes(static_cast<size_t>(f.i));
-        if (get() != '\n') fail(2);
-      }
     return true;
   }
   int tag = get();
   if (tag == EOF) fail(1);
-  if (tag == T_END_DATA) return false;
-  if (tag != T_TYPE) fail(2);
-  long long id = get_int();
-  if (id < 0 || id > static_cast<long long>(types_.size())) fail(2);
-  if (id == static_cast<long long>(types_.size())) types_.push_back(get_string());
-  r.type = types_[id];
-  for (;;) {
-    tag = get();
-    if (tag == EOF) fail(1);
-    if (tag == T_END_RECORD) break;
-    stream_field f{};
-    switch (tag) {
-      case T_INT:
-        f.kind = stream_field::INT, f.i = get_int();
-        break;
-      case T_REAL:
-        f.kind = stream_field::REAL, f.d = get_real();
-        break;
-      case T_STRING:
-        f.kind = stream_field::STRING, f.s = get_string();
-        break;
-      case T_LOGICAL:
-        f.kind = stream_field::LOGICAL;
-        f.s.assign(1, get_int() ? 'T' : 'F');
-        break;
-      case T_POINTER:
-        f.kind = stream_field::POINTER, f.i = get_int();
-        break;
-      case T_BLOCK:
-        f.kind = stream_field::BLOCK, f.s = get_string();
-        break;
-      default:
-        fail(2);
-    }
-    r.fields.push_back(std::move(f));
+  switch (tag) {
+    case T_END_RECORD:
+      return false;
+    case T_INT:
+      f.kind = stream_field::INT, f.i = get_int();
+      break;
+    case T_REAL:
+      f.kind = stream_field::REAL, f.d = get_real();
+      break;
+    case T_STRING:
+      f.kind = stream_field::STRING, f.s = get_string();
+      break;
+    case T_LOGICAL:
+      f.kind = stream_field::LOGICAL;
+      f.s.assign(1, get_int() ? 'T' : 'F');
+      break;
+    case T_POINTER:
+      f.kind = stream_field::POINTER, f.i = get_int();
+      break;
+    case T_BLOCK:
+      f.kind = stream_field::BLOCK, f.s = get_string();
+      break;
+    default:
+      fail(2);
   }
+  return true;
+}
+
+void record_reader::end_fields(std::vector<stream_field>* fields) {
+  if (blocks_.empty()) return;
+  size_t k = 0;
+  for (size_t n : blocks_) {
+    std::string bytes = get_bytes(n);
+    if (get() != '\n') fail(2);
+    if (!fields) continue;
+    while (k < fields->size() && (*fields)[k].kind != stream_field::BLOCK) ++k;
+    if (k < fields->size()) (*fields)[k++].s = std::move(bytes);
+  }
+  blocks_.clear();
+}
+
+void record_reader::rest(stream_record& r) {
+  size_t used = 0;  // the record's fields are reused from the last record
+  for (;; ++used) {
+    if (used == r.fields.size()) r.fields.emplace_back();
+    if (!next(r.fields[used])) break;
+  }
+  r.fields.resize(used);
+  end_fields(&r.fields);
+}
+
+bool record_reader::record(stream_record& r) {
+  if (!begin(r.type)) return false;
+  rest(r);
   return true;
 }
 
@@ -448,16 +510,26 @@ stream_record& out() {
   if (!g_save || !g_save->in_record) savres(8);
   return g_save->current;
 }
-void add(stream_field f) { out().fields.push_back(std::move(f)); }
+// The next field of the record, its slot (and string's storage) reused.
+stream_field& add(stream_field::kind_t kind) {
+  std::vector<stream_field>& fields = out().fields;
+  if (g_save->used == fields.size()) fields.emplace_back();
+  stream_field& f = fields[g_save->used++];
+  f.kind = kind;
+  f.s.clear();
+  return f;
+}
 }  // namespace
 
-void write_int(int value) { add({stream_field::INT, value, 0, {}}); }
-void write_long(long value) { add({stream_field::INT, value, 0, {}}); }
-void write_real(double value) { add({stream_field::REAL, 0, value, {}}); }
+void write_int(int value) { add(stream_field::INT).i = value; }
+void write_long(long value) { add(stream_field::INT).i = value; }
+void write_real(double value) { add(stream_field::REAL).d = value; }
 void write_logical(bool value, const char*, const char*) {
-  add({stream_field::LOGICAL, value ? 1 : 0, 0, value ? "T" : "F"});
+  stream_field& f = add(stream_field::LOGICAL);
+  f.i = value ? 1 : 0;
+  f.s.assign(1, value ? 'T' : 'F');
 }
-void write_string(const char* text) { add({stream_field::STRING, 0, 0, text ? text : ""}); }
+void write_string(const char* text) { add(stream_field::STRING).s = text ? text : ""; }
 void write_position(const position& p) {
   for (int i = 0; i < 3; ++i) write_real(p.coordinate(i));
 }
@@ -468,8 +540,8 @@ void write_interval(const interval& i) {
   write_real(i.start_pt());
   write_real(i.end_pt());
 }
-void write_ptr(const ENTITY* e, ENTITY_LIST& list) { add({stream_field::POINTER, e ? list.lookup(e) : -1, 0, {}}); }
-void write_block(std::string bytes) { add({stream_field::BLOCK, 0, 0, std::move(bytes)}); }
+void write_ptr(const ENTITY* e, ENTITY_LIST& list) { add(stream_field::POINTER).i = e ? list.lookup(e) : -1; }
+void write_block(std::string bytes) { add(stream_field::BLOCK).s = std::move(bytes); }
 
 void write_id_level(const char* name, int level) {
   out();
@@ -479,22 +551,27 @@ void write_id_level(const char* name, int level) {
 void ENTITY::save_begin(int) const {
   if (!g_save) savres(8);
   g_save->current.type.clear();
-  g_save->current.fields.clear();
+  g_save->used = 0;
   g_save->levels.clear();
   g_save->in_record = true;
 }
 
 void ENTITY::save_end(ENTITY_LIST&) const {
   if (!g_save || !g_save->in_record) savres(8);
-  // The type: level names, most derived first.
-  auto levels = g_save->levels;
-  std::stable_sort(levels.begin(), levels.end(), [](auto& a, auto& b) { return a.first > b.first; });
-  std::string type;
-  for (auto& [level, name] : levels) {
-    if (!type.empty()) type += '-';
-    type += name;
+  // The type: level names, most derived first (most records have one).
+  auto& levels = g_save->levels;
+  std::string& type = g_save->current.type;
+  if (levels.size() == 1 && *levels[0].second) {
+    type = levels[0].second;
+  } else {
+    std::stable_sort(levels.begin(), levels.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    for (auto& [level, name] : levels) {
+      if (!type.empty()) type += '-';
+      type += name;
+    }
+    if (type.empty()) type = type_name();
   }
-  g_save->current.type = type.empty() ? type_name() : type;
+  g_save->current.fields.resize(g_save->used);
   g_save->in_record = false;
 }
 
@@ -538,6 +615,7 @@ interval read_interval() {
 ENTITY* read_ptr() {
   const stream_field& f = in(stream_field::POINTER);
   if (f.i < -1 || f.i > INT32_MAX) savres(4);
+  if (g_restore->pointers && f.i >= 0) g_restore->pointers->push_back(static_cast<int>(f.i));
   return index_to_ptr(static_cast<int>(f.i));
 }
 const std::string& read_block() { return in(stream_field::BLOCK).s; }

@@ -37,6 +37,12 @@ class record_writer {
   void header(int version, int records, int top_count, const std::string& product, double units,
               const std::string& date);
   void record(const stream_record& r);
+  // A record field by field, as record() writes one with these fields.
+  void begin(const std::string& type);
+  void integer(long long v);
+  void pointer(long long index);
+  void real(double d);
+  void end_record();
   void end();
 
  private:
@@ -45,9 +51,13 @@ class record_writer {
   void flush();
   std::string buf_;  // written out in large pieces
   std::unordered_map<std::string, int> types_;
+  std::string last_name_;  // the type of the last record, numbered last_type_
+  int last_type_ = -1;
   void put_bytes(const void* p, size_t n);
   void put_tag(char tag);
   void put_int(long long v);
+  void put_varint(long long v);  // into the buffer, not flushed
+  void tagged_varint(char tag, long long v, bool tagged);  // the tag (when tagged) and v
   void put_real(double d);
   void put_string(const std::string& s);
   // Writes bytes to the file or the stream; false for a short file write.
@@ -76,12 +86,25 @@ class record_reader {
   bool header(header_info& h);
   // False at the end marker.
   bool record(stream_record& r);
+  // A record field by field, as record() reads it: begin() gives its type
+  // (false at the end marker), next() each field (false after the last),
+  // then end_fields() reads the bytes of the blocks a text record holds,
+  // into fields when given (the record's fields, in order).
+  bool begin(std::string& type);
+  bool next(stream_field& f);
+  void end_fields(std::vector<stream_field>* fields = nullptr);
+  // The fields after begin(), and the bytes of the blocks, into r.
+  void rest(stream_record& r);
 
  private:
-  int get();
+  int get() { return stream_ ? get_from_stream() : getc_unlocked(file_); }
+  int get_from_stream();
   const std::string& line();
   void fail(int code);
-  bool text_line_fields(const std::string& line, stream_record& r);
+  void next_token(const char*& b, const char*& e);
+  const char* cur_ = nullptr;  // the text record's line, what is left of it
+  const char* end_ = nullptr;
+  std::vector<size_t> blocks_;  // sizes of the blocks a text record names
   std::vector<std::string> types_;
   char* line_buf_ = nullptr;
   size_t line_cap_ = 0;
@@ -101,13 +124,16 @@ class record_reader {
 // The record being written or read; the field functions of savestream.h
 // work on it.
 struct save_context {
-  stream_record current;
+  stream_record current;  // its fields are reused from record to record
+  size_t used = 0;        // fields of current written so far
   std::vector<std::pair<int, const char*>> levels;
   bool in_record = false;
 };
 struct restore_context {
   const stream_record* current = nullptr;
   size_t next = 0;
+  // When set, every pointer read is added (as its record index).
+  std::vector<int>* pointers = nullptr;
 };
 save_context* current_save();
 restore_context* current_restore();
@@ -119,6 +145,14 @@ void set_restore_context(restore_context* c);
 // headers and approximation requests give it.
 bool accepted_save_version(int major, int minor);
 bool accepted_save_version(int version);
+
+// The check value written before a body's geometry block: a damaged block
+// is refused before OCCT's reader, which does not stop on damage, sees it.
+// Written: "w" and 16 hex digits of a 64-bit FNV-1a style hash over the
+// block's 8-byte words; files written before hold 16 hex digits of the same
+// hash over its bytes. True when check is either form of the block's.
+std::string block_check(const std::string& block);
+bool block_check_matches(const std::string& check, const std::string& block);
 
 // A raw block of bytes as a field (the geometry of a body).
 void write_block(std::string bytes);

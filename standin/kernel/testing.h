@@ -30,6 +30,10 @@ void record_option_changes(bool on);
 void stored_save_version(int& major, int& minor);
 // Sets or clears a pending interrupt (acis_interrupted()).
 void set_interrupted(bool on);
+// While on, every entity of a saved body writes its own record through its
+// save_common (the literal form of the records written from the body's
+// tables).
+void save_records_literally(bool on);
 // Clears injected faults, the recordings and the interrupt.
 void reset();
 
