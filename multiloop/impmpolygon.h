@@ -12,6 +12,10 @@
 #include "multiloop/loopset.h"
 #include "multiloop/mpolygon.h"
 
+class OvDbAuditInfo;
+class OvDbExtents;
+class OvGeMatrix3d;
+
 class OvDbImpMPolygon {
  public:
   explicit OvDbImpMPolygon(OvDbMPolygon* entity);
@@ -20,6 +24,8 @@ class OvDbImpMPolygon {
   OvDbImpMPolygon& operator=(const OvDbImpMPolygon&) = delete;
 
   virtual OvCmColor patternColor() const { return mPatternColor; }
+  // The pattern colour as the readers and the audit set it.
+  void putPatternColor(const OvCmColor& color) { mPatternColor = color; }
   virtual Vorn::ErrorStatus setPatternColor(const OvCmColor& color);
   virtual double getArea() const;
   virtual double getPerimeter() const;
@@ -52,6 +58,20 @@ class OvDbImpMPolygon {
   Vorn::ErrorStatus createLoopsFromBoundaries(const OvArray<OvDbObjectId>& ids, OvGeIntArray& rejected,
                                               bool excludeCrossing, double tol);
   Vorn::ErrorStatus setLoopDirection(int index, int dir);
+
+  // Transformation, extents, recentring and audit.
+  virtual Vorn::ErrorStatus subTransformBy(const OvGeMatrix3d& transform);
+  virtual Vorn::ErrorStatus subGetGeomExtents(OvDbExtents& extents) const;
+  virtual Vorn::ErrorStatus balanceTree();
+  virtual Vorn::ErrorStatus audit(OvDbAuditInfo* auditInfo);
+
+  // Filing.
+  virtual Vorn::ErrorStatus dwgOutFields(OvDbDwgFiler* filer) const;
+  virtual Vorn::ErrorStatus dwgInFields(OvDbDwgFiler* filer);
+  virtual Vorn::ErrorStatus dxfOutFields(OvDbDxfFiler* filer) const;
+  virtual Vorn::ErrorStatus dxfInFields(OvDbDxfFiler* filer);
+  virtual Vorn::ErrorStatus decomposeForSave(OvDb::OvDbDwgVersion version, OvDbObject*& replaceObject,
+                                             OvDbObjectId& replaceId, int& exchangeXData);
 
  private:
   OvDbHatch mHatch;

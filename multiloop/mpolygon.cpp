@@ -201,3 +201,18 @@ Vorn::ErrorStatus OvDbMPolygon::copyFrom(const OvRxObject* other) {
   mImp->loops().copyRecordsFrom(source->mImp->loops().root());
   return Vorn::eOK;
 }
+
+Vorn::ErrorStatus OvDbMPolygon::balanceTree() { return mImp->balanceTree(); }
+Vorn::ErrorStatus OvDbMPolygon::subTransformBy(const OvGeMatrix3d& transform) { return mImp->subTransformBy(transform); }
+Vorn::ErrorStatus OvDbMPolygon::subGetGeomExtents(OvDbExtents& extents) const {
+  return mImp->subGetGeomExtents(extents);
+}
+Vorn::ErrorStatus OvDbMPolygon::audit(OvDbAuditInfo* auditInfo) { return mImp->audit(auditInfo); }
+Vorn::ErrorStatus OvDbMPolygon::dwgInFields(OvDbDwgFiler* filer) { return mImp->dwgInFields(filer); }
+Vorn::ErrorStatus OvDbMPolygon::dwgOutFields(OvDbDwgFiler* filer) const { return mImp->dwgOutFields(filer); }
+Vorn::ErrorStatus OvDbMPolygon::dxfInFields(OvDbDxfFiler* filer) { return mImp->dxfInFields(filer); }
+Vorn::ErrorStatus OvDbMPolygon::dxfOutFields(OvDbDxfFiler* filer) const { return mImp->dxfOutFields(filer); }
+Vorn::ErrorStatus OvDbMPolygon::decomposeForSave(OvDb::OvDbDwgVersion version, OvDbObject*& replaceObject,
+                                                 OvDbObjectId& replaceId, int& exchangeXData) {
+  return mImp->decomposeForSave(version, replaceObject, replaceId, exchangeXData);
+}

@@ -117,6 +117,8 @@ class OvDbMPolygon : public OvDbEntity {
   virtual Vorn::ErrorStatus appendMPolygonLoop(const OvGePoint2dArray& vertices, const OvGeDoubleArray& bulges,
                                                bool excludeCrossing = true, double tol = 1e-6);
   virtual Vorn::ErrorStatus removeMPolygonLoopAt(int index);
+  // Recentres the offset vector on the loops' box and rebalances the loops.
+  virtual Vorn::ErrorStatus balanceTree();
   virtual Vorn::ErrorStatus balanceDisplay();
   virtual Vorn::ErrorStatus getLoopDirection(int index, loopDir& dir) const;
   virtual Vorn::ErrorStatus setLoopDirection(int index, loopDir dir);
@@ -142,8 +144,20 @@ class OvDbMPolygon : public OvDbEntity {
 
   Vorn::ErrorStatus copyFrom(const OvRxObject* other) override;
 
+  Vorn::ErrorStatus audit(OvDbAuditInfo* auditInfo) override;
+  Vorn::ErrorStatus dwgInFields(OvDbDwgFiler* filer) override;
+  Vorn::ErrorStatus dwgOutFields(OvDbDwgFiler* filer) const override;
+  Vorn::ErrorStatus dxfInFields(OvDbDxfFiler* filer) override;
+  Vorn::ErrorStatus dxfOutFields(OvDbDxfFiler* filer) const override;
+  Vorn::ErrorStatus decomposeForSave(OvDb::OvDbDwgVersion version, OvDbObject*& replaceObject,
+                                     OvDbObjectId& replaceId, int& exchangeXData) override;
+
   // The implementation, for the module's own code.
   OvDbImpMPolygon* imp() const { return mImp; }
+
+ protected:
+  Vorn::ErrorStatus subTransformBy(const OvGeMatrix3d& transform) override;
+  Vorn::ErrorStatus subGetGeomExtents(OvDbExtents& extents) const override;
 
  private:
   OvDbImpMPolygon* mImp;

@@ -236,6 +236,18 @@ const char* dxfVersionText(OvDb::OvDbDwgVersion version);
 // an ENTITIES section holding the given groups (the output of entities'
 // dxfOut), then EOF.
 std::string dxfDocument(const std::string& entityGroups, OvDb::OvDbDwgVersion version = OvDb::kDwgVersionCurrent);
+// A class entry of the CLASSES section, which describes a custom class whose
+// objects the document holds.
+struct DxfClassEntry {
+  std::string dxfName;      // group 1
+  std::string className;    // group 2
+  std::string application;  // group 3
+  int proxyFlags = 0;       // group 90
+  bool isEntity = true;     // group 281
+};
+// The same with a CLASSES section between the HEADER and the ENTITIES.
+std::string dxfDocument(const std::string& entityGroups, OvDb::OvDbDwgVersion version,
+                        const std::vector<DxfClassEntry>& classes);
 
 // Hooks that ovdbModelerStart, modelerStart and ovdbModelerEnd call instead
 // of the loaded modeler module's modelerInit and modelerTerm; empty: the
