@@ -154,7 +154,9 @@ Vorn::ErrorStatus OvDbImpMPolygon::dxfOutFields(OvDbDxfFiler* filer) const {
   }
   if (newer) {
     mPatternColor.dxfOut(filer, 1);
-  } else if (const int16_t index = mPatternColor.colorIndex(); index != 256 && index != 257) {
+  } else if (const int16_t index = mPatternColor.colorIndex();
+             index != 256 && index != 257 && !mPatternColor.isByBlock()) {
+    // ByLayer, ByBlock and none write no index and read back as ByLayer.
     filer->writeInt32(code(94), index);
   }
   filer->writeVector2d(code(11), mOffset, kP16);

@@ -23,6 +23,11 @@ class MemoryDwgFiler : public OvDbDwgFiler {
   explicit MemoryDwgFiler(OvDb::FilerType type = OvDb::kFileFiler,
                           OvDb::OvDbDwgVersion version = OvDb::kDwgVersionCurrent,
                           OvDb::MaintenanceReleaseVersion maintenance = OvDb::kMReleaseCurrent);
+  // A filer that reads the given bytes (a record written by another memory
+  // filer, or any bytes: malformed ones fail as reads of the wrong type do).
+  MemoryDwgFiler(std::vector<uint8_t> bytes, OvDb::FilerType type,
+                 OvDb::OvDbDwgVersion version = OvDb::kDwgVersionCurrent,
+                 OvDb::MaintenanceReleaseVersion maintenance = OvDb::kMReleaseCurrent);
   ~MemoryDwgFiler() override;
 
   // Back to the first value (the status is kept).
