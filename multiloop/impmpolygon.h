@@ -73,6 +73,11 @@ class OvDbImpMPolygon {
   virtual Vorn::ErrorStatus decomposeForSave(OvDb::OvDbDwgVersion version, OvDbObject*& replaceObject,
                                              OvDbObjectId& replaceId, int& exchangeXData);
 
+  // Drawing and listing.
+  virtual bool subWorldDraw(OvGiWorldDraw* worldDraw) const;
+  virtual Vorn::ErrorStatus getLoopAtGsMarker(int gsMarker, int& loop) const;
+  virtual void subList() const;
+
  private:
   OvDbHatch mHatch;
   OvCmColor mPatternColor;

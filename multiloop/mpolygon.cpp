@@ -216,3 +216,8 @@ Vorn::ErrorStatus OvDbMPolygon::decomposeForSave(OvDb::OvDbDwgVersion version, O
                                                  OvDbObjectId& replaceId, int& exchangeXData) {
   return mImp->decomposeForSave(version, replaceObject, replaceId, exchangeXData);
 }
+bool OvDbMPolygon::subWorldDraw(OvGiWorldDraw* worldDraw) { return mImp->subWorldDraw(worldDraw); }
+void OvDbMPolygon::subList() const { mImp->subList(); }
+Vorn::ErrorStatus OvDbMPolygon::getLoopAtGsMarker(int gsMarker, int& loop) const {
+  return mImp->getLoopAtGsMarker(gsMarker, loop);
+}

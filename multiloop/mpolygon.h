@@ -122,6 +122,9 @@ class OvDbMPolygon : public OvDbEntity {
   virtual Vorn::ErrorStatus balanceDisplay();
   virtual Vorn::ErrorStatus getLoopDirection(int index, loopDir& dir) const;
   virtual Vorn::ErrorStatus setLoopDirection(int index, loopDir dir);
+  // The loop that owns a boundary edge's graphics marker (1, 2, ... across
+  // all loops); eInvalidInput with loop 0 for any other marker.
+  virtual Vorn::ErrorStatus getLoopAtGsMarker(int gsMarker, int& loop) const;
   virtual Vorn::ErrorStatus getChildLoops(int index, OvGeIntArray& children) const;
   virtual int getParentLoop(int index) const;
   virtual int getClosestLoopTo(const OvGePoint3d& point) const;
@@ -154,8 +157,12 @@ class OvDbMPolygon : public OvDbEntity {
 
   // The implementation, for the module's own code.
   OvDbImpMPolygon* imp() const { return mImp; }
+  // The base class's listing, for the implementation.
+  void entityList() const { OvDbEntity::subList(); }
 
  protected:
+  bool subWorldDraw(OvGiWorldDraw* worldDraw) override;
+  void subList() const override;
   Vorn::ErrorStatus subTransformBy(const OvGeMatrix3d& transform) override;
   Vorn::ErrorStatus subGetGeomExtents(OvDbExtents& extents) const override;
 
