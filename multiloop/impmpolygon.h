@@ -78,6 +78,17 @@ class OvDbImpMPolygon {
   virtual Vorn::ErrorStatus getLoopAtGsMarker(int gsMarker, int& loop) const;
   virtual void subList() const;
 
+  // Edges, snapping, grips and explode.
+  virtual OvDbEntity* subSubentPtr(const OvDbFullSubentPath& path) const;
+  virtual Vorn::ErrorStatus subGetOsnapPoints(OvDb::OsnapMode mode, int64_t gsMarker, const OvGePoint3d& pickPoint,
+                                              const OvGePoint3d& lastPoint, const OvGeMatrix3d& viewTransform,
+                                              OvGePoint3dArray& snapPoints, OvDbIntArray& geomIds) const;
+  // Grip points (with the hatch's grip first) or stretch points.
+  Vorn::ErrorStatus collectPoints(OvGePoint3dArray& points, bool grips) const;
+  // Moves grip or stretch points, refusing a move that makes loops cross.
+  Vorn::ErrorStatus movePoints(const OvDbIntArray& indices, const OvGeVector3d& offset, bool grips);
+  virtual Vorn::ErrorStatus subExplode(OvDbVoidPtrArray& entities) const;
+
  private:
   OvDbHatch mHatch;
   OvCmColor mPatternColor;

@@ -221,3 +221,22 @@ void OvDbMPolygon::subList() const { mImp->subList(); }
 Vorn::ErrorStatus OvDbMPolygon::getLoopAtGsMarker(int gsMarker, int& loop) const {
   return mImp->getLoopAtGsMarker(gsMarker, loop);
 }
+OvDbEntity* OvDbMPolygon::subSubentPtr(const OvDbFullSubentPath& path) const { return mImp->subSubentPtr(path); }
+Vorn::ErrorStatus OvDbMPolygon::subGetOsnapPoints(OvDb::OsnapMode mode, int64_t gsMarker, const OvGePoint3d& pickPoint,
+                                                  const OvGePoint3d& lastPoint, const OvGeMatrix3d& viewTransform,
+                                                  OvGePoint3dArray& snapPoints, OvDbIntArray& geomIds) const {
+  return mImp->subGetOsnapPoints(mode, gsMarker, pickPoint, lastPoint, viewTransform, snapPoints, geomIds);
+}
+Vorn::ErrorStatus OvDbMPolygon::subGetGripPoints(OvGePoint3dArray& gripPoints, OvDbIntArray&, OvDbIntArray&) const {
+  return mImp->collectPoints(gripPoints, true);
+}
+Vorn::ErrorStatus OvDbMPolygon::subGetStretchPoints(OvGePoint3dArray& stretchPoints) const {
+  return mImp->collectPoints(stretchPoints, false);
+}
+Vorn::ErrorStatus OvDbMPolygon::subMoveGripPointsAt(const OvDbIntArray& indices, const OvGeVector3d& offset) {
+  return mImp->movePoints(indices, offset, true);
+}
+Vorn::ErrorStatus OvDbMPolygon::subMoveStretchPointsAt(const OvDbIntArray& indices, const OvGeVector3d& offset) {
+  return mImp->movePoints(indices, offset, false);
+}
+Vorn::ErrorStatus OvDbMPolygon::subExplode(OvDbVoidPtrArray& entitySet) const { return mImp->subExplode(entitySet); }

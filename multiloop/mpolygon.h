@@ -165,6 +165,16 @@ class OvDbMPolygon : public OvDbEntity {
   void subList() const override;
   Vorn::ErrorStatus subTransformBy(const OvGeMatrix3d& transform) override;
   Vorn::ErrorStatus subGetGeomExtents(OvDbExtents& extents) const override;
+  Vorn::ErrorStatus subGetGripPoints(OvGePoint3dArray& gripPoints, OvDbIntArray& osnapModes,
+                                     OvDbIntArray& geomIds) const override;
+  Vorn::ErrorStatus subMoveGripPointsAt(const OvDbIntArray& indices, const OvGeVector3d& offset) override;
+  Vorn::ErrorStatus subGetStretchPoints(OvGePoint3dArray& stretchPoints) const override;
+  Vorn::ErrorStatus subMoveStretchPointsAt(const OvDbIntArray& indices, const OvGeVector3d& offset) override;
+  Vorn::ErrorStatus subGetOsnapPoints(OvDb::OsnapMode mode, int64_t gsMarker, const OvGePoint3d& pickPoint,
+                                      const OvGePoint3d& lastPoint, const OvGeMatrix3d& viewTransform,
+                                      OvGePoint3dArray& snapPoints, OvDbIntArray& geomIds) const override;
+  Vorn::ErrorStatus subExplode(OvDbVoidPtrArray& entitySet) const override;
+  OvDbEntity* subSubentPtr(const OvDbFullSubentPath& path) const override;
 
  private:
   OvDbImpMPolygon* mImp;
