@@ -12,7 +12,14 @@
 #include "multiloop/loopset.h"
 #include "multiloop/mpolygon.h"
 
+class OvDb2dPolyline;
+class OvDb3dPolyline;
 class OvDbAuditInfo;
+class OvDbCurve;
+class OvGeCircArc3d;
+class OvGeLine3d;
+class OvGeLineSeg3d;
+class OvGePlane;
 class OvDbExtents;
 class OvGeMatrix3d;
 
@@ -88,6 +95,32 @@ class OvDbImpMPolygon {
   // Moves grip or stretch points, refusing a move that makes loops cross.
   Vorn::ErrorStatus movePoints(const OvDbIntArray& indices, const OvGeVector3d& offset, bool grips);
   virtual Vorn::ErrorStatus subExplode(OvDbVoidPtrArray& entities) const;
+
+  // Intersection with other entities; plane null for the plain form.
+  Vorn::ErrorStatus intersectWithEntity(const OvDbEntity* other, OvDb::Intersect mode, const OvGePlane* plane,
+                                        OvGePoint3dArray& points, int64_t thisMarker, int64_t otherMarker) const;
+  Vorn::ErrorStatus intersectEdgesWithSegment(OvGeLineSeg3d segment, OvDb::Intersect mode, const OvGePlane* plane,
+                                              OvGePoint3dArray& points) const;
+  // asCircle: the argument is a full circle for every mode.
+  Vorn::ErrorStatus intersectEdgesWithArc(OvGeCircArc3d arc, OvDb::Intersect mode, const OvGePlane* plane,
+                                          OvGePoint3dArray& points, bool asCircle) const;
+  // Points in the shifted frame (without the offset vector).
+  Vorn::ErrorStatus intersectEdgesWithLine(const OvGeLine3d& line, OvGePoint3dArray& points) const;
+  Vorn::ErrorStatus intersect2dPolylineEdges(const OvDb2dPolyline& polyline, OvDb::Intersect mode,
+                                             const OvGePlane* plane, OvGePoint3dArray& points) const;
+  Vorn::ErrorStatus intersect3dPolylineEdges(const OvDb3dPolyline& polyline, OvDb::Intersect mode,
+                                             const OvGePlane* plane, OvGePoint3dArray& points) const;
+  // The 3D arc of a bulged edge from p1 to p2 (entity coordinates with z).
+  static void bulgeArcTo3d(const OvGePoint3d& p1, const OvGePoint3d& p2, double bulge, const OvGeVector3d& normal,
+                           OvGeCircArc3d& arc);
+
+ private:
+  OvGeVector3d shiftVector() const;
+  Vorn::ErrorStatus edgeEntities(std::vector<std::unique_ptr<OvDbEntity>>& edges) const;
+  Vorn::ErrorStatus intersectSplinePath(const OvDbCurve& curve, OvDb::Intersect mode, const OvGePlane* plane,
+                                        OvGePoint3dArray& points) const;
+
+ public:
 
  private:
   OvDbHatch mHatch;

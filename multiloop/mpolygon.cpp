@@ -240,3 +240,12 @@ Vorn::ErrorStatus OvDbMPolygon::subMoveStretchPointsAt(const OvDbIntArray& indic
   return mImp->movePoints(indices, offset, false);
 }
 Vorn::ErrorStatus OvDbMPolygon::subExplode(OvDbVoidPtrArray& entitySet) const { return mImp->subExplode(entitySet); }
+Vorn::ErrorStatus OvDbMPolygon::subIntersectWith(const OvDbEntity* other, OvDb::Intersect type, OvGePoint3dArray& points,
+                                                 int64_t thisGsMarker, int64_t otherGsMarker) const {
+  return mImp->intersectWithEntity(other, type, nullptr, points, thisGsMarker, otherGsMarker);
+}
+Vorn::ErrorStatus OvDbMPolygon::subIntersectWith(const OvDbEntity* other, OvDb::Intersect type,
+                                                 const OvGePlane& projPlane, OvGePoint3dArray& points,
+                                                 int64_t thisGsMarker, int64_t otherGsMarker) const {
+  return mImp->intersectWithEntity(other, type, &projPlane, points, thisGsMarker, otherGsMarker);
+}

@@ -175,6 +175,11 @@ class OvDbMPolygon : public OvDbEntity {
                                       OvGePoint3dArray& snapPoints, OvDbIntArray& geomIds) const override;
   Vorn::ErrorStatus subExplode(OvDbVoidPtrArray& entitySet) const override;
   OvDbEntity* subSubentPtr(const OvDbFullSubentPath& path) const override;
+  Vorn::ErrorStatus subIntersectWith(const OvDbEntity* other, OvDb::Intersect type, OvGePoint3dArray& points,
+                                     int64_t thisGsMarker, int64_t otherGsMarker) const override;
+  Vorn::ErrorStatus subIntersectWith(const OvDbEntity* other, OvDb::Intersect type, const OvGePlane& projPlane,
+                                     OvGePoint3dArray& points, int64_t thisGsMarker,
+                                     int64_t otherGsMarker) const override;
 
  private:
   OvDbImpMPolygon* mImp;

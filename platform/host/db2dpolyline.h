@@ -12,7 +12,7 @@
 #include "host/gevector3d.h"
 
 namespace OvDb {
-enum Poly2dType { k2dSimplePoly = 0, k2dFitCurvePoly = 1, k2dQuadSplinePoly = 2, k2dCubicSplinePoly = 3 };
+enum Poly2dType : int { k2dSimplePoly = 0, k2dFitCurvePoly = 1, k2dQuadSplinePoly = 2, k2dCubicSplinePoly = 3 };
 enum Vertex2dType { k2dVertex = 0, k2dSplineCtlVertex = 1, k2dSplineFitVertex = 2, k2dCurveFitVertex = 3 };
 }  // namespace OvDb
 
@@ -123,6 +123,7 @@ class OvDbObjectIterator {
 
  private:
   friend class OvDb2dPolyline;
+  friend class OvDb3dPolyline;
   explicit OvDbObjectIterator(std::vector<OvDbEntity*> entities);
 
   std::vector<OvDbEntity*> mEntities;
