@@ -18,8 +18,22 @@ bool bulgesPresent(const OvGeDoubleArray& bulges, int n) {
   return false;
 }
 
-bool isExcluded(OvDbMPolygonLoopSet& loops, int i) {
-  const OvDbMPolygonLoop* record = loops.loopAt(i);
+namespace {
+void collect(const OvDbMPolygonLoop& record, std::vector<const OvDbMPolygonLoop*>& out) {
+  for (const OvDbMPolygonLoop* child : record.children) {
+    if (child->loopIndex >= 0 && child->loopIndex < static_cast<int>(out.size())) out[child->loopIndex] = child;
+    collect(*child, out);
+  }
+}
+}  // namespace
+
+std::vector<const OvDbMPolygonLoop*> recordsByIndex(OvDbMPolygonLoopSet& loops) {
+  std::vector<const OvDbMPolygonLoop*> out(static_cast<size_t>(loops.countLoops()), nullptr);
+  collect(loops.root(), out);
+  return out;
+}
+
+bool isExcluded(const OvDbMPolygonLoop* record) {
   return record != nullptr && record->direction == OvDbMPolygon::kExcludedLoop;
 }
 

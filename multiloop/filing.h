@@ -29,8 +29,11 @@ bool newerFormat(const Filer* filer) {
 // written with bulges: some bulge of the first n has a magnitude of 1e-6 or
 // more.
 bool bulgesPresent(const OvGeDoubleArray& bulges, int n);
-// Whether loop i's record is excluded; a loop without record is not.
-bool isExcluded(OvDbMPolygonLoopSet& loops, int i);
+// The records by loop index, from one walk of the tree (null where a loop
+// has no record).
+std::vector<const OvDbMPolygonLoop*> recordsByIndex(OvDbMPolygonLoopSet& loops);
+// Whether a loop's record is excluded; a loop without record is not.
+bool isExcluded(const OvDbMPolygonLoop* record);
 // Closes a loop read from a record: repeats the first vertex and, when
 // bulges were read, the first bulge.
 void closeLoop(OvGePoint2dArray& vertices, OvGeDoubleArray& bulges);

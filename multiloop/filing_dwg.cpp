@@ -100,13 +100,14 @@ Vorn::ErrorStatus OvDbImpMPolygon::dwgOutFields(OvDbDwgFiler* filer) const {
   filer->writeBool(solid);
 
   const int hatchLoops = mHatch.numLoops();
+  const std::vector<const OvDbMPolygonLoop*> records = mf::recordsByIndex(*mLoops);
   filer->writeInt32(hatchLoops);
   for (int i = 0; i < hatchLoops; ++i) {
     int32_t type = 0;
     OvGePoint2dArray vertices;
     OvGeDoubleArray bulges;
     mHatch.getLoopAt(i, type, vertices, bulges);
-    filer->writeBool(mf::isExcluded(*mLoops, i));
+    filer->writeBool(mf::isExcluded(i < static_cast<int>(records.size()) ? records[i] : nullptr));
     writeLoop(filer, vertices, bulges);
   }
 
@@ -129,10 +130,10 @@ Vorn::ErrorStatus OvDbImpMPolygon::dwgOutFields(OvDbDwgFiler* filer) const {
   mPatternColor.dwgOut(filer);
   filer->writeVector2d(mOffset);
 
-  const int count = mLoops->countLoops();
+  const int count = static_cast<int>(records.size());
   filer->writeInt32(count - hatchLoops);
   for (int i = hatchLoops; i < count; ++i) {
-    OvDbMPolygonLoop* record = mLoops->loopAt(i);
+    const OvDbMPolygonLoop* record = records[i];
     OvGePoint2dArray vertices;
     OvGeDoubleArray bulges;
     if (record != nullptr && record->vertices) {

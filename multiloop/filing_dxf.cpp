@@ -125,6 +125,7 @@ Vorn::ErrorStatus OvDbImpMPolygon::dxfOutFields(OvDbDxfFiler* filer) const {
   const bool solid = ovdbHatchSolidFill(&mHatch);
   filer->writeInt16(code(71), solid ? 1 : 0);
   const int hatchLoops = mHatch.numLoops();
+  const std::vector<const OvDbMPolygonLoop*> records = mf::recordsByIndex(*mLoops);
   filer->writeInt32(code(91), hatchLoops);
   for (int i = 0; i < hatchLoops; ++i) {
     int32_t type = 0;
@@ -132,7 +133,7 @@ Vorn::ErrorStatus OvDbImpMPolygon::dxfOutFields(OvDbDxfFiler* filer) const {
     OvGeDoubleArray bulges;
     mHatch.getLoopAt(i, type, vertices, bulges);
     filer->writeInt32(code(92), mHatch.loopTypeAt(i));
-    filer->writeBool(code(73), mf::isExcluded(*mLoops, i));
+    filer->writeBool(code(73), mf::isExcluded(i < static_cast<int>(records.size()) ? records[i] : nullptr));
     writeLoop(filer, vertices, bulges);
   }
   filer->writeUInt16(code(76), static_cast<uint16_t>(mHatch.patternType()));
@@ -160,10 +161,10 @@ Vorn::ErrorStatus OvDbImpMPolygon::dxfOutFields(OvDbDxfFiler* filer) const {
     filer->writeInt32(code(94), index);
   }
   filer->writeVector2d(code(11), mOffset, kP16);
-  const int count = mLoops->countLoops();
+  const int count = static_cast<int>(records.size());
   filer->writeBoolean(code(99), count - hatchLoops);
   for (int i = hatchLoops; i < count; ++i) {
-    OvDbMPolygonLoop* record = mLoops->loopAt(i);
+    const OvDbMPolygonLoop* record = records[i];
     OvGePoint2dArray vertices;
     OvGeDoubleArray bulges;
     if (record != nullptr && record->vertices) {
