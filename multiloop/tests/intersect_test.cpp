@@ -6,6 +6,7 @@
 #include "host/db3dpolyline.h"
 #include "host/dbcircle.h"
 #include "host/dbellipse.h"
+#include "host/dbextents.h"
 #include "host/dbline.h"
 #include "host/geplane.h"
 #include "host/rxclass.h"
@@ -104,6 +105,49 @@ TEST_F(MPolygonIntersection, TwoDPolylineBulgesGiveArcs) {
   ASSERT_EQ(square2.intersectWith(&polyline, OvDb::kOnBothOperands, points), Vorn::eOK);
   expectPoints(points, {{0, 1.5, 0}});
 
+}
+
+TEST_F(MPolygonIntersection, SplineFitTwoDPolylineGoesThroughItsSpline) {
+  OvDb2dPolyline polyline;
+  for (auto [x, y] : {std::pair{-1.0, 0.5}, {1.0, 0.5}, {3.0, 0.5}}) {
+    auto* vertex = new OvDb2dVertex(OvGePoint3d(x, y, 0));
+    vertex->setVertexType(OvDb::k2dSplineCtlVertex);
+    polyline.appendVertex(vertex);
+  }
+  ASSERT_EQ(polyline.setPolyType(OvDb::k2dQuadSplinePoly), Vorn::eOK);
+  OvGePoint3dArray points;
+  ASSERT_EQ(square2.intersectWith(&polyline, OvDb::kOnBothOperands, points), Vorn::eOK);
+  // The spline over collinear control points is their line: it crosses the
+  // square's two side edges (each found once per edge it meets).
+  ASSERT_EQ(points.length(), 2);
+  EXPECT_NEAR(points[0].y, 0.5, 1e-9);
+
+  OvDb2dPolyline bare;
+  bare.setPolyType(OvDb::k2dCubicSplinePoly);
+  EXPECT_EQ(square2.intersectWith(&bare, OvDb::kOnBothOperands, points), Vorn::eNotApplicable);
+}
+
+TEST_F(MPolygonIntersection, NotANumberVerticesNeverCrash) {
+  OvDbMPolygon poly;
+  poly.appendMPolygonLoop(square(0, 0, 10), zeros(5));
+  poly.appendMPolygonLoop(square(8, 2, 4), zeros(5), false);
+  poly.balanceDisplay();
+  OvDbMPolygonLoop* record = poly.imp()->loops().loopAt(1);
+  ASSERT_TRUE(record != nullptr && record->vertices);
+  (*record->vertices)[1].x = std::nan("");
+  (*record->bulges)[2] = std::nan("");
+  OvDbLine line(OvGePoint3d(-1, 3, 0), OvGePoint3d(20, 3, 0));
+  OvGePoint3dArray points;
+  EXPECT_EQ(poly.intersectWith(&line, OvDb::kOnBothOperands, points), Vorn::eOK);
+  EXPECT_EQ(poly.intersectWith(&line, OvDb::kOnBothOperands, OvGePlane(), points), Vorn::eOK);
+  OvDbExtents extents;
+  EXPECT_EQ(poly.getGeomExtents(extents), Vorn::eOK);
+  OvDbVoidPtrArray exploded;
+  EXPECT_EQ(poly.explode(exploded), Vorn::eOK);
+  for (void* entity : exploded) delete static_cast<OvDbEntity*>(entity);
+  OvGePoint3dArray grips;
+  OvDbIntArray modes, ids;
+  EXPECT_EQ(poly.getGripPoints(grips, modes, ids), Vorn::eOK);
 }
 
 TEST_F(MPolygonIntersection, ThreeDPolylineSegmentsOnceAndTheClosingSegment) {

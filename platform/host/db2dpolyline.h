@@ -79,6 +79,10 @@ class OvDb2dPolyline : public OvDbCurve {
   Vorn::ErrorStatus getStartPoint(OvGePoint3d& point) const override;
   Vorn::ErrorStatus getEndPoint(OvGePoint3d& point) const override;
   Vorn::ErrorStatus getPointAtParam(double param, OvGePoint3d& point) const override;
+  // The quadratic or cubic B-spline (world coordinates) over the spline
+  // control vertices of a spline-fit polyline; eNotApplicable for the other
+  // kinds or too few control vertices.
+  Vorn::ErrorStatus getSpline(OvDbSpline*& spline) const override;
 
   Vorn::ErrorStatus dwgInFields(OvDbDwgFiler* filer) override;
   Vorn::ErrorStatus dwgOutFields(OvDbDwgFiler* filer) const override;

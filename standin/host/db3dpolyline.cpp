@@ -7,6 +7,7 @@
 #include "host/gelineseg3d.h"
 #include "host/gematrix3d.h"
 #include "standin/host/dbclass.h"
+#include "standin/host/dbgeom.h"
 #include "standin/host/dbinternal.h"
 
 namespace db = standin::host::db;
@@ -108,19 +109,8 @@ Vorn::ErrorStatus OvDb3dPolyline::getSpline(OvDbSpline*& spline) const {
   OvGePoint3dArray points;
   for (const auto& vertex : mVertices) points.append(vertex->position());
   if (mClosed && !points.isEmpty()) points.append(points.first());
-  if (points.length() < degree + 1) return Vorn::eNotApplicable;
-  OvArray<double> knots;
-  const int spans = points.length() - degree;
-  for (int i = 0; i <= degree; ++i) knots.append(0.0);
-  for (int i = 1; i < spans; ++i) knots.append(static_cast<double>(i));
-  for (int i = 0; i <= degree; ++i) knots.append(static_cast<double>(spans));
-  auto* result = new OvDbSpline(degree, false, mClosed, false, points, knots, OvArray<double>());
-  if (result->isNull()) {
-    delete result;
-    return Vorn::eInvalidInput;
-  }
-  spline = result;
-  return Vorn::eOK;
+  spline = db::clampedSpline(degree, points, mClosed);
+  return spline != nullptr ? Vorn::eOK : Vorn::eNotApplicable;
 }
 
 Vorn::ErrorStatus OvDb3dPolyline::subTransformBy(const OvGeMatrix3d& transform) {

@@ -15,6 +15,7 @@
 
 class OvDbExtents;
 class OvGePlane;
+class OvDbSpline;
 
 namespace standin::host::db {
 
@@ -75,6 +76,9 @@ PlanarTransform planarTransform(const OvGeMatrix3d& transform, const OvGeVector3
 // segments of polylines); extend gives unbounded lines and full circles.
 // eNotImplementedYet for other entities.
 Vorn::ErrorStatus curvesOf(const OvDbEntity* entity, bool extend, std::vector<std::unique_ptr<OvGeCurve3d>>& curves);
+// A new uniform clamped B-spline of that degree with the points as control
+// points; null when there are too few points.
+OvDbSpline* clampedSpline(int degree, const OvGePoint3dArray& points, bool closed);
 // The curves of the entities that have no closed-form intersections
 // (ellipses, splines, 3D polylines); eNotImplementedYet for others.
 Vorn::ErrorStatus moreCurvesOf(const OvDbEntity* entity, std::vector<std::unique_ptr<OvGeCurve3d>>& curves);

@@ -7,6 +7,7 @@
 #include "host/gematrix3d.h"
 #include "host/genurbcurve3d.h"
 #include "standin/host/dbclass.h"
+#include "standin/host/dbgeom.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbSpline, OvDbCurve, u"SPLINE")
 
@@ -137,4 +138,19 @@ Vorn::ErrorStatus OvDbSpline::subGetOsnapPoints(OvDb::OsnapMode mode, int64_t, c
     snapPoints.append(mCurve->closestPointTo(pickPoint));
   }
   return Vorn::eOK;
+}
+
+OvDbSpline* standin::host::db::clampedSpline(int degree, const OvGePoint3dArray& points, bool closed) {
+  if (degree < 1 || points.length() < degree + 1) return nullptr;
+  OvArray<double> knots;
+  const int spans = points.length() - degree;
+  for (int i = 0; i <= degree; ++i) knots.append(0.0);
+  for (int i = 1; i < spans; ++i) knots.append(static_cast<double>(i));
+  for (int i = 0; i <= degree; ++i) knots.append(static_cast<double>(spans));
+  auto* spline = new OvDbSpline(degree, false, closed, false, points, knots, OvArray<double>());
+  if (spline->isNull()) {
+    delete spline;
+    return nullptr;
+  }
+  return spline;
 }
