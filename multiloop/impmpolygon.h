@@ -12,6 +12,17 @@
 #include "multiloop/loopset.h"
 #include "multiloop/mpolygon.h"
 
+class OvDb2dPolyline;
+class OvDb3dPolyline;
+class OvDbAuditInfo;
+class OvDbCurve;
+class OvGeCircArc3d;
+class OvGeLine3d;
+class OvGeLineSeg3d;
+class OvGePlane;
+class OvDbExtents;
+class OvGeMatrix3d;
+
 class OvDbImpMPolygon {
  public:
   explicit OvDbImpMPolygon(OvDbMPolygon* entity);
@@ -20,6 +31,8 @@ class OvDbImpMPolygon {
   OvDbImpMPolygon& operator=(const OvDbImpMPolygon&) = delete;
 
   virtual OvCmColor patternColor() const { return mPatternColor; }
+  // The pattern colour as the readers and the audit set it.
+  void putPatternColor(const OvCmColor& color) { mPatternColor = color; }
   virtual Vorn::ErrorStatus setPatternColor(const OvCmColor& color);
   virtual double getArea() const;
   virtual double getPerimeter() const;
@@ -52,6 +65,62 @@ class OvDbImpMPolygon {
   Vorn::ErrorStatus createLoopsFromBoundaries(const OvArray<OvDbObjectId>& ids, OvGeIntArray& rejected,
                                               bool excludeCrossing, double tol);
   Vorn::ErrorStatus setLoopDirection(int index, int dir);
+
+  // Transformation, extents, recentring and audit.
+  virtual Vorn::ErrorStatus subTransformBy(const OvGeMatrix3d& transform);
+  virtual Vorn::ErrorStatus subGetGeomExtents(OvDbExtents& extents) const;
+  virtual Vorn::ErrorStatus balanceTree();
+  virtual Vorn::ErrorStatus audit(OvDbAuditInfo* auditInfo);
+
+  // Filing.
+  virtual Vorn::ErrorStatus dwgOutFields(OvDbDwgFiler* filer) const;
+  virtual Vorn::ErrorStatus dwgInFields(OvDbDwgFiler* filer);
+  virtual Vorn::ErrorStatus dxfOutFields(OvDbDxfFiler* filer) const;
+  virtual Vorn::ErrorStatus dxfInFields(OvDbDxfFiler* filer);
+  virtual Vorn::ErrorStatus decomposeForSave(OvDb::OvDbDwgVersion version, OvDbObject*& replaceObject,
+                                             OvDbObjectId& replaceId, int& exchangeXData);
+
+  // Drawing and listing.
+  virtual bool subWorldDraw(OvGiWorldDraw* worldDraw) const;
+  virtual Vorn::ErrorStatus getLoopAtGsMarker(int gsMarker, int& loop) const;
+  virtual void subList() const;
+
+  // Edges, snapping, grips and explode.
+  virtual OvDbEntity* subSubentPtr(const OvDbFullSubentPath& path) const;
+  virtual Vorn::ErrorStatus subGetOsnapPoints(OvDb::OsnapMode mode, int64_t gsMarker, const OvGePoint3d& pickPoint,
+                                              const OvGePoint3d& lastPoint, const OvGeMatrix3d& viewTransform,
+                                              OvGePoint3dArray& snapPoints, OvDbIntArray& geomIds) const;
+  // Grip points (with the hatch's grip first) or stretch points.
+  Vorn::ErrorStatus collectPoints(OvGePoint3dArray& points, bool grips) const;
+  // Moves grip or stretch points, refusing a move that makes loops cross.
+  Vorn::ErrorStatus movePoints(const OvDbIntArray& indices, const OvGeVector3d& offset, bool grips);
+  virtual Vorn::ErrorStatus subExplode(OvDbVoidPtrArray& entities) const;
+
+  // Intersection with other entities; plane null for the plain form.
+  Vorn::ErrorStatus intersectWithEntity(const OvDbEntity* other, OvDb::Intersect mode, const OvGePlane* plane,
+                                        OvGePoint3dArray& points, int64_t thisMarker, int64_t otherMarker) const;
+  Vorn::ErrorStatus intersectEdgesWithSegment(OvGeLineSeg3d segment, OvDb::Intersect mode, const OvGePlane* plane,
+                                              OvGePoint3dArray& points) const;
+  // asCircle: the argument is a full circle for every mode.
+  Vorn::ErrorStatus intersectEdgesWithArc(OvGeCircArc3d arc, OvDb::Intersect mode, const OvGePlane* plane,
+                                          OvGePoint3dArray& points, bool asCircle) const;
+  // Points in the shifted frame (without the offset vector).
+  Vorn::ErrorStatus intersectEdgesWithLine(const OvGeLine3d& line, OvGePoint3dArray& points) const;
+  Vorn::ErrorStatus intersect2dPolylineEdges(const OvDb2dPolyline& polyline, OvDb::Intersect mode,
+                                             const OvGePlane* plane, OvGePoint3dArray& points) const;
+  Vorn::ErrorStatus intersect3dPolylineEdges(const OvDb3dPolyline& polyline, OvDb::Intersect mode,
+                                             const OvGePlane* plane, OvGePoint3dArray& points) const;
+  // The 3D arc of a bulged edge from p1 to p2 (entity coordinates with z).
+  static void bulgeArcTo3d(const OvGePoint3d& p1, const OvGePoint3d& p2, double bulge, const OvGeVector3d& normal,
+                           OvGeCircArc3d& arc);
+
+ private:
+  OvGeVector3d shiftVector() const;
+  Vorn::ErrorStatus edgeEntities(std::vector<std::unique_ptr<OvDbEntity>>& edges) const;
+  Vorn::ErrorStatus intersectSplinePath(const OvDbCurve& curve, OvDb::Intersect mode, const OvGePlane* plane,
+                                        OvGePoint3dArray& points) const;
+
+ public:
 
  private:
   OvDbHatch mHatch;

@@ -201,3 +201,51 @@ Vorn::ErrorStatus OvDbMPolygon::copyFrom(const OvRxObject* other) {
   mImp->loops().copyRecordsFrom(source->mImp->loops().root());
   return Vorn::eOK;
 }
+
+Vorn::ErrorStatus OvDbMPolygon::balanceTree() { return mImp->balanceTree(); }
+Vorn::ErrorStatus OvDbMPolygon::subTransformBy(const OvGeMatrix3d& transform) { return mImp->subTransformBy(transform); }
+Vorn::ErrorStatus OvDbMPolygon::subGetGeomExtents(OvDbExtents& extents) const {
+  return mImp->subGetGeomExtents(extents);
+}
+Vorn::ErrorStatus OvDbMPolygon::audit(OvDbAuditInfo* auditInfo) { return mImp->audit(auditInfo); }
+Vorn::ErrorStatus OvDbMPolygon::dwgInFields(OvDbDwgFiler* filer) { return mImp->dwgInFields(filer); }
+Vorn::ErrorStatus OvDbMPolygon::dwgOutFields(OvDbDwgFiler* filer) const { return mImp->dwgOutFields(filer); }
+Vorn::ErrorStatus OvDbMPolygon::dxfInFields(OvDbDxfFiler* filer) { return mImp->dxfInFields(filer); }
+Vorn::ErrorStatus OvDbMPolygon::dxfOutFields(OvDbDxfFiler* filer) const { return mImp->dxfOutFields(filer); }
+Vorn::ErrorStatus OvDbMPolygon::decomposeForSave(OvDb::OvDbDwgVersion version, OvDbObject*& replaceObject,
+                                                 OvDbObjectId& replaceId, int& exchangeXData) {
+  return mImp->decomposeForSave(version, replaceObject, replaceId, exchangeXData);
+}
+bool OvDbMPolygon::subWorldDraw(OvGiWorldDraw* worldDraw) { return mImp->subWorldDraw(worldDraw); }
+void OvDbMPolygon::subList() const { mImp->subList(); }
+Vorn::ErrorStatus OvDbMPolygon::getLoopAtGsMarker(int gsMarker, int& loop) const {
+  return mImp->getLoopAtGsMarker(gsMarker, loop);
+}
+OvDbEntity* OvDbMPolygon::subSubentPtr(const OvDbFullSubentPath& path) const { return mImp->subSubentPtr(path); }
+Vorn::ErrorStatus OvDbMPolygon::subGetOsnapPoints(OvDb::OsnapMode mode, int64_t gsMarker, const OvGePoint3d& pickPoint,
+                                                  const OvGePoint3d& lastPoint, const OvGeMatrix3d& viewTransform,
+                                                  OvGePoint3dArray& snapPoints, OvDbIntArray& geomIds) const {
+  return mImp->subGetOsnapPoints(mode, gsMarker, pickPoint, lastPoint, viewTransform, snapPoints, geomIds);
+}
+Vorn::ErrorStatus OvDbMPolygon::subGetGripPoints(OvGePoint3dArray& gripPoints, OvDbIntArray&, OvDbIntArray&) const {
+  return mImp->collectPoints(gripPoints, true);
+}
+Vorn::ErrorStatus OvDbMPolygon::subGetStretchPoints(OvGePoint3dArray& stretchPoints) const {
+  return mImp->collectPoints(stretchPoints, false);
+}
+Vorn::ErrorStatus OvDbMPolygon::subMoveGripPointsAt(const OvDbIntArray& indices, const OvGeVector3d& offset) {
+  return mImp->movePoints(indices, offset, true);
+}
+Vorn::ErrorStatus OvDbMPolygon::subMoveStretchPointsAt(const OvDbIntArray& indices, const OvGeVector3d& offset) {
+  return mImp->movePoints(indices, offset, false);
+}
+Vorn::ErrorStatus OvDbMPolygon::subExplode(OvDbVoidPtrArray& entitySet) const { return mImp->subExplode(entitySet); }
+Vorn::ErrorStatus OvDbMPolygon::subIntersectWith(const OvDbEntity* other, OvDb::Intersect type, OvGePoint3dArray& points,
+                                                 int64_t thisGsMarker, int64_t otherGsMarker) const {
+  return mImp->intersectWithEntity(other, type, nullptr, points, thisGsMarker, otherGsMarker);
+}
+Vorn::ErrorStatus OvDbMPolygon::subIntersectWith(const OvDbEntity* other, OvDb::Intersect type,
+                                                 const OvGePlane& projPlane, OvGePoint3dArray& points,
+                                                 int64_t thisGsMarker, int64_t otherGsMarker) const {
+  return mImp->intersectWithEntity(other, type, &projPlane, points, thisGsMarker, otherGsMarker);
+}

@@ -117,9 +117,14 @@ class OvDbMPolygon : public OvDbEntity {
   virtual Vorn::ErrorStatus appendMPolygonLoop(const OvGePoint2dArray& vertices, const OvGeDoubleArray& bulges,
                                                bool excludeCrossing = true, double tol = 1e-6);
   virtual Vorn::ErrorStatus removeMPolygonLoopAt(int index);
+  // Recentres the offset vector on the loops' box and rebalances the loops.
+  virtual Vorn::ErrorStatus balanceTree();
   virtual Vorn::ErrorStatus balanceDisplay();
   virtual Vorn::ErrorStatus getLoopDirection(int index, loopDir& dir) const;
   virtual Vorn::ErrorStatus setLoopDirection(int index, loopDir dir);
+  // The loop that owns a boundary edge's graphics marker (1, 2, ... across
+  // all loops); eInvalidInput with loop 0 for any other marker.
+  virtual Vorn::ErrorStatus getLoopAtGsMarker(int gsMarker, int& loop) const;
   virtual Vorn::ErrorStatus getChildLoops(int index, OvGeIntArray& children) const;
   virtual int getParentLoop(int index) const;
   virtual int getClosestLoopTo(const OvGePoint3d& point) const;
@@ -142,8 +147,39 @@ class OvDbMPolygon : public OvDbEntity {
 
   Vorn::ErrorStatus copyFrom(const OvRxObject* other) override;
 
+  Vorn::ErrorStatus audit(OvDbAuditInfo* auditInfo) override;
+  Vorn::ErrorStatus dwgInFields(OvDbDwgFiler* filer) override;
+  Vorn::ErrorStatus dwgOutFields(OvDbDwgFiler* filer) const override;
+  Vorn::ErrorStatus dxfInFields(OvDbDxfFiler* filer) override;
+  Vorn::ErrorStatus dxfOutFields(OvDbDxfFiler* filer) const override;
+  Vorn::ErrorStatus decomposeForSave(OvDb::OvDbDwgVersion version, OvDbObject*& replaceObject,
+                                     OvDbObjectId& replaceId, int& exchangeXData) override;
+
   // The implementation, for the module's own code.
   OvDbImpMPolygon* imp() const { return mImp; }
+  // The base class's listing, for the implementation.
+  void entityList() const { OvDbEntity::subList(); }
+
+ protected:
+  bool subWorldDraw(OvGiWorldDraw* worldDraw) override;
+  void subList() const override;
+  Vorn::ErrorStatus subTransformBy(const OvGeMatrix3d& transform) override;
+  Vorn::ErrorStatus subGetGeomExtents(OvDbExtents& extents) const override;
+  Vorn::ErrorStatus subGetGripPoints(OvGePoint3dArray& gripPoints, OvDbIntArray& osnapModes,
+                                     OvDbIntArray& geomIds) const override;
+  Vorn::ErrorStatus subMoveGripPointsAt(const OvDbIntArray& indices, const OvGeVector3d& offset) override;
+  Vorn::ErrorStatus subGetStretchPoints(OvGePoint3dArray& stretchPoints) const override;
+  Vorn::ErrorStatus subMoveStretchPointsAt(const OvDbIntArray& indices, const OvGeVector3d& offset) override;
+  Vorn::ErrorStatus subGetOsnapPoints(OvDb::OsnapMode mode, int64_t gsMarker, const OvGePoint3d& pickPoint,
+                                      const OvGePoint3d& lastPoint, const OvGeMatrix3d& viewTransform,
+                                      OvGePoint3dArray& snapPoints, OvDbIntArray& geomIds) const override;
+  Vorn::ErrorStatus subExplode(OvDbVoidPtrArray& entitySet) const override;
+  OvDbEntity* subSubentPtr(const OvDbFullSubentPath& path) const override;
+  Vorn::ErrorStatus subIntersectWith(const OvDbEntity* other, OvDb::Intersect type, OvGePoint3dArray& points,
+                                     int64_t thisGsMarker, int64_t otherGsMarker) const override;
+  Vorn::ErrorStatus subIntersectWith(const OvDbEntity* other, OvDb::Intersect type, const OvGePlane& projPlane,
+                                     OvGePoint3dArray& points, int64_t thisGsMarker,
+                                     int64_t otherGsMarker) const override;
 
  private:
   OvDbImpMPolygon* mImp;

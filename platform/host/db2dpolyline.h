@@ -12,7 +12,7 @@
 #include "host/gevector3d.h"
 
 namespace OvDb {
-enum Poly2dType { k2dSimplePoly = 0, k2dFitCurvePoly = 1, k2dQuadSplinePoly = 2, k2dCubicSplinePoly = 3 };
+enum Poly2dType : int { k2dSimplePoly = 0, k2dFitCurvePoly = 1, k2dQuadSplinePoly = 2, k2dCubicSplinePoly = 3 };
 enum Vertex2dType { k2dVertex = 0, k2dSplineCtlVertex = 1, k2dSplineFitVertex = 2, k2dCurveFitVertex = 3 };
 }  // namespace OvDb
 
@@ -79,6 +79,10 @@ class OvDb2dPolyline : public OvDbCurve {
   Vorn::ErrorStatus getStartPoint(OvGePoint3d& point) const override;
   Vorn::ErrorStatus getEndPoint(OvGePoint3d& point) const override;
   Vorn::ErrorStatus getPointAtParam(double param, OvGePoint3d& point) const override;
+  // The quadratic or cubic B-spline (world coordinates) over the spline
+  // control vertices of a spline-fit polyline; eNotApplicable for the other
+  // kinds or too few control vertices.
+  Vorn::ErrorStatus getSpline(OvDbSpline*& spline) const override;
 
   Vorn::ErrorStatus dwgInFields(OvDbDwgFiler* filer) override;
   Vorn::ErrorStatus dwgOutFields(OvDbDwgFiler* filer) const override;
@@ -123,6 +127,7 @@ class OvDbObjectIterator {
 
  private:
   friend class OvDb2dPolyline;
+  friend class OvDb3dPolyline;
   explicit OvDbObjectIterator(std::vector<OvDbEntity*> entities);
 
   std::vector<OvDbEntity*> mEntities;

@@ -6,6 +6,8 @@
 
 class OvGePlane;
 
+class OvDbSpline;
+
 class OvDbCurve : public OvDbEntity {
   OVRX_DECLARE_MEMBERS(OvDbCurve);
 
@@ -25,6 +27,9 @@ class OvDbCurve : public OvDbEntity {
   virtual Vorn::ErrorStatus getDistAtParam(double param, double& dist) const;
   // The enclosed area (the curve closed by a straight line when it is open).
   virtual Vorn::ErrorStatus getArea(double& area) const;
+  // A new spline (no database, owned by the caller) of the same shape;
+  // eNotApplicable for curves that have no spline form.
+  virtual Vorn::ErrorStatus getSpline(OvDbSpline*& spline) const;
 
  protected:
   OvDbCurve();

@@ -43,3 +43,18 @@ Vorn::ErrorStatus ovdbClearPattern(OvDbHatch* hatch);
 // as the pattern's, with that pattern angle. eInvalidInput for a null
 // descriptor or a negative line count.
 Vorn::ErrorStatus ovdbSetHatchPattern(OvDbHatch* hatch, const void* descriptor, double patternAngle);
+
+// The gradient in the byte form of the round-trip sections of older
+// drawings. mode 2 is the whole gradient (type, name, angle, shift, one-colour
+// mode, tint and the colours); mode 3 the same without the colours and mode 4
+// the colours alone, so that a large gradient travels in two sections. With a
+// null buffer only size is set to the bytes needed; otherwise size gives the
+// room (eBufferTooSmall when short) and receives the bytes written. The
+// version does not change the form. eInvalidInput for a null hatch or another
+// mode.
+Vorn::ErrorStatus ovdbSerializeOutGradient(const OvDbHatch* hatch, void* buffer, int& size, int mode,
+                                           OvDb::OvDbDwgVersion version);
+// Applies a section written by ovdbSerializeOutGradient (its form is in its
+// first byte). eInvalidInput, and the hatch unchanged, for a null hatch or
+// buffer or a malformed section.
+Vorn::ErrorStatus ovdbSerializeInGradient(OvDbHatch* hatch, const void* buffer, int size);

@@ -456,3 +456,18 @@ OvDbObjectId OvDbObjectIterator::objectId() const {
 }
 
 OvDbEntity* OvDbObjectIterator::entity() const { return done() ? nullptr : mEntities[static_cast<size_t>(mIndex)]; }
+
+Vorn::ErrorStatus OvDb2dPolyline::getSpline(OvDbSpline*& spline) const {
+  spline = nullptr;
+  const int degree = mType == OvDb::k2dQuadSplinePoly ? 2 : mType == OvDb::k2dCubicSplinePoly ? 3 : 0;
+  if (degree == 0) return Vorn::eNotApplicable;
+  OvGePoint3dArray points;
+  for (const auto& vertex : mVertices) {
+    if (vertex->vertexType() != OvDb::k2dSplineCtlVertex) continue;
+    const OvGePoint3d p = vertex->position();
+    points.append(db::ecsToWorld(OvGePoint3d(p.x, p.y, mElevation), mNormal));
+  }
+  if (mClosed && !points.isEmpty()) points.append(points.first());
+  spline = db::clampedSpline(degree, points, mClosed);
+  return spline != nullptr ? Vorn::eOK : Vorn::eNotApplicable;
+}

@@ -6,7 +6,9 @@
 #include "host/dbdatabase.h"
 #include "host/dbdict.h"
 #include "host/dbdictvar.h"
+#include "host/db3dpolyline.h"
 #include "host/dbellipse.h"
+#include "host/dbspline.h"
 #include "host/dbfiler.h"
 #include "host/dbhatch.h"
 #include "host/dbline.h"
@@ -38,7 +40,8 @@ const bool gRegistered = [] {
         &OvDbPolyline::desc,   &OvDb2dPolyline::desc,       &OvDb2dVertex::desc,    &OvDbHatch::desc,
         &OvDbDictionary::desc, &OvDbDictionaryVar::desc,    &OvDbSymbolTable::desc, &OvDbSymbolTableRecord::desc,
         &OvDbBlockTable::desc, &OvDbBlockTableRecord::desc, &OvDbDatabase::desc,    &OvDbDwgFiler::desc,
-        &OvDbDxfFiler::desc,   &OvDbMatchProperties::desc}) {
+        &OvDbDxfFiler::desc,   &OvDbMatchProperties::desc,  &OvDbSpline::desc,      &OvDb3dPolyline::desc,
+        &OvDb3dPolylineVertex::desc}) {
     desc();
   }
   return true;

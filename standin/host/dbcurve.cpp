@@ -17,3 +17,7 @@ Vorn::ErrorStatus OvDbCurve::getPointAtParam(double, OvGePoint3d&) const { retur
 Vorn::ErrorStatus OvDbCurve::getParamAtPoint(const OvGePoint3d&, double&) const { return Vorn::eNotApplicable; }
 Vorn::ErrorStatus OvDbCurve::getDistAtParam(double, double&) const { return Vorn::eNotApplicable; }
 Vorn::ErrorStatus OvDbCurve::getArea(double&) const { return Vorn::eNotApplicable; }
+Vorn::ErrorStatus OvDbCurve::getSpline(OvDbSpline*& spline) const {
+  spline = nullptr;
+  return Vorn::eNotApplicable;
+}

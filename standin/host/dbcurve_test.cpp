@@ -178,8 +178,13 @@ TEST(HostDbCurve, IntersectionsOfLinesArcsAndPolylines) {
   ASSERT_EQ(polyline->intersectWith(&across, OvDb::kOnBothOperands, points), Vorn::eOK);
   ASSERT_EQ(points.length(), 2);
   EXPECT_EQ(line.intersectWith(nullptr, OvDb::kOnBothOperands, points), Vorn::eNullEntityPointer);
-  OvDbEllipse ellipse;
-  EXPECT_EQ(line.intersectWith(&ellipse, OvDb::kOnBothOperands, points), Vorn::eNotImplementedYet);
+  // Ellipses meet lines through the sampled intersection of curves.
+  OvDbEllipse ellipse(OvGePoint3d(0, 0, 0), OvGeVector3d::kZAxis, OvGeVector3d(4, 0, 0), 0.5, 0, 2 * M_PI);
+  OvDbLine through(OvGePoint3d(-10, 1, 0), OvGePoint3d(10, 1, 0));
+  points.setLogicalLength(0);
+  ASSERT_EQ(through.intersectWith(&ellipse, OvDb::kOnBothOperands, points), Vorn::eOK);
+  ASSERT_EQ(points.length(), 2);
+  EXPECT_NEAR(std::fabs(points[0].x), 4 * std::sqrt(0.75), 1e-9);
 }
 
 TEST(HostDbCurve, CircleGripsSetTheRadiusOrMoveTheCentre) {

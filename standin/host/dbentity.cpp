@@ -8,6 +8,7 @@
 #include "host/rxclass.h"
 #include "standin/host/dbclass.h"
 #include "standin/host/dboutput.h"
+#include "standin/host/dbgeom.h"
 
 STANDIN_DB_NO_CONS_MEMBERS(OvDbEntity, OvDbObject)
 
@@ -253,14 +254,23 @@ Vorn::ErrorStatus OvDbEntity::subGetOsnapPoints(OvDb::OsnapMode, int64_t, const 
 
 Vorn::ErrorStatus OvDbEntity::subExplode(OvDbVoidPtrArray&) const { return Vorn::eNotApplicable; }
 
-Vorn::ErrorStatus OvDbEntity::subIntersectWith(const OvDbEntity*, OvDb::Intersect, OvGePoint3dArray&, int64_t,
-                                               int64_t) const {
-  return Vorn::eNotApplicable;
+// Curve entities whose class does not intersect itself (ellipses, splines,
+// 3D polylines) go through the shared curve intersection; the projected form
+// serves every curve entity.
+Vorn::ErrorStatus OvDbEntity::subIntersectWith(const OvDbEntity* other, OvDb::Intersect type, OvGePoint3dArray& points,
+                                               int64_t, int64_t) const {
+  if (other == nullptr) return Vorn::eNullEntityPointer;
+  const Vorn::ErrorStatus status = standin::host::db::intersectEntities(this, other, type, points);
+  return status == Vorn::eNotImplementedYet ? Vorn::eNotApplicable : status;
 }
 
-Vorn::ErrorStatus OvDbEntity::subIntersectWith(const OvDbEntity*, OvDb::Intersect, const OvGePlane&, OvGePoint3dArray&,
-                                               int64_t, int64_t) const {
-  return Vorn::eNotApplicable;
+Vorn::ErrorStatus OvDbEntity::subIntersectWith(const OvDbEntity* other, OvDb::Intersect type,
+                                               const OvGePlane& projPlane, OvGePoint3dArray& points, int64_t,
+                                               int64_t) const {
+  if (other == nullptr) return Vorn::eNullEntityPointer;
+  const Vorn::ErrorStatus status =
+      standin::host::db::intersectEntitiesProjected(this, other, type, projPlane, points);
+  return status == Vorn::eNotImplementedYet ? Vorn::eNotApplicable : status;
 }
 
 Vorn::ErrorStatus OvDbEntity::subGetSubentPathsAtGsMarker(OvDb::SubentType, int64_t, const OvGePoint3d&,

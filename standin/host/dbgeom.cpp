@@ -171,7 +171,7 @@ Vorn::ErrorStatus curvesOf(const OvDbEntity* entity, bool extend, std::vector<st
   } else if (const OvDbPolyline* polyline = OvDbPolyline::cast(entity)) {
     addPolylineCurves(polyline, curves);
   } else {
-    return Vorn::eNotImplementedYet;
+    return moreCurvesOf(entity, curves);
   }
   return Vorn::eOK;
 }
@@ -187,6 +187,14 @@ void intersectCurves(const OvGeCurve3d& a, const OvGeCurve3d& b, OvGePoint3dArra
     if (static_cast<const OvGeLinearEnt3d&>(a).intersectWith(static_cast<const OvGeLinearEnt3d&>(b), p1)) {
       points.append(p1);
     }
+    return;
+  }
+  if (a.type() != OvGe::kCircArc3d && !isLinear(a)) {
+    intersectSampled(a, b, nullptr, points);
+    return;
+  }
+  if (b.type() != OvGe::kCircArc3d && !isLinear(b)) {
+    intersectSampled(a, b, nullptr, points);
     return;
   }
   bool found = false;

@@ -14,6 +14,8 @@
 #include "host/gevector3d.h"
 
 class OvDbExtents;
+class OvGePlane;
+class OvDbSpline;
 
 namespace standin::host::db {
 
@@ -74,6 +76,20 @@ PlanarTransform planarTransform(const OvGeMatrix3d& transform, const OvGeVector3
 // segments of polylines); extend gives unbounded lines and full circles.
 // eNotImplementedYet for other entities.
 Vorn::ErrorStatus curvesOf(const OvDbEntity* entity, bool extend, std::vector<std::unique_ptr<OvGeCurve3d>>& curves);
+// A new uniform clamped B-spline of that degree with the points as control
+// points; null when there are too few points.
+OvDbSpline* clampedSpline(int degree, const OvGePoint3dArray& points, bool closed);
+// The curves of the entities that have no closed-form intersections
+// (ellipses, splines, 3D polylines); eNotImplementedYet for others.
+Vorn::ErrorStatus moreCurvesOf(const OvDbEntity* entity, std::vector<std::unique_ptr<OvGeCurve3d>>& curves);
+// Appends the points where two curves meet, by sampling and refinement;
+// with a direction, where they meet seen along it (points on the first).
+void intersectSampled(const OvGeCurve3d& first, const OvGeCurve3d& second, const OvGeVector3d* direction,
+                      OvGePoint3dArray& points);
+// The same as intersectEntities after projecting both along the plane's
+// normal; the points lie on the first entity.
+Vorn::ErrorStatus intersectEntitiesProjected(const OvDbEntity* first, const OvDbEntity* second, OvDb::Intersect type,
+                                             const OvGePlane& plane, OvGePoint3dArray& points);
 // Appends the intersection points of two entities.
 Vorn::ErrorStatus intersectEntities(const OvDbEntity* first, const OvDbEntity* second, OvDb::Intersect type,
                                     OvGePoint3dArray& points);

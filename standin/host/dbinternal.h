@@ -63,5 +63,7 @@ namespace standin::host::db {
 // Adds an object to a database on behalf of an owner that keeps the object
 // (ownedByDatabase false) or hands it to the database.
 Vorn::ErrorStatus addObject(OvDbDatabase* database, OvDbObject* object, OvDbObjectId& id, bool ownedByDatabase);
+// Forgets the round-trip sections of an object that goes away.
+void dropRoundTripSections(const OvDbObject* owner);
 
 }  // namespace standin::host::db

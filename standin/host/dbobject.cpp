@@ -21,6 +21,7 @@ OvDbObject::OvDbObject() = default;
 
 OvDbObject::~OvDbObject() {
   if (mStub != nullptr) mStub->object = nullptr;
+  standin::host::db::dropRoundTripSections(this);
 }
 
 OvDbObjectId OvDbObject::objectId() const { return OvDbObjectId(mStub); }

@@ -55,6 +55,10 @@ MemoryDwgFiler::MemoryDwgFiler(OvDb::FilerType type, OvDb::OvDbDwgVersion versio
                                OvDb::MaintenanceReleaseVersion maintenance)
     : mType(type), mVersion(version), mMaintenance(maintenance) {}
 
+MemoryDwgFiler::MemoryDwgFiler(std::vector<uint8_t> bytes, OvDb::FilerType type, OvDb::OvDbDwgVersion version,
+                               OvDb::MaintenanceReleaseVersion maintenance)
+    : mBytes(std::move(bytes)), mType(type), mVersion(version), mMaintenance(maintenance) {}
+
 MemoryDwgFiler::~MemoryDwgFiler() = default;
 
 Vorn::ErrorStatus MemoryDwgFiler::dwgVersion(OvDb::OvDbDwgVersion& version,

@@ -15,12 +15,26 @@ const char* dxfVersionText(OvDb::OvDbDwgVersion version) {
 }
 
 std::string dxfDocument(const std::string& entityGroups, OvDb::OvDbDwgVersion version) {
+  return dxfDocument(entityGroups, version, {});
+}
+
+std::string dxfDocument(const std::string& entityGroups, OvDb::OvDbDwgVersion version,
+                        const std::vector<DxfClassEntry>& classes) {
   std::string text;
   text += "  0\nSECTION\n  2\nHEADER\n";
   text += "  9\n$ACADVER\n  1\n";
   text += dxfVersionText(version);
   text += "\n  9\n$HANDSEED\n  5\nFFFFF\n";
   text += "  0\nENDSEC\n";
+  if (!classes.empty()) {
+    text += "  0\nSECTION\n  2\nCLASSES\n";
+    for (const DxfClassEntry& entry : classes) {
+      text += "  0\nCLASS\n  1\n" + entry.dxfName + "\n  2\n" + entry.className + "\n  3\n" + entry.application;
+      text += "\n 90\n" + std::to_string(entry.proxyFlags) + "\n 91\n0\n280\n0\n281\n";
+      text += entry.isEntity ? "1\n" : "0\n";
+    }
+    text += "  0\nENDSEC\n";
+  }
   text += "  0\nSECTION\n  2\nENTITIES\n";
   text += entityGroups;
   text += "  0\nENDSEC\n  0\nEOF\n";

@@ -71,6 +71,10 @@ struct LinkerCall {
 };
 std::vector<LinkerCall> linkerCalls();
 
+// What ovutPrintf printed so far, and forgetting it.
+std::u16string printedText();
+void clearPrintedText();
+
 // Back to the defaults: no fatal messages or linker calls recorded, built-in
 // services, no user break, no root folders, default resource folder and main
 // thread, no heap failures. Registered classes and services are kept.

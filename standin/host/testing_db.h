@@ -23,6 +23,11 @@ class MemoryDwgFiler : public OvDbDwgFiler {
   explicit MemoryDwgFiler(OvDb::FilerType type = OvDb::kFileFiler,
                           OvDb::OvDbDwgVersion version = OvDb::kDwgVersionCurrent,
                           OvDb::MaintenanceReleaseVersion maintenance = OvDb::kMReleaseCurrent);
+  // A filer that reads the given bytes (a record written by another memory
+  // filer, or any bytes: malformed ones fail as reads of the wrong type do).
+  MemoryDwgFiler(std::vector<uint8_t> bytes, OvDb::FilerType type,
+                 OvDb::OvDbDwgVersion version = OvDb::kDwgVersionCurrent,
+                 OvDb::MaintenanceReleaseVersion maintenance = OvDb::kMReleaseCurrent);
   ~MemoryDwgFiler() override;
 
   // Back to the first value (the status is kept).
@@ -236,6 +241,18 @@ const char* dxfVersionText(OvDb::OvDbDwgVersion version);
 // an ENTITIES section holding the given groups (the output of entities'
 // dxfOut), then EOF.
 std::string dxfDocument(const std::string& entityGroups, OvDb::OvDbDwgVersion version = OvDb::kDwgVersionCurrent);
+// A class entry of the CLASSES section, which describes a custom class whose
+// objects the document holds.
+struct DxfClassEntry {
+  std::string dxfName;      // group 1
+  std::string className;    // group 2
+  std::string application;  // group 3
+  int proxyFlags = 0;       // group 90
+  bool isEntity = true;     // group 281
+};
+// The same with a CLASSES section between the HEADER and the ENTITIES.
+std::string dxfDocument(const std::string& entityGroups, OvDb::OvDbDwgVersion version,
+                        const std::vector<DxfClassEntry>& classes);
 
 // Hooks that ovdbModelerStart, modelerStart and ovdbModelerEnd call instead
 // of the loaded modeler module's modelerInit and modelerTerm; empty: the

@@ -1,0 +1,26 @@
+// The host's utility functions: printing to the command line with the host's
+// conversions, character case, and freeing buffers the database handed out.
+#pragma once
+
+#include <cstddef>
+
+#include "win/types.h"
+
+// printf-style formatting with the Windows rules (see win/wstring.h) plus
+// the host's %q conversion of a double: %[width][.precision]q<kind>, kind 0
+// a distance and 2 an angle (given in radians, written in degrees), both in
+// decimal form. A precision of 16 or more (the host's "current precision"
+// flag) gives 4 decimals for distances and 0 for angles; a smaller one that
+// many decimals. ovutPrintf prints to the command line (the stand-in keeps a
+// record, see standin/host/testing.h) and returns the characters printed;
+// ovutSPrintf writes at most size characters including the terminating zero
+// and returns the characters written, or -1 (and an empty text) when the
+// format is malformed or the result does not fit.
+int ovutPrintf(const WCHAR* format, ...);
+int ovutSPrintf(WCHAR* buffer, size_t size, const WCHAR* format, ...);
+
+// The upper-case form of one character (Latin-1 letters included).
+WCHAR ovutToUpper(WCHAR c);
+// Frees a buffer that the database allocated for a caller (a string read
+// from a filer, for one); null does nothing.
+void ovutDelBuffer(void* buffer);
