@@ -589,3 +589,12 @@ TEST_F(XmlFiler, ValueElementsRoundTrip) {
 }
 
 }  // namespace
+
+TEST_F(XmlFiler, AFileWithProxiesAndFallbacksSavesAndLoadsAgain) {
+  std::string text = testkit::readFile(testkit::fixturePath("progid_fallback.xml"));
+  CComPtr<IOvSmDatabase> database = loaded(text);
+  HRESULT saved = E_FAIL;
+  std::string stored = saveTree(database, &saved);
+  ASSERT_EQ(saved, S_OK);
+  loaded(stored);
+}
