@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 
 namespace Orvane::PointCloudEngine {
 
@@ -21,8 +22,11 @@ class WholeQuotient {
   double operator()(double dividend) const {
     if (fast_) {
       const double q = dividend * inverse_;
-      const double fraction = q - std::floor(q);
-      if (std::fabs(q) < kFastBelow && fraction > kMargin && fraction < 1 - kMargin) return q;
+      if (std::fabs(q) < kFastBelow) {  // not for a NaN
+        // Distance to the whole number toward zero, by a truncating conversion.
+        const double fraction = std::fabs(q - double(static_cast<int64_t>(q)));
+        if (fraction > kMargin && fraction < 1 - kMargin) return q;
+      }
     }
     return dividend / divisor_;
   }
