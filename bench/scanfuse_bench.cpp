@@ -21,7 +21,10 @@
 #include "pointcloud/scanfuse/indexer.h"
 #include "pointcloud/scanfuse/lasreader.h"
 #include "pointcloud/scanfuse/random15.h"
+#include "pointcloud/scanfuse/tempfile.h"
 #include "standin/common/text.h"
+#include "standin/win/foldernames.h"
+#include "win/fileapi.h"
 
 namespace {
 
@@ -179,6 +182,33 @@ void IndexLasPeakMemory(benchmark::State& state) {
   state.counters["scan_mb"] = double(fs::file_size(scan)) / (1 << 20);
 }
 
+// The spill files of a grid of `range(0)` cells made one after another in
+// the temporary folder, as binning makes them, with the folder name index
+// (range(1) = 1) or with a listing of the folder for each new name (0).
+void MakeSpillFiles(benchmark::State& state) {
+  const int64_t cells = state.range(0);
+  standin::win::test::useFolderIndex(state.range(1) != 0);
+  std::vector<HANDLE> files;
+  for (auto _ : state) {
+    for (int64_t i = 0; i < cells; ++i) {
+      const WCHAR prefix[4] = {WCHAR(u'a' + i % 26), WCHAR(u'a' + i / 26 % 26), WCHAR(u'a' + i / 676 % 26), 0};
+      HANDLE file = createWorkFile(prefix);
+      if (file == INVALID_HANDLE_VALUE) {
+        state.SkipWithError("cannot make a spill file");
+        break;
+      }
+      files.push_back(file);
+    }
+    for (HANDLE file : files) CloseHandle(file);
+    files.clear();
+  }
+  standin::win::test::useFolderIndex(true);
+  state.counters["files_per_second"] =
+      benchmark::Counter(double(cells) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(MakeSpillFiles)->Args({1331, 1})->Args({1331, 0})->Args({5000, 1})->Args({5000, 0})
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ReadLasOnce)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ReadLasAndWrite)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(IndexLas)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "pointcloud/scanfuse/wholequotient.h"
+
 namespace Orvane::PointCloudEngine {
 
 struct GridLayout {
@@ -19,8 +21,13 @@ struct GridLayout {
   // Cell along one axis of a coordinate inside the bounds:
   // trunc((coordinate - min) / cellSize), kept inside the grid. Inline, as
   // binning asks it three times a point.
-  int64_t cellAlong(int axis, double coordinate) const {
-    double q = (coordinate - min[axis]) / cellSize;
+  int64_t cellAlong(int axis, double coordinate) const { return cellAt(axis, (coordinate - min[axis]) / cellSize); }
+  // The same through a divider by cellSize.
+  int64_t cellAlong(int axis, double coordinate, const WholeQuotient& byCellSize) const {
+    return cellAt(axis, byCellSize(coordinate - min[axis]));
+  }
+  // The cell of quotient q = (coordinate - min) / cellSize.
+  int64_t cellAt(int axis, double q) const {
     int64_t last = cells[axis] - 1;
     if (!(q > 0)) return 0;
     if (q >= double(last)) return last;

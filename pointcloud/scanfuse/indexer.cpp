@@ -243,6 +243,7 @@ uint64_t IndexBuilder::bin() {
   if (progress_) progress_->setRange(20, 70);
   const double denominator = total_ < 2 ? double(layout_.cellCount()) : double(total_);
   uint64_t seen = 0, binned = 0;
+  const WholeQuotient byCellSize(layout_.cellSize);
   for (size_t i = 0; i < readers_.size(); ++i) {
     // Attributes this input does not carry are stored as 0.
     const uint32_t attributes = requested_ & readerAttributes_[i];
@@ -256,7 +257,7 @@ uint64_t IndexBuilder::bin() {
           if (at[axis] < layout_.min[axis] || at[axis] > layout_.max[axis]) {
             fail(PointCloudEngineStatus::PointOutOfBounds);
           }
-          cell[axis] = layout_.cellAlong(axis, at[axis]);
+          cell[axis] = layout_.cellAlong(axis, at[axis], byCellSize);
         }
         cells_[layout_.arrayIndex(cell[0], cell[1], cell[2])].append(record(p, attributes), cell[0], cell[1], cell[2]);
         ++binned;

@@ -337,10 +337,18 @@ float LodOrderer::orderInMemory(const double cellLower[3], double cellSize, Cell
   // the sums over the sub-cells.
   uint64_t map[kSubCellVoxels / 64] = {};
   uint64_t coarseMap[kSubCellVoxels / 64] = {};
-  const int per = 16 % divisor == 0 ? 16 / divisor : 1;
-  auto coarseBit = [&](uint16_t bit) {
-    return ((bit >> 8) / divisor * per + ((bit >> 4) & 15) / divisor) * per + (bit & 15) / divisor;
-  };
+  // Each voxel's bit in its sub-cell's coarse map, worked out once per
+  // divisor rather than by three divisions a point.
+  if (coarseBitsFor_ != divisor) {
+    const int per = 16 % divisor == 0 ? 16 / divisor : 1;
+    coarseBits_.resize(kSubCellVoxels);
+    for (int bit = 0; bit < kSubCellVoxels; ++bit) {
+      coarseBits_[bit] =
+          uint16_t(((bit >> 8) / divisor * per + ((bit >> 4) & 15) / divisor) * per + (bit & 15) / divisor);
+    }
+    coarseBitsFor_ = divisor;
+  }
+  const uint16_t* coarseBit = coarseBits_.data();
   for (int s : occupied) {
     Slot& slot = slots_[s];
     slot.taken = 0;
@@ -353,7 +361,7 @@ float LodOrderer::orderInMemory(const double cellLower[3], double cellSize, Cell
       map[bit >> 6] |= mask;
       ++set;
       if (!blockCounts) continue;
-      const int c = coarseBit(bit);
+      const int c = coarseBit[bit];
       const uint64_t coarseMask = uint64_t(1) << (c & 63);
       if (coarseMap[c >> 6] & coarseMask) continue;
       coarseMap[c >> 6] |= coarseMask;
@@ -361,7 +369,7 @@ float LodOrderer::orderInMemory(const double cellLower[3], double cellSize, Cell
     }
     for (uint64_t i = 0; i < slot.count; ++i) {
       map[bits[i] >> 6] = 0;
-      if (blockCounts) coarseMap[coarseBit(bits[i]) >> 6] = 0;
+      if (blockCounts) coarseMap[coarseBit[bits[i]] >> 6] = 0;
     }
     slot.occupied = set;
     if (blockCounts) {

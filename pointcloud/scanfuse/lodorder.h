@@ -66,6 +66,8 @@ class LodOrderer {
   };
   std::vector<CellPoint> grouped_;
   std::vector<uint16_t> subCell_, voxelBit_, groupedBit_;
+  std::vector<uint16_t> coarseBits_;  // voxel bit -> coarse bit in a sub-cell
+  int coarseBitsFor_ = 0;             // the divisor coarseBits_ holds
   std::vector<Slot> slots_;
 };
 

@@ -1,6 +1,5 @@
 #include "standin/win/pathmap.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "standin/common/text.h"
+#include "standin/win/foldernames.h"
 #include "standin/win/testing.h"
 #include "win/errors.h"
 
@@ -66,22 +66,14 @@ std::u16string defaultCurrent() {
   return toWindowsPath(buf);
 }
 
+std::string joinHost(const std::string& dir, const std::string& name) { return (dir == "/" ? "" : dir) + "/" + name; }
+
+// A name that exists as spelled keeps its spelling; otherwise the folder's
+// entry that equals it ignoring case, if there is one.
 std::string matchComponent(const std::string& dir, const std::string& name) {
-  std::string exact = (dir == "/" ? "" : dir) + "/" + name;
   struct stat st;
-  if (lstat(exact.c_str(), &st) == 0) return name;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return name;
-  std::u16string wanted = fromUtf8(name);
-  std::string found = name;
-  while (dirent* e = readdir(d)) {
-    if (equalNoCase(fromUtf8(e->d_name), wanted)) {
-      found = e->d_name;
-      break;
-    }
-  }
-  closedir(d);
-  return found;
+  if (lstat(joinHost(dir, name).c_str(), &st) == 0) return name;
+  return folderEntryNoCase(dir, name);
 }
 
 }  // namespace
@@ -161,11 +153,27 @@ bool toHostPath(std::u16string_view path, std::string& host, DWORD& error) {
     }
     parts = components(std::u16string_view(full).substr(2));
   }
-  std::string cur = stripTrailingSlash(base);
+  // Component by component, each matched in the folder that the ones before
+  // it name. When the whole path, or the folder holding its last component,
+  // exists as spelled, every component before exists as spelled too and
+  // keeps its spelling: one look at the whole path answers for them all.
+  std::string root = stripTrailingSlash(base);
+  std::vector<std::string> names;
+  std::string parent = root, spelled = root;
   for (const auto& p : parts) {
-    std::string name = matchComponent(cur, toUtf8(p));
-    cur = (cur == "/" ? "" : cur) + "/" + name;
+    names.push_back(toUtf8(p));
+    parent = spelled;
+    spelled = joinHost(spelled, names.back());
   }
+  struct stat st;
+  if (names.empty() || lstat(spelled.c_str(), &st) == 0) {
+    host = spelled;
+    return true;
+  }
+  bool parentSpelled = names.size() > 1 && lstat(parent.c_str(), &st) == 0;
+  size_t first = parentSpelled ? names.size() - 1 : 0;
+  std::string cur = parentSpelled ? parent : root;
+  for (size_t i = first; i < names.size(); ++i) cur = joinHost(cur, matchComponent(cur, names[i]));
   host = cur;
   return true;
 }
