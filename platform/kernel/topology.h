@@ -79,6 +79,9 @@ class CURVE : public ENTITY {
   // intcurve over a B-spline of the edge's curve); a CURVE made without one
   // raises the invalid argument error.
   const curve& equation() const;
+  // The same definition, to change (its limits); the change lasts while the
+  // edge's geometry entity does.
+  curve& equation_for_update();
 
  protected:
   ~CURVE() override;
@@ -400,7 +403,14 @@ class EDGE : public TOPOLOGY {
   // Sets which way the edge runs along its curve, in the body's shape
   // (undoably; the body's geometry entities are made again). The curve and
   // its parameter range stay; the start and end vertices swap.
-  void set_sense(REVBIT sense);
+  void set_sense(REVBIT sense, bool reset_pattern = true);
+  // Makes the vertex the edge's start (end), in the body's shape (undoably):
+  // a vertex of the same body is shared, a vertex of no body (a new one on
+  // its point) joins the body. With set_range the parameter range is found
+  // from the vertices afterwards (set_param_range()). reset_pattern is kept
+  // for the kernel's signature.
+  void set_start(VERTEX* vertex, bool reset_pattern = true, bool set_range = false);
+  void set_end(VERTEX* vertex, bool reset_pattern = true, bool set_range = false);
   // The curve, made on first use; null for a degenerate edge (a cone's apex).
   CURVE* geometry() const;
   interval param_range() const { return range_; }
@@ -434,7 +444,17 @@ class EDGE : public TOPOLOGY {
 
 class VERTEX : public TOPOLOGY {
  public:
+  VERTEX() = default;
+  // A vertex of no body on the point, which it then owns.
+  explicit VERTEX(APOINT* point);
   int identity(int level = 0) const override;
+  // A vertex of a body's edges leaves their shape (each such edge is left
+  // without that end until set_start or set_end gives it one) and is lost;
+  // any other vertex is lost as an entity is.
+  void lose() override;
+  // Records an edge the vertex bounds (the body's graph keeps this for its
+  // own vertices). reset_pattern is kept for the kernel's signature.
+  void set_edge(EDGE* edge, bool reset_pattern = true);
   const char* type_name() const override { return "vertex"; }
   void save_common(ENTITY_LIST& list) const override;
   EDGE* edge() const { return edge_; }

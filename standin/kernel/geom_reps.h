@@ -25,6 +25,15 @@ struct bs2_curve_rep {
 Handle(Geom_Curve)
     make_occ_ellipse(const position& centre, const vector& normal, const vector& major_axis, double ratio);
 
+class curve;
+// The OCCT curve with the parameters of the definition: a line by length
+// from its root, an ellipse by angle from its major axis, an intcurve by the
+// parameters of its B-spline. The view shares an intcurve's B-spline (for
+// queries); the copy is the shape's own (for edges). A curve without
+// geometry raises the invalid argument error.
+Handle(Geom_Curve) occ_curve_view(const curve& c);
+Handle(Geom_Curve) occ_curve_copy(const curve& c);
+
 // A definition over an OCCT surface or B-spline (which it then holds).
 surface* make_surface(const Handle(Geom_Surface) & s);
 bs3_curve make_bs3_curve(const Handle(Geom_BSplineCurve) & c);
