@@ -31,3 +31,72 @@ void modelerGetSplineDefnData(const ENTITY* curve, int& degree, int& rational, i
                               OvArray<OvGePoint3d>& controlPoints, OvGeKnotVector& knots, OvArray<double>& weights);
 void modelerGetCurveParams(const ENTITY* curve, double& start, double& end);
 int modelerGetMaxOrder();
+
+// --- Fit data of splines made from fit points ----------------------------------
+
+int modelerHasFitData(const ENTITY* curve);
+int modelerGetNumFitPoints(const ENTITY* curve);
+// n; fit point i is written for 0 <= i < n only.
+int modelerGetInterpPoint(const ENTITY* curve, int i, OvGePoint3d& point);
+int modelerGetFitTolerance(const ENTITY* curve, double& tolerance);
+int modelerGetFitTangents(const ENTITY* curve, OvGeVector3d& start, OvGeVector3d& end);
+// n, with the fit points appended to points; 0 without fit data.
+int modelerGetAllFitData(const ENTITY* curve, OvArray<OvGePoint3d>& points, double& tolerance, int& tangentsGiven,
+                         OvGeVector3d& start, OvGeVector3d& end);
+// 1, or 0 without fit data (or, for the point, an index outside 0 .. n - 1).
+int modelerSetInterpPoint(ENTITY* curve, int i, const OvGePoint3d& point);
+int modelerSetFitTolerance(ENTITY* curve, double tolerance);
+int modelerSetFitTangents(ENTITY* curve, const OvGeVector3d& start, const OvGeVector3d& end);
+// The start (end) tangent of the cubic through four points by chord length.
+Vorn::ErrorStatus modelerCalculateEndTangent(const OvGePoint3d& p0, const OvGePoint3d& p1, const OvGePoint3d& p2,
+                                             const OvGePoint3d& p3, OvGeVector3d& tangent);
+// Fit points and end tangents read again from the curve.
+int modelerUpdateSplineDefnData(ENTITY* curve);
+int modelerPurgeSplineDefnData(ENTITY* curve);
+// The curve made again from its fit data; the old entity is deleted.
+int modelerReInterpSplineCurve(ENTITY*& curve);
+// Gives the curve a B-spline of its own.
+void modelerUnshareSplineData(ENTITY* curve);
+
+// --- Spline creation -------------------------------------------------------------
+
+class BODY;
+// A one-edge wire body of the cubic through the fit points (fitTolerance 0)
+// or near them, with its fit data; a zero tangent leaves that end free.
+ENTITY* modelerCreateSplineFromFitPts(const OvArray<OvGePoint3d>& fitPoints, int unused, double fitTolerance,
+                                      const OvGeVector3d& startTangent, const OvGeVector3d& endTangent);
+// A one-edge wire body of the B-spline; null for a rational curve with fewer
+// weights than control points.
+ENTITY* modelerCreateSplineFromControlPts(int degree, int rational, int closed, int periodic,
+                                          const OvArray<OvGePoint3d>& controlPoints, const OvGeKnotVector& knots,
+                                          const OvArray<double>& weights, double tolerance);
+ENTITY* modelerCreateSplineEllipse(const OvGePoint3d& centre, const OvGeVector3d& normal,
+                                   const OvGeVector3d& majorAxis, double radiusRatio, double startAngle,
+                                   double endAngle);
+// A new wire of the spline body's curve (its fit data moved along), or with
+// asNurbs a host OvGeNurbCurve3d* passed back as the result.
+ENTITY* modelerCreateSplineFromBody(BODY* body, int deleteSource, int asNurbs, double tolerance);
+
+// --- Spline control data -----------------------------------------------------------
+// Edits rebuild the spline and swap it in: the old entity is deleted and the
+// caller's pointer set to the new one.
+
+int modelerGetOrder(const ENTITY* curve);
+int modelerGetNumControlPoints(const ENTITY* curve);
+// i + 1 with control point i; n with the last point for i >= n; 0 (nothing
+// written) for a negative i or a curve without a B-spline.
+int modelerGetControlPoint(const ENTITY* curve, int i, OvGePoint3d& point);
+int modelerSetControlPoint(ENTITY*& curve, int i, const OvGePoint3d& point);
+double modelerGetWeight(const ENTITY* curve, int i);
+int modelerSetWeight(ENTITY*& curve, int i, double weight);
+int modelerInsertKnotAtParam(ENTITY*& curve, double param);
+int modelerElevateOrder(ENTITY*& curve, int order);
+int modelerSplineCurveIsPeriodic(const ENTITY* curve);
+int setSplineControlPoints(ENTITY*& curve, const OvArray<OvGePoint3d>& points);
+
+// --- Splitting at tangent discontinuities --------------------------------------------
+
+class EDGE;
+Vorn::ErrorStatus modelerC1DiscontinuousEdgeToWireBody(EDGE* edge, int checkOnly, int& discontinuous, BODY*& wire);
+Vorn::ErrorStatus modelerFixWireIfC1Discontinuous(ENTITY* curve, ENTITY*& result, int deleteOld);
+Vorn::ErrorStatus makeSubCurveEdge(EDGE* edge, double t0, double t1, EDGE*& piece);

@@ -70,6 +70,15 @@ EDGE* entityToEdge(const ENTITY* e) {
   return nullptr;
 }
 
+bs3_curve curveSpline(const ENTITY* curve) {
+  EDGE* edge = entityToEdge(curve);
+  CURVE* c = edge ? edge->geometry() : nullptr;
+  if (!c || !is_INTCURVE(c)) return nullptr;
+  bs3_curve spline = nullptr;
+  kernel_frame(bb_none, [&] { spline = static_cast<const intcurve&>(c->equation()).cur(); });
+  return spline;
+}
+
 BODY* subentEdgeToWireBody(const ENTITY* e) {
   EDGE* edge = entityToEdge(e);
   EDGE* copy = nullptr;

@@ -27,6 +27,8 @@ EDGE* entityToEdge(const ENTITY* entity);
 // The edge's parameter range in its own direction: for an edge that runs
 // against its curve, the negated curve range.
 interval edgeParamRange(const EDGE* edge);
+// The B-spline of the curve's edge; null for a curve that is no spline.
+bs3_curve curveSpline(const ENTITY* curve);
 // A standalone copy of the curve as a new one-edge wire body; null (after one
 // report) when the kernel cannot copy it.
 BODY* subentEdgeToWireBody(const ENTITY* entity);
