@@ -100,3 +100,30 @@ class EDGE;
 Vorn::ErrorStatus modelerC1DiscontinuousEdgeToWireBody(EDGE* edge, int checkOnly, int& discontinuous, BODY*& wire);
 Vorn::ErrorStatus modelerFixWireIfC1Discontinuous(ENTITY* curve, ENTITY*& result, int deleteOld);
 Vorn::ErrorStatus makeSubCurveEdge(EDGE* edge, double t0, double t1, EDGE*& piece);
+
+// --- Ellipses --------------------------------------------------------------------------
+
+// How an axis edit treats the rest of the ellipse: with kKeepRadiusRatio the
+// ratio stays (the other axis scales and turns with the edited one); any
+// other value keeps the other radius and the axis directions.
+enum EditOption : int { kKeepOtherRadius = 0, kKeepRadiusRatio = 1 };
+
+// An ellipse edge (makeWire 0) or one-edge wire body (its ratio normalised);
+// null for degenerate axes, a ratio at most 1e-7, equal angles or a major
+// axis not at right angles to the normal.
+ENTITY* modelerCreateEllipse(const OvGePoint3d& centre, const OvGeVector3d& normal, const OvGeVector3d& majorAxis,
+                             double radiusRatio, double startAngle, double endAngle, int makeWire);
+ENTITY* modelerCreateEllipseFromBody(BODY* body);
+void modelerSetRadiusRatio(ENTITY* curve, double ratio);
+// A ratio above 1 becomes its reciprocal with the axes exchanged.
+void modelerNormalizeRadiusRatio(ENTITY* curve);
+Vorn::ErrorStatus modelerSetEllipseParam(ENTITY* curve, double start, double end);
+void modelerGetEllipseDefnData(const ENTITY* curve, OvGePoint3d& centre, OvGeVector3d& normal,
+                               OvGeVector3d& majorAxis, double& ratio, double& start, double& end);
+void modelerGetEllipseDefnPts(const ENTITY* curve, int fullEllipse, OvGePoint3d& p1, OvGePoint3d& p2,
+                              OvGePoint3d& p3, OvGePoint3d& p4, OvGePoint3d& p5);
+void modelerGetEllipseMinorAxis(const ENTITY* curve, OvGeVector3d& minor);
+double modelerGetEllipseRadiusRatio(const ENTITY* curve);
+void modelerSetEllipseCenter(ENTITY* curve, const OvGePoint3d& centre);
+void modelerSetMajorAxis(ENTITY* curve, const OvGeVector3d& axis, EditOption option);
+void modelerSetMinorAxis(ENTITY* curve, const OvGeVector3d& axis, EditOption option);

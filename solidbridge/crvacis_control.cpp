@@ -9,9 +9,12 @@
 #include "solidbridge/modldelete.h"
 
 namespace {
+using crvutil::pointOf;
+using crvutil::positionOf;
+using crvutil::vectorOf;
+
 constexpr double kRebuildTolerance = 1e-12;
 
-OvGePoint3d pointOf(const position& p) { return OvGePoint3d(p.x(), p.y(), p.z()); }
 
 
 struct Definition {

@@ -13,8 +13,10 @@
 #include "solidbridge/modldelete.h"
 
 namespace {
-position positionOf(const OvGePoint3d& p) { return position(p.x, p.y, p.z); }
-vector vectorOf(const OvGeVector3d& v) { return vector(v.x, v.y, v.z); }
+using crvutil::pointOf;
+using crvutil::positionOf;
+using crvutil::vectorOf;
+
 
 // The points in a position array of the kernel heap; null when none can be had.
 position* kernelPoints(const OvArray<OvGePoint3d>& points) {

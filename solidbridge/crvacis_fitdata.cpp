@@ -16,6 +16,10 @@
 #include "solidbridge/modlreport.h"
 
 namespace {
+using crvutil::pointOf;
+using crvutil::positionOf;
+using crvutil::vectorOf;
+
 ATTRIB_SPLINEDATA* findSplineData(const ENTITY* curve) {
   EDGE* edge = entityToEdge(curve);
   if (!edge) return nullptr;
@@ -32,10 +36,6 @@ ATTRIB_SPLINEDATA* fitDataOrMessage(const ENTITY* curve) {
   return data;
 }
 
-OvGePoint3d pointOf(const position& p) { return OvGePoint3d(p.x(), p.y(), p.z()); }
-OvGeVector3d vectorOf(const vector& v) { return OvGeVector3d(v.x(), v.y(), v.z()); }
-position positionOf(const OvGePoint3d& p) { return position(p.x, p.y, p.z); }
-vector vectorOf(const OvGeVector3d& v) { return vector(v.x, v.y, v.z); }
 
 }  // namespace
 

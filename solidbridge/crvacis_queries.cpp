@@ -7,6 +7,10 @@
 #include "solidbridge/crvutil.h"
 
 namespace {
+using crvutil::pointOf;
+using crvutil::positionOf;
+using crvutil::vectorOf;
+
 constexpr int kMaxOrder = 26;
 
 // The edge of the curve with its curve equation; null for an entity that is
@@ -26,9 +30,6 @@ struct CurveOf {
   double toCurve(double t) const { return reversed ? -t : t; }
 };
 
-OvGePoint3d pointOf(const position& p) { return OvGePoint3d(p.x(), p.y(), p.z()); }
-OvGeVector3d vectorOf(const vector& v) { return OvGeVector3d(v.x(), v.y(), v.z()); }
-position positionOf(const OvGePoint3d& p) { return position(p.x, p.y, p.z); }
 
 // Runs a query in a frame of its own that reports nothing; true when it ran.
 template <class F>

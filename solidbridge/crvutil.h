@@ -4,6 +4,8 @@
 // made from points, control points, B-splines and edge arrays.
 #pragma once
 
+#include "host/gepoint3d.h"
+#include "host/gevector3d.h"
 #include "kernel/geometry.h"
 #include "kernel/splines.h"
 
@@ -18,6 +20,12 @@ inline constexpr char16_t kAcisSourceFile[] = u"crvacis.cpp";
 inline constexpr double kParamTol = 1e-7;
 inline constexpr double kPointTolSq = 9.999999999999998e-15;
 inline constexpr double kTwoPi = 6.283185307179586;
+
+// Kernel and host points and vectors.
+inline OvGePoint3d pointOf(const position& p) { return OvGePoint3d(p.x(), p.y(), p.z()); }
+inline OvGeVector3d vectorOf(const vector& v) { return OvGeVector3d(v.x(), v.y(), v.z()); }
+inline position positionOf(const OvGePoint3d& p) { return position(p.x, p.y, p.z); }
+inline vector vectorOf(const OvGeVector3d& v) { return vector(v.x, v.y, v.z); }
 }  // namespace crvutil
 
 // The edge of a curve entity: the entity itself when it is an edge, the first

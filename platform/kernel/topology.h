@@ -85,6 +85,8 @@ class CURVE : public ENTITY {
 
  protected:
   ~CURVE() override;
+  // Replaces the definition (taking the new one over).
+  void set_equation(curve* c);
 
  private:
   friend class EDGE;
@@ -119,12 +121,23 @@ class ELLIPSE : public CURVE {
   const vector& major_axis() const { return major_; }
   double radius_ratio() const { return ratio_; }
   bool periodic() const override { return true; }
+  // Edits written through to the edge's curve in the body's shape
+  // (undoably: a roll-back gives the edge its old curve and a new ELLIPSE);
+  // the edge's range and vertices stay. The major axis must be at right
+  // angles to the normal; the ratio is kept as given (above 1 the minor
+  // axis is the longer one, below 0 the ellipse runs the other way).
+  void set_centre(const position& centre);
+  void set_major_axis(const vector& major_axis);
+  void set_radius_ratio(double ratio);
 
  private:
+  friend class EDGE;
+  void write_through();
   position centre_;
   unit_vector normal_;
   vector major_;
   double ratio_;
+  EDGE* edge_ = nullptr;  // the edge whose curve this is
 };
 
 // Any other curve (splines, intersection curves).
@@ -389,6 +402,9 @@ class COEDGE : public TOPOLOGY {
 };
 
 class EDGE : public TOPOLOGY {
+  friend class ELLIPSE;
+  friend struct edge_curve_change;
+
  public:
   int identity(int level = 0) const override;
   const char* type_name() const override { return "edge"; }

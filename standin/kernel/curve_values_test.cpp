@@ -235,4 +235,36 @@ TEST_F(CurveValues, EdgeEndsSetInTheShapeAndRolledBackWithAFailedFrame) {
   api_del_entity(e);
 }
 
+TEST_F(CurveValues, EllipseEdgesKeepTheirRatioAsGivenAndEditsRollBack) {
+  EDGE* e = nullptr;
+  // Ratio 2: the minor axis is the longer one, kept as given.
+  ASSERT_TRUE(api_mk_ed_ellipse(position(), unit_vector(0, 0, 1), vector(5, 0, 0), 2, 0, 2 * kPi, e).ok());
+  auto* k = static_cast<ELLIPSE*>(e->geometry());
+  ASSERT_TRUE(is_ELLIPSE(k));
+  EXPECT_EQ(k->radius_ratio(), 2);
+  EXPECT_LT(gap(k->equation().eval_position(kPi / 2), position(0, 10, 0)), 1e-9);
+  EXPECT_NEAR(e->length(), k->equation().length(0, 2 * kPi), 1e-6);
+
+  ASSERT_TRUE(kernel_frame(bb_normal, [&] { k->set_radius_ratio(-0.5); }).ok());
+  k = static_cast<ELLIPSE*>(e->geometry());
+  EXPECT_EQ(k->radius_ratio(), -0.5);
+  EXPECT_LT(gap(k->equation().eval_position(kPi / 2), position(0, -2.5, 0)), 1e-9);
+
+  // A failed frame gives the edge its old curve back.
+  outcome failed = kernel_frame(bb_normal, [&] {
+    static_cast<ELLIPSE*>(e->geometry())->set_centre(position(1, 1, 1));
+    static_cast<ELLIPSE*>(e->geometry())->set_major_axis(vector(0, 3, 0));
+    EXPECT_EQ(static_cast<ELLIPSE*>(e->geometry())->major_axis().y(), 3);
+    sys_error(get_kernel_api_errmod().message_code(2));
+  });
+  EXPECT_FALSE(failed.ok());
+  k = static_cast<ELLIPSE*>(e->geometry());
+  EXPECT_EQ(k->radius_ratio(), -0.5);
+  EXPECT_EQ(k->major_axis().x(), 5);
+  EXPECT_EQ(k->centre().x(), 0);
+  // An axis off the ellipse's plane is refused.
+  EXPECT_FALSE(kernel_frame(bb_normal, [&] { k->set_major_axis(vector(0, 0, 1)); }).ok());
+  api_del_entity(e);
+}
+
 }  // namespace

@@ -34,6 +34,14 @@ class curve;
 Handle(Geom_Curve) occ_curve_view(const curve& c);
 Handle(Geom_Curve) occ_curve_copy(const curve& c);
 
+// An ellipse of any nonzero ratio as an OCCT curve by the kernel's angle
+// (make_occ_ellipse gives it for ratios outside (0, 1]); given_ellipse reads
+// such a curve's data back as given (false for any other curve).
+Handle(Geom_Curve) make_ratio_ellipse(const position& centre, const vector& normal, const vector& major_axis,
+                                      double ratio);
+bool given_ellipse(const Handle(Geom_Curve) & c, position& centre, unit_vector& normal, vector& major,
+                   double& ratio);
+
 // A definition over an OCCT surface or B-spline (which it then holds).
 surface* make_surface(const Handle(Geom_Surface) & s);
 bs3_curve make_bs3_curve(const Handle(Geom_BSplineCurve) & c);
