@@ -12,6 +12,7 @@
 #include "kernel/api.h"
 #include "kernel/construct.h"
 #include "kernel/intersections.h"
+#include "kernel/savestream.h"
 #include "kernel/splines.h"
 #include "kernel_fixture.h"
 #include "testing.h"
@@ -264,6 +265,23 @@ TEST_F(CurveValues, EllipseEdgesKeepTheirRatioAsGivenAndEditsRollBack) {
   EXPECT_EQ(k->centre().x(), 0);
   // An axis off the ellipse's plane is refused.
   EXPECT_FALSE(kernel_frame(bb_normal, [&] { k->set_major_axis(vector(0, 0, 1)); }).ok());
+
+  // Saved and restored, in both forms, the negative-ratio ellipse has its points at its angles.
+  for (bool text : {true, false}) {
+    FILE* f = tmpfile();
+    ENTITY_LIST saved, restored;
+    saved.add(e->owning_body());
+    ASSERT_TRUE(api_save_entity_list(f, text, saved).ok());
+    rewind(f);
+    ASSERT_TRUE(api_restore_entity_list(f, text, restored).ok());
+    fclose(f);
+    ASSERT_EQ(restored.count(), 1);
+    auto* body = static_cast<BODY*>(restored[0]);
+    EDGE* back = body->wire()->coedge()->edge();
+    for (double t : {0.3, 2.0})
+      EXPECT_LT(gap(back->geometry()->equation().eval_position(t), k->equation().eval_position(t)), 1e-9);
+    api_del_entity(body);
+  }
   api_del_entity(e);
 }
 

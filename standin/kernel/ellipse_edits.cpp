@@ -2,7 +2,9 @@
 // edge's curve written through to its body's shape.
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom_Circle.hxx>
 #include <Geom_Curve.hxx>
+#include <Geom_Ellipse.hxx>
 #include <Standard_NotImplemented.hxx>
 #include <TopoDS_Edge.hxx>
 #include <cmath>
@@ -72,6 +74,22 @@ class ratio_ellipse : public Geom_Curve {
   double ratio_;
 };
 
+// An ellipse (or circle) of negative ratio: OCCT's own curve about the
+// turned normal, which has the same points at the same angles (and is saved
+// as OCCT's), marked so that the ratio reads back negative.
+template <class Base>
+class signed_conic : public Base {
+ public:
+  using Base::Base;
+  Handle(Geom_Geometry) Copy() const override {
+    Handle(Base) plain = Handle(Base)::DownCast(Base::Copy());
+    return new signed_conic(*plain);
+  }
+  explicit signed_conic(const Base& b) : Base(b) {}
+};
+using signed_ellipse = signed_conic<Geom_Ellipse>;
+using signed_circle = signed_conic<Geom_Circle>;
+
 // Puts a curve on an edge of a body's shape; a roll-back puts the old one back.
 void put_curve(EDGE* edge, const Handle(Geom_Curve) & c);
 }  // namespace
@@ -106,18 +124,37 @@ void put_curve(EDGE* edge, const Handle(Geom_Curve) & c) {
 
 Handle(Geom_Curve) make_ratio_ellipse(const position& centre, const vector& normal, const vector& major_axis,
                                       double ratio) {
+  if (ratio < 0 && ratio >= -1) {
+    const gp_Ax2 frame(to_occ(centre), gp_Dir(-to_occ(normal)), gp_Dir(to_occ(major_axis)));
+    const double major = major_axis.len();
+    if (ratio == -1) return new signed_circle(frame, major);
+    return new signed_ellipse(frame, major, -ratio * major);
+  }
   return new ratio_ellipse(to_occ(centre), to_occ(normal), to_occ(major_axis), ratio);
 }
 
 bool given_ellipse(const Handle(Geom_Curve) & c, position& centre, unit_vector& normal, vector& major,
                    double& ratio) {
-  Handle(ratio_ellipse) e = Handle(ratio_ellipse)::DownCast(c);
-  if (e.IsNull()) return false;
-  centre = from_occ(e->centre());
-  normal = unit_vector(from_occ(e->normal()));
-  major = from_occ(e->major());
-  ratio = e->ratio();
-  return true;
+  if (Handle(ratio_ellipse) e = Handle(ratio_ellipse)::DownCast(c)) {
+    centre = from_occ(e->centre());
+    normal = unit_vector(from_occ(e->normal()));
+    major = from_occ(e->major());
+    ratio = e->ratio();
+    return true;
+  }
+  auto signed_data = [&](const gp_Ax2& frame, double major_radius, double minor_radius) {
+    centre = from_occ(frame.Location());
+    const gp_Dir n = frame.Direction();
+    normal = unit_vector(-n.X(), -n.Y(), -n.Z());
+    major = major_radius * from_occ(frame.XDirection());
+    ratio = -minor_radius / major_radius;
+    return true;
+  };
+  if (Handle(signed_ellipse) e = Handle(signed_ellipse)::DownCast(c))
+    return signed_data(e->Position(), e->MajorRadius(), e->MinorRadius());
+  if (Handle(signed_circle) k = Handle(signed_circle)::DownCast(c))
+    return signed_data(k->Position(), k->Radius(), k->Radius());
+  return false;
 }
 
 void ELLIPSE::write_through() {

@@ -35,8 +35,11 @@ Handle(Geom_Curve) occ_curve_view(const curve& c);
 Handle(Geom_Curve) occ_curve_copy(const curve& c);
 
 // An ellipse of any nonzero ratio as an OCCT curve by the kernel's angle
-// (make_occ_ellipse gives it for ratios outside (0, 1]); given_ellipse reads
-// such a curve's data back as given (false for any other curve).
+// (make_occ_ellipse gives it for ratios outside (0, 1]): a negative ratio
+// as OCCT's ellipse about the turned normal, marked; a ratio above 1 as a
+// curve of our own (which the saved OCCT geometry cannot hold: callers
+// normalise such ratios). given_ellipse reads such a curve's data back as
+// given (false for any other curve).
 Handle(Geom_Curve) make_ratio_ellipse(const position& centre, const vector& normal, const vector& major_axis,
                                       double ratio);
 bool given_ellipse(const Handle(Geom_Curve) & c, position& centre, unit_vector& normal, vector& major,
