@@ -36,6 +36,10 @@ ATTRIB_SPLINEDATA::ATTRIB_SPLINEDATA(int n, const position* points, const vector
   }
 }
 
+void ATTRIB_SPLINEDATA::setFitPoint(int i, const position& p) {
+  if (i >= 0 && i < mCount) mPoints[i] = p;
+}
+
 ATTRIB_SPLINEDATA::~ATTRIB_SPLINEDATA() {
   acis_discard(mPoints);
   mPoints = nullptr;

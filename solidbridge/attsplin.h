@@ -24,6 +24,12 @@ class ATTRIB_SPLINEDATA : public ATTRIB_VORNGEOM {
   const vector& startTangent() const { return mStartTangent; }
   const vector& endTangent() const { return mEndTangent; }
   double fitTolerance() const { return mTolerance; }
+  // Edits; the caller records the state for undo first (backup()).
+  // setFitPoint ignores an index outside 0 .. n - 1.
+  void setFitPoint(int i, const position& p);
+  void setStartTangent(const vector& v) { mStartTangent = v; }
+  void setEndTangent(const vector& v) { mEndTangent = v; }
+  void setFitTolerance(double tolerance) { mTolerance = tolerance; }
 
   void save_common(ENTITY_LIST& list) const override;
   void restore_common() override;

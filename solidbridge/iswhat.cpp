@@ -35,7 +35,11 @@ plane orientedPlane(FACE* face) {
   return p;
 }
 
-bool alone(const COEDGE* c) { return c->next() == c && c->previous() == c; }
+// The only coedge of its chain: its own next and previous, or (the ends of an
+// open chain as this kernel links them) without either.
+bool alone(const COEDGE* c) {
+  return (c->next() == c || !c->next()) && (c->previous() == c || !c->previous());
+}
 
 // The wire covered and made double-sided becomes the region; a wire that
 // cannot be covered is deleted.

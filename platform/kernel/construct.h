@@ -90,3 +90,34 @@ box get_wire_box(const WIRE* wire, const transf* t = nullptr);
 outcome api_manifold_class(BODY* body, ENTITY_LIST*& manifold_edges, ENTITY_LIST*& nonmanifold_edges,
                            ENTITY_LIST& laminar_edges, ENTITY_LIST& nonmanifold_vertices, ENTITY_LIST*& wire_edges,
                            ENTITY_LIST*& wire_vertices);
+
+// --- Spline edges -----------------------------------------------------------------
+
+// A cubic B-spline edge through the count points (at least 2), the edge of a
+// new one-edge wire body. With fit_tolerance 0 the curve interpolates them
+// with knots at the points (chord-length parameters); otherwise it
+// approximates them within the tolerance. A given tangent (null: a free end)
+// fixes the direction at that end, its length scaled to the curve's.
+outcome api_mk_ed_cubic(int count, const position* points, const unit_vector* start_tangent,
+                        const unit_vector* end_tangent, double fit_tolerance, EDGE*& edge);
+// An edge on the B-spline of the control points, weights (null or empty
+// when not rational) and full knot vector (see kernel/splines.h); with
+// periodic, the control points' last degree points repeat the first and the
+// curve is made periodic. Points closer than point_tol and knots closer than
+// knot_tol count as equal. closed asks for coinciding end points.
+outcome api_mk_ed_int_ctrlpts(int degree, int rational, int closed, int periodic, int count,
+                              const position* ctrlpts, const double* weights, double point_tol, int num_knots,
+                              const double* knots, double knot_tol, EDGE*& edge);
+// An edge on a copy of the B-spline over its whole range.
+outcome api_mk_ed_bs3_curve(bs3_curve cur, EDGE*& edge);
+// A copy of the edge made fit for a wire: a tolerant edge gets a tolerance
+// of its own within resabs. make_copy must be 1 (the edge is copied),
+// t (null: none) maps the copy.
+outcome api_make_edge_for_wire(EDGE* edge, EDGE*& copy, int make_copy = 1, const transf* t = nullptr);
+// True when the edge's tolerance exceeds resabs (a tolerant edge).
+bool is_edge_tolerant(const EDGE* edge);
+// The parameters where the edge's curve is less than C1 smooth (tangent
+// direction jumps), as a list of records (the caller frees each with
+// delete), in increasing parameter order; count gets their number.
+class curve_irregularities;
+outcome api_check_cur_smoothness(EDGE* edge, curve_irregularities*& records, int& count);

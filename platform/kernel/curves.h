@@ -26,6 +26,8 @@ class curve : public ACIS_OBJECT {
   // Limits the curve to a parameter range (an edge made from it without a
   // range of its own spans it); an empty interval takes the limits away.
   void limit(const interval& range) { limits_ = range; }
+  // Takes the limits away: the curve spans its full parameter range again.
+  void unlimit() { limits_ = interval(); }
   // The limits when set, else the parameter range.
   interval subset_range() const { return limits_.empty() ? param_range() : limits_; }
   virtual position eval_position(double t) const = 0;
@@ -37,6 +39,30 @@ class curve : public ACIS_OBJECT {
   // plane that holds it; normal is left as it is), 2 when it lies in exactly
   // one plane, normal then set to that plane's unit normal.
   virtual int planar(const position& point, unit_vector& normal) const = 0;
+
+  // Point and, where asked for, first and second derivative at t. repeat and
+  // evaluate_from_left are kept for the kernel's signature.
+  virtual void eval(double t, position& point, vector* first = nullptr, vector* second = nullptr, int repeat = 0,
+                    int evaluate_from_left = 0) const;
+  // The foot of the perpendicular from p: foot, the unit tangent there and
+  // its parameter. A guess (null: none) starts the search near it; among
+  // several feet the nearest to p is taken. weak is kept for the signature.
+  virtual void point_perp(const position& p, position& foot, unit_vector& tangent, const double* guess,
+                          double& actual, int weak = 0) const;
+  // The parameter at arc length len from t0 (backwards for len < 0).
+  virtual double length_param(double t0, double len) const;
+  // The box of the curve between t0 and t1 (in either order), mapped by t
+  // when given.
+  virtual box bound(double t0, double t1, const transf* t = nullptr) const;
+  // The curvature vector at t: towards the centre of curvature, of length
+  // the curvature; zero where the curve is straight.
+  virtual vector eval_curvature(double t, int evaluate_from_left = 0, int repeat = 0) const;
+  // True when the curve's ends meet (full ellipses, closed splines).
+  virtual bool closed() const;
+  // Turns the curve round: its point at -t is the old one at t.
+  virtual void negate() = 0;
+  // Maps the curve by the transform.
+  virtual curve& operator*=(const transf& t) = 0;
 
  protected:
   curve() = default;
@@ -66,6 +92,8 @@ class straight : public curve {
   double param(const position& p) const { return (p - root_) % dir_; }
   const position& root_point() const { return root_; }
   const unit_vector& direction() const { return dir_; }
+  void negate() override;
+  curve& operator*=(const transf& t) override;
 
  private:
   position root_;
@@ -92,6 +120,11 @@ class ellipse : public curve {
   const unit_vector& normal() const { return normal_; }
   const vector& major_axis() const { return major_; }
   double radius_ratio() const { return ratio_; }
+  // In closed form, for every ratio.
+  void eval(double t, position& point, vector* first = nullptr, vector* second = nullptr, int repeat = 0,
+            int evaluate_from_left = 0) const override;
+  void negate() override;
+  curve& operator*=(const transf& t) override;
 
  private:
   position centre_;
@@ -144,7 +177,8 @@ class intcurve : public curve {
   explicit intcurve(int_cur* data) : data_(data) {}
   ~intcurve() override;
   intcurve(const intcurve&) = delete;
-  intcurve& operator=(const intcurve&) = delete;
+  // Takes a copy of the other's B-spline (and limits); the old data goes.
+  intcurve& operator=(const intcurve& other);
   int type() const override;
   // The copy holds a copy of the approximation (and no surface data).
   curve* make_copy(const transf* t = nullptr) const override;
@@ -158,6 +192,17 @@ class intcurve : public curve {
   // else 0.
   int planar(const position& point, unit_vector& normal) const override;
   const int_cur* fit_data() const { return data_; }
+  // The B-spline of the curve; null without one.
+  bs3_curve cur() const { return data_ ? data_->cur() : nullptr; }
+  // The B-spline the curve stands for within tol: its own (the curve holds
+  // it; null without one). flag is kept for the kernel's signature.
+  bs3_curve custom_cur(double tol = 0, int flag = 0) const;
+  // A new intcurve over the part of the curve in the range; null when the
+  // range holds no part of it. The box and transform pointers are kept for
+  // the kernel's signature and must be null.
+  intcurve* subset(const interval& range, const box* region = nullptr, const transf* t = nullptr) const;
+  void negate() override;
+  curve& operator*=(const transf& t) override;
 
  private:
   int_cur* data_;

@@ -79,9 +79,14 @@ class CURVE : public ENTITY {
   // intcurve over a B-spline of the edge's curve); a CURVE made without one
   // raises the invalid argument error.
   const curve& equation() const;
+  // The same definition, to change (its limits); the change lasts while the
+  // edge's geometry entity does.
+  curve& equation_for_update();
 
  protected:
   ~CURVE() override;
+  // Replaces the definition (taking the new one over).
+  void set_equation(curve* c);
 
  private:
   friend class EDGE;
@@ -116,12 +121,23 @@ class ELLIPSE : public CURVE {
   const vector& major_axis() const { return major_; }
   double radius_ratio() const { return ratio_; }
   bool periodic() const override { return true; }
+  // Edits written through to the edge's curve in the body's shape
+  // (undoably: a roll-back gives the edge its old curve and a new ELLIPSE);
+  // the edge's range and vertices stay. The major axis must be at right
+  // angles to the normal; the ratio is kept as given (above 1 the minor
+  // axis is the longer one, below 0 the ellipse runs the other way).
+  void set_centre(const position& centre);
+  void set_major_axis(const vector& major_axis);
+  void set_radius_ratio(double ratio);
 
  private:
+  friend class EDGE;
+  void write_through();
   position centre_;
   unit_vector normal_;
   vector major_;
   double ratio_;
+  EDGE* edge_ = nullptr;  // the edge whose curve this is
 };
 
 // Any other curve (splines, intersection curves).
@@ -392,6 +408,9 @@ class COEDGE : public TOPOLOGY {
 };
 
 class EDGE : public TOPOLOGY {
+  friend class ELLIPSE;
+  friend struct edge_curve_change;
+
  public:
   int identity(int level = 0) const override;
   const char* type_name() const override { return "edge"; }
@@ -406,7 +425,14 @@ class EDGE : public TOPOLOGY {
   // Sets which way the edge runs along its curve, in the body's shape
   // (undoably; the body's geometry entities are made again). The curve and
   // its parameter range stay; the start and end vertices swap.
-  void set_sense(REVBIT sense);
+  void set_sense(REVBIT sense, bool reset_pattern = true);
+  // Makes the vertex the edge's start (end), in the body's shape (undoably):
+  // a vertex of the same body is shared, a vertex of no body (a new one on
+  // its point) joins the body. With set_range the parameter range is found
+  // from the vertices afterwards (set_param_range()). reset_pattern is kept
+  // for the kernel's signature.
+  void set_start(VERTEX* vertex, bool reset_pattern = true, bool set_range = false);
+  void set_end(VERTEX* vertex, bool reset_pattern = true, bool set_range = false);
   // The curve, made on first use; null for a degenerate edge (a cone's apex).
   CURVE* geometry() const;
   interval param_range() const { return range_; }
@@ -440,7 +466,17 @@ class EDGE : public TOPOLOGY {
 
 class VERTEX : public TOPOLOGY {
  public:
+  VERTEX() = default;
+  // A vertex of no body on the point, which it then owns.
+  explicit VERTEX(APOINT* point);
   int identity(int level = 0) const override;
+  // A vertex of a body's edges leaves their shape (each such edge is left
+  // without that end until set_start or set_end gives it one) and is lost;
+  // any other vertex is lost as an entity is.
+  void lose() override;
+  // Records an edge the vertex bounds (the body's graph keeps this for its
+  // own vertices). reset_pattern is kept for the kernel's signature.
+  void set_edge(EDGE* edge, bool reset_pattern = true);
   const char* type_name() const override { return "vertex"; }
   void save_common(ENTITY_LIST& list) const override;
   EDGE* edge() const { return edge_; }

@@ -186,9 +186,12 @@ const TopoDS_Edge& bound_shape(const EDGE* edge);
 // and wires are result_body's, in order; with whole_pieces (the operands'
 // pieces are in the new shape unchanged) each follows its first face or edge
 // instead, from whichever operand it comes. Undoable in the open bulletin
-// board.
+// board. Vertices of no body listed in adopted (with the sub-shape of the
+// new shape each is to stand for) become those vertices' entities.
+using adopted_vertices = std::vector<std::pair<TopoDS_Shape, VERTEX*>>;
 void sync_bodies(BODY* result_body, const std::vector<BODY*>& operands, const TopoDS_Shape& new_shape,
-                 const Handle(BRepTools_History) & history, bool whole_pieces = false);
+                 const Handle(BRepTools_History) & history, bool whole_pieces = false,
+                 const adopted_vertices* adopted = nullptr);
 // One OCCT operation on a body, the graph following it: make builds the
 // operation over arg (within the OCCT guard, where it may check and raise),
 // which must be done; finish(op, result) may then change the result in

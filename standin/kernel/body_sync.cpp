@@ -88,13 +88,17 @@ void each_attrib(ENTITY* e, F&& f) {
 // Claims that follow the sub-shapes of the operands' graphs through a history.
 class history_claims : public graph_claims {
  public:
-  history_claims(const std::vector<graph_state>& olds, const Handle(BRepTools_History) & h, bool whole_pieces)
-      : olds_(olds), h_(h), whole_pieces_(whole_pieces) {}
+  history_claims(const std::vector<graph_state>& olds, const Handle(BRepTools_History) & h, bool whole_pieces,
+                 const adopted_vertices* adopted)
+      : olds_(olds), h_(h), whole_pieces_(whole_pieces), adopted_(adopted) {}
 
   void prepare(const graph_state& fresh) override {
     follow(&graph_state::face_map, &graph_state::faces, fresh.face_map, faces_, nullptr);
     follow(&graph_state::edge_map, &graph_state::edges, fresh.edge_map, edges_, &edge_hidden_);
     follow(&graph_state::vertex_map, &graph_state::vertices, fresh.vertex_map, vertices_, nullptr);
+    if (adopted_)
+      for (const auto& [shape, vertex] : *adopted_)
+        if (int j = fresh.vertex_map.FindIndex(shape)) vertices_[j - 1] = vertex;
     if (whole_pieces_) index_pieces();
     for (const graph_state& g : olds_) {
       for (size_t i = 0; i < g.loops.size(); ++i)
@@ -232,6 +236,7 @@ class history_claims : public graph_claims {
   const std::vector<graph_state>& olds_;
   Handle(BRepTools_History) h_;
   bool whole_pieces_;
+  const adopted_vertices* adopted_;
   std::unordered_map<ENTITY*, SHELL*> old_shells_;
   std::unordered_map<ENTITY*, WIRE*> old_wires_;
   std::vector<ENTITY*> faces_, edges_, vertices_;
@@ -301,14 +306,14 @@ EDGE* make_edge_wire_body(const TopoDS_Edge& edge) {
 void note_body_change(BODY* body) { record_change(body); }
 
 void sync_bodies(BODY* result, const std::vector<BODY*>& operands, const TopoDS_Shape& new_shape,
-                 const Handle(BRepTools_History) & history, bool whole_pieces) {
+                 const Handle(BRepTools_History) & history, bool whole_pieces, const adopted_vertices* adopted) {
   std::vector<body_change*> changes;
   std::vector<graph_state> olds;
   for (BODY* b : operands) {
     changes.push_back(record_change(b));
     olds.push_back(rep_of(b));
   }
-  history_claims claims(olds, history, whole_pieces);
+  history_claims claims(olds, history, whole_pieces, adopted);
   std::vector<std::vector<ENTITY*>> dropped(operands.size());
   body_builder::build(result, new_shape, claims, dropped[0]);
   for (size_t k = 1; k < operands.size(); ++k) {

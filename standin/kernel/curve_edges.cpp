@@ -24,7 +24,7 @@ outcome api_mk_ed_ellipse(const position& centre, const unit_vector& normal, con
         !std::isfinite(end_angle) || !std::isfinite(radius_ratio))
       raise_api_error(2);
     if (major <= get_resabs() || normal.is_zero(get_resnor())) raise_api_error(2);
-    if (radius_ratio <= 0 || radius_ratio > 1) raise_api_error(2);
+    if (radius_ratio <= 0) raise_api_error(2);  // above 1 kept as given
     if (std::fabs(normal % major_axis) > get_resnor() * major) raise_api_error(2);
     double sweep = end_angle - start_angle;
     if (sweep <= 0 || sweep > two_pi + get_resnor()) raise_api_error(2);

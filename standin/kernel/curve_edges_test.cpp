@@ -70,7 +70,7 @@ TEST_F(KernelCurves, RefuseBadEquations) {
       {"zero major axis", vector(0, 0, 1), vector(0, 0, 0), 1, 0, 1},
       {"axis along the normal", vector(0, 0, 1), vector(0, 0, 1), 1, 0, 1},
       {"ratio zero", vector(0, 0, 1), vector(1, 0, 0), 0, 0, 1},
-      {"ratio above one", vector(0, 0, 1), vector(1, 0, 0), 2, 0, 1},
+      {"ratio below zero", vector(0, 0, 1), vector(1, 0, 0), -0.5, 0, 1},
       {"empty range", vector(0, 0, 1), vector(1, 0, 0), 1, 1, 1},
       {"more than a turn", vector(0, 0, 1), vector(1, 0, 0), 1, 0, 7},
       {"not finite", vector(0, 0, 1), vector(1, 0, 0), 1, 0, NAN},

@@ -30,6 +30,8 @@ int ellipse::planar(const position&, unit_vector& normal) const {
 Handle(Geom_Curve)
     make_occ_ellipse(const position& centre, const vector& normal, const vector& major_axis, double ratio) {
   const double major = major_axis.len();
+  // Ratios OCCT's ellipses cannot hold keep their own form.
+  if (ratio > 1 || ratio < 0) return make_ratio_ellipse(centre, normal, major_axis, ratio);
   const gp_Ax2 frame(to_occ(centre), gp_Dir(to_occ(normal)), gp_Dir(to_occ(major_axis)));
   if (ratio == 1) return new Geom_Circle(frame, major);
   return new Geom_Ellipse(frame, major, major * ratio);

@@ -120,7 +120,13 @@ CURVE* EDGE::geometry() const {
   double t0, t1;
   if (BRep_Tool::Curve(e, t0, t1).IsNull()) return nullptr;
   BRepAdaptor_Curve c(e);
-  switch (c.GetType()) {
+  position centre;
+  unit_vector normal;
+  vector major;
+  double ratio = 1;
+  if (given_ellipse(BRep_Tool::Curve(e, t0, t1), centre, normal, major, ratio)) {
+    geometry_ = new ELLIPSE(centre, normal, major, ratio);
+  } else switch (c.GetType()) {
     case GeomAbs_Line: {
       gp_Lin l = c.Line();
       geometry_ = new STRAIGHT(from_occ(l.Location()), from_occ(l.Direction()));
@@ -141,6 +147,7 @@ CURVE* EDGE::geometry() const {
     default:
       geometry_ = new INTCURVE(c.IsPeriodic() == Standard_True);
   }
+  if (is_ELLIPSE(geometry_)) static_cast<ELLIPSE*>(geometry_)->edge_ = const_cast<EDGE*>(this);
   geometry_->equation_ = make_edge_equation(geometry_, e);
   return geometry_;
 }

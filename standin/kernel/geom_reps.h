@@ -25,6 +25,26 @@ struct bs2_curve_rep {
 Handle(Geom_Curve)
     make_occ_ellipse(const position& centre, const vector& normal, const vector& major_axis, double ratio);
 
+class curve;
+// The OCCT curve with the parameters of the definition: a line by length
+// from its root, an ellipse by angle from its major axis, an intcurve by the
+// parameters of its B-spline. The view shares an intcurve's B-spline (for
+// queries); the copy is the shape's own (for edges). A curve without
+// geometry raises the invalid argument error.
+Handle(Geom_Curve) occ_curve_view(const curve& c);
+Handle(Geom_Curve) occ_curve_copy(const curve& c);
+
+// An ellipse of any nonzero ratio as an OCCT curve by the kernel's angle
+// (make_occ_ellipse gives it for ratios outside (0, 1]): a negative ratio
+// as OCCT's ellipse about the turned normal, marked; a ratio above 1 as a
+// curve of our own (which the saved OCCT geometry cannot hold: callers
+// normalise such ratios). given_ellipse reads such a curve's data back as
+// given (false for any other curve).
+Handle(Geom_Curve) make_ratio_ellipse(const position& centre, const vector& normal, const vector& major_axis,
+                                      double ratio);
+bool given_ellipse(const Handle(Geom_Curve) & c, position& centre, unit_vector& normal, vector& major,
+                   double& ratio);
+
 // A definition over an OCCT surface or B-spline (which it then holds).
 surface* make_surface(const Handle(Geom_Surface) & s);
 bs3_curve make_bs3_curve(const Handle(Geom_BSplineCurve) & c);

@@ -40,24 +40,6 @@ TopoDS_Compound compound_of(const TopoDS_Shape& s) {
   return c;
 }
 
-// The OCCT curve of a curve definition.
-Handle(Geom_Curve) occ_curve(const curve& c) {
-  switch (c.type()) {
-    case straight_type: {
-      auto& s = static_cast<const straight&>(c);
-      return new Geom_Line(to_occ(s.root_point()), gp_Dir(to_occ(s.direction())));
-    }
-    case ellipse_type: {
-      auto& e = static_cast<const ellipse&>(c);
-      return make_occ_ellipse(e.centre(), e.normal(), e.major_axis(), e.radius_ratio());
-    }
-    default: {
-      auto& i = static_cast<const intcurve&>(c);
-      if (!i.fit_data() || !i.fit_data()->cur()) raise_api_error(2);
-      return Handle(Geom_Curve)::DownCast(i.fit_data()->cur()->rep().c->Copy());
-    }
-  }
-}
 }  // namespace
 
 outcome api_mk_ed_line(const position& start, const position& end, EDGE*& line) {
@@ -206,7 +188,7 @@ outcome QVR_CONSTRUCT::edge_from_curve(const curve& crv, EDGE*& edge, const inte
     if (r.empty() || !std::isfinite(r.start_pt()) || !std::isfinite(r.end_pt()) || r.length() <= 0)
       raise_api_error(2);
     TopoDS_Edge e = occt_guard([&] {
-      BRepBuilderAPI_MakeEdge make(occ_curve(crv), r.start_pt(), r.end_pt());
+      BRepBuilderAPI_MakeEdge make(occ_curve_copy(crv), r.start_pt(), r.end_pt());
       if (!make.IsDone()) raise_geometry_error(0);
       return make.Edge();
     });
@@ -214,7 +196,7 @@ outcome QVR_CONSTRUCT::edge_from_curve(const curve& crv, EDGE*& edge, const inte
   });
 }
 
-void EDGE::set_sense(REVBIT sense) {
+void EDGE::set_sense(REVBIT sense, bool) {
   if (sense == sense_) return;
   if (!edge_in_shape(this)) {
     sense_ = sense;
