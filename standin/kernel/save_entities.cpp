@@ -16,6 +16,7 @@
 #include "graph_records.h"
 #include "bulletins.h"
 #include "entity_store.h"
+#include "geom_reps.h"
 #include "kernel/api.h"
 #include "occt_util.h"
 #include "save_stream.h"
@@ -36,6 +37,9 @@ void BODY::save_common(ENTITY_LIST& list) const {
   ENTITY::save_common(list);
   write_ptr(transform_, list);
   write_int(rep_->hide_fresh_seams ? 1 : 0);
+  // A curve the geometry block cannot hold fails the save instead of writing
+  // a block no restore can read.
+  if (!rep_->shape.IsNull() && holds_unsavable_curve(rep_->shape)) savres(7);
   std::ostringstream s;
   if (!rep_->shape.IsNull())
     occt_guard([&] {

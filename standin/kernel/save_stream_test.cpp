@@ -343,3 +343,21 @@ TEST_F(KernelSaveStream, ReadsNothingButAHeaderAsAnError) {
 }
 
 }  // namespace
+
+TEST_F(KernelSaveStream, RefusesAnEllipseItsGeometryBlockCannotHold) {
+  // An ellipse of ratio above 1 is a curve of the kernel's own; both forms
+  // fail the save instead of writing a block no restore reads.
+  EDGE* e = nullptr;
+  ASSERT_TRUE(api_mk_ed_ellipse(position(), unit_vector(0, 0, 1), vector(5, 0, 0), 2.0, 0, pi, e).ok());
+  BODY* wire = nullptr;
+  ASSERT_TRUE(api_make_ewire(1, &e, wire).ok());
+  for (bool text : {true, false}) {
+    file_ptr f(std::tmpfile());
+    ENTITY_LIST list;
+    list.add(wire);
+    outcome r = api_save_entity_list(f.get(), text, list);
+    EXPECT_FALSE(r.ok()) << (text ? "text" : "binary");
+    EXPECT_EQ(r.error_number(), get_kernel_savres_errmod().message_code(7)) << (text ? "text" : "binary");
+  }
+  api_del_entity(wire);
+}
