@@ -10,6 +10,7 @@
 #include "standin/host/dbclass.h"
 #include "standin/host/dbgeom.h"
 #include "standin/host/dbinternal.h"
+#include "standin/host/dbvertexlist.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDb2dVertex, OvDbEntity, u"VERTEX")
 STANDIN_DB_CONS_MEMBERS(OvDb2dPolyline, OvDbCurve, u"POLYLINE")
@@ -209,15 +210,7 @@ Vorn::ErrorStatus OvDb2dPolyline::setNormal(const OvGeVector3d& normal) {
 }
 
 Vorn::ErrorStatus OvDb2dPolyline::appendVertex(OvDbObjectId& vertexId, OvDb2dVertex* vertex) {
-  vertexId = OvDbObjectId::kNull;
-  if (vertex == nullptr) return Vorn::eNullEntityPointer;
-  if (vertex->database() != nullptr) return Vorn::eAlreadyInDB;
-  Vorn::ErrorStatus status = assertWriteEnabled();
-  if (status != Vorn::eOK) return status;
-  mVertices.emplace_back(vertex);
-  registerVertices();
-  vertexId = vertex->objectId();
-  return Vorn::eOK;
+  return db::appendOwnedVertex(*this, mVertices, vertexId, vertex);
 }
 
 Vorn::ErrorStatus OvDb2dPolyline::appendVertex(OvDb2dVertex* vertex) {
@@ -225,22 +218,10 @@ Vorn::ErrorStatus OvDb2dPolyline::appendVertex(OvDb2dVertex* vertex) {
   return appendVertex(id, vertex);
 }
 
-void OvDb2dPolyline::registerVertices() const {
-  if (database() == nullptr) return;
-  for (const auto& vertex : mVertices) {
-    if (vertex->database() != nullptr) continue;
-    OvDbObjectId id;
-    if (db::addObject(database(), vertex.get(), id, false) != Vorn::eOK) continue;
-    vertex->close();
-    OvDbObjectAccess::setOwner(vertex.get(), objectId());
-  }
-}
+void OvDb2dPolyline::registerVertices() const { db::registerOwnedVertices(*this, mVertices); }
 
 OvDbObjectIterator* OvDb2dPolyline::vertexIterator() const {
-  registerVertices();
-  std::vector<OvDbEntity*> vertices;
-  for (const auto& vertex : mVertices) vertices.push_back(vertex.get());
-  return new OvDbObjectIterator(std::move(vertices));
+  return new OvDbObjectIterator(db::ownedVertexList(*this, mVertices));
 }
 
 void OvDb2dPolyline::shape(std::vector<OvGePoint3d>& points, std::vector<double>& bulges) const {

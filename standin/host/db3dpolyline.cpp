@@ -9,6 +9,7 @@
 #include "standin/host/dbclass.h"
 #include "standin/host/dbgeom.h"
 #include "standin/host/dbinternal.h"
+#include "standin/host/dbvertexlist.h"
 
 namespace db = standin::host::db;
 
@@ -54,15 +55,7 @@ Vorn::ErrorStatus OvDb3dPolyline::setClosed(bool closed) {
 }
 
 Vorn::ErrorStatus OvDb3dPolyline::appendVertex(OvDbObjectId& vertexId, OvDb3dPolylineVertex* vertex) {
-  vertexId = OvDbObjectId::kNull;
-  if (vertex == nullptr) return Vorn::eNullEntityPointer;
-  if (vertex->database() != nullptr) return Vorn::eAlreadyInDB;
-  Vorn::ErrorStatus status = assertWriteEnabled();
-  if (status != Vorn::eOK) return status;
-  mVertices.emplace_back(vertex);
-  registerVertices();
-  vertexId = vertex->objectId();
-  return Vorn::eOK;
+  return db::appendOwnedVertex(*this, mVertices, vertexId, vertex);
 }
 
 Vorn::ErrorStatus OvDb3dPolyline::appendVertex(OvDb3dPolylineVertex* vertex) {
@@ -70,22 +63,10 @@ Vorn::ErrorStatus OvDb3dPolyline::appendVertex(OvDb3dPolylineVertex* vertex) {
   return appendVertex(id, vertex);
 }
 
-void OvDb3dPolyline::registerVertices() const {
-  if (database() == nullptr) return;
-  for (const auto& vertex : mVertices) {
-    if (vertex->database() != nullptr) continue;
-    OvDbObjectId id;
-    if (db::addObject(database(), vertex.get(), id, false) != Vorn::eOK) continue;
-    vertex->close();
-    OvDbObjectAccess::setOwner(vertex.get(), objectId());
-  }
-}
+void OvDb3dPolyline::registerVertices() const { db::registerOwnedVertices(*this, mVertices); }
 
 OvDbObjectIterator* OvDb3dPolyline::vertexIterator() const {
-  registerVertices();
-  std::vector<OvDbEntity*> vertices;
-  for (const auto& vertex : mVertices) vertices.push_back(vertex.get());
-  return new OvDbObjectIterator(std::move(vertices));
+  return new OvDbObjectIterator(db::ownedVertexList(*this, mVertices));
 }
 
 Vorn::ErrorStatus OvDb3dPolyline::getStartPoint(OvGePoint3d& point) const {
