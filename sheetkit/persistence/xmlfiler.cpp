@@ -27,6 +27,19 @@ CComPtr<IXMLDOMDocument> createDataFileDocument() {
   return document;
 }
 
+BSTR longText(LONG value) {
+  char16_t digits[12];
+  char16_t* end = digits + 12;
+  char16_t* at = end;
+  unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  do {
+    *--at = static_cast<char16_t>(u'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--at = u'-';
+  return SysAllocStringLen(at, static_cast<UINT>(end - at));
+}
+
 HRESULT valueText(const VARIANT* value, CComBSTR& text) {
   CComVariant converted;
   HRESULT hr = VariantChangeType(&converted, value, 0, VT_BSTR);
@@ -213,9 +226,9 @@ void COvSmXmlFiler::setAttribute(IXMLDOMNode* element, const OLECHAR* name, BSTR
 }
 
 void COvSmXmlFiler::setAttribute(IXMLDOMNode* element, const OLECHAR* name, LONG value) {
-  CComVariant number(value);
   CComBSTR text;
-  check(ovsm::valueText(&number, text));
+  text.Attach(ovsm::longText(value));
+  if (!text) fail(E_OUTOFMEMORY);
   setAttribute(element, name, text);
 }
 

@@ -11,6 +11,9 @@ namespace ovsm {
 CComPtr<IXMLDOMDocument> createDataFileDocument();
 // The value converted to text with VariantChangeType (no flags).
 HRESULT valueText(const VARIANT* value, CComBSTR& text);
+// The decimal text of a number, as valueText gives it for VT_I4 (integers
+// are written without the locale); null when out of memory.
+BSTR longText(LONG value);
 
 // The numeric types that are left out of the file when they equal 0.0.
 inline bool isZeroOmittedType(VARTYPE vt) {

@@ -282,8 +282,10 @@ class StructureCheck {
     }
     // The names so far: a short list searched in turn, and a set once the
     // tag has many (an element may have thousands).
-    std::vector<std::u16string_view> names;
-    std::set<std::u16string_view> manyNames;
+    std::vector<std::u16string_view>& names = tagNames_;
+    std::set<std::u16string_view>& manyNames = manyTagNames_;
+    names.clear();
+    manyNames.clear();
     while (true) {
       bool spaced = i < text_.size() && isXmlSpace(text_[i]);
       skipSpaces(i);
@@ -365,6 +367,8 @@ class StructureCheck {
   bool prohibitDtd_;
   ParseFailure* failure_ = nullptr;
   std::vector<std::u16string_view> open_;
+  std::vector<std::u16string_view> tagNames_;
+  std::set<std::u16string_view> manyTagNames_;
   bool rootSeen_ = false;
   bool doctypeSeen_ = false;
   std::u16string_view doctype_;
