@@ -22,6 +22,21 @@ OvSmObjectTable::OvSmObjectTable(IOvSmDatabase* database) : database_(database) 
 
 OvSmObjectTable::~OvSmObjectTable() { clear(); }
 
+OvSmObjectTable::Ids::iterator OvSmObjectTable::locate(BSTR handle) {
+  auto found = index_.find(ovsm::equalityKey(handle));
+  return found == index_.end() ? ids_.end() : found->second;
+}
+
+void OvSmObjectTable::insertId(const CComBSTR& handle, COvSmObjectId* id) {
+  auto [entry, inserted] = ids_.emplace(handle, id);
+  if (inserted) index_.emplace(ovsm::equalityKey(entry->first.m_str), entry);
+}
+
+OvSmObjectTable::Ids::iterator OvSmObjectTable::eraseId(Ids::iterator entry) {
+  index_.erase(ovsm::equalityKey(entry->first.m_str));
+  return ids_.erase(entry);
+}
+
 HRESULT OvSmObjectTable::createObjectId(BSTR handle, bool foreignLoad, LONG* serial, IOvSmObjectId** id) {
   if (!serial || !id) return E_POINTER;
   *serial = 0;
@@ -42,10 +57,10 @@ HRESULT OvSmObjectTable::createObjectId(BSTR handle, bool foreignLoad, LONG* ser
       key = newObjectHandle();
     }
     COvSmObjectId* found;
-    auto entry = ids_.find(key.m_str);
+    auto entry = locate(key.m_str);
     if (entry == ids_.end()) {
       found = new COvSmObjectId(database_, key, nextObjectIdSerial());
-      ids_.emplace(key, found);
+      insertId(key, found);
     } else if (entry->second->isBound()) {
       return E_INVALIDARG;
     } else {
@@ -62,7 +77,7 @@ COvSmObjectId* OvSmObjectTable::findObjectIdOf(IOvSmPersist* object) {
   if (FAILED(object->GetObjectId(&id)) || !id) fail(E_POINTER);
   CComBSTR handle;
   if (FAILED(id->GetHandle(&handle)) || handle.Length() == 0) fail(E_FAIL);
-  auto entry = ids_.find(handle.m_str);
+  auto entry = locate(handle.m_str);
   if (entry == ids_.end() || static_cast<IOvSmObjectId*>(entry->second) != id.p ||
       entry->second->database() != database_)
     fail(E_FAIL);
@@ -109,7 +124,7 @@ HRESULT OvSmObjectTable::findObject(BSTR handle, IOvSmPersist** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
   if (SysStringLen(handle) == 0) return E_POINTER;
-  auto entry = ids_.find(handle);
+  auto entry = locate(handle);
   if (entry == ids_.end()) return E_FAIL;
   CComPtr<IOvSmObjectId> id;
   HRESULT hr = entry->second->QueryInterface(IID_PPV_ARGS(&id));
@@ -121,18 +136,18 @@ HRESULT OvSmObjectTable::changeObjectHandle(BSTR oldHandle, BSTR newHandle) {
   if (SysStringLen(oldHandle) == 0 || SysStringLen(newHandle) == 0) return E_POINTER;
   return guarded([&] {
     if (ovsm::bstrEqual(oldHandle, newHandle)) return S_OK;
-    auto entry = ids_.find(oldHandle);
+    auto entry = locate(oldHandle);
     if (entry == ids_.end()) return E_FAIL;
     COvSmObjectId* id = entry->second;
     CComBSTR key(SysStringLen(newHandle), newHandle);
     id->rename(key);
-    ids_.erase(entry);
-    auto taken = ids_.find(key.m_str);
+    eraseId(entry);
+    auto taken = locate(key.m_str);
     if (taken != ids_.end()) {
       detachAndRelease(taken->second);
-      ids_.erase(taken);
+      eraseId(taken);
     }
-    ids_.emplace(key, id);
+    insertId(key, id);
     if (!ovsm::bstrEqual(ownHandle_, key)) ownHandle_ = key;
     return S_OK;
   });
@@ -151,7 +166,7 @@ void OvSmObjectTable::purgeUnbound() {
       continue;
     }
     detachAndRelease(entry->second);
-    entry = ids_.erase(entry);
+    entry = eraseId(entry);
   }
 }
 
@@ -163,6 +178,7 @@ void OvSmObjectTable::forgetOwnersAndObjects() {
 }
 
 void OvSmObjectTable::clear() {
+  index_.clear();
   auto ids = std::move(ids_);
   ids_.clear();
   for (auto& [handle, id] : ids) detachAndRelease(id);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <map>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "com/atlbase.h"
@@ -60,8 +62,17 @@ class OvSmObjectTable {
   COvSmObjectId* findObjectIdOf(IOvSmPersist* object);
   void detachAndRelease(COvSmObjectId* id);
 
+  using Ids = std::map<CComBSTR, COvSmObjectId*, ovsm::BstrLess>;
+  // The entry of the handle through the index; end() when there is none.
+  Ids::iterator locate(BSTR handle);
+  void insertId(const CComBSTR& handle, COvSmObjectId* id);
+  Ids::iterator eraseId(Ids::iterator entry);
+
   IOvSmDatabase* database_;
-  std::map<CComBSTR, COvSmObjectId*, ovsm::BstrLess> ids_;
+  Ids ids_;
+  // The entries of ids_ by the exact text of their handles (equalityKey), so
+  // that lookups do not walk the ordered map.
+  std::unordered_map<std::u16string_view, Ids::iterator> index_;
   std::map<CComBSTR, CComBSTR, ovsm::BstrLess> remap_;
   CComBSTR ownHandle_;
 };

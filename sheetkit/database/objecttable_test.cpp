@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "sheetkit/database/objectid.h"
 #include "sheetkit/persistence/persist_testkit.h"
 
@@ -224,6 +227,59 @@ TEST_F(ObjectTable, ClearingTheTableDetachesIdsThatOthersStillHold) {
   EXPECT_EQ(id->GetPersistObject(&persist), S_FALSE);
   CComPtr<IOvSmDatabase> none;
   EXPECT_EQ(object->GetDatabase(&none), E_POINTER);
+}
+
+}  // namespace
+
+namespace {
+
+// The table finds handles through a hash index over their exact text: over
+// handles that differ in case, Latin-1 case and length, and probes with a
+// leading NUL, every
+// lookup answers as a plain VarBstrCmp scan over the table's handles does.
+TEST_F(ObjectTable, IndexedLookupsAgreeWithAScanByVarBstrCmp) {
+  const std::u16string handles[] = {u"gab",  u"gAB",   u"gAb",      u"gaB",  u"g\u00e9", u"g\u00c9",
+                                    u"gab ", u"gabc",  u"g\u00ff", u"g\u0178", u"GAB"};
+  std::vector<CComPtr<IOvSmObjectId>> ids;
+  for (const std::u16string& handle : handles) {
+    LONG serial = 0;
+    CComPtr<IOvSmObjectId> id;
+    CComBSTR made(static_cast<int>(handle.size()), handle.data());
+    EXPECT_EQ(database->CreateObjectId(made, &serial, &id), S_OK);
+    ids.push_back(id);
+  }
+  std::vector<CComPtr<IOvSmObjectId>> entries = table().snapshot();
+  std::vector<std::u16string> probes(std::begin(handles), std::end(handles));
+  probes.push_back(u"gnone");
+  probes.push_back(std::u16string(u"\0other", 6));
+  for (const std::u16string& probe : probes) {
+    CComBSTR wanted(static_cast<int>(probe.size()), probe.data());
+    IOvSmObjectId* scanned = nullptr;
+    for (IOvSmObjectId* entry : entries) {
+      CComBSTR handle;
+      ASSERT_EQ(entry->GetHandle(&handle), S_OK);
+      if (ovsm::bstrEqual(handle, wanted)) scanned = entry;
+    }
+    CComPtr<IOvSmPersist> object;
+    HRESULT found = database->FindObject(wanted, &object);
+    if (SysStringLen(wanted) == 0) continue;
+    EXPECT_EQ(found, scanned ? S_FALSE : E_FAIL) << text(wanted).size();
+    if (scanned) {
+      LONG serial = 0;
+      CComPtr<IOvSmObjectId> again;
+      EXPECT_EQ(database->CreateObjectId(wanted, &serial, &again), S_OK);
+      EXPECT_EQ(again.p, scanned);
+    }
+  }
+  // Moving a handle keeps the index with the table.
+  EXPECT_EQ(table().changeObjectHandle(CComBSTR(u"gab"), CComBSTR(u"gmoved")), S_OK);
+  CComPtr<IOvSmPersist> object;
+  EXPECT_EQ(database->FindObject(CComBSTR(u"gab"), &object), E_FAIL);
+  EXPECT_EQ(database->FindObject(CComBSTR(u"gmoved"), &object), S_FALSE);
+  EXPECT_EQ(database->FindObject(CComBSTR(u"gAB"), &object), S_FALSE);
+  table().purgeUnbound();
+  EXPECT_EQ(database->FindObject(CComBSTR(u"gmoved"), &object), E_FAIL);
+  EXPECT_EQ(database->FindObject(CComBSTR(u"gAB"), &object), E_FAIL);
 }
 
 }  // namespace

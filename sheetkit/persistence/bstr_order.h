@@ -3,6 +3,8 @@
 // neither sorts before the other.
 #pragma once
 
+#include <string_view>
+
 #include "com/atlbase.h"
 
 namespace ovsm {
@@ -13,6 +15,14 @@ struct BstrLess {
 };
 
 inline bool bstrEqual(BSTR a, BSTR b) { return VarBstrCmp(a, b, LOCALE_USER_DEFAULT, 0) == VARCMP_EQ; }
+
+// The text by which a key is found in a hash index over keys in this order:
+// VarBstrCmp finds two texts equal exactly when they hold the same units, and
+// counts every text that is empty or starts with NUL as empty.
+inline std::u16string_view equalityKey(BSTR text) {
+  if (!text || !*text) return {};
+  return std::u16string_view(text, SysStringLen(text));
+}
 
 // Whether two interface pointers reach the same COM object (the same
 // pointer, or the same IUnknown); false when either is null.

@@ -216,7 +216,10 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>, public 
         if (hr == S_FALSE) return S_OK;
         if (hr != S_OK) return hr;
         VARIANT* slot = ovsm::checkPointer(propertyValue(name, true, nullptr));
-        ovsm::check(VariantCopy(slot, &value));
+        // The value read is moved into its slot: the same as a copy of it.
+        ovsm::check(VariantClear(slot));
+        *slot = value;
+        value.vt = VT_EMPTY;
       }
     });
   }

@@ -27,6 +27,19 @@ CComPtr<IXMLDOMDocument> createDataFileDocument() {
   return document;
 }
 
+BSTR longText(LONG value) {
+  char16_t digits[12];
+  char16_t* end = digits + 12;
+  char16_t* at = end;
+  unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  do {
+    *--at = static_cast<char16_t>(u'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--at = u'-';
+  return SysAllocStringLen(at, static_cast<UINT>(end - at));
+}
+
 HRESULT valueText(const VARIANT* value, CComBSTR& text) {
   CComVariant converted;
   HRESULT hr = VariantChangeType(&converted, value, 0, VT_BSTR);
@@ -179,7 +192,15 @@ CComPtr<IXMLDOMNode> COvSmXmlFiler::makeElement(const OLECHAR* name) {
 }
 
 void COvSmXmlFiler::setAttribute(IXMLDOMNode* element, const OLECHAR* name, BSTR value) {
-  CComVariant text(value ? value : CComBSTR(u"").m_str);
+  // The value is lent to the DOM, which copies it.
+  CComBSTR empty;
+  if (!value) {
+    empty = u"";
+    if (!empty) fail(E_OUTOFMEMORY);
+  }
+  VARIANT text;
+  text.vt = VT_BSTR;
+  text.bstrVal = value ? value : empty.m_str;
   // Elements set the attribute in one call (found and replaced in place, or
   // added after the others); the declaration takes it through its attribute
   // collection.
@@ -205,9 +226,9 @@ void COvSmXmlFiler::setAttribute(IXMLDOMNode* element, const OLECHAR* name, BSTR
 }
 
 void COvSmXmlFiler::setAttribute(IXMLDOMNode* element, const OLECHAR* name, LONG value) {
-  CComVariant number(value);
   CComBSTR text;
-  check(ovsm::valueText(&number, text));
+  text.Attach(ovsm::longText(value));
+  if (!text) fail(E_OUTOFMEMORY);
   setAttribute(element, name, text);
 }
 
@@ -316,15 +337,14 @@ HRESULT STDMETHODCALLTYPE COvSmXmlFiler::WriteProperty(BSTR name, VARIANT* value
       CComPtr<IXMLDOMNode> appended;
       return check(innermost()->appendChild(element, &appended)), S_OK;
     }
-    if (ovsm::isZeroOmittedType(vt)) {
-      CComVariant number;
-      if (SUCCEEDED(VariantChangeType(&number, value, 0, VT_R8)) && number.dblVal == 0.0) return S_OK;
+    if (ovsm::isZeroOmittedType(vt) && ovsm::isZeroNumber(value)) return S_OK;
+    // Text is lent to the DOM as it is; other values are converted.
+    CComBSTR converted;
+    BSTR text = value->bstrVal;
+    if (vt != VT_BSTR) {
+      check(ovsm::valueText(value, converted));
+      text = converted;
     }
-    CComBSTR text;
-    if (vt == VT_BSTR)
-      text = value->bstrVal;
-    else
-      check(ovsm::valueText(value, text));
     CComPtr<IXMLDOMNode> element = makeElement(u"OvSmProp");
     setAttribute(element, u"propname", name);
     setAttribute(element, u"vt", static_cast<LONG>(vt));

@@ -37,11 +37,31 @@ CComPtr<IXMLDOMNode> elementFrom(CComPtr<IXMLDOMNode> node) {
   return node;
 }
 
+bool isTextOrCData(IXMLDOMNode* node) {
+  DOMNodeType type = NODE_INVALID;
+  node->get_nodeType(&type);
+  return type == NODE_TEXT || type == NODE_CDATA_SECTION;
+}
+
 // The text of an element exactly as stored: its text and CDATA children.
 CComBSTR exactText(IXMLDOMNode* element) {
   std::u16string text;
   CComPtr<IXMLDOMNode> child;
   element->get_firstChild(&child);
+  // A single text child (the usual value) is handed over as it is.
+  if (child && isTextOrCData(child)) {
+    CComPtr<IXMLDOMNode> next;
+    if (child->get_nextSibling(&next) == S_FALSE && !next) {
+      CComVariant value;
+      if (SUCCEEDED(child->get_nodeValue(&value)) && value.vt == VT_BSTR && value.bstrVal) {
+        CComBSTR result;
+        result.Attach(value.bstrVal);
+        value.vt = VT_EMPTY;
+        return result;
+      }
+      return CComBSTR(u"");
+    }
+  }
   while (child) {
     DOMNodeType type = NODE_INVALID;
     child->get_nodeType(&type);
@@ -67,7 +87,13 @@ CComBSTR COvSmXmlFiler::attribute(IXMLDOMNode* element, const OLECHAR* name) {
   CComVariant value;
   if (asElement->getAttribute(CComBSTR(name), &value) != S_OK || value.vt == VT_NULL) return CComBSTR();
   CComBSTR text;
-  check(ovsm::valueText(&value, text));
+  if (value.vt == VT_BSTR) {
+    // Already text: taken over instead of converted to a copy.
+    text.Attach(value.bstrVal);
+    value.vt = VT_EMPTY;
+  } else {
+    check(ovsm::valueText(&value, text));
+  }
   if (!text) text = u"";
   return text;
 }

@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+#include <vector>
+
 #include "com/taskmem.h"
 #include "sheetkit/model/persistproxy.h"
 #include "sheetkit/persistence/custompropertybag.h"
 #include "sheetkit/persistence/scramble.h"
+#include "sheetkit/persistence/xmlfiler_util.h"
 #include "standin/common/text.h"
 #include "sheetkit/persistence/filer_testkit.h"
 #include "standin/com/testing.h"
@@ -598,3 +603,53 @@ TEST_F(XmlFiler, AFileWithProxiesAndFallbacksSavesAndLoadsAgain) {
   ASSERT_EQ(saved, S_OK);
   loaded(stored);
 }
+
+namespace {
+
+// The zero test of written numbers against its definition: the value as
+// VT_R8 equals 0.0.
+TEST(ZeroOmittedNumbers, DirectTestAgreesWithTheValueAsDouble) {
+  std::vector<VARIANT> values;
+  auto add = [&](VARTYPE vt, auto set) {
+    VARIANT v;
+    std::memset(&v, 0, sizeof v);
+    v.vt = vt;
+    set(v);
+    values.push_back(v);
+  };
+  for (LONGLONG n : {0LL, 1LL, -1LL, 255LL, 32767LL, -32768LL, 65536LL, 2147483647LL}) {
+    add(VT_I1, [&](VARIANT& v) { v.cVal = static_cast<CHAR>(n); });
+    add(VT_I2, [&](VARIANT& v) { v.iVal = static_cast<SHORT>(n); });
+    add(VT_I4, [&](VARIANT& v) { v.lVal = static_cast<LONG>(n); });
+    add(VT_INT, [&](VARIANT& v) { v.intVal = static_cast<INT>(n); });
+    add(VT_UI2, [&](VARIANT& v) { v.uiVal = static_cast<USHORT>(n); });
+    add(VT_UI4, [&](VARIANT& v) { v.ulVal = static_cast<ULONG>(n); });
+    add(VT_UINT, [&](VARIANT& v) { v.uintVal = static_cast<UINT>(n); });
+    add(VT_BOOL, [&](VARIANT& v) { v.boolVal = static_cast<VARIANT_BOOL>(n); });
+  }
+  for (double d : {0.0, -0.0, 1.0, -1e-300, 4.9e-324, 1e300, std::numeric_limits<double>::infinity(),
+                   std::numeric_limits<double>::quiet_NaN()}) {
+    add(VT_R4, [&](VARIANT& v) { v.fltVal = static_cast<float>(d); });
+    add(VT_R8, [&](VARIANT& v) { v.dblVal = d; });
+    add(VT_DATE, [&](VARIANT& v) { v.date = d; });
+  }
+  for (const VARIANT& value : values) {
+    ASSERT_TRUE(ovsm::isZeroOmittedType(value.vt));
+    CComVariant number;
+    bool literal = SUCCEEDED(VariantChangeType(&number, &value, 0, VT_R8)) && number.dblVal == 0.0;
+    EXPECT_EQ(ovsm::isZeroNumber(&value), literal) << "vt " << value.vt << " bits " << value.llVal;
+  }
+}
+
+TEST(WrittenNumbers, TextAgreesWithTheConvertedValue) {
+  for (LONG n : {0L, 1L, -1L, 9L, 10L, -10L, 8192L, 123456789L, -2147483647L - 1L, 2147483647L}) {
+    CComVariant number(n);
+    CComBSTR expected;
+    ASSERT_EQ(ovsm::valueText(&number, expected), S_OK);
+    CComBSTR fast;
+    fast.Attach(ovsm::longText(n));
+    EXPECT_EQ(std::u16string(fast.m_str, fast.Length()), std::u16string(expected.m_str, expected.Length())) << n;
+  }
+}
+
+}  // namespace

@@ -11,6 +11,9 @@ namespace ovsm {
 CComPtr<IXMLDOMDocument> createDataFileDocument();
 // The value converted to text with VariantChangeType (no flags).
 HRESULT valueText(const VARIANT* value, CComBSTR& text);
+// The decimal text of a number, as valueText gives it for VT_I4 (integers
+// are written without the locale); null when out of memory.
+BSTR longText(LONG value);
 
 // The numeric types that are left out of the file when they equal 0.0.
 inline bool isZeroOmittedType(VARTYPE vt) {
@@ -20,6 +23,28 @@ inline bool isZeroOmittedType(VARTYPE vt) {
       return true;
     default:
       return false;
+  }
+}
+
+// Whether a value of a zero-omitted type is 0.0. Integer and boolean types
+// are tested directly; the floating types through VT_R8 as written.
+inline bool isZeroNumber(const VARIANT* value) {
+  switch (value->vt) {
+    case VT_I1: return value->cVal == 0;
+    case VT_I2: return value->iVal == 0;
+    case VT_I4: return value->lVal == 0;
+    case VT_INT: return value->intVal == 0;
+    case VT_UI2: return value->uiVal == 0;
+    case VT_UI4: return value->ulVal == 0;
+    case VT_UINT: return value->uintVal == 0;
+    case VT_BOOL: return value->boolVal == 0;
+    default: {
+      VARIANT number;
+      VariantInit(&number);
+      bool zero = SUCCEEDED(VariantChangeType(&number, value, 0, VT_R8)) && number.dblVal == 0.0;
+      VariantClear(&number);
+      return zero;
+    }
   }
 }
 

@@ -12,16 +12,22 @@
 
 namespace {
 
+// One pass over both texts: equal units are skipped without folding; the
+// first unit whose folds differ decides; otherwise the length, then the first
+// unit that differs only in case (lower before upper). The same order as
+// compareNoCase followed by the case tie-break, without a second pass.
 int collate(std::u16string_view left, std::u16string_view right, bool ignoreCase) {
-  int order = standin::compareNoCase(left, right);
-  if (order != 0 || ignoreCase) return order;
-  // Equal but for case: the first unit that differs decides.
-  for (size_t i = 0; i < left.size(); ++i) {
-    if (left[i] == right[i]) continue;
-    bool leftLower = standin::foldUpper(left[i]) != left[i];
-    return leftLower ? -1 : 1;
+  size_t common = left.size() < right.size() ? left.size() : right.size();
+  int tie = 0;
+  for (size_t i = 0; i < common; ++i) {
+    char16_t a = left[i], b = right[i];
+    if (a == b) continue;
+    char16_t foldedA = standin::foldUpper(a), foldedB = standin::foldUpper(b);
+    if (foldedA != foldedB) return foldedA < foldedB ? -1 : 1;
+    if (tie == 0) tie = foldedA != a ? -1 : 1;
   }
-  return 0;
+  if (left.size() != right.size()) return left.size() < right.size() ? -1 : 1;
+  return ignoreCase ? 0 : tie;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "com/bstr.h"
 #include "com/variant.h"
@@ -383,3 +384,50 @@ TEST(VariantChangeType, VarI4FromStrReadsIntegers) {
 }
 
 }  // namespace
+
+// The one-pass collation against its definition: the fold comparison of
+// whole texts, then the first unit that differs only in case.
+TEST(VarBstrCmp, AgreesWithFoldThenCaseTieBreakOverEveryPairOfShortTexts) {
+  auto literal = [](std::u16string_view left, std::u16string_view right, bool ignoreCase) {
+    if (left.empty() || left[0] == 0 || right.empty() || right[0] == 0) {
+      bool l = left.empty() || left[0] == 0, r = right.empty() || right[0] == 0;
+      return l && r ? VARCMP_EQ : l ? VARCMP_LT : VARCMP_GT;
+    }
+    int order = standin::compareNoCase(left, right);
+    if (order == 0 && !ignoreCase)
+      for (size_t i = 0; i < left.size(); ++i)
+        if (left[i] != right[i]) {
+          order = standin::foldUpper(left[i]) != left[i] ? -1 : 1;
+          break;
+        }
+    return order < 0 ? VARCMP_LT : order > 0 ? VARCMP_GT : VARCMP_EQ;
+  };
+  // Letters in both cases, Latin-1 pairs, the two that fold outside Latin-1,
+  // the signs that have no case, a digit and NUL.
+  const char16_t units[] = {u'a', u'A', u'b', u'B', 0xE9, 0xC9, 0xFF, 0x178, 0xD7, 0xF7, u'1', 0};
+  std::vector<std::u16string> texts{u""};
+  for (char16_t a : units) {
+    texts.push_back(std::u16string(1, a));
+    for (char16_t b : units) {
+      texts.push_back(std::u16string{a, b});
+      texts.push_back(std::u16string{a, b, u'a'});
+      texts.push_back(std::u16string{a, u'B', b});
+    }
+  }
+  texts.push_back(u"P0");
+  texts.push_back(u"Item100000");
+  texts.push_back(u"{A1B2C3D4-0000-4000-8000-00AA00BB00CC}");
+  texts.push_back(u"{a1b2c3d4-0000-4000-8000-00aa00bb00cc}");
+  std::vector<BSTR> strings;
+  for (const std::u16string& text : texts)
+    strings.push_back(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())));
+  size_t mismatches = 0;
+  for (size_t i = 0; i < texts.size(); ++i)
+    for (size_t j = 0; j < texts.size(); ++j)
+      for (ULONG flags : {static_cast<ULONG>(0), static_cast<ULONG>(NORM_IGNORECASE)})
+        if (VarBstrCmp(strings[i], strings[j], LOCALE_USER_DEFAULT, flags) !=
+            literal(texts[i], texts[j], flags != 0))
+          ++mismatches;
+  EXPECT_EQ(mismatches, 0u);
+  for (BSTR s : strings) SysFreeString(s);
+}

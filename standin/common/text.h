@@ -13,7 +13,12 @@ std::u16string fromUtf8(std::string_view text);
 
 // Ordinal comparison after the fixed Latin-1 upper-case fold, so that names
 // compare as Windows compares them, whatever the machine's locale.
-char16_t foldUpper(char16_t c);
+inline char16_t foldUpper(char16_t c) {
+  if (c >= u'a' && c <= u'z') return static_cast<char16_t>(c - 32);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 32);
+  if (c == 0xFF) return 0x178;
+  return c;
+}
 char16_t foldLower(char16_t c);
 int compareNoCase(std::u16string_view a, std::u16string_view b);
 inline bool equalNoCase(std::u16string_view a, std::u16string_view b) {

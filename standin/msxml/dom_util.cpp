@@ -31,6 +31,11 @@ HRESULT variantText(const VARIANT& value, std::u16string& text) {
     text.clear();
     return S_OK;
   }
+  // Text already: the same as its converted copy, without making one.
+  if (value.vt == VT_BSTR) {
+    text.assign(textOf(value.bstrVal));
+    return S_OK;
+  }
   VARIANT converted;
   VariantInit(&converted);
   HRESULT hr = VariantChangeType(&converted, &value, 0, VT_BSTR);

@@ -59,7 +59,7 @@ class DocTypeObject final : public NodeObject<IXMLDOMNode> {
 
 }  // namespace
 
-Node* newNode(Document* document, Kind kind, std::u16string name, std::u16string value) {
+Node* newChildNode(Document* document, Kind kind, std::u16string name, std::u16string value) {
   Node* node = nullptr;
   switch (kind) {
     case Kind::Element:
@@ -88,7 +88,12 @@ Node* newNode(Document* document, Kind kind, std::u16string name, std::u16string
   }
   node->name = std::move(name);
   node->value = std::move(value);
-  document->detached.insert(node);
+  return node;
+}
+
+Node* newNode(Document* document, Kind kind, std::u16string name, std::u16string value) {
+  Node* node = newChildNode(document, kind, std::move(name), std::move(value));
+  if (node) document->detached.insert(node);
   return node;
 }
 

@@ -246,7 +246,7 @@ HRESULT putText(Node& node, BSTR value) {
   switch (node.kind) {
     case Kind::Element:
       while (node.first) discard(node.first);
-      if (!content.empty()) link(&node, newNode(node.document, Kind::Text, {}, std::u16string(content)), nullptr);
+      if (!content.empty()) link(&node, newChildNode(node.document, Kind::Text, {}, std::u16string(content)), nullptr);
       return S_OK;
     case Kind::Document:
     case Kind::DocType:
@@ -297,7 +297,7 @@ HRESULT setAttribute(Node& element, BSTR name, const VARIANT& value) {
   std::u16string text;
   HRESULT hr = variantText(value, text);
   if (FAILED(hr)) return hr;
-  setAttributeValue(element, textOf(name), text);
+  setAttributeValue(element, textOf(name), std::move(text));
   return S_OK;
 }
 

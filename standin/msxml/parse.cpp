@@ -58,6 +58,21 @@ bool isNameChar(char16_t c) {
          c == u'.' || c == u'-' || c >= 0xB7;
 }
 
+constexpr size_t kShortNameList = 16;
+
+// Adds the name to those of a start tag: false when it is there already.
+bool firstOfItsName(std::vector<std::u16string_view>& names, std::set<std::u16string_view>& many,
+                    std::u16string_view name) {
+  if (names.size() < kShortNameList) {
+    for (std::u16string_view seen : names)
+      if (seen == name) return false;
+    names.push_back(name);
+    if (names.size() == kShortNameList) many.insert(names.begin(), names.end());
+    return true;
+  }
+  return many.insert(name).second;
+}
+
 // Walks the text once for what pugixml does not check: tag nesting and
 // names, references, attribute syntax and duplicates, the place and policy of
 // the DOCTYPE, text outside the root.
@@ -87,7 +102,10 @@ class StructureCheck {
     }
     if (!open_.empty()) {
       std::u16string names;
-      for (const std::u16string& name : open_) names += (names.empty() ? u"" : u", ") + name;
+      for (std::u16string_view name : open_) {
+        if (!names.empty()) names += u", ";
+        names += name;
+      }
       return fail(kUnclosedTag, u"The following tags were not closed: " + names + u".", text_.size());
     }
     if (!rootSeen_) return fail(kMissingRoot, u"XML document must have a top level element.", text_.size());
@@ -119,10 +137,11 @@ class StructureCheck {
     return true;
   }
 
-  std::u16string readName(size_t& i) {
+  // A view into the text: names are compared, and copied only for messages.
+  std::u16string_view readName(size_t& i) {
     size_t start = i;
     while (i < text_.size() && isNameChar(text_[i])) ++i;
-    return std::u16string(text_.substr(start, i - start));
+    return text_.substr(start, i - start);
   }
 
   void skipSpaces(size_t& i) {
@@ -141,7 +160,7 @@ class StructureCheck {
       return fail(kBadStartNameChar, u"A name was started with an invalid character.", i + 2);
     if (startsWith(text_, i, u"<?")) {
       size_t target = i + 2;
-      std::u16string name = readName(target);
+      std::u16string_view name = readName(target);
       if (standin::equalNoCase(name, u"xml")) {
         for (size_t j = 0; j < start; ++j)
           if (!isXmlSpace(text_[j])) return fail(kBadXmlDeclaration, u"Invalid xml declaration.", start);
@@ -208,7 +227,7 @@ class StructureCheck {
         if (!markupDeclaration(i)) return false;
       } else if (c == u'%') {
         size_t at = i++;
-        std::u16string name = readName(i);
+        std::u16string name(readName(i));
         return fail(kMissingEntity, u"Reference to undefined entity '" + name + u"'.", at);
       } else {
         return fail(kBadStartNameChar, u"A name was started with an invalid character.", i);
@@ -237,13 +256,15 @@ class StructureCheck {
   bool endTag(size_t& i) {
     size_t start = i;
     i += 2;
-    std::u16string name = readName(i);
+    std::u16string_view name = readName(i);
     skipSpaces(i);
     if (i >= text_.size() || text_[i] != u'>') return fail(kExpectingTagEnd, u"The character '>' was expected.", i);
     ++i;
     if (open_.empty()) return fail(kUnexpectedEndTag, u"End tag was not expected at this location.", start);
     if (name != open_.back())
-      return fail(kEndTagMismatch, u"End tag '" + name + u"' does not match the start tag '" + open_.back() + u"'.",
+      return fail(kEndTagMismatch,
+                  u"End tag '" + std::u16string(name) + u"' does not match the start tag '" +
+                      std::u16string(open_.back()) + u"'.",
                   start + 2);
     open_.pop_back();
     return true;
@@ -254,12 +275,17 @@ class StructureCheck {
     ++i;
     if (i >= text_.size() || !isXmlName(std::u16string_view(&text_[i], 1)))
       return fail(kBadStartNameChar, u"A name was started with an invalid character.", i);
-    std::u16string name = readName(i);
+    std::u16string_view name = readName(i);
     if (open_.empty()) {
       if (rootSeen_) return fail(kMultipleRoots, u"Only one top level element is allowed in an XML document.", start);
       rootSeen_ = true;
     }
-    std::set<std::u16string> names;
+    // The names so far: a short list searched in turn, and a set once the
+    // tag has many (an element may have thousands).
+    std::vector<std::u16string_view>& names = tagNames_;
+    std::set<std::u16string_view>& manyNames = manyTagNames_;
+    names.clear();
+    manyNames.clear();
     while (true) {
       bool spaced = i < text_.size() && isXmlSpace(text_[i]);
       skipSpaces(i);
@@ -276,9 +302,9 @@ class StructureCheck {
       }
       if (!spaced) return fail(kBadNameChar, u"A name contained an invalid character.", i);
       size_t at = i;
-      std::u16string attribute = readName(i);
+      std::u16string_view attribute = readName(i);
       if (attribute.empty()) return fail(kBadStartNameChar, u"A name was started with an invalid character.", i);
-      if (!names.insert(attribute).second) return fail(kDuplicateAttribute, u"Duplicate attribute.", at);
+      if (!firstOfItsName(names, manyNames, attribute)) return fail(kDuplicateAttribute, u"Duplicate attribute.", at);
       skipSpaces(i);
       if (i >= text_.size() || text_[i] != u'=')
         return fail(kMissingEquals, u"Missing equals sign between attribute and attribute value.", i);
@@ -327,20 +353,22 @@ class StructureCheck {
     }
     if (i >= text_.size() || isXmlSpace(text_[i]))
       return fail(kUnexpectedWhitespace, u"Whitespace is not allowed at this location.", i);
-    std::u16string name = readName(i);
+    std::u16string_view name = readName(i);
     if (name.empty()) return fail(kBadStartNameChar, u"A name was started with an invalid character.", i);
     if (i >= text_.size() || text_[i] != u';')
       return fail(kMissingSemicolon, u"A semicolon character was expected.", i);
     ++i;
     if (name != u"lt" && name != u"gt" && name != u"amp" && name != u"quot" && name != u"apos")
-      return fail(kMissingEntity, u"Reference to undefined entity '" + name + u"'.", start);
+      return fail(kMissingEntity, u"Reference to undefined entity '" + std::u16string(name) + u"'.", start);
     return true;
   }
 
   std::u16string_view text_;
   bool prohibitDtd_;
   ParseFailure* failure_ = nullptr;
-  std::vector<std::u16string> open_;
+  std::vector<std::u16string_view> open_;
+  std::vector<std::u16string_view> tagNames_;
+  std::set<std::u16string_view> manyTagNames_;
   bool rootSeen_ = false;
   bool doctypeSeen_ = false;
   std::u16string_view doctype_;
@@ -379,10 +407,10 @@ Node* makeNode(Document& document, pugi::xml_node source, bool preserve, bool to
   auto utf16 = [](const char* text) { return standin::fromUtf8(text); };
   switch (source.type()) {
     case pugi::node_element: {
-      Node* element = newNode(&document, Kind::Element, utf16(source.name()));
+      Node* element = newChildNode(&document, Kind::Element, utf16(source.name()));
       std::vector<Node*> attributes;
       for (pugi::xml_attribute a : source.attributes())
-        attributes.push_back(newNode(&document, Kind::Attribute, utf16(a.name()), utf16(a.value())));
+        attributes.push_back(newChildNode(&document, Kind::Attribute, utf16(a.name()), utf16(a.value())));
       putAttributes(*element, attributes);
       return element;
     }
@@ -392,15 +420,16 @@ Node* makeNode(Document& document, pugi::xml_node source, bool preserve, bool to
       if (topLevel || (!preserve && isSpaceOnly(source.value()) &&
                        (source.previous_sibling() || source.next_sibling())))
         return nullptr;
-      return newNode(&document, Kind::Text, {}, utf16(source.value()));
+      return newChildNode(&document, Kind::Text, {}, utf16(source.value()));
     case pugi::node_cdata:
-      return newNode(&document, Kind::CData, {}, utf16(source.value()));
+      return newChildNode(&document, Kind::CData, {}, utf16(source.value()));
     case pugi::node_comment:
-      return newNode(&document, Kind::Comment, {}, utf16(source.value()));
+      return newChildNode(&document, Kind::Comment, {}, utf16(source.value()));
     case pugi::node_pi:
-      return newNode(&document, Kind::Instruction, utf16(source.name()), normalizedLineEnds(utf16(source.value())));
+      return newChildNode(&document, Kind::Instruction, utf16(source.name()),
+                          normalizedLineEnds(utf16(source.value())));
     case pugi::node_declaration: {
-      Node* declaration = newNode(&document, Kind::Instruction, u"xml");
+      Node* declaration = newChildNode(&document, Kind::Instruction, u"xml");
       for (pugi::xml_attribute a : source.attributes())
         setAttributeValue(*declaration, utf16(a.name()), utf16(a.value()));
       return declaration;
@@ -411,7 +440,7 @@ Node* makeNode(Document& document, pugi::xml_node source, bool preserve, bool to
       std::u16string declaration = normalizedLineEnds(utf16(source.value()));
       size_t end = 0;
       while (end < declaration.size() && !isXmlSpace(declaration[end]) && declaration[end] != u'[') ++end;
-      return newNode(&document, Kind::DocType, declaration.substr(0, end), declaration);
+      return newChildNode(&document, Kind::DocType, declaration.substr(0, end), declaration);
     }
     default:
       return nullptr;

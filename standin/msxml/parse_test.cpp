@@ -329,3 +329,19 @@ TEST_F(XmlParse, FilesThatCannotBeReadAndUrlsFailTheLoad) {
 }
 
 }  // namespace
+
+// Duplicates are found wherever they stand: among the first names of a tag
+// and among those after many others.
+TEST_F(XmlParse, ADuplicateAttributeIsFoundAfterManyOthers) {
+  std::u16string text = u"<e";
+  for (int i = 0; i < 40; ++i) {
+    std::string n = std::to_string(i);
+    text += u" a" + std::u16string(n.begin(), n.end()) + u"=\"v\"";
+  }
+  CComPtr<IXMLDOMDocument3> document = newDocument();
+  ASSERT_TRUE(loadText(document, text + u"/>"));
+  for (const char16_t* again : {u" a3=\"w\"/>", u" a20=\"w\"/>", u" a39=\"w\"/>"}) {
+    EXPECT_FALSE(loadText(document, text + again));
+    EXPECT_EQ(errorOf(document).code, HF_HRESULT(0xC00CE554)) << std::u16string(again).size();
+  }
+}

@@ -7,8 +7,21 @@
 namespace standin::msxml {
 namespace {
 
+bool needsEscape(char16_t c) {
+  return c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\r' || c == u'\n' || c == u'\t';
+}
+
 void appendEscaped(std::u16string& out, std::u16string_view text, bool attribute) {
-  for (char16_t c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    // A run that needs no escape is appended in one step.
+    size_t run = i;
+    while (run < text.size() && !needsEscape(text[run])) ++run;
+    if (run > i) {
+      out.append(text.substr(i, run - i));
+      i = run - 1;
+      continue;
+    }
+    char16_t c = text[i];
     switch (c) {
       case u'&':
         out += u"&amp;";

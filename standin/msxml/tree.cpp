@@ -10,6 +10,9 @@
 #include "standin/msxml/dom_util.h"
 
 namespace standin::msxml {
+namespace {
+constexpr size_t kFewAttributes = 16;
+}
 
 Node* cloneTree(Node* source, Document* target, bool deep) {
   if (source->kind == Kind::Document) {
@@ -75,11 +78,15 @@ void discard(Node* node) {
 }
 
 void setAttributeValue(Node& element, std::u16string_view name, std::u16string_view value) {
+  setAttributeValue(element, name, std::u16string(value));
+}
+
+void setAttributeValue(Node& element, std::u16string_view name, std::u16string&& value) {
   if (Node* existing = element.attribute(name)) {
-    existing->value.assign(value);
+    existing->value = std::move(value);
     return;
   }
-  putAttribute(element, newNode(element.document, Kind::Attribute, std::u16string(name), std::u16string(value)));
+  putAttribute(element, newChildNode(element.document, Kind::Attribute, std::u16string(name), std::move(value)));
 }
 
 Node* putAttribute(Node& element, Node* attribute) {
@@ -102,6 +109,12 @@ Node* putAttribute(Node& element, Node* attribute) {
 
 void putAttributes(Node& element, const std::vector<Node*>& attributes) {
   auto& list = element.attributes;
+  // Few attributes: each put in turn, finding its name by a scan.
+  if (list.size() + attributes.size() <= kFewAttributes) {
+    for (Node* attribute : attributes)
+      if (Node* replaced = putAttribute(element, attribute)) element.document->collect(replaced);
+    return;
+  }
   std::unordered_map<std::u16string_view, size_t> places;  // name -> index in list
   places.reserve(list.size() + attributes.size());
   for (size_t i = 0; i < list.size(); ++i) places.emplace(list[i]->name, i);
