@@ -79,3 +79,17 @@ class CGlimviewCtrlEx : public CGlimviewCtrl {
   HCURSOR m_handCursor;            // 424
   HCURSOR m_arrowCursor;           // 432
 };
+
+// What the HTML display control tells its owner.
+class IGlimviewNotify {
+ public:
+  // A link of the displayed page was clicked.
+  virtual LRESULT OnHtmlLinkClicked(LPCWSTR target) = 0;
+  virtual LRESULT OnHtmlNotify1(WPARAM wParam, LPARAM lParam) = 0;
+  virtual LRESULT OnHtmlNotify2(WPARAM wParam, LPARAM lParam) = 0;
+  virtual LRESULT OnHtmlNotify3(WPARAM wParam, LPARAM lParam) = 0;
+  virtual LRESULT OnHtmlNotify4(WPARAM wParam, LPARAM lParam) = 0;
+
+ protected:
+  ~IGlimviewNotify() = default;
+};
