@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "setup/fetchwizard/contentpacklink.h"
 #include "setup/fetchwizard/module.h"
 #include "setupfw/framework/wizhost.h"
 #include "setupfw/gdiplus/gdiplus.h"
@@ -132,6 +133,14 @@ class PageTest : public ::testing::Test {
     RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
                    static_cast<DWORD>((command.size() + 1) * sizeof(WCHAR)));
     RegCloseKey(key);
+  }
+
+  // The registered browser was started once, with the content-pack address
+  // as its one argument.
+  static void expectContentPacksPageOpened() {
+    const auto starts = wintest::processStarts();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].commandLine, std::u16string(u"C:\\Browser\\browser.exe ") + kContentPacksAddress + u" ");
   }
 
   std::filesystem::path folder;

@@ -564,9 +564,7 @@ TEST_F(WizardPage, ContentPackLinkIsBlueBoldAndOpensTheAddress) {
   EXPECT_EQ(color, 0x00FF0000u);
   EXPECT_EQ(weight, FW_BOLD);
   EXPECT_FALSE(underline);
-  const auto starts = wintest::processStarts();
-  ASSERT_EQ(starts.size(), 1u);
-  EXPECT_EQ(starts[0].commandLine, std::u16string(u"C:\\Browser\\browser.exe ") + kContentPacksAddress + u" ");
+  expectContentPacksPageOpened();
 }
 
 TEST_F(WizardPage, MissingWizstringsShowsTheBoxAndThePageGoesOn) {
