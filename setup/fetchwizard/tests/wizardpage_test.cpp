@@ -591,3 +591,24 @@ TEST_F(WizardPage, ReflectsColoursAndRefusesAutoPlay) {
   EXPECT_EQ(dialogBrush, reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)));
   EXPECT_TRUE(cursorKept);
 }
+
+TEST_F(WizardPage, IconsComeFromTheIconFileOrTheFramework) {
+  const char* source = std::getenv("HF_SOURCE_DIR");
+  const std::u16string iconFile =
+      standin::win::toWindowsPath(std::string(source ? source : ".") + "/standin/setupfw/testdata/icon.png");
+  for (const WCHAR* file : {iconFile.c_str(), static_cast<const WCHAR*>(nullptr)}) {
+    uiManager.m_iconFile = file;
+    SIZE small{}, big{};
+    step([&] {
+      small = ui::iconSize(reinterpret_cast<HICON>(SendMessageW(page(), WM_GETICON, ICON_SMALL, 0)));
+      big = ui::iconSize(reinterpret_cast<HICON>(SendMessageW(page(), WM_GETICON, ICON_BIG, 0)));
+    });
+    press(IDOK);
+    EXPECT_EQ(run(), 1u);
+    EXPECT_EQ(small.cx, 16);
+    EXPECT_EQ(small.cy, 16);
+    EXPECT_EQ(big.cx, 32);
+    EXPECT_EQ(big.cy, 32);
+  }
+  EXPECT_EQ(ui::liveGdiObjects(), 0u);  // the icons went with the pages
+}
