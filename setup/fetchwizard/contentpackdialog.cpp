@@ -42,8 +42,13 @@ extern "C" DWORD ContentPackLinkDialog(PageContext* context) {
     if (page->Create(nullptr)) {
       page->ShowWindow(SW_SHOW);
       result = static_cast<DWORD>(loop.Run());
-      // A loop that ended without the page being left takes the page down.
-      if (page->IsWindow()) page->DestroyWindow();
+      // A loop that ended without the page being left takes the page down,
+      // and the quit its destruction posts is not left to the caller.
+      if (page->IsWindow()) {
+        page->DestroyWindow();
+        MSG quit;
+        ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+      }
     }
     if (registered) _Module.RemoveMessageLoop();
     page.reset();

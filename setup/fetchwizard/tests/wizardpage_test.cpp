@@ -216,6 +216,8 @@ TEST_F(WizardPage, LeaveHookAnsweringTwoKeepsThePage) {
   EXPECT_EQ(run(), static_cast<DWORD>(-1));  // the script ran out with the page up
   EXPECT_TRUE(up);
   EXPECT_TRUE(ui::scriptRanOut());
+  MSG left;
+  EXPECT_FALSE(PeekMessageW(&left, nullptr, 0, 0, PM_NOREMOVE));  // nothing posted is left behind
   EXPECT_EQ(HookLog::calls, std::vector<std::string>{"leave2"});  // stops at the first 2
   // Leave hooks see only the setup manager.
   ASSERT_EQ(HookLog::records.size(), 1u);
