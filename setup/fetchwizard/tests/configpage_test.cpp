@@ -254,3 +254,17 @@ TEST_F(ConfigPage, TwoExportsOfTheModuleGiveTwoIndependentPages) {
   EXPECT_EQ(GetModuleHandleW(u"fetchwizardRes.dll"), nullptr);
   FreeLibrary(module);
 }
+
+TEST_F(ConfigPage, OlderWindowsTakeTheOtherPageFont) {
+  wintest::setOsVersion(5, 1, 2600);
+  CContentPacksLinkPage* page = create();
+  wintest::resetOsVersion();
+  ASSERT_NE(page, nullptr);
+  LOGFONTW link{};
+  GetObjectW(page->m_font.font, sizeof link, &link);
+  EXPECT_EQ(std::u16string(link.lfFaceName), u"Tahoma");
+  EXPECT_EQ(link.lfHeight, -11);  // 8 points at 96 dpi
+  ASSERT_NE(page->m_font.twin, nullptr);
+  EXPECT_EQ(page->m_font.twin->GetSize(), 8.0f);
+  EXPECT_EQ(page->m_font.twin->GetUnit(), Gdiplus::UnitPoint);
+}
