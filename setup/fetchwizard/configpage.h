@@ -18,8 +18,7 @@ class CConfigPageImpl : public CPageImplBase<T>, public IConfigPage {
 
   // Keeps the parent and its own handle of the page's resource library
   // (the context's path, 184) for the page's lifetime.
-  explicit CConfigPageImpl(const PageContext* context)
-      : Base(context), m_bkBrush(::CreateSolidBrush(kBackground)) {
+  explicit CConfigPageImpl(const PageContext* context) : Base(context), m_bkBrush(::CreateSolidBrush(kBackground)) {
     if (!context) return;
     m_parent = context->m_window;
     if (context->m_resourcePath) m_resources.Load(context->m_resourcePath);

@@ -37,8 +37,8 @@ bool PageFont::Create(HWND dialog, HINSTANCE strings) {
   lf.lfQuality = CLEARTYPE_QUALITY;
   if (!face.empty()) wcsncpy_s(lf.lfFaceName, LF_FACESIZE, face.c_str(), LF_FACESIZE - 1);
   font = CreateFontIndirectW(&lf);
-  twin = new Gdiplus::Font(lf.lfFaceName, static_cast<Gdiplus::REAL>(size), Gdiplus::FontStyleRegular,
-                           Gdiplus::UnitPoint);
+  twin =
+      new Gdiplus::Font(lf.lfFaceName, static_cast<Gdiplus::REAL>(size), Gdiplus::FontStyleRegular, Gdiplus::UnitPoint);
   return font != nullptr;
 }
 

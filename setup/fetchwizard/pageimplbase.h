@@ -73,9 +73,7 @@ class CPageImplBase : public CDialogImpl<T>, public CMessageFilter {
     handled = FALSE;
     return FALSE;
   }
-  LRESULT OnNullBrush(UINT, WPARAM, LPARAM, BOOL&) {
-    return reinterpret_cast<LRESULT>(::GetStockObject(NULL_BRUSH));
-  }
+  LRESULT OnNullBrush(UINT, WPARAM, LPARAM, BOOL&) { return reinterpret_cast<LRESULT>(::GetStockObject(NULL_BRUSH)); }
   // AutoPlay is refused while the page is up.
   LRESULT OnQueryCancelAutoPlay(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
 

@@ -12,8 +12,8 @@ namespace standin::setupfw::test {
 void setResourceFolder(const std::u16string& folder);
 
 struct UsetrackCall {
-  std::string name;      // "wpPageInit", "InitML", ...
-  std::u16string text;   // the page class or button name, when the call has one
+  std::string name;     // "wpPageInit", "InitML", ...
+  std::u16string text;  // the page class or button name, when the call has one
   int value = 0;
   bool flag = false;
   std::u16string text2;  // a second text argument (SetMsiProperty's value)

@@ -34,13 +34,13 @@ class CGlimviewCtrl {
   void SetRenderFormat(const RenderFormat& format, bool redraw);
   bool IsRenderFrameShapeShadowRect();
 
-  HWND m_hWnd = nullptr;                 // 8
-  RenderFormat m_renderFormat{};         // 16: the last format set
-  DWORD m_renderFormatCalls = 0;         // 76: SetRenderFormat calls so far
-  BOOL m_renderFormatRedraw = FALSE;     // 80: their last redraw flag
-  BYTE m_reserved84[104] = {};           // 84
-  DWORD m_frameShape = 0;                // 188: 4 is the shadow rectangle
-  BYTE m_reserved192[40] = {};           // 192
+  HWND m_hWnd = nullptr;              // 8
+  RenderFormat m_renderFormat{};      // 16: the last format set
+  DWORD m_renderFormatCalls = 0;      // 76: SetRenderFormat calls so far
+  BOOL m_renderFormatRedraw = FALSE;  // 80: their last redraw flag
+  BYTE m_reserved84[104] = {};        // 84
+  DWORD m_frameShape = 0;             // 188: 4 is the shadow rectangle
+  BYTE m_reserved192[40] = {};        // 192
 };
 
 class CGlimviewCtrlEx : public CGlimviewCtrl {

@@ -138,20 +138,20 @@ struct PageHookList {
 struct PageContext {
   HWND m_window = nullptr;  // 0: the parent (configuration pages) or the page (hooks)
   BYTE m_reserved8[8] = {};
-  RECT m_windowRect{};                       // 16: the saved wizard rectangle (hooks)
-  CSetupManager* m_setupManager = nullptr;   // 32
-  LONG_PTR m_value40 = 0;                    // 40
-  const WCHAR* m_imageFile = nullptr;        // 48: the page image
+  RECT m_windowRect{};                      // 16: the saved wizard rectangle (hooks)
+  CSetupManager* m_setupManager = nullptr;  // 32
+  LONG_PTR m_value40 = 0;                   // 40
+  const WCHAR* m_imageFile = nullptr;       // 48: the page image
   BYTE m_reserved56[16] = {};
-  PageHookList m_frameHooks;    // 72: the frame is initialised
-  PageHookList m_pageHooks;     // 104: the page is initialised
-  PageHookList m_leaveHooks;    // 136: the page is about to be left
-  LONG_PTR m_value168 = 0;      // 168
-  HMODULE m_resourceModule = nullptr;    // 176: set by the page's export
+  PageHookList m_frameHooks;              // 72: the frame is initialised
+  PageHookList m_pageHooks;               // 104: the page is initialised
+  PageHookList m_leaveHooks;              // 136: the page is about to be left
+  LONG_PTR m_value168 = 0;                // 168
+  HMODULE m_resourceModule = nullptr;     // 176: set by the page's export
   const WCHAR* m_resourcePath = nullptr;  // 184: set by the configuration page's export
-  DWORD m_hasPreviousPage = 0;  // 192
-  DWORD m_value196 = 0;         // 196
-  DWORD m_value200 = 0;         // 200
+  DWORD m_hasPreviousPage = 0;            // 192
+  DWORD m_value196 = 0;                   // 196
+  DWORD m_value200 = 0;                   // 200
 };
 
 // A page embedded in the framework's configuration screens.

@@ -62,9 +62,8 @@ class PageTest : public ::testing::Test {
   void SetUp() override {
     resetState();
     if (!_Module.HasLoopMap()) _Module.Init(nullptr, nullptr);
-    folder = std::filesystem::temp_directory_path() /
-             ("fetchwizard_pages_" + std::to_string(getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder = std::filesystem::temp_directory_path() / ("fetchwizard_pages_" + std::to_string(getpid()) + "_" +
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     ui::setSourceResourceFolder(windowsPath(folder));

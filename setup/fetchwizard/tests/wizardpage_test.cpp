@@ -406,7 +406,9 @@ class HelpLinks : public WizardPage {
     if (withEnter) {
       step([this] { PostMessageW(item(1062), WM_KEYDOWN, VK_RETURN, 0); });
     } else {
-      step([this] { SendMessageW(page(), WM_COMMAND, MAKEWPARAM(1062, BN_CLICKED), reinterpret_cast<LPARAM>(item(1062))); });
+      step([this] {
+        SendMessageW(page(), WM_COMMAND, MAKEWPARAM(1062, BN_CLICKED), reinterpret_cast<LPARAM>(item(1062)));
+      });
     }
     press(IDOK);
     EXPECT_EQ(run(), 1u);

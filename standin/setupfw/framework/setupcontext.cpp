@@ -1,11 +1,11 @@
 // The framework's context (resource folder), its recorded usage tracking and
 // the setup and UI managers' own members.
 #include "setupfw/framework/setupcontext.h"
-#include "setupfw/framework/wizhost.h"
 
 #include <mutex>
 #include <vector>
 
+#include "setupfw/framework/wizhost.h"
 #include "standin/setupfw/testing_framework.h"
 #include "win/libloader.h"
 #include "win/shlwapi.h"
@@ -127,7 +127,6 @@ void setSourceResourceFolder(const std::u16string& folder) {
   std::lock_guard g(frameworkMutex);
   framework().sourceFolder = folder;
 }
-
 
 void setResourceFolder(const std::u16string& folder) {
   std::lock_guard g(frameworkMutex);
