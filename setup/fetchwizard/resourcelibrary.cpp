@@ -1,7 +1,9 @@
 #include "setup/fetchwizard/resourcelibrary.h"
 
+#include "setupfw/framework/setupcontext.h"
 #include "win/errors.h"
 #include "win/libloader.h"
+#include "win/shlwapi.h"
 #include "win/system.h"
 #include "win/userui.h"
 #include "win/wstring.h"
@@ -36,4 +38,9 @@ bool CResourceLibrary::Load(LPCWSTR path) {
   m_hModule = module;
   m_path = path;
   return true;
+}
+
+std::u16string ResourceLibraryPath(LPCWSTR name) {
+  if (PathIsRelativeW(name)) return CSetupContext::Instance()->GetResDllPath(name);
+  return name;
 }

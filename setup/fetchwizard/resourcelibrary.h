@@ -25,3 +25,7 @@ class CResourceLibrary {
   std::u16string m_path;
   HMODULE m_hModule = nullptr;
 };
+
+// The full path of a resource library of the setup: a relative name is
+// looked up in the framework's resource folder, a full path stays.
+std::u16string ResourceLibraryPath(LPCWSTR name);

@@ -34,13 +34,13 @@ class CGlimviewCtrl {
   void SetRenderFormat(const RenderFormat& format, bool redraw);
   bool IsRenderFrameShapeShadowRect();
 
-  HWND m_hWnd = nullptr;                 // 8
-  RenderFormat m_renderFormat{};         // 16: the last format set
-  DWORD m_renderFormatCalls = 0;         // 76: SetRenderFormat calls so far
-  BOOL m_renderFormatRedraw = FALSE;     // 80: their last redraw flag
-  BYTE m_reserved84[104] = {};           // 84
-  DWORD m_frameShape = 0;                // 188: 4 is the shadow rectangle
-  BYTE m_reserved192[40] = {};           // 192
+  HWND m_hWnd = nullptr;              // 8
+  RenderFormat m_renderFormat{};      // 16: the last format set
+  DWORD m_renderFormatCalls = 0;      // 76: SetRenderFormat calls so far
+  BOOL m_renderFormatRedraw = FALSE;  // 80: their last redraw flag
+  BYTE m_reserved84[104] = {};        // 84
+  DWORD m_frameShape = 0;             // 188: 4 is the shadow rectangle
+  BYTE m_reserved192[40] = {};        // 192
 };
 
 class CGlimviewCtrlEx : public CGlimviewCtrl {
@@ -78,4 +78,18 @@ class CGlimviewCtrlEx : public CGlimviewCtrl {
   HWND m_bkWindow;                 // 416
   HCURSOR m_handCursor;            // 424
   HCURSOR m_arrowCursor;           // 432
+};
+
+// What the HTML display control tells its owner.
+class IGlimviewNotify {
+ public:
+  // A link of the displayed page was clicked.
+  virtual LRESULT OnHtmlLinkClicked(LPCWSTR target) = 0;
+  virtual LRESULT OnHtmlNotify1(WPARAM wParam, LPARAM lParam) = 0;
+  virtual LRESULT OnHtmlNotify2(WPARAM wParam, LPARAM lParam) = 0;
+  virtual LRESULT OnHtmlNotify3(WPARAM wParam, LPARAM lParam) = 0;
+  virtual LRESULT OnHtmlNotify4(WPARAM wParam, LPARAM lParam) = 0;
+
+ protected:
+  ~IGlimviewNotify() = default;
 };

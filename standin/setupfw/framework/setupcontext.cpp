@@ -1,9 +1,11 @@
-// The framework's context (resource folder) and its recorded usage tracking.
+// The framework's context (resource folder), its recorded usage tracking and
+// the setup and UI managers' own members.
 #include "setupfw/framework/setupcontext.h"
 
 #include <mutex>
 #include <vector>
 
+#include "setupfw/framework/wizhost.h"
 #include "standin/setupfw/testing_framework.h"
 #include "win/libloader.h"
 #include "win/shlwapi.h"
@@ -12,7 +14,10 @@ namespace {
 
 struct FrameworkState {
   std::u16string resourceFolder;  // empty: the framework library's folder
+  std::u16string sourceFolder;    // empty: the resource folder
   std::vector<standin::setupfw::test::UsetrackCall> calls;
+  std::vector<standin::setupfw::test::UsetrackCall> managerCalls;
+  int resetSetupModeResult = 0;
 };
 
 std::mutex frameworkMutex;
@@ -33,7 +38,21 @@ std::u16string libraryFolder() {
 
 void track(const char* name, LPCWSTR text = nullptr, int value = 0, bool flag = false) {
   std::lock_guard g(frameworkMutex);
-  framework().calls.push_back({name, text ? text : u"", value, flag});
+  framework().calls.push_back({name, text ? text : u"", value, flag, u""});
+}
+
+void trackManager(const char* name, LPCWSTR text = nullptr, bool flag = false, LPCWSTR text2 = nullptr) {
+  std::lock_guard g(frameworkMutex);
+  framework().managerCalls.push_back({name, text ? text : u"", 0, flag, text2 ? text2 : u""});
+}
+
+std::u16string resourceFolder() {
+  std::u16string folder;
+  {
+    std::lock_guard g(frameworkMutex);
+    folder = framework().resourceFolder;
+  }
+  return folder.empty() ? libraryFolder() : folder;
 }
 
 }  // namespace
@@ -44,12 +63,7 @@ CSetupContext* CSetupContext::Instance() {
 }
 
 std::u16string CSetupContext::GetResDllPath(LPCWSTR fileName) const {
-  std::u16string folder;
-  {
-    std::lock_guard g(frameworkMutex);
-    folder = framework().resourceFolder;
-  }
-  if (folder.empty()) folder = libraryFolder();
+  std::u16string folder = resourceFolder();
   if (!fileName || !*fileName) return folder;
   if (folder.back() != u'\\') folder += u'\\';
   return folder + fileName;
@@ -66,7 +80,53 @@ void Usetrack::wpDocumentationLinkClicked() { track("wpDocumentationLinkClicked"
 void Usetrack::wpSupportLinkClicked() { track("wpSupportLinkClicked"); }
 void Usetrack::wpRequirementLinkClicked() { track("wpRequirementLinkClicked"); }
 
+// The setup manager's own members: recorded; cancelling is switched.
+int CSetupManager::ResetSetupMode() {
+  trackManager("ResetSetupMode");
+  std::lock_guard g(frameworkMutex);
+  return framework().resetSetupModeResult;
+}
+void CSetupManager::EnableCancelling(bool enable) {
+  trackManager("EnableCancelling", nullptr, enable);
+  m_cancellingAllowed = enable;
+}
+void CSetupManager::OnCancel(bool confirmed) { trackManager("OnCancel", nullptr, confirmed); }
+void CSetupManager::CancelDeployment() { trackManager("CancelDeployment"); }
+void CSetupManager::SetMsiProperty(const WCHAR* name, const WCHAR* value, bool secure) {
+  trackManager("SetMsiProperty", name, secure, value);
+}
+std::u16string CSetupManager::GetWizstringsPath() { return resourceFolder(); }
+std::u16string CSetupManager::GetSourceResPath() {
+  {
+    std::lock_guard g(frameworkMutex);
+    if (!framework().sourceFolder.empty()) return framework().sourceFolder;
+  }
+  return resourceFolder();
+}
+
+bool CUiManager::IsWindowPosSaved() { return m_windowPosSaved; }
+void CUiManager::GetWindowPos(RECT& rect) { rect = m_windowPos; }
+void CUiManager::SetWindowPos(const RECT& rect) {
+  m_windowPos = rect;
+  m_windowPosSaved = true;
+}
+
 namespace standin::setupfw::test {
+
+std::vector<UsetrackCall> setupManagerCalls() {
+  std::lock_guard g(frameworkMutex);
+  return framework().managerCalls;
+}
+
+void setResetSetupModeResult(int result) {
+  std::lock_guard g(frameworkMutex);
+  framework().resetSetupModeResult = result;
+}
+
+void setSourceResourceFolder(const std::u16string& folder) {
+  std::lock_guard g(frameworkMutex);
+  framework().sourceFolder = folder;
+}
 
 void setResourceFolder(const std::u16string& folder) {
   std::lock_guard g(frameworkMutex);

@@ -173,3 +173,43 @@ TEST_F(Drawing, BeginPaintErasesThenValidates) {
   EXPECT_FALSE(GetUpdateRect(painted, &update, FALSE));
   DestroyWindow(painted);
 }
+
+// A text static asks its parent for its colours and brush, fills its
+// background with that brush (none for the null brush) and draws its text.
+TEST_F(Drawing, TextStaticsPaintInTheirParentsColours) {
+  static HBRUSH answer = nullptr;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpszClassName = u"ColourParent";
+  wc.lpfnWndProc = [](HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (message != WM_CTLCOLORSTATIC) return DefWindowProcW(hWnd, message, wParam, lParam);
+    SetTextColor(reinterpret_cast<HDC>(wParam), RGB(0, 0, 200));
+    SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+    return reinterpret_cast<LRESULT>(answer);
+  };
+  RegisterClassExW(&wc);
+  HWND parent = CreateWindowExW(0, u"ColourParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                                nullptr, nullptr);
+  HWND text = CreateWindowExW(0, u"Static", u"Hello", WS_CHILD | WS_VISIBLE | SS_CENTER, 0, 0, 100, 20, parent,
+                              nullptr, nullptr, nullptr);
+  for (HBRUSH brush : {CreateSolidBrush(RGB(10, 20, 30)), static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))}) {
+    answer = brush;
+    test::clearDrawCalls();
+    InvalidateRect(text, nullptr, TRUE);
+    UpdateWindow(text);
+    auto calls = test::drawCalls(text);
+    const bool solid = brush != GetStockObject(NULL_BRUSH);
+    ASSERT_EQ(calls.size(), solid ? 2u : 1u);
+    if (solid) {
+      EXPECT_EQ(calls[0].kind, DrawKind::Fill);
+      EXPECT_EQ(calls[0].color, RGB(10, 20, 30));
+    }
+    EXPECT_EQ(calls.back().kind, DrawKind::Text);
+    EXPECT_EQ(calls.back().text, u"Hello");
+    EXPECT_EQ(calls.back().color, RGB(0, 0, 200));
+    EXPECT_EQ(calls.back().bkMode, TRANSPARENT);
+    if (solid) DeleteObject(brush);
+  }
+  DestroyWindow(parent);
+  UnregisterClassW(u"ColourParent", nullptr);
+}

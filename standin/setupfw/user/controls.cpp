@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "setupfw/gdi/wingdi.h"
 #include "setupfw/user/commctrl.h"
 #include "standin/common/text.h"
 #include "standin/setupfw/user/window_table.h"
@@ -42,8 +43,39 @@ LRESULT buttonProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// A text static: the parent's WM_CTLCOLORSTATIC sets the colours and gives
+// the brush the background is filled with (none for the null brush), then
+// the text is drawn in the control's font, aligned as its style says.
+void paintStatic(HWND hWnd) {
+  PAINTSTRUCT ps;
+  HDC hdc = BeginPaint(hWnd, &ps);
+  const DWORD type = static_cast<DWORD>(GetWindowLongW(hWnd, GWL_STYLE)) & SS_TYPEMASK;
+  if (hdc && type <= SS_RIGHT) {
+    RECT client;
+    GetClientRect(hWnd, &client);
+    HWND parent = GetParent(hWnd);
+    auto brush = parent ? reinterpret_cast<HBRUSH>(SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(hdc),
+                                                                reinterpret_cast<LPARAM>(hWnd)))
+                        : nullptr;
+    if (brush && brush != GetStockObject(NULL_BRUSH)) FillRect(hdc, &client, brush);
+    WCHAR text[512];
+    const int n = GetWindowTextW(hWnd, text, 512);
+    if (n > 0) {
+      HGDIOBJ old = SelectObject(hdc, reinterpret_cast<HFONT>(SendMessageW(hWnd, WM_GETFONT, 0, 0)));
+      const UINT align = type == SS_CENTER ? DT_CENTER : type == SS_RIGHT ? DT_RIGHT : DT_LEFT;
+      DrawTextW(hdc, text, n, &client, align | DT_WORDBREAK | DT_NOPREFIX);
+      if (old) SelectObject(hdc, old);
+    }
+  }
+  EndPaint(hWnd, &ps);
+}
+
 // A static control tells its parent of clicks only with SS_NOTIFY.
 LRESULT staticProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    paintStatic(hWnd);
+    return 0;
+  }
   if (message == WM_LBUTTONUP) {
     if ((GetWindowLongW(hWnd, GWL_STYLE) & SS_NOTIFY) && inClient(hWnd, lParam)) notifyParent(hWnd, STN_CLICKED);
     return 0;
@@ -139,9 +171,14 @@ LRESULT DefWindowProcW(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_GETICON:
       return reinterpret_cast<LRESULT>(w->icons[wParam == ICON_BIG ? 1 : 0]);
-    case WM_PAINT:
-      ValidateRect(hWnd, nullptr);
+    case WM_PAINT: {
+      // As on Windows: the background is erased (WM_ERASEBKGND) and the
+      // window validated.
+      PAINTSTRUCT ps;
+      BeginPaint(hWnd, &ps);
+      EndPaint(hWnd, &ps);
       return 0;
+    }
     case WM_ERASEBKGND:
       return 0;
     case WM_CLOSE:

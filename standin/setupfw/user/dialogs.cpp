@@ -182,6 +182,8 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
     d->dialogResult = result;
   }
   ShowWindow(dialog, SW_HIDE);
+  // Wakes the modal loop, as Windows does, so that it ends before more input.
+  PostMessageW(dialog, WM_NULL, 0, 0);
   return TRUE;
 }
 
@@ -190,6 +192,8 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (proc) {
     SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
     const INT_PTR handled = proc(dialog, message, wParam, lParam);
+    // The procedure's answer to WM_INITDIALOG decides the default focus.
+    if (message == WM_INITDIALOG) return handled;
     if (handled) return answersDirectly(message) ? handled : (IsWindow(dialog) ? GetWindowLongPtrW(dialog, DWLP_MSGRESULT) : 0);
   }
   if (!IsWindow(dialog)) return 0;

@@ -374,7 +374,14 @@ BOOL ShowWindow(HWND hWnd, int cmdShow) {
       else
         again->style &= ~WS_VISIBLE;
     }
-    if (show) InvalidateRect(hWnd, nullptr, TRUE);
+    // As on Windows, the window hears of the change as a position change.
+    if (auto again = find(hWnd)) {
+      WINDOWPOS pos{hWnd, nullptr, again->rect.left, again->rect.top, again->rect.right - again->rect.left,
+                    again->rect.bottom - again->rect.top,
+                    static_cast<UINT>(SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW))};
+      SendMessageW(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    }
+    if (show && find(hWnd)) InvalidateRect(hWnd, nullptr, TRUE);
     if (!show && (GetFocus() == hWnd || IsChild(hWnd, GetFocus()))) SetFocus(nullptr);
   }
   return wasVisible;

@@ -354,6 +354,37 @@ TEST_F(Dialogs, ModalDialogEndsWithItsResultOrFailsWhenInputRunsOut) {
   EXPECT_EQ(DialogBoxParamW(module.get(), MAKEINTRESOURCEW(7), nullptr, dialogProc, 0), -1);
 }
 
+// As on Windows: a procedure that answers FALSE to WM_INITDIALOG keeps the
+// focus it set, EndDialog ends the modal loop before further input, and
+// showing a window tells it with WM_WINDOWPOSCHANGED.
+TEST_F(Dialogs, InitFocusModalEndAndShowNotification) {
+  static HWND focusTarget = nullptr;
+  static bool toldShown = false;
+  auto keepFocus = [](HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) -> INT_PTR {
+    if (message == WM_WINDOWPOSCHANGED && (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW))
+      toldShown = true;
+    if (message == WM_INITDIALOG) {
+      focusTarget = GetDlgItem(hWnd, IDCANCEL);
+      SetFocus(focusTarget);
+      return FALSE;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == IDOK) return EndDialog(hWnd, 5);
+    return FALSE;
+  };
+  HWND dialog = CreateDialogParamW(module.get(), MAKEINTRESOURCEW(100), nullptr, keepFocus, 0);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(GetFocus(), focusTarget);
+  ShowWindow(dialog, SW_SHOW);
+  EXPECT_TRUE(toldShown);
+  DestroyWindow(dialog);
+  bool ranAfterEnd = false;
+  test::script([] { SendMessageW(GetDlgItem(test::topLevelWindows().back(), IDOK), BM_CLICK, 0, 0); });
+  test::script([&] { ranAfterEnd = true; });
+  EXPECT_EQ(DialogBoxParamW(module.get(), MAKEINTRESOURCEW(100), nullptr, keepFocus, 0), 5);
+  EXPECT_FALSE(ranAfterEnd);  // the next step is left to the caller's loop
+  EXPECT_EQ(test::scriptLeft(), 1u);
+}
+
 TEST_F(Dialogs, IconsFromModuleAndFile) {
   HWND dialog = CreateDialogParamW(module.get(), MAKEINTRESOURCEW(100), nullptr, dialogProc, 0);
   auto small = static_cast<HICON>(LoadImageW(module.get(), MAKEINTRESOURCEW(647), IMAGE_ICON, 16, 16, 0));
