@@ -477,6 +477,41 @@ TEST_F(FileReference, LoadingAnotherDataFileReAnchorsReferencesBesideIt) {
   EXPECT_EQ(forms(held(lost, u"Missing")), forms(missing));
 }
 
+TEST_F(FileReference, StoredFormsReadFromADataFileAreFollowed) {
+  putHostFile(hostD("Fx/Sheets/A1.dwg"));
+  const std::string stored = testkit::readFile(testkit::fixturePath("file_references.xml"));
+  ASSERT_FALSE(stored.empty());
+  auto held = [&](IOvSmDatabase* db, const char16_t* name) {
+    VARIANT* slot = impl(db)->propertyValue(CComBSTR(name), false, nullptr);
+    CComQIPtr<IOvSmFileReference> ref(slot ? ovsm::heldObject(slot) : nullptr);
+    return CComPtr<IOvSmFileReference>(ref);
+  };
+  CComPtr<IOvSmDatabase> db = database(u"D:\\Fx\\set.dst");
+  ASSERT_EQ(loadTree(stored, db), S_OK);
+  CComPtr<IOvSmFileReference> drawing = held(db, u"Drawing"), web = held(db, u"Web"), climbing = held(db, u"Climbing");
+  ASSERT_TRUE(drawing && web && climbing);
+  std::u16string found;
+  EXPECT_EQ(fileName(drawing), u"D:\\Fx\\Sheets\\A1.dwg");
+  EXPECT_EQ(resolve(drawing, found), S_OK);
+  EXPECT_EQ(found, u"D:\\Fx\\Sheets\\A1.dwg");
+  EXPECT_EQ(forms(drawing)[0], u"D:\\Old\\Sheets\\A1.dwg");  // reading changes nothing
+  EXPECT_EQ(fileName(web), u"http://srv/Sheets/A1.dwg");
+  EXPECT_EQ(resolve(web, found), S_OK);
+  EXPECT_EQ(fileName(climbing), u"D:\\Fx\\x.dwg");
+  EXPECT_EQ(resolve(climbing, found), kNotFound);
+
+  // Read as another data file beside the drawing: re-anchored there.
+  CComPtr<IOvSmDatabase> other = database(u"D:\\Fx\\set.dst");
+  impl(other)->secondFileName = u"D:\\Fx\\tpl.dst";
+  ASSERT_EQ(loadTree(stored, other), S_OK);
+  const Forms moved = forms(held(other, u"Drawing"));
+  EXPECT_EQ(moved[0], u"D:\\Fx\\Sheets\\A1.dwg");
+  EXPECT_EQ(moved[1], u"");
+  EXPECT_EQ(moved[3], u".\\Sheets\\A1.dwg");
+  EXPECT_EQ(forms(held(other, u"Web"))[0], u"http://srv/Sheets/A1.dwg");
+  EXPECT_EQ(forms(held(other, u"Climbing"))[0], u"D:\\Fx\\x.dwg");
+}
+
 TEST_F(FileReference, BothClassesAreCreatedByClassIdAndAnswerTheirInterfaces) {
   for (const CLSID* clsid : {&CLSID_OvSmFileReference, &CLSID_OvSmSimpleFileReference}) {
     CComPtr<IOvSmFileReference> ref;
