@@ -1,5 +1,8 @@
 #include "sheetkit/references/fileforms.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "com/atlcom.h"
 #include "host/ovstring.h"
 #include "sheetkit/database/interfaces.h"
@@ -48,14 +51,10 @@ const WCHAR* ifDifferent(const OmString& form, const OmString& path) {
 bool isUrl(const OmString& text) { return !text.isEmpty() && PathIsURLW(text.c_str()); }
 
 // Errors of a reachable file that may not be read: the search stops there.
+constexpr DWORD kAccessErrors[] = {5, 65, 994, 1260, 1336, 1807, 1808, 1809, 7045, 8344, 8453};
+
 bool isAccessError(DWORD error) {
-  switch (error) {
-    case 5: case 65: case 994: case 1260: case 1336: case 1807: case 1808: case 1809: case 7045: case 8344:
-    case 8453:
-      return true;
-    default:
-      return false;
-  }
+  return std::find(std::begin(kAccessErrors), std::end(kAccessErrors), error) != std::end(kAccessErrors);
 }
 
 HRESULT copyOut(const OmString& text, BSTR* out) {
@@ -77,10 +76,18 @@ bool separateDataFiles(IOvSmDatabase* database) {
 OmString candidateOf(FileReferenceForms& reference, int step) {
   OmString text;
   switch (step) {
-    case 0: text = joinRelativeFileName(reference.referenceObject()); break;
-    case 1: text = getForm(reference, FileForm::Full); break;
-    case 2: text = getForm(reference, FileForm::Unc); break;
-    case 3: text = getForm(reference, FileForm::Local); break;
+    case 0:
+      text = joinRelativeFileName(reference.referenceObject());
+      break;
+    case 1:
+      text = getForm(reference, FileForm::Full);
+      break;
+    case 2:
+      text = getForm(reference, FileForm::Unc);
+      break;
+    case 3:
+      text = getForm(reference, FileForm::Local);
+      break;
     case 4: {
       const OmString stored = getForm(reference, FileForm::SpecialFolder);
       if (!stored.isEmpty()) text = specialFolderFormToPath(stored);
@@ -91,7 +98,8 @@ OmString candidateOf(FileReferenceForms& reference, int step) {
       if (!stored.isEmpty()) text = environmentFormToPath(stored);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   return normalised(text.c_str());
 }
@@ -153,8 +161,8 @@ HRESULT setFileNameForms(FileReferenceForms& reference, const WCHAR* path, bool 
     }
     putForm(reference, FileForm::Full, full.c_str());
     if (full.isEmpty()) {
-      for (FileForm form : {FileForm::Unc, FileForm::Local, FileForm::Relative, FileForm::SpecialFolder,
-                            FileForm::Environ})
+      for (FileForm form :
+           {FileForm::Unc, FileForm::Local, FileForm::Relative, FileForm::SpecialFolder, FileForm::Environ})
         putForm(reference, form, u"");
       return S_OK;
     }

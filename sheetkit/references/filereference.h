@@ -68,12 +68,18 @@ class IOvSmFileReferenceImpl : public IOvSmPersistImpl<I, Clsid>,
   // FileReferenceForms.
   HRESULT exchangeForm(ovsm::FileForm form, bool put, BSTR* value) override {
     switch (form) {
-      case ovsm::FileForm::Full: return propFileName(put, value);
-      case ovsm::FileForm::Unc: return propUncFileName(put, value);
-      case ovsm::FileForm::Local: return propLocalFileName(put, value);
-      case ovsm::FileForm::Relative: return propRelativeFileName(put, value);
-      case ovsm::FileForm::SpecialFolder: return propSpecialFolderFileName(put, value);
-      case ovsm::FileForm::Environ: return propEnvironFileName(put, value);
+      case ovsm::FileForm::Full:
+        return propFileName(put, value);
+      case ovsm::FileForm::Unc:
+        return propUncFileName(put, value);
+      case ovsm::FileForm::Local:
+        return propLocalFileName(put, value);
+      case ovsm::FileForm::Relative:
+        return propRelativeFileName(put, value);
+      case ovsm::FileForm::SpecialFolder:
+        return propSpecialFolderFileName(put, value);
+      case ovsm::FileForm::Environ:
+        return propEnvironFileName(put, value);
     }
     return E_INVALIDARG;
   }
@@ -92,9 +98,8 @@ class COvSmFileReference : public IOvSmFileReferenceImpl<IOvSmFileReference, CLS
   using ComMap = FileReferenceComMap<IOvSmFileReference>;
 };
 
-class COvSmSimpleFileReference
-    : public IOvSmFileReferenceImpl<IOvSmFileReference, CLSID_OvSmSimpleFileReference>,
-      public CComCoClass<COvSmSimpleFileReference, CLSID_OvSmSimpleFileReference> {
+class COvSmSimpleFileReference : public IOvSmFileReferenceImpl<IOvSmFileReference, CLSID_OvSmSimpleFileReference>,
+                                 public CComCoClass<COvSmSimpleFileReference, CLSID_OvSmSimpleFileReference> {
  public:
   using ComMap = FileReferenceComMap<IOvSmFileReference>;
 

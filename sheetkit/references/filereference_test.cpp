@@ -110,8 +110,8 @@ TEST_F(FileReference, SettingStoresTheNormalisedAbsolutePathAndItsForms) {
   // Against the current directory (D:\), with the relative, environment
   // (PROJ = D:\Proj) forms; no network form for an unshared folder.
   ASSERT_EQ(set(ref, u"Proj\\Sheets\\A1.dwg"), S_OK);
-  EXPECT_EQ(forms(ref), (Forms{u"D:\\Proj\\Sheets\\A1.dwg", u"", u"", u".\\Sheets\\A1.dwg", u"",
-                               u"%PROJ%\\Sheets\\A1.dwg"}));
+  EXPECT_EQ(forms(ref),
+            (Forms{u"D:\\Proj\\Sheets\\A1.dwg", u"", u"", u".\\Sheets\\A1.dwg", u"", u"%PROJ%\\Sheets\\A1.dwg"}));
 
   // A shared folder has a network form; the documents folder a macro form.
   // The relative form compares network forms: a shared drawing and an
@@ -344,11 +344,11 @@ TEST_F(FileReference, WithSeparateDataFilesTheListenersAreAskedAfterTheRelativeF
     HRESULT result;
     size_t calls;
   } cases[] = {
-      {{0}, kNotFound, 1},                                  // no answer: stop
-      {{7}, kNotFound, 1},                                  // an unknown answer: stop
-      {{2}, OvSmHResult::S_FOUND_BY_OTHER_PATH, 1},         // go on with the stored forms
-      {{1, 2}, OvSmHResult::S_FOUND_BY_OTHER_PATH, 2},      // once more from the start
-      {{1}, kNotFound, ovsm::kMaxResolveRestarts + 1},      // restarts without end: stopped
+      {{0}, kNotFound, 1},                              // no answer: stop
+      {{7}, kNotFound, 1},                              // an unknown answer: stop
+      {{2}, OvSmHResult::S_FOUND_BY_OTHER_PATH, 1},     // go on with the stored forms
+      {{1, 2}, OvSmHResult::S_FOUND_BY_OTHER_PATH, 2},  // once more from the start
+      {{1}, kNotFound, ovsm::kMaxResolveRestarts + 1},  // restarts without end: stopped
   };
   for (const Case& c : cases) {
     listener.answers = c.answers;
