@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
@@ -285,6 +286,31 @@ TEST_F(FileReference, AnAccessErrorEndsTheSearch) {
   EXPECT_EQ(resolve(ref, found), OvSmHResult::S_FOUND_BY_OTHER_PATH);
   EXPECT_EQ(found, u"D:\\Data\\Sets\\r.dwg");  // the network form, handed out locally
   EXPECT_EQ(resolve(ref, found), S_OK);
+}
+
+TEST_F(FileReference, TheFolderMacroAndEnvironmentFormsAreTriedLast) {
+  putHostFile(hostD("Proj/e.dwg"));
+  putHostFile(hostD("Users/a/Documents/d.dwg"));
+  CComPtr<IOvSmFileReference> environ = reference(), macro = reference();
+  ASSERT_EQ(set(environ, u"D:\\Proj\\e.dwg"), S_OK);
+  ASSERT_EQ(forms(environ)[5], u"%PROJ%\\e.dwg");
+  ASSERT_EQ(set(macro, u"D:\\Users\\a\\Documents\\d.dwg"), S_OK);
+  ASSERT_NE(forms(macro)[4], u"");
+  std::u16string found;
+  // Missing under every form but the last, the folder macro or environment
+  // form (the forms all name one file): found there; missing under all: not.
+  for (auto [ref, path] :
+       {std::pair{environ.p, u"D:\\Proj\\e.dwg"}, std::pair{macro.p, u"D:\\Users\\a\\Documents\\d.dwg"}}) {
+    const Forms stored = forms(ref);
+    const int tries = static_cast<int>(std::count_if(stored.begin(), stored.end(), [](auto& f) { return !f.empty(); }));
+    const std::u16string anyForm = u"*" + std::u16string(path).substr(std::u16string(path).rfind(u'\\'));
+    wintest::failAttributeQueries(anyForm, tries - 1, ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(resolve(ref, found), OvSmHResult::S_FOUND_BY_OTHER_PATH) << u8(path);
+    EXPECT_EQ(found, path);
+    wintest::failAttributeQueries(anyForm, tries, ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(resolve(ref, found), kNotFound) << u8(path);
+    EXPECT_NE(GetFileAttributesW(path), INVALID_FILE_ATTRIBUTES) << "every fault was taken";
+  }
 }
 
 TEST_F(FileReference, TheFoundFormIsLocalForADriveReferenceAndKeptForANetworkOne) {
