@@ -1,6 +1,8 @@
 // A sheet-set data file over any bytes, plain or scrambled: the XML filer
 // reads it into a database of the test classes through the data-file stream.
-// A file that loads saves again, and what was saved loads again.
+// A file that loads saves again, and what was saved loads again. The saved
+// file is also read as another data file, which re-anchors the file
+// references it holds.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -42,9 +44,12 @@ CComPtr<IOvSmFiler> newFiler() {
   return filer;
 }
 
-CComPtr<IOvSmDatabase> newDatabase() {
+CComPtr<IOvSmDatabase> newDatabase(const char16_t* secondFile = u"") {
   CComPtr<IOvSmDatabase> database;
   if (testkit::CTestDatabase::CreateInstance(&database) != S_OK || database->InitNew(nullptr) != S_OK) std::abort();
+  auto* impl = static_cast<testkit::CTestDatabase*>(database.p);
+  impl->fileName = u"C:\\sheetkit_fuzz\\set.dst";
+  impl->secondFileName = secondFile;
   return database;
 }
 
@@ -102,5 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // What the filer wrote is a data file it reads back.
   CComPtr<IOvSmDatabase> again = newDatabase();
   if (load(saved, again) != S_OK) __builtin_trap();
+  CComPtr<IOvSmDatabase> other = newDatabase(u"C:\\sheetkit_fuzz\\other\\tpl.dst");
+  load(saved, other);
   return 0;
 }

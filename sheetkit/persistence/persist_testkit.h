@@ -127,7 +127,9 @@ class CTestComponent : public IOvSmComponentImpl<IOvSmComponent, CLSID_TestCompo
 // The database the base registers its objects with: an object table, a lock
 // status the test sets (1: locked), and "another file being loaded".
 // For the filer it also answers the separate-data-files flag and the version
-// text ("DbVersion"), both settable.
+// text ("DbVersion"), both settable; for file references the data file's
+// name and the second file being read (settable, with the result of the
+// name query).
 class CTestDatabase : public IOvSmPersistImpl<IOvSmDatabase, CLSID_TestDatabase>,
                       public CComCoClass<CTestDatabase, CLSID_TestDatabase>,
                       public IOvSmDatabase_Internal2 {
@@ -143,6 +145,9 @@ class CTestDatabase : public IOvSmPersistImpl<IOvSmDatabase, CLSID_TestDatabase>
   bool loadingAnotherFile = false;
   bool separateDataFiles = false;
   std::u16string dbVersion = u"1.0";
+  std::u16string fileName;
+  std::u16string secondFileName;
+  HRESULT fileNameResult = S_OK;
   OvSmObjectTable table;
 
   HRESULT clear() override {
@@ -184,9 +189,18 @@ class CTestDatabase : public IOvSmPersistImpl<IOvSmDatabase, CLSID_TestDatabase>
     return table.findObject(handle, object);
   }
   HRESULT STDMETHODCALLTYPE LoadFromFile(BSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetFileName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFileName(BSTR* name) override {
+    if (!name) return E_POINTER;
+    *name = nullptr;
+    if (FAILED(fileNameResult)) return fileNameResult;
+    return copyText(fileName, name);
+  }
   HRESULT STDMETHODCALLTYPE SetFileName(BSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetSecondFileName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetSecondFileName(BSTR* name) override {
+    if (!name) return E_POINTER;
+    *name = nullptr;
+    return copyText(secondFileName, name);
+  }
   HRESULT STDMETHODCALLTYPE GetSheetSet(IOvSmSheetSet**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Lock(IUnknown*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE Unlock(IUnknown*, VARIANT_BOOL) override { return E_NOTIMPL; }
@@ -201,8 +215,11 @@ class CTestDatabase : public IOvSmPersistImpl<IOvSmDatabase, CLSID_TestDatabase>
   HRESULT STDMETHODCALLTYPE SetSuppressLinkRefresh() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetDbVersion(BSTR* version) override {
     if (!version) return E_POINTER;
-    *version = SysAllocStringLen(dbVersion.data(), static_cast<UINT>(dbVersion.size()));
-    return *version ? S_OK : E_OUTOFMEMORY;
+    return copyText(dbVersion, version);
+  }
+  static HRESULT copyText(const std::u16string& text, BSTR* out) {
+    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return *out ? S_OK : E_OUTOFMEMORY;
   }
 
   // IOvSmDatabase_Internal2: the flag the filer asks.

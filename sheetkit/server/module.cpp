@@ -6,6 +6,7 @@
 #include "sheetkit/model/persistproxy.h"
 #include "sheetkit/persistence/custompropertybag.h"
 #include "sheetkit/persistence/xmlfiler.h"
+#include "sheetkit/references/filereference.h"
 #include "win/libloader.h"
 
 namespace ovsm {
@@ -21,6 +22,8 @@ const Creator kCreators[] = {
     {CLSID_OvSmCustomPropertyValue, &hf::atl::CreateClassObject<COvSmCustomPropertyValue>},
     {CLSID_OvSmCustomPropertyBag, &hf::atl::CreateClassObject<COvSmCustomPropertyBag>},
     {CLSID_OvSmDSTFiler, &hf::atl::CreateClassObject<COvSmXmlFiler>},
+    {CLSID_OvSmSimpleFileReference, &hf::atl::CreateClassObject<COvSmSimpleFileReference>},
+    {CLSID_OvSmFileReference, &hf::atl::CreateClassObject<COvSmFileReference>},
     {CLSID_NameValueMap, &hf::atl::CreateClassObject<CNameValueMap>},
     {CLSID_OvSmPersistProxy, &hf::atl::CreateClassObject<COvSmPersistProxy>},
 };

@@ -94,3 +94,21 @@ TEST_F(FileFaults, FullDiskReachesStreamsAndCopies) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
   EXPECT_FALSE(exists("copy.bin"));  // a half-written copy is removed
 }
+
+TEST_F(FileFaults, AttributeQueriesOfMatchingPathsFailWithTheGivenError) {
+  put("a.dwg");
+  standin::win::test::failAttributeQueries(u"T:\\A.DWG", 1, ERROR_ACCESS_DENIED);
+  standin::win::test::failAttributeQueries(u"T:\\missing.dwg", 1, ERROR_BAD_NETPATH);
+  EXPECT_EQ(GetFileAttributesW(u"T:\\a.dwg"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(GetFileAttributesW(u"T:\\missing.dwg"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_NETPATH));
+  // Each fault is taken once; the next queries see the disk as it is.
+  EXPECT_NE(GetFileAttributesW(u"T:\\a.dwg"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW(u"T:\\missing.dwg"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  standin::win::test::failAttributeQueries(u"T:\\*", 1, 1808);
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  EXPECT_FALSE(GetFileAttributesExW(u"T:\\a.dwg", GetFileExInfoStandard, &data));
+  EXPECT_EQ(GetLastError(), 1808u);
+}

@@ -1,4 +1,5 @@
 // GetFileAttributesW, GetFileAttributesExW and SetFileAttributesW.
+#include "standin/win/filefaults.h"
 #include "standin/win/fileinfo.h"
 #include "standin/win/filepath.h"
 #include "win/errors.h"
@@ -7,8 +8,12 @@
 namespace {
 
 // The information of an existing path, or false with the last error set.
-bool lookUp(LPCWSTR path, standin::win::ResolvedPath& where, standin::win::FileInfo& info) {
+bool lookUp(LPCWSTR path, standin::win::ResolvedPath& where, standin::win::FileInfo& info, bool query = true) {
   if (DWORD error = standin::win::resolvePath(path, where)) {
+    SetLastError(error);
+    return false;
+  }
+  if (DWORD error = query ? standin::win::takeAttributeFault(where.windows) : 0) {
     SetLastError(error);
     return false;
   }
@@ -48,7 +53,7 @@ BOOL GetFileAttributesExW(LPCWSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelI
 BOOL SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes) {
   standin::win::ResolvedPath where;
   standin::win::FileInfo info;
-  if (!lookUp(lpFileName, where, info)) return FALSE;
+  if (!lookUp(lpFileName, where, info, false)) return FALSE;
   if (int e = standin::win::setFileAttributes(where.host, dwFileAttributes)) {
     SetLastError(standin::win::errorFromErrno(e));
     return FALSE;

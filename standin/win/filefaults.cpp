@@ -23,6 +23,7 @@ struct Faults {
   std::vector<PathFault> opens;
   std::vector<PathFault> closes;
   std::vector<PathFault> flushes;
+  std::vector<PathFault> attributes;
   size_t writeLimit = 0;
   bool diskLimited = false;
   uint64_t diskLeft = 0;
@@ -58,6 +59,7 @@ void add(std::vector<PathFault> Faults::*list, std::u16string_view pattern, int 
 DWORD takeOpenFault(std::u16string_view windowsPath) { return take(&Faults::opens, windowsPath); }
 DWORD takeCloseFault(std::u16string_view windowsPath) { return take(&Faults::closes, windowsPath); }
 DWORD takeFlushFault(std::u16string_view windowsPath) { return take(&Faults::flushes, windowsPath); }
+DWORD takeAttributeFault(std::u16string_view windowsPath) { return take(&Faults::attributes, windowsPath); }
 
 DWORD allowedWrite(DWORD wanted, bool& diskFull) {
   auto& f = faults();
@@ -80,6 +82,9 @@ namespace test {
 void failOpens(std::u16string_view pattern, int count, DWORD error) { add(&Faults::opens, pattern, count, error); }
 void failCloses(std::u16string_view pattern, int count, DWORD error) { add(&Faults::closes, pattern, count, error); }
 void failFlushes(std::u16string_view pattern, int count, DWORD error) { add(&Faults::flushes, pattern, count, error); }
+void failAttributeQueries(std::u16string_view pattern, int count, DWORD error) {
+  add(&Faults::attributes, pattern, count, error);
+}
 
 void limitWrites(size_t maxBytes) {
   auto& f = faults();
@@ -100,6 +105,7 @@ void resetFileFaults() {
   f.opens.clear();
   f.closes.clear();
   f.flushes.clear();
+  f.attributes.clear();
   f.writeLimit = 0;
   f.diskLimited = false;
   f.diskLeft = 0;

@@ -12,6 +12,8 @@ DWORD takeOpenFault(std::u16string_view windowsPath);
 // The error a close or a flush of the file opened by this path must report, or 0.
 DWORD takeCloseFault(std::u16string_view windowsPath);
 DWORD takeFlushFault(std::u16string_view windowsPath);
+// The error an attribute query of this full Windows path must fail with, or 0.
+DWORD takeAttributeFault(std::u16string_view windowsPath);
 // How many of `wanted` bytes a write may transfer; `diskFull` tells that the
 // write must then fail with ERROR_DISK_FULL.
 DWORD allowedWrite(DWORD wanted, bool& diskFull);

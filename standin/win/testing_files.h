@@ -1,6 +1,7 @@
 // Fault injection for the file functions. Opens are those of CreateFileW,
 // CopyFileW and the C runtime's open calls; writes are those of WriteFile and
-// of the C runtime's streams and descriptors.
+// of the C runtime's streams and descriptors; attribute queries those of
+// GetFileAttributesW and GetFileAttributesExW.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +30,10 @@ void limitWrites(size_t maxBytes);
 // goes past writes what fits and fails with ERROR_DISK_FULL, later ones write
 // nothing.
 void fillDiskAfter(uint64_t bytes);
+// The next `count` attribute queries (GetFileAttributesW,
+// GetFileAttributesExW) of paths matching `pattern` fail with `error`, as a
+// query of a file that cannot be reached (access denied, network gone).
+void failAttributeQueries(std::u16string_view pattern, int count, DWORD error);
 // No faults.
 void resetFileFaults();
 

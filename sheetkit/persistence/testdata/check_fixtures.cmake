@@ -27,7 +27,7 @@ foreach(copy ${copies})
   endif()
 endforeach()
 
-foreach(fixture comma_locale.xml compat_chain.xml revision_beyond_4k.xml comma_locale.xml.scrambled)
+foreach(fixture comma_locale.xml compat_chain.xml revision_beyond_4k.xml comma_locale.xml.scrambled file_references.xml)
   execute_process(COMMAND ${TOOL} check ${DIR}/${fixture} RESULT_VARIABLE rc OUTPUT_VARIABLE out)
   if(NOT rc EQUAL 0)
     message(SEND_ERROR "${fixture} breaks the format's rules:\n${out}")
