@@ -12,6 +12,7 @@
 #include "host/gelineseg2d.h"
 #include "host/gematrix3d.h"
 #include "host/ovdbhatch.h"
+#include "standin/host/testing_hatch.h"
 
 namespace {
 
@@ -345,3 +346,56 @@ TEST(HostDbHatchGradient, ColoursComeBackInNewArrays) {
 }
 
 }  // namespace
+
+// The bound on lines holds for a whole evaluation: it is counted over every
+// family before any is cut, and over the dash periods of each line, so a
+// pattern that would draw little (gaps, degenerate loops) still ends at once.
+class HostDbHatchLineBound : public HostDbHatch {
+ protected:
+  void SetUp() override {
+    HostDbHatch::SetUp();
+    standin::host::test::setHatchLineLimit(100);
+  }
+  void TearDown() override { standin::host::test::setHatchLineLimit(0); }
+
+  // Families at a right angle to each other over the square 0..10, n lines
+  // each, with the given dashes.
+  void setFamilies(int families, int n, std::vector<double> dashes = {}) {
+    std::vector<char> block(sizeof(OvDbHatchPatternHeader) + families * sizeof(OvDbHatchPatternLine));
+    OvDbHatchPatternHeader header{};
+    header.flag = 1;
+    header.numLines = static_cast<int16_t>(families);
+    std::memcpy(block.data(), &header, sizeof header);
+    for (int i = 0; i < families; ++i) {
+      OvDbHatchPatternLine line{};
+      line.angle = (i % 2) * M_PI / 2;
+      line.offsetX = (i % 2) ? -10.0 / (n - 1) : 0.0;
+      line.offsetY = (i % 2) ? 0.0 : 10.0 / (n - 1);
+      line.numDashes = static_cast<int16_t>(dashes.size());
+      for (size_t k = 0; k < dashes.size(); ++k) line.dashes[k] = dashes[k];
+      std::memcpy(block.data() + sizeof header + i * sizeof line, &line, sizeof line);
+    }
+    ASSERT_EQ(ovdbSetHatchPattern(&hatch, block.data(), 0.0), Vorn::eOK);
+  }
+};
+
+TEST_F(HostDbHatchLineBound, CountsTheLinesOfAllFamiliesBeforeCuttingAny) {
+  setFamilies(1, 60);
+  ASSERT_EQ(hatch.evaluateHatch(), Vorn::eOK);
+  EXPECT_GE(hatch.numHatchLines(), 58);  // a line on an edge of the square may only touch it
+  EXPECT_LE(hatch.numHatchLines(), 60);
+  // Gaps only would draw nothing, but the two families cross the square 120
+  // times: refused before any is cut.
+  setFamilies(2, 60, {-0.5});
+  EXPECT_EQ(hatch.evaluateHatch(), Vorn::eHatchTooDense);
+  EXPECT_EQ(hatch.numHatchLines(), 0);
+}
+
+TEST_F(HostDbHatchLineBound, GapsOnlyDrawNothingAtOnceAndDashPeriodsCount) {
+  setFamilies(1, 3, {-1e-9});  // ten billion periods of a gap on each line
+  ASSERT_EQ(hatch.evaluateHatch(), Vorn::eOK);
+  EXPECT_EQ(hatch.numHatchLines(), 0);
+  setFamilies(1, 3, {1e-9, -1e-9});
+  EXPECT_EQ(hatch.evaluateHatch(), Vorn::eHatchTooDense);
+  EXPECT_EQ(hatch.numHatchLines(), 0);
+}
