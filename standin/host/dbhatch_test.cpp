@@ -12,6 +12,7 @@
 #include "host/gelineseg2d.h"
 #include "host/gematrix3d.h"
 #include "host/ovdbhatch.h"
+#include "standin/host/testing_db.h"
 #include "standin/host/testing_hatch.h"
 
 namespace {
@@ -398,4 +399,60 @@ TEST_F(HostDbHatchLineBound, GapsOnlyDrawNothingAtOnceAndDashPeriodsCount) {
   setFamilies(1, 3, {1e-9, -1e-9});
   EXPECT_EQ(hatch.evaluateHatch(), Vorn::eHatchTooDense);
   EXPECT_EQ(hatch.numHatchLines(), 0);
+}
+
+// A DWG record whose counts reach far past its end fails where its values
+// end: no count sizes anything by itself, and the hatch keeps what it had.
+TEST(HostDbHatchDwg, CountsPastTheRecordsEndFailAtTheEnd) {
+  constexpr int32_t kFar = 0x7FFFFFFF;
+  enum Where { kDashes, kVertices, kKnots, kColors };
+  for (Where where : {kDashes, kVertices, kKnots, kColors}) {
+    standin::host::test::MemoryDwgFiler filer;
+    OvDbHatch().OvDbEntity::dwgOutFields(&filer);
+    filer.writeDouble(0);
+    filer.writeVector3d(OvGeVector3d::kZAxis);
+    filer.writeBool(false);
+    for (int16_t value : {0, 0, 1}) filer.writeInt16(value);  // style, object type, pattern type
+    filer.writeString(u"LINE");
+    filer.writeBool(false);
+    for (double value : {0.0, 1.0, 1.0}) filer.writeDouble(value);
+    filer.writeBool(false);
+    filer.writeInt32(where == kDashes ? 1 : 0);  // base definitions
+    if (where == kDashes) {
+      for (int i = 0; i < 5; ++i) filer.writeDouble(0.5);
+      filer.writeInt32(kFar);
+      filer.writeDouble(0.25);
+    } else {
+      filer.writeInt32(0);  // definitions
+      filer.writeInt32(where == kColors ? 0 : 1);  // loops
+      if (where == kVertices) {
+        filer.writeInt32(OvDbHatch::kExternal);
+        filer.writeBool(true);
+        filer.writeInt32(kFar);
+        filer.writePoint2d(OvGePoint2d(1, 2));
+      } else if (where == kKnots) {
+        filer.writeInt32(OvDbHatch::kExternal);
+        filer.writeBool(false);
+        filer.writeInt32(1);  // edges
+        filer.writeInt32(OvDbHatch::kSpline);
+        filer.writeInt32(3);
+        filer.writeBool(false);
+        filer.writeInt32(kFar);
+        filer.writeDouble(0);
+      } else {
+        filer.writeInt16(0);
+        filer.writeString(u"");
+        for (double value : {0.0, 0.0}) filer.writeDouble(value);
+        filer.writeBool(false);
+        filer.writeDouble(0);
+        filer.writeInt32(kFar);
+        filer.writeDouble(0);
+      }
+    }
+    filer.rewind();
+    OvDbHatch hatch;
+    ASSERT_EQ(hatch.appendLoop(OvDbHatch::kExternal, square(0, 1), OvGeDoubleArray()), Vorn::eOK);
+    EXPECT_EQ(hatch.dwgInFields(&filer), Vorn::eEndOfFile) << where;
+    EXPECT_EQ(hatch.numLoops(), 1) << where;
+  }
 }
