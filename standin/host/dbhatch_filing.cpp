@@ -219,6 +219,7 @@ Vorn::ErrorStatus OvDbHatch::dwgInFields(OvDbDwgFiler* filer) {
       if (count < 0) return Vorn::eInvalidInput;
       if (!readEach(filer, count, &OvDbDwgFiler::readDouble, [&](double b) { loop.bulges.push_back(b); }))
         return filer->filerStatus();
+      if (!loop.isValidPolyline()) return Vorn::eInvalidInput;  // as appendLoop refuses it
     } else {
       for (int32_t e = 0; e < count; ++e) {
         int type = 0;

@@ -403,20 +403,26 @@ TEST_F(HostDbHatchLineBound, GapsOnlyDrawNothingAtOnceAndDashPeriodsCount) {
 
 // A DWG record whose counts reach far past its end fails where its values
 // end: no count sizes anything by itself, and the hatch keeps what it had.
+// A hatch's DWG record written field by field, up to its pattern's
+// definitions.
+void startHatchRecord(standin::host::test::MemoryDwgFiler& filer) {
+  OvDbHatch().OvDbEntity::dwgOutFields(&filer);
+  filer.writeDouble(0);
+  filer.writeVector3d(OvGeVector3d::kZAxis);
+  filer.writeBool(false);
+  for (int16_t value : {0, 0, 1}) filer.writeInt16(value);  // style, object type, pattern type
+  filer.writeString(u"LINE");
+  filer.writeBool(false);
+  for (double value : {0.0, 1.0, 1.0}) filer.writeDouble(value);
+  filer.writeBool(false);
+}
+
 TEST(HostDbHatchDwg, CountsPastTheRecordsEndFailAtTheEnd) {
   constexpr int32_t kFar = 0x7FFFFFFF;
   enum Where { kDashes, kVertices, kKnots, kColors };
   for (Where where : {kDashes, kVertices, kKnots, kColors}) {
     standin::host::test::MemoryDwgFiler filer;
-    OvDbHatch().OvDbEntity::dwgOutFields(&filer);
-    filer.writeDouble(0);
-    filer.writeVector3d(OvGeVector3d::kZAxis);
-    filer.writeBool(false);
-    for (int16_t value : {0, 0, 1}) filer.writeInt16(value);  // style, object type, pattern type
-    filer.writeString(u"LINE");
-    filer.writeBool(false);
-    for (double value : {0.0, 1.0, 1.0}) filer.writeDouble(value);
-    filer.writeBool(false);
+    startHatchRecord(filer);
     filer.writeInt32(where == kDashes ? 1 : 0);  // base definitions
     if (where == kDashes) {
       for (int i = 0; i < 5; ++i) filer.writeDouble(0.5);
@@ -454,5 +460,47 @@ TEST(HostDbHatchDwg, CountsPastTheRecordsEndFailAtTheEnd) {
     ASSERT_EQ(hatch.appendLoop(OvDbHatch::kExternal, square(0, 1), OvGeDoubleArray()), Vorn::eOK);
     EXPECT_EQ(hatch.dwgInFields(&filer), Vorn::eEndOfFile) << where;
     EXPECT_EQ(hatch.numLoops(), 1) << where;
+  }
+}
+
+// A polyline loop that appendLoop refuses is refused in a DWG record too:
+// its polygon would read past its bulges or be no polygon.
+TEST(HostDbHatchDwg, APolylineLoopAppendLoopRefusesIsRefused) {
+  const double kNan = std::nan("");
+  const struct {
+    const char* what;
+    std::vector<OvGePoint2d> vertices;
+    std::vector<double> bulges;
+    Vorn::ErrorStatus status;
+  } cases[] = {
+      {"square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {0, 0.5, 0, 0}, Vorn::eOK},
+      {"bulge not a number", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {0, kNan, 0, 0}, Vorn::eInvalidInput},
+      {"fewer bulges than vertices", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {0.5}, Vorn::eInvalidInput},
+      {"vertex not a number", {{0, 0}, {1, kNan}, {1, 1}}, {}, Vorn::eInvalidInput},
+      {"one vertex", {{0, 0}}, {}, Vorn::eInvalidInput},
+  };
+  for (const auto& c : cases) {
+    standin::host::test::MemoryDwgFiler filer;
+    startHatchRecord(filer);
+    filer.writeInt32(0);  // base definitions
+    filer.writeInt32(0);  // definitions
+    filer.writeInt32(1);  // loops
+    filer.writeInt32(OvDbHatch::kExternal);
+    filer.writeBool(true);
+    filer.writeInt32(static_cast<int32_t>(c.vertices.size()));
+    for (const OvGePoint2d& p : c.vertices) filer.writePoint2d(p);
+    filer.writeInt32(static_cast<int32_t>(c.bulges.size()));
+    for (double b : c.bulges) filer.writeDouble(b);
+    filer.writeInt16(0);
+    filer.writeString(u"");
+    for (double value : {0.0, 0.0}) filer.writeDouble(value);
+    filer.writeBool(false);
+    filer.writeDouble(0);
+    filer.writeInt32(0);  // gradient colours
+    filer.writeBool(true);  // evaluated
+    filer.rewind();
+    OvDbHatch hatch;
+    EXPECT_EQ(hatch.dwgInFields(&filer), c.status) << c.what;
+    EXPECT_EQ(hatch.numLoops(), c.status == Vorn::eOK ? 1 : 0) << c.what;
   }
 }
