@@ -22,15 +22,21 @@ using standin::host::test::DxfTextFiler;
 constexpr int kMaxObjects = 64;
 
 OvRxClass* classNamed(const OvString& dxfName) {
-  for (OvRxClass* c : {OvDbLine::desc(), OvDbCircle::desc(), OvDbArc::desc(), OvDbEllipse::desc(),
-                       OvDbPolyline::desc(), OvDb2dPolyline::desc(), OvDb2dVertex::desc(), OvDbHatch::desc(),
-                       OvDbDictionaryVar::desc()}) {
+  for (OvRxClass* c : entityClasses()) {
     if (dxfName == OvString(c->dxfName())) return c;
   }
   return nullptr;
 }
 
 }  // namespace
+
+const std::vector<OvRxClass*>& entityClasses() {
+  static const std::vector<OvRxClass*> classes = {
+      OvDbLine::desc(),       OvDbCircle::desc(),     OvDbArc::desc(),   OvDbEllipse::desc(),
+      OvDbPolyline::desc(),   OvDb2dPolyline::desc(), OvDb2dVertex::desc(), OvDbHatch::desc(),
+      OvDbDictionaryVar::desc()};
+  return classes;
+}
 
 void writeBack(OvDbObject& object) {
   DxfTextFiler out;

@@ -6,10 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <vector>
+
 class OvDbObject;
 class OvDbDxfFiler;
+class OvRxClass;
 
 namespace fuzz {
+
+// The classes of the drawing objects the DXF and DWG targets read, in a
+// fixed order.
+const std::vector<OvRxClass*>& entityClasses();
 
 // The text read by the objects it names (at most a bound of them).
 void readDxfObjects(const uint8_t* data, size_t size);

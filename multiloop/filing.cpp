@@ -43,6 +43,8 @@ void closeLoop(OvGePoint2dArray& vertices, OvGeDoubleArray& bulges) {
   if (!bulges.isEmpty()) bulges.append(bulges.first());
 }
 
+bool isPatternType(int value) { return value >= OvDbHatch::kUserDefined && value <= OvDbHatch::kCustomDefined; }
+
 std::u16string cutName(const WCHAR* name, int room) {
   std::u16string text = name != nullptr ? name : u"";
   if (static_cast<int>(text.size()) > room - 1) text.resize(static_cast<size_t>(room - 1));

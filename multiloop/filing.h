@@ -38,6 +38,10 @@ bool isExcluded(const OvDbMPolygonLoop* record);
 // bulges were read, the first bulge.
 void closeLoop(OvGePoint2dArray& vertices, OvGeDoubleArray& bulges);
 
+// Whether a pattern type read from a record is one of the hatch's pattern
+// types; the readers refuse any other value before it becomes one.
+bool isPatternType(int value);
+
 // A name cut to the readers' buffer.
 std::u16string cutName(const WCHAR* name, int room = kNameBuffer);
 

@@ -241,6 +241,8 @@ Vorn::ErrorStatus OvDbImpMPolygon::dwgInFields(OvDbDwgFiler* filer) {
 
   int16_t patternType = 0;
   ML_READ(readInt16(&patternType));
+  // A value outside the hatch's pattern types is refused, never cast.
+  if (!mf::isPatternType(patternType)) return Vorn::eInvalidInput;
   ovdbSetPatternType(&mHatch, static_cast<OvDbHatch::HatchPatternType>(patternType));
   if (!solid) {
     double angle = 0, scale = 0;

@@ -24,7 +24,7 @@ namespace {
 constexpr int kP16 = 16;
 constexpr OvDb::DxfCode code(int value) { return static_cast<OvDb::DxfCode>(value); }
 
-enum Message { kGroupExpected = 28, kFirstGroupExpected = 29, kDegenerate = 30 };
+enum Message { kGroupExpected = 28, kFirstGroupExpected = 29, kDegenerate = 30, kBadPatternType = 31 };
 
 void writeLoop(OvDbDxfFiler* filer, const OvGePoint2dArray& vertices, const OvGeDoubleArray& bulges) {
   const int n = vertices.length() - 1;
@@ -74,6 +74,9 @@ class GroupReader {
   }
   void refuse(int expected) {
     mFiler->setError(Vorn::eInvalidDxfCode, multiloop::message(kGroupExpected).c_str(), expected);
+  }
+  Vorn::ErrorStatus badPatternType(int32_t value) {
+    return mFiler->setError(Vorn::eInvalidInput, multiloop::message(kBadPatternType).c_str(), value);
   }
   Vorn::ErrorStatus degenerate() {
     return mFiler->setError(Vorn::eDegenerateGeometry, multiloop::message(kDegenerate).c_str());
@@ -266,6 +269,7 @@ Vorn::ErrorStatus OvDbImpMPolygon::dxfInFields(OvDbDxfFiler* filer) {
 
   int32_t patternType = 0;
   if (!reader.nextInt(76, patternType)) return filer->filerStatus();
+  if (!mf::isPatternType(patternType)) return reader.badPatternType(patternType);
   ovdbSetPatternType(&mHatch, static_cast<OvDbHatch::HatchPatternType>(patternType));
   if (!solid) {
     double angle = 0, scale = 0;

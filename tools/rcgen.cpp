@@ -13,7 +13,7 @@
 //   ICON    <name>  <file.png>                        an icon (PNG image)
 //   BINARY  <type>  <name>  <file>                    any other data
 // A name or type is a number or a text; files are relative to the script.
-// Rectangles are in pixels.
+// Rectangles are in pixels, each value in the 16-bit signed range.
 //
 // Resource blob: "OVRESTB1", u32 count, then per entry the type key, the
 // name key, u32 size, the bytes, padding to 4. A key is u32 0 and u32 id, or
@@ -129,6 +129,9 @@ bool putRect(std::vector<unsigned char>& b, const std::string& field) {
   std::istringstream in(field);
   long v[4];
   if (!(in >> v[0] >> v[1] >> v[2] >> v[3]) || !(in >> std::ws).eof()) return false;
+  // Dialog coordinates are 16-bit: the reader refuses anything wider.
+  for (long x : v)
+    if (x < -32768 || x > 32767) return false;
   for (long x : v) put32(b, static_cast<uint32_t>(static_cast<int32_t>(x)));
   return true;
 }

@@ -1,5 +1,6 @@
-// A module file's string table over any bytes: the ELF sections are read
-// through a reader of the bytes, which refuses what lies past their end.
+// A module file's string table and resource set over any bytes: the ELF
+// sections are read through a reader of the bytes, which refuses what lies
+// past their end.
 #include <cstdint>
 #include <cstring>
 
@@ -13,5 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   std::optional<standin::win::StringTable> table = standin::win::readStringTable(read);
   (void)table;
+  std::optional<standin::win::ResourceSet> resources = standin::win::readResourceSet(read);
+  (void)resources;
   return 0;
 }

@@ -259,17 +259,23 @@ TEST_F(MPolygonFiling, OlderReadRestoresTheGradientOnlyForASolidFillWithItsColou
   EXPECT_FALSE(poly.patternColor() == other);
 }
 
-TEST_F(MPolygonFiling, DwgLoopWithoutVerticesTakesNoIndex) {
-  // A record written field by field: three hatch loops, the middle one empty.
+// The start of an older-format DWG record of a solid polygon, written field
+// by field up to the number of hatch loops.
+void startSolidRecord(MemoryDwgFiler& filer, int32_t hatchLoops) {
   OvDbMPolygon base;
-  MemoryDwgFiler filer(OvDb::kFileFiler, OvDb::kDwgVersion23);
   base.OvDbEntity::dwgOutFields(&filer);
   filer.writeInt16(1);
   filer.writeDouble(0);
   filer.writeVector3d(OvGeVector3d::kZAxis);
   filer.writeString(u"SOLID");
   filer.writeBool(true);
-  filer.writeInt32(3);
+  filer.writeInt32(hatchLoops);
+}
+
+TEST_F(MPolygonFiling, DwgLoopWithoutVerticesTakesNoIndex) {
+  // A record written field by field: three hatch loops, the middle one empty.
+  MemoryDwgFiler filer(OvDb::kFileFiler, OvDb::kDwgVersion23);
+  startSolidRecord(filer, 3);
   auto loop = [&filer](const OvGePoint2dArray& v) {
     filer.writeBool(false);
     filer.writeBoolean(0);
@@ -311,15 +317,8 @@ TEST_F(MPolygonFiling, TruncatedAndAbsurdDwgRecordsFailCleanly) {
 
   // Counts far beyond what follows: the read stops at the first failed read.
   for (int32_t count : {0x7FFFFFFF, -5}) {
-    OvDbMPolygon base;
     MemoryDwgFiler filer(OvDb::kFileFiler, OvDb::kDwgVersion23);
-    base.OvDbEntity::dwgOutFields(&filer);
-    filer.writeInt16(1);
-    filer.writeDouble(0);
-    filer.writeVector3d(OvGeVector3d::kZAxis);
-    filer.writeString(u"SOLID");
-    filer.writeBool(true);
-    filer.writeInt32(count);
+    startSolidRecord(filer, count);
     filer.writeBool(false);
     filer.writeBoolean(0);
     filer.writeInt32(count);
@@ -448,6 +447,44 @@ TEST_F(MPolygonFiling, DxfRefusalsOnSmallRecords) {
   ovresbuf item;
   ASSERT_EQ(filer.readItem(&item), Vorn::eOK);
   EXPECT_EQ(item.restype, 71);
+}
+
+// A pattern type outside the hatch's three is refused with a clear error in
+// both records, never taken as one; the last valid type still reads.
+TEST_F(MPolygonFiling, PatternTypeOutOfRangeIsRefused) {
+  const struct {
+    int32_t value;
+    Vorn::ErrorStatus status;
+  } cases[] = {{OvDbHatch::kCustomDefined, Vorn::eOK}, {3, Vorn::eInvalidInput}, {-1, Vorn::eInvalidInput},
+               {0x7FFF, Vorn::eInvalidInput}};
+  for (const auto& c : cases) {
+    std::string text = squareRecord(" 70\n1\n", kFourVertices);
+    const size_t at = text.find(" 76\n1\n");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 6, " 76\n" + std::to_string(c.value) + "\n");
+    DxfTextFiler filer(text, OvDb::kFileFiler, OvDb::kDwgVersion23);
+    OvString name;
+    ASSERT_TRUE(filer.nextObject(name));
+    OvDbMPolygon fromDxf;
+    EXPECT_EQ(fromDxf.dxfInFields(&filer), c.status) << c.value;
+    if (c.status == Vorn::eOK) {
+      EXPECT_EQ(fromDxf.patternType(), OvDbHatch::kCustomDefined);
+    } else {
+      EXPECT_EQ(std::u16string(filer.errorMessage()),
+                u"Polygon DXF: pattern type " + standin::fromUtf8(std::to_string(c.value)) + u" is out of range");
+    }
+
+    MemoryDwgFiler dwg(OvDb::kFileFiler, OvDb::kDwgVersion23);
+    startSolidRecord(dwg, 0);
+    dwg.writeInt16(static_cast<int16_t>(c.value));
+    OvCmColor().dwgOut(&dwg);
+    dwg.writeVector2d(OvGeVector2d(0, 0));
+    dwg.writeInt32(0);
+    dwg.rewind();
+    OvDbMPolygon fromDwg;
+    EXPECT_EQ(fromDwg.dwgInFields(&dwg), c.status) << c.value;
+    if (c.status == Vorn::eOK) EXPECT_EQ(fromDwg.patternType(), OvDbHatch::kCustomDefined);
+  }
 }
 
 TEST_F(MPolygonFiling, DxfPatternWithAZeroOffsetIsDegenerate) {

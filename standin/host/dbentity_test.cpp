@@ -220,6 +220,25 @@ TEST_P(HostDbFilingRoundTrip, ARecordOfOtherValuesFailsWithoutChangingTheObject)
   EXPECT_EQ(target->dwgInFields(nullptr), Vorn::eNullObjectPointer);
 }
 
+// A vertex count far past the record's end fails where the vertices end,
+// without sizing anything by the count, and the polyline keeps its own.
+TEST(HostDbPolylineDwg, AVertexCountPastTheRecordsEndFailsAtTheEnd) {
+  std::unique_ptr<OvDbObject> target = makePolyline();
+  MemoryDwgFiler original;
+  ASSERT_EQ(target->dwgOutFields(&original), Vorn::eOK);
+  MemoryDwgFiler filer;
+  OvDbPolyline().OvDbCurve::dwgOutFields(&filer);
+  filer.writeInt32(0x7FFFFFFF);
+  filer.writePoint2d(OvGePoint2d(1, 2));
+  for (double value : {0.0, 0.0, 0.0}) filer.writeDouble(value);
+  filer.writeInt32(0);
+  filer.rewind();
+  EXPECT_EQ(target->dwgInFields(&filer), Vorn::eEndOfFile);
+  MemoryDwgFiler after;
+  ASSERT_EQ(target->dwgOutFields(&after), Vorn::eOK);
+  EXPECT_EQ(after.bytes(), original.bytes());
+}
+
 INSTANTIATE_TEST_SUITE_P(Entities, HostDbFilingRoundTrip,
                          ::testing::Values(EntityCase{"Line", makeLine}, EntityCase{"Circle", makeCircle},
                                            EntityCase{"Arc", makeArc}, EntityCase{"Ellipse", makeEllipse},

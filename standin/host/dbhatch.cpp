@@ -39,19 +39,13 @@ bool finite(const OvGePoint2d& p) { return std::isfinite(p.x) && std::isfinite(p
 
 Vorn::ErrorStatus makePolylineLoop(int32_t type, const OvGePoint2dArray& vertices, const OvGeDoubleArray& bulges,
                                    Data::Loop& loop) {
-  if (vertices.length() < 2 || (!bulges.isEmpty() && bulges.length() != vertices.length())) {
-    return Vorn::eInvalidInput;
-  }
-  for (const OvGePoint2d& p : vertices) {
-    if (!finite(p)) return Vorn::eInvalidInput;
-  }
-  for (double b : bulges) {
-    if (!std::isfinite(b)) return Vorn::eInvalidInput;
-  }
-  loop.type = type | OvDbHatch::kPolyline;
-  loop.isPolyline = true;
-  loop.vertices.assign(vertices.begin(), vertices.end());
-  loop.bulges.assign(bulges.begin(), bulges.end());
+  Data::Loop made;
+  made.type = type | OvDbHatch::kPolyline;
+  made.isPolyline = true;
+  made.vertices.assign(vertices.begin(), vertices.end());
+  made.bulges.assign(bulges.begin(), bulges.end());
+  if (!made.isValidPolyline()) return Vorn::eInvalidInput;
+  loop = std::move(made);
   return Vorn::eOK;
 }
 
@@ -108,6 +102,12 @@ Data::Loop Data::Loop::copy() const {
 bool Data::Loop::hasArcs() const {
   if (!isPolyline) return std::any_of(edgeTypes.begin(), edgeTypes.end(), [](int t) { return t != kLine; });
   return std::any_of(bulges.begin(), bulges.end(), [](double b) { return std::fabs(b) >= db::kStraightBulge; });
+}
+
+bool Data::Loop::isValidPolyline() const {
+  if (vertices.size() < 2 || (!bulges.empty() && bulges.size() != vertices.size())) return false;
+  return std::all_of(vertices.begin(), vertices.end(), [](const OvGePoint2d& p) { return finite(p); }) &&
+         std::all_of(bulges.begin(), bulges.end(), [](double b) { return std::isfinite(b); });
 }
 
 std::vector<OvGePoint2d> Data::Loop::polygon() const {

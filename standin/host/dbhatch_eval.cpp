@@ -6,14 +6,18 @@
 #include "standin/common/text.h"
 #include "standin/host/dbgeom.h"
 #include "standin/host/dbhatchdata.h"
+#include "standin/host/testing_hatch.h"
 
 namespace db = standin::host::db;
 using Data = OvDbHatch::Data;
 
 namespace {
 
-// The most lines one evaluation makes; denser patterns are refused.
-constexpr size_t kMaxLines = 1000000;
+// The most lines one evaluation makes; denser patterns are refused, counted
+// as the families' lines across the loops' extent before any is cut, and as
+// the dash periods of each line.
+constexpr size_t kDefaultMaxLines = 1000000;
+size_t gMaxLines = kDefaultMaxLines;
 
 struct PredefinedPattern {
   const WCHAR* name;
@@ -30,22 +34,31 @@ const std::vector<PredefinedPattern>& predefinedPatterns() {
 }
 
 // Adds the stretches of [from, to] (positions along the line) that the dashes
-// cover; origin is where the dash sequence starts.
-void addDashed(const Data::Definition& d, double from, double to, double origin, const OvGePoint2d& point0,
+// cover; origin is where the dash sequence starts. False when the stretch
+// holds more dash periods than the bound on lines (or periods too short to
+// step through at its position).
+bool addDashed(const Data::Definition& d, double from, double to, double origin, const OvGePoint2d& point0,
                const OvGeVector2d& direction, std::vector<Data::Line>& lines) {
   auto at = [&](double t) { return point0 + direction * t; };
   if (d.dashes.empty()) {
     lines.push_back({at(from), at(to)});
-    return;
+    return true;
   }
   double period = 0.0;
-  for (double dash : d.dashes) period += std::fabs(dash);
+  bool drawn = false;  // some dash is not a gap
+  for (double dash : d.dashes) {
+    period += std::fabs(dash);
+    drawn = drawn || dash >= 0.0;
+  }
   if (!(period > 0.0)) {
     lines.push_back({at(from), at(to)});
-    return;
+    return true;
   }
+  if (!drawn) return true;  // gaps only
   double start = origin + std::floor((from - origin) / period) * period;
-  for (double t = start; t < to && lines.size() <= kMaxLines; t += period) {
+  size_t periods = 0;
+  for (double t = start; t < to && lines.size() <= gMaxLines; t += period) {
+    if (++periods > gMaxLines) return false;
     double position = t;
     for (double dash : d.dashes) {
       double length = std::fabs(dash);
@@ -56,13 +69,14 @@ void addDashed(const Data::Definition& d, double from, double to, double origin,
       position += length;
     }
   }
+  return true;
 }
 
 // The crossings of the line {p : p . normal == level} with the polygons, as
-// positions along direction, sorted.
-std::vector<double> crossings(const std::vector<std::vector<OvGePoint2d>>& polygons, const OvGeVector2d& direction,
-                              const OvGeVector2d& normal, double level) {
-  std::vector<double> result;
+// positions along direction, sorted, into result (emptied first).
+void crossings(const std::vector<std::vector<OvGePoint2d>>& polygons, const OvGeVector2d& direction,
+               const OvGeVector2d& normal, double level, std::vector<double>& result) {
+  result.clear();
   for (const auto& polygon : polygons) {
     size_t n = polygon.size();
     for (size_t i = 0; i < n && n >= 3; ++i) {
@@ -79,47 +93,75 @@ std::vector<double> crossings(const std::vector<std::vector<OvGePoint2d>>& polyg
     }
   }
   std::sort(result.begin(), result.end());
-  return result;
 }
 
-Vorn::ErrorStatus evaluateFamily(const Data::Definition& d, const std::vector<std::vector<OvGePoint2d>>& polygons,
-                                 std::vector<Data::Line>& lines) {
-  OvGeVector2d direction(std::cos(d.angle), std::sin(d.angle));
-  OvGeVector2d normal(-direction.y, direction.x);
-  double spacing = d.offsetX * normal.x + d.offsetY * normal.y;
-  double shift = d.offsetX * direction.x + d.offsetY * direction.y;
-  if (!(std::fabs(spacing) > 1e-12)) return Vorn::eOK;  // parallel offset: no family
+// The lines of one family: the levels k (line k lies at base + k * spacing
+// along the normal) that meet the loops' extent, kmin to kmax.
+struct Family {
+  OvGeVector2d direction, normal;
+  double spacing = 0, shift = 0, base = 0;
+  double kmin = 1, kmax = 0;  // no levels
+  // Infinite when the range cannot be counted.
+  double levels() const {
+    if (!(kmax >= kmin)) return 0;
+    const double n = kmax - kmin + 1;
+    return std::isfinite(n) ? n : INFINITY;
+  }
+};
+
+Family familyOf(const Data::Definition& d, const std::vector<std::vector<OvGePoint2d>>& polygons) {
+  Family f;
+  f.direction = OvGeVector2d(std::cos(d.angle), std::sin(d.angle));
+  f.normal = OvGeVector2d(-f.direction.y, f.direction.x);
+  f.spacing = d.offsetX * f.normal.x + d.offsetY * f.normal.y;
+  f.shift = d.offsetX * f.direction.x + d.offsetY * f.direction.y;
+  if (!(std::fabs(f.spacing) > 1e-12)) return f;  // parallel offset: no family
   double low = INFINITY, high = -INFINITY;
   for (const auto& polygon : polygons) {
     for (const OvGePoint2d& p : polygon) {
-      double v = p.x * normal.x + p.y * normal.y;
+      double v = p.x * f.normal.x + p.y * f.normal.y;
       low = std::min(low, v);
       high = std::max(high, v);
     }
   }
-  if (!(low <= high)) return Vorn::eOK;
-  double base = d.baseX * normal.x + d.baseY * normal.y;
-  double k0 = (low - base) / spacing, k1 = (high - base) / spacing;
-  double kmin = std::ceil(std::min(k0, k1)), kmax = std::floor(std::max(k0, k1));
-  if (kmax - kmin > static_cast<double>(kMaxLines)) return Vorn::eHatchTooDense;
-  OvGePoint2d basePoint(d.baseX, d.baseY);
-  for (double k = kmin; k <= kmax; ++k) {
-    double level = base + k * spacing;
-    std::vector<double> cuts = crossings(polygons, direction, normal, level);
+  if (!(low <= high)) return f;
+  f.base = d.baseX * f.normal.x + d.baseY * f.normal.y;
+  double k0 = (low - f.base) / f.spacing, k1 = (high - f.base) / f.spacing;
+  f.kmin = std::ceil(std::min(k0, k1));
+  f.kmax = std::floor(std::max(k0, k1));
+  if (!(f.kmax >= f.kmin)) {  // not a number: no levels
+    f.kmin = 1;
+    f.kmax = 0;
+  }
+  return f;
+}
+
+Vorn::ErrorStatus evaluateFamily(const Data::Definition& d, const Family& f,
+                                 const std::vector<std::vector<OvGePoint2d>>& polygons,
+                                 std::vector<Data::Line>& lines) {
+  std::vector<double> cuts;
+  // Counted, so that levels too large to step by one still end.
+  const auto count = static_cast<size_t>(f.levels());
+  for (size_t step = 0; step < count; ++step) {
+    const double k = f.kmin + static_cast<double>(step);
+    double level = f.base + k * f.spacing;
+    crossings(polygons, f.direction, f.normal, level, cuts);
     // The dash sequence of line k starts at base + k * offset.
-    double origin = (d.baseX * direction.x + d.baseY * direction.y) + k * shift;
-    OvGePoint2d point0(normal.x * level, normal.y * level);
+    double origin = (d.baseX * f.direction.x + d.baseY * f.direction.y) + k * f.shift;
+    OvGePoint2d point0(f.normal.x * level, f.normal.y * level);
     for (size_t i = 0; i + 1 < cuts.size(); i += 2) {
       // A line that only touches a corner has no length.
       if (cuts[i + 1] - cuts[i] <= 1e-10 * (1.0 + std::fabs(cuts[i]))) continue;
-      addDashed(d, cuts[i], cuts[i + 1], origin, point0, direction, lines);
-      if (lines.size() > kMaxLines) return Vorn::eHatchTooDense;
+      if (!addDashed(d, cuts[i], cuts[i + 1], origin, point0, f.direction, lines) || lines.size() > gMaxLines)
+        return Vorn::eHatchTooDense;
     }
   }
   return Vorn::eOK;
 }
 
 }  // namespace
+
+void standin::host::test::setHatchLineLimit(size_t limit) { gMaxLines = limit > 0 ? limit : kDefaultMaxLines; }
 
 bool db::predefinedPattern(const WCHAR* name, std::vector<Data::Definition>& base) {
   for (const PredefinedPattern& pattern : predefinedPatterns()) {
@@ -162,9 +204,20 @@ Vorn::ErrorStatus OvDbHatch::evaluateHatch(bool) {
     return Vorn::eOK;
   }
   std::vector<std::vector<OvGePoint2d>> polygons = d.fillPolygons();
-  std::vector<Data::Line> lines;
+  // The levels of all families together are bounded before any is cut: a
+  // level that meets the loops' extent is a line, or would be one but for
+  // degenerate loops, so the bound is that of the lines and keeps the work
+  // of an evaluation bounded whatever the loops.
+  std::vector<Family> families;
+  double levels = 0;
   for (const Data::Definition& definition : d.definitions) {
-    Vorn::ErrorStatus status = evaluateFamily(definition, polygons, lines);
+    families.push_back(familyOf(definition, polygons));
+    levels += families.back().levels();
+    if (levels > static_cast<double>(gMaxLines)) return Vorn::eHatchTooDense;
+  }
+  std::vector<Data::Line> lines;
+  for (size_t i = 0; i < families.size(); ++i) {
+    Vorn::ErrorStatus status = evaluateFamily(d.definitions[i], families[i], polygons, lines);
     if (status != Vorn::eOK) return status;
   }
   d.lines = std::move(lines);

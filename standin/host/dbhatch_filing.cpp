@@ -30,6 +30,18 @@ void writeDefinitions(OvDbDwgFiler* filer, const std::vector<Data::Definition>& 
   }
 }
 
+// Reads count values one by one, appending each, and stops at the first read
+// that fails: a count from the record never sizes anything by itself.
+template <class T, class Append>
+bool readEach(OvDbDwgFiler* filer, int32_t count, Vorn::ErrorStatus (OvDbDwgFiler::*read)(T*), Append append) {
+  for (int32_t i = 0; i < count; ++i) {
+    T value{};
+    if ((filer->*read)(&value) != Vorn::eOK) return false;
+    append(value);
+  }
+  return true;
+}
+
 bool readDefinitions(OvDbDwgFiler* filer, std::vector<Data::Definition>& definitions) {
   int32_t count = 0;
   if (filer->readInt32(&count) != Vorn::eOK || count < 0) return false;
@@ -38,9 +50,9 @@ bool readDefinitions(OvDbDwgFiler* filer, std::vector<Data::Definition>& definit
     for (double* value : {&d.angle, &d.baseX, &d.baseY, &d.offsetX, &d.offsetY}) filer->readDouble(value);
     int32_t dashes = 0;
     if (filer->readInt32(&dashes) != Vorn::eOK || dashes < 0) return false;
-    d.dashes.resize(static_cast<size_t>(dashes));
-    for (double& dash : d.dashes) filer->readDouble(&dash);
-    if (filer->filerStatus() != Vorn::eOK) return false;
+    if (!readEach(filer, dashes, &OvDbDwgFiler::readDouble, [&](double dash) { d.dashes.push_back(dash); }) ||
+        filer->filerStatus() != Vorn::eOK)
+      return false;
     definitions.push_back(std::move(d));
   }
   return true;
@@ -104,25 +116,16 @@ std::unique_ptr<OvGeCurve2d> readEdge(OvDbDwgFiler* filer, int& type) {
     filer->readBool(&periodic);
     if (filer->readInt32(&knots) != Vorn::eOK || knots < 0) return nullptr;
     OvGeKnotVector knotVector;
-    for (int32_t i = 0; i < knots; ++i) {
-      double knot = 0.0;
-      filer->readDouble(&knot);
-      knotVector.append(knot);
-    }
+    if (!readEach(filer, knots, &OvDbDwgFiler::readDouble, [&](double knot) { knotVector.append(knot); }))
+      return nullptr;
     if (filer->readInt32(&points) != Vorn::eOK || points < 0) return nullptr;
     OvArray<OvGePoint2d> controlPoints;
-    for (int32_t i = 0; i < points; ++i) {
-      OvGePoint2d p;
-      filer->readPoint2d(&p);
-      controlPoints.append(p);
-    }
+    if (!readEach(filer, points, &OvDbDwgFiler::readPoint2d, [&](const OvGePoint2d& p) { controlPoints.append(p); }))
+      return nullptr;
     if (filer->readInt32(&weights) != Vorn::eOK || weights < 0) return nullptr;
     OvArray<double> weightValues;
-    for (int32_t i = 0; i < weights; ++i) {
-      double w = 0.0;
-      filer->readDouble(&w);
-      weightValues.append(w);
-    }
+    if (!readEach(filer, weights, &OvDbDwgFiler::readDouble, [&](double w) { weightValues.append(w); }))
+      return nullptr;
     if (filer->filerStatus() != Vorn::eOK) return nullptr;
     return std::make_unique<OvGeNurbCurve2d>(degree, knotVector, controlPoints, weightValues, periodic);
   }
@@ -209,12 +212,14 @@ Vorn::ErrorStatus OvDbHatch::dwgInFields(OvDbDwgFiler* filer) {
     if (filer->readInt32(&count) != Vorn::eOK) return filer->filerStatus();
     if (count < 0) return Vorn::eInvalidInput;
     if (loop.isPolyline) {
-      loop.vertices.resize(static_cast<size_t>(count));
-      for (OvGePoint2d& p : loop.vertices) filer->readPoint2d(&p);
-      if (filer->readInt32(&count) != Vorn::eOK) return filer->filerStatus();
+      if (!readEach(filer, count, &OvDbDwgFiler::readPoint2d,
+                    [&](const OvGePoint2d& p) { loop.vertices.push_back(p); }) ||
+          filer->readInt32(&count) != Vorn::eOK)
+        return filer->filerStatus();
       if (count < 0) return Vorn::eInvalidInput;
-      loop.bulges.resize(static_cast<size_t>(count));
-      for (double& b : loop.bulges) filer->readDouble(&b);
+      if (!readEach(filer, count, &OvDbDwgFiler::readDouble, [&](double b) { loop.bulges.push_back(b); }))
+        return filer->filerStatus();
+      if (!loop.isValidPolyline()) return Vorn::eInvalidInput;  // as appendLoop refuses it
     } else {
       for (int32_t e = 0; e < count; ++e) {
         int type = 0;
@@ -241,6 +246,7 @@ Vorn::ErrorStatus OvDbHatch::dwgInFields(OvDbDwgFiler* filer) {
     OvCmColor color;
     filer->readDouble(&value);
     color.dwgIn(filer);
+    if (filer->filerStatus() != Vorn::eOK) return filer->filerStatus();  // not the count's colours
     d.gradientValues.push_back(static_cast<float>(value));
     d.gradientColors.push_back(color);
   }

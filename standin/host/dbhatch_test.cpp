@@ -12,6 +12,8 @@
 #include "host/gelineseg2d.h"
 #include "host/gematrix3d.h"
 #include "host/ovdbhatch.h"
+#include "standin/host/testing_db.h"
+#include "standin/host/testing_hatch.h"
 
 namespace {
 
@@ -345,3 +347,160 @@ TEST(HostDbHatchGradient, ColoursComeBackInNewArrays) {
 }
 
 }  // namespace
+
+// The bound on lines holds for a whole evaluation: it is counted over every
+// family before any is cut, and over the dash periods of each line, so a
+// pattern that would draw little (gaps, degenerate loops) still ends at once.
+class HostDbHatchLineBound : public HostDbHatch {
+ protected:
+  void SetUp() override {
+    HostDbHatch::SetUp();
+    standin::host::test::setHatchLineLimit(100);
+  }
+  void TearDown() override { standin::host::test::setHatchLineLimit(0); }
+
+  // Families at a right angle to each other over the square 0..10, n lines
+  // each, with the given dashes.
+  void setFamilies(int families, int n, std::vector<double> dashes = {}) {
+    std::vector<char> block(sizeof(OvDbHatchPatternHeader) + families * sizeof(OvDbHatchPatternLine));
+    OvDbHatchPatternHeader header{};
+    header.flag = 1;
+    header.numLines = static_cast<int16_t>(families);
+    std::memcpy(block.data(), &header, sizeof header);
+    for (int i = 0; i < families; ++i) {
+      OvDbHatchPatternLine line{};
+      line.angle = (i % 2) * M_PI / 2;
+      line.offsetX = (i % 2) ? -10.0 / (n - 1) : 0.0;
+      line.offsetY = (i % 2) ? 0.0 : 10.0 / (n - 1);
+      line.numDashes = static_cast<int16_t>(dashes.size());
+      for (size_t k = 0; k < dashes.size(); ++k) line.dashes[k] = dashes[k];
+      std::memcpy(block.data() + sizeof header + i * sizeof line, &line, sizeof line);
+    }
+    ASSERT_EQ(ovdbSetHatchPattern(&hatch, block.data(), 0.0), Vorn::eOK);
+  }
+};
+
+TEST_F(HostDbHatchLineBound, CountsTheLinesOfAllFamiliesBeforeCuttingAny) {
+  setFamilies(1, 60);
+  ASSERT_EQ(hatch.evaluateHatch(), Vorn::eOK);
+  EXPECT_GE(hatch.numHatchLines(), 58);  // a line on an edge of the square may only touch it
+  EXPECT_LE(hatch.numHatchLines(), 60);
+  // Gaps only would draw nothing, but the two families cross the square 120
+  // times: refused before any is cut.
+  setFamilies(2, 60, {-0.5});
+  EXPECT_EQ(hatch.evaluateHatch(), Vorn::eHatchTooDense);
+  EXPECT_EQ(hatch.numHatchLines(), 0);
+}
+
+TEST_F(HostDbHatchLineBound, GapsOnlyDrawNothingAtOnceAndDashPeriodsCount) {
+  setFamilies(1, 3, {-1e-9});  // ten billion periods of a gap on each line
+  ASSERT_EQ(hatch.evaluateHatch(), Vorn::eOK);
+  EXPECT_EQ(hatch.numHatchLines(), 0);
+  setFamilies(1, 3, {1e-9, -1e-9});
+  EXPECT_EQ(hatch.evaluateHatch(), Vorn::eHatchTooDense);
+  EXPECT_EQ(hatch.numHatchLines(), 0);
+}
+
+// A DWG record whose counts reach far past its end fails where its values
+// end: no count sizes anything by itself, and the hatch keeps what it had.
+// A hatch's DWG record written field by field, up to its pattern's
+// definitions.
+void startHatchRecord(standin::host::test::MemoryDwgFiler& filer) {
+  OvDbHatch().OvDbEntity::dwgOutFields(&filer);
+  filer.writeDouble(0);
+  filer.writeVector3d(OvGeVector3d::kZAxis);
+  filer.writeBool(false);
+  for (int16_t value : {0, 0, 1}) filer.writeInt16(value);  // style, object type, pattern type
+  filer.writeString(u"LINE");
+  filer.writeBool(false);
+  for (double value : {0.0, 1.0, 1.0}) filer.writeDouble(value);
+  filer.writeBool(false);
+}
+
+TEST(HostDbHatchDwg, CountsPastTheRecordsEndFailAtTheEnd) {
+  constexpr int32_t kFar = 0x7FFFFFFF;
+  enum Where { kDashes, kVertices, kKnots, kColors };
+  for (Where where : {kDashes, kVertices, kKnots, kColors}) {
+    standin::host::test::MemoryDwgFiler filer;
+    startHatchRecord(filer);
+    filer.writeInt32(where == kDashes ? 1 : 0);  // base definitions
+    if (where == kDashes) {
+      for (int i = 0; i < 5; ++i) filer.writeDouble(0.5);
+      filer.writeInt32(kFar);
+      filer.writeDouble(0.25);
+    } else {
+      filer.writeInt32(0);  // definitions
+      filer.writeInt32(where == kColors ? 0 : 1);  // loops
+      if (where == kVertices) {
+        filer.writeInt32(OvDbHatch::kExternal);
+        filer.writeBool(true);
+        filer.writeInt32(kFar);
+        filer.writePoint2d(OvGePoint2d(1, 2));
+      } else if (where == kKnots) {
+        filer.writeInt32(OvDbHatch::kExternal);
+        filer.writeBool(false);
+        filer.writeInt32(1);  // edges
+        filer.writeInt32(OvDbHatch::kSpline);
+        filer.writeInt32(3);
+        filer.writeBool(false);
+        filer.writeInt32(kFar);
+        filer.writeDouble(0);
+      } else {
+        filer.writeInt16(0);
+        filer.writeString(u"");
+        for (double value : {0.0, 0.0}) filer.writeDouble(value);
+        filer.writeBool(false);
+        filer.writeDouble(0);
+        filer.writeInt32(kFar);
+        filer.writeDouble(0);
+      }
+    }
+    filer.rewind();
+    OvDbHatch hatch;
+    ASSERT_EQ(hatch.appendLoop(OvDbHatch::kExternal, square(0, 1), OvGeDoubleArray()), Vorn::eOK);
+    EXPECT_EQ(hatch.dwgInFields(&filer), Vorn::eEndOfFile) << where;
+    EXPECT_EQ(hatch.numLoops(), 1) << where;
+  }
+}
+
+// A polyline loop that appendLoop refuses is refused in a DWG record too:
+// its polygon would read past its bulges or be no polygon.
+TEST(HostDbHatchDwg, APolylineLoopAppendLoopRefusesIsRefused) {
+  const double kNan = std::nan("");
+  const struct {
+    const char* what;
+    std::vector<OvGePoint2d> vertices;
+    std::vector<double> bulges;
+    Vorn::ErrorStatus status;
+  } cases[] = {
+      {"square", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {0, 0.5, 0, 0}, Vorn::eOK},
+      {"bulge not a number", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {0, kNan, 0, 0}, Vorn::eInvalidInput},
+      {"fewer bulges than vertices", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {0.5}, Vorn::eInvalidInput},
+      {"vertex not a number", {{0, 0}, {1, kNan}, {1, 1}}, {}, Vorn::eInvalidInput},
+      {"one vertex", {{0, 0}}, {}, Vorn::eInvalidInput},
+  };
+  for (const auto& c : cases) {
+    standin::host::test::MemoryDwgFiler filer;
+    startHatchRecord(filer);
+    filer.writeInt32(0);  // base definitions
+    filer.writeInt32(0);  // definitions
+    filer.writeInt32(1);  // loops
+    filer.writeInt32(OvDbHatch::kExternal);
+    filer.writeBool(true);
+    filer.writeInt32(static_cast<int32_t>(c.vertices.size()));
+    for (const OvGePoint2d& p : c.vertices) filer.writePoint2d(p);
+    filer.writeInt32(static_cast<int32_t>(c.bulges.size()));
+    for (double b : c.bulges) filer.writeDouble(b);
+    filer.writeInt16(0);
+    filer.writeString(u"");
+    for (double value : {0.0, 0.0}) filer.writeDouble(value);
+    filer.writeBool(false);
+    filer.writeDouble(0);
+    filer.writeInt32(0);  // gradient colours
+    filer.writeBool(true);  // evaluated
+    filer.rewind();
+    OvDbHatch hatch;
+    EXPECT_EQ(hatch.dwgInFields(&filer), c.status) << c.what;
+    EXPECT_EQ(hatch.numLoops(), c.status == Vorn::eOK ? 1 : 0) << c.what;
+  }
+}

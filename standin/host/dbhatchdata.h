@@ -25,6 +25,9 @@ struct OvDbHatch::Data {
 
     Loop copy() const;
     bool hasArcs() const;
+    // At least two vertices, all finite, and no bulges or one finite bulge
+    // per vertex: what appendLoop takes.
+    bool isValidPolyline() const;
     // The loop as a closed polygon (arcs and splines tessellated).
     std::vector<OvGePoint2d> polygon() const;
   };

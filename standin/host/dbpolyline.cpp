@@ -297,13 +297,17 @@ Vorn::ErrorStatus OvDbPolyline::dwgInFields(OvDbDwgFiler* filer) {
   int32_t count = 0;
   if (filer->readInt32(&count) != Vorn::eOK) return filer->filerStatus();
   if (count < 0) return Vorn::eInvalidInput;
-  std::vector<Vertex> vertices(static_cast<size_t>(count));
-  for (Vertex& v : vertices) {
+  // Vertex by vertex up to the first failed read: the count never sizes the
+  // storage by itself.
+  std::vector<Vertex> vertices;
+  for (int32_t i = 0; i < count; ++i) {
+    Vertex v{};
     filer->readPoint2d(&v.point);
     filer->readDouble(&v.bulge);
     filer->readDouble(&v.startWidth);
     filer->readDouble(&v.endWidth);
-    filer->readInt32(&v.identifier);
+    if (filer->readInt32(&v.identifier) != Vorn::eOK) return filer->filerStatus();
+    vertices.push_back(v);
   }
   bool closed = false;
   double elevation = 0.0, thickness = 0.0, width = 0.0;

@@ -4,82 +4,13 @@
 #include <optional>
 
 #include "standin/common/text.h"
+#include "standin/setupfw/user/dialog_template.h"
 #include "standin/setupfw/user/window_table.h"
 #include "win/libloader.h"
 
 using namespace standin::setupfw::user;
 
 namespace {
-
-struct ControlTemplate {
-  DWORD id = 0, style = 0;
-  RECT rect{};
-  std::u16string className, text;
-};
-
-struct DialogTemplate {
-  DWORD style = 0;
-  RECT rect{};
-  std::u16string caption;
-  std::vector<ControlTemplate> controls;
-};
-
-// Reads the template bytes the resource tool writes; nullopt when they are
-// not a template.
-class TemplateReader {
- public:
-  TemplateReader(const unsigned char* data, size_t size) : data_(data), size_(size) {}
-  bool u32(uint32_t& v) {
-    if (size_ - pos_ < 4) return false;
-    std::memcpy(&v, data_ + pos_, 4);
-    pos_ += 4;
-    return true;
-  }
-  bool rect(RECT& r) {
-    uint32_t v[4];
-    for (uint32_t& x : v)
-      if (!u32(x)) return false;
-    const auto x = static_cast<int32_t>(v[0]), y = static_cast<int32_t>(v[1]);
-    r = {x, y, x + static_cast<int32_t>(v[2]), y + static_cast<int32_t>(v[3])};
-    return true;
-  }
-  bool text(std::u16string& out) {
-    uint32_t length = 0;
-    if (!u32(length) || length > (size_ - pos_) / 2) return false;
-    out.resize(length);
-    std::memcpy(out.data(), data_ + pos_, length * 2);
-    pos_ = std::min(size_, (pos_ + length * 2 + 3) & ~size_t{3});
-    return true;
-  }
-  bool magic() {
-    if (size_ < 8 || std::memcmp(data_, "OVDLG001", 8) != 0) return false;
-    pos_ = 8;
-    return true;
-  }
-
- private:
-  const unsigned char* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
-
-std::optional<DialogTemplate> loadTemplate(HINSTANCE instance, LPCWSTR name) {
-  HRSRC found = FindResourceW(instance, name, RT_DIALOG);
-  if (!found) return std::nullopt;
-  TemplateReader in(static_cast<const unsigned char*>(LockResource(LoadResource(instance, found))),
-                    SizeofResource(instance, found));
-  DialogTemplate t;
-  uint32_t count = 0;
-  if (!in.magic() || !in.u32(t.style) || !in.rect(t.rect) || !in.text(t.caption) || !in.u32(count))
-    return std::nullopt;
-  for (uint32_t i = 0; i < count; ++i) {
-    ControlTemplate c;
-    if (!in.u32(c.id) || !in.u32(c.style) || !in.rect(c.rect) || !in.text(c.className) || !in.text(c.text))
-      return std::nullopt;
-    t.controls.push_back(std::move(c));
-  }
-  return t;
-}
 
 // Messages whose answer is the dialog procedure's own result, not DWLP_MSGRESULT.
 bool answersDirectly(UINT message) {
@@ -115,10 +46,11 @@ void command(HWND dialog, int id) {
 
 }  // namespace
 
-HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC dialogProc, LPARAM initParam) {
-  std::optional<DialogTemplate> t = loadTemplate(instance, templateName);
+HWND standin::setupfw::user::createDialogFromTemplate(const unsigned char* data, size_t size, HINSTANCE instance,
+                                                      HWND parent, DLGPROC dialogProc, LPARAM initParam) {
+  std::optional<DialogTemplate> t = readDialogTemplate(data, size);
   if (!t) {
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    SetLastError(ERROR_INVALID_DATA);
     return nullptr;
   }
   const DWORD style = t->style & ~WS_VISIBLE;
@@ -142,6 +74,16 @@ HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, D
     SetFocus(first);
   if (IsWindow(dialog) && (t->style & WS_VISIBLE)) ShowWindow(dialog, SW_SHOW);
   return IsWindow(dialog) ? dialog : nullptr;
+}
+
+HWND CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC dialogProc, LPARAM initParam) {
+  HRSRC found = FindResourceW(instance, templateName, RT_DIALOG);
+  if (!found) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  return createDialogFromTemplate(static_cast<const unsigned char*>(LockResource(LoadResource(instance, found))),
+                                  SizeofResource(instance, found), instance, parent, dialogProc, initParam);
 }
 
 INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC dialogProc, LPARAM initParam) {
