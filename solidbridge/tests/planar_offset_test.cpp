@@ -110,12 +110,7 @@ TEST_F(PlanarOffsets, FailuresCleanUpAndGiveTheirStatus) {
 }
 
 TEST_F(PlanarOffsets, CornerSplineOffsetsInPieces) {
-  OvArray<OvGePoint3d> pts;
-  for (auto p : {OvGePoint3d(0, 0, 0), OvGePoint3d(1, 0, 0), OvGePoint3d(2, 0, 0), OvGePoint3d(3, 0, 0),
-                 OvGePoint3d(3, 1, 0), OvGePoint3d(3, 2, 0), OvGePoint3d(3, 3, 0)})
-    pts.append(p);
-  const double k[] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2};
-  ENTITY* corner = held(modelerCreateSplineFromControlPts(3, 0, 0, 0, pts, OvGeKnotVector(11, k), OvArray<double>(), 1e-12));
+  ENTITY* corner = cornerCubic();
   ENTITY* result = nullptr;
   ASSERT_EQ(modelerOffsetCurve(corner, 0.5, OvGeVector3d(0, 0, 2), result), Vorn::eOK);
   held(result);

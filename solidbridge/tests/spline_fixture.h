@@ -58,6 +58,17 @@ class SplineFixture : public KernelBodiesTest {
     const double k[] = {0, 0, 0, 0, 1.0 / 3, 2.0 / 3, 1, 1, 1, 1};
     return held(modelerCreateSplineFromControlPts(3, 0, 0, 0, pts, OvGeKnotVector(10, k), OvArray<double>(), 1e-12));
   }
+  // A cubic from (0, 0, 0) along x to (3, 0, 0), then along y to (3, 3, 0),
+  // with a corner at its middle knot.
+  ENTITY*& cornerCubic() {
+    OvArray<OvGePoint3d> pts;
+    for (auto p : {OvGePoint3d(0, 0, 0), OvGePoint3d(1, 0, 0), OvGePoint3d(2, 0, 0), OvGePoint3d(3, 0, 0),
+                   OvGePoint3d(3, 1, 0), OvGePoint3d(3, 2, 0), OvGePoint3d(3, 3, 0)})
+      pts.append(p);
+    const double k[] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2};
+    return held(
+        modelerCreateSplineFromControlPts(3, 0, 0, 0, pts, OvGeKnotVector(11, k), OvArray<double>(), 1e-12));
+  }
   std::deque<ENTITY*> held_;  // references stay valid as it grows
 };
 

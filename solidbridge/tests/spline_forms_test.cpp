@@ -74,13 +74,7 @@ TEST_F(SplineForms, PeriodicRefusalsAndNoChanges) {
 }
 
 TEST_F(SplineForms, TangentBreakIsReportedByMessageOnly) {
-  // A cubic with a corner at its middle knot.
-  OvArray<OvGePoint3d> pts;
-  for (auto p : {OvGePoint3d(0, 0, 0), OvGePoint3d(1, 0, 0), OvGePoint3d(2, 0, 0), OvGePoint3d(3, 0, 0),
-                 OvGePoint3d(3, 1, 0), OvGePoint3d(3, 2, 0), OvGePoint3d(3, 3, 0)})
-    pts.append(p);
-  const double k[] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2};
-  ENTITY*& c = held(modelerCreateSplineFromControlPts(3, 0, 0, 0, pts, OvGeKnotVector(11, k), OvArray<double>(), 1e-12));
+  ENTITY*& c = cornerCubic();
   ENTITY* before = c;
   EXPECT_EQ(modelerSplineMakePeriodic(c), Vorn::eOK);
   EXPECT_EQ(c, before);
