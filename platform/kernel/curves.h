@@ -81,6 +81,10 @@ class curve : public ACIS_OBJECT {
 class curve_xs {
  public:
   static void destroy(curve* c) { delete c; }
+  // Takes the curve's limits away (a line becomes unbounded).
+  static void unlimit(curve* c) {
+    if (c) c->unlimit();
+  }
 };
 
 // The line root + t * direction (a unit vector), so that parameters are lengths.

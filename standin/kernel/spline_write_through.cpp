@@ -35,12 +35,14 @@ struct spline_write_through : bulletin_change {
   TopoDS_Edge shape;
   Handle(Geom_Curve) old_curve;
   double t0 = 0, t1 = 0;
+  interval old_range;  // the graph's
   std::vector<vertex_state> vertices;
 
   void rollback() override {
     BRep_Builder b;
     b.UpdateEdge(shape, old_curve, BRep_Tool::Tolerance(shape));
     b.Range(shape, t0, t1);
+    edge->range_ = old_range;
     for (vertex_state& v : vertices) {
       b.UpdateVertex(v.shape, v.point, BRep_Tool::Tolerance(v.shape));
       if (v.apoint) v.apoint->p_ = v.coords;
@@ -82,6 +84,8 @@ struct spline_write_through : bulletin_change {
         s.Locked(Standard_False);
         b.UpdateEdge(s, put, BRep_Tool::Tolerance(s));
         b.Range(s, first, last);
+        change->old_range = e->range_;
+        e->range_ = interval(first, last);
         TopoDS_Edge forward = TopoDS::Edge(s.Oriented(TopAbs_FORWARD));
         for (TopoDS_Iterator it(forward, Standard_False, Standard_False); it.More(); it.Next()) {
           if (it.Value().ShapeType() != TopAbs_VERTEX) continue;
