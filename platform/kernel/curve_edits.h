@@ -52,7 +52,8 @@ bs3_curve bs3_curve_offset_by_dist(bs3_curve cur, double distance, bool flip, co
 bs3_curve bs3_curve_fillet_curves(bs3_curve first, double radius1, double& param1, bs3_curve second, double radius2,
                                   double& param2, const unit_vector& normal);
 // The circle in the plane of the normal tangent to the three splines near
-// their parameters; a null spline stands for its point in points, which the
+// their parameters (Newton's method from the circle through the splines'
+// points there); a null spline stands for its point in points, which the
 // circle passes through. points get the tangent points, centre and radius
 // the circle's. 0 when a circle was found, 1 otherwise (outputs untouched).
 int bs3_curve_arc_3curve_modified(const bs3_curve splines[3], position points[3], const double params[3],

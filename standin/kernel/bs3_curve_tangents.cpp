@@ -9,15 +9,15 @@
 #include <GeomConvert.hxx>
 #include <GeomConvert_ApproxCurve.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
-#include <Geom2dGcc_Circ2d3Tan.hxx>
 #include <Geom2dGcc_Lin2d2Tan.hxx>
 #include <Geom2dGcc_QualifiedCurve.hxx>
-#include <Geom2d_CartesianPoint.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_OffsetCurve.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
 #include <cmath>
+#include <math_Gauss.hxx>
+#include <math_Matrix.hxx>
 #include <gp_Pln.hxx>
 #include <memory>
 #include <vector>
@@ -140,6 +140,52 @@ bs3_curve bs3_curve_fillet_curves(bs3_curve first, double radius1, double& param
   });
 }
 
+namespace {
+// Newton's method on the circle (centre, radius) tangent to the curves at
+// their unknown parameters and through the points: for a curve, the foot
+// C(u) - centre is normal to C'(u) and as long as the radius; for a point,
+// its distance is the radius. x holds centre (2), radius, then one
+// parameter per curve.
+bool solve_circle(const std::vector<Handle(Geom2d_Curve)>& curves, const std::vector<gp_Pnt2d>& points,
+                  std::vector<double>& x) {
+  const int n = static_cast<int>(x.size());
+  auto residuals = [&](const std::vector<double>& v, math_Vector& f) {
+    const gp_Pnt2d c(v[0], v[1]);
+    int row = 1;
+    for (size_t k = 0; k < curves.size(); ++k) {
+      gp_Pnt2d p;
+      gp_Vec2d d;
+      curves[k]->D1(v[3 + k], p, d);
+      const gp_Vec2d foot(c, p);
+      f(row++) = foot.Dot(d.Normalized());
+      f(row++) = foot.Magnitude() - v[2];
+    }
+    for (const gp_Pnt2d& p : points) f(row++) = c.Distance(p) - v[2];
+  };
+  math_Vector f(1, n), g(1, n), step(1, n);
+  for (int iteration = 0; iteration < 100; ++iteration) {
+    residuals(x, f);
+    if (f.Norm() < 1e-13) return x[2] > 0;
+    math_Matrix jacobian(1, n, 1, n);
+    for (int j = 0; j < n; ++j) {
+      std::vector<double> moved = x;
+      const double h = 1e-7 * std::max(1.0, std::fabs(x[static_cast<size_t>(j)]));
+      moved[static_cast<size_t>(j)] += h;
+      residuals(moved, g);
+      for (int i = 1; i <= n; ++i) jacobian(i, j + 1) = (g(i) - f(i)) / h;
+    }
+    math_Gauss gauss(jacobian);
+    if (!gauss.IsDone()) return false;
+    gauss.Solve(f, step);
+    for (int j = 0; j < n; ++j) x[static_cast<size_t>(j)] -= step(j + 1);
+    for (size_t k = 0; k < curves.size(); ++k)
+      x[3 + k] = std::min(std::max(x[3 + k], curves[k]->FirstParameter()), curves[k]->LastParameter());
+  }
+  residuals(x, f);
+  return f.Norm() < 1e-9 && x[2] > 0;
+}
+}  // namespace
+
 int bs3_curve_arc_3curve_modified(const bs3_curve splines[3], position points[3], const double params[3],
                                   const unit_vector& normal, double& radius, position& centre) {
   api_entry("bs3_curve_arc_3curve_modified");
@@ -148,48 +194,33 @@ int bs3_curve_arc_3curve_modified(const bs3_curve splines[3], position points[3]
     if (!finite(points[i]) || !std::isfinite(params[i])) return 1;
   try {
     plane_frame frame(splines[0] ? bs3_curve_position(params[0], splines[0]) : points[0], normal);
-    // The curves first, then the points, as the solver takes them.
-    std::vector<int> curves, given_points;
-    for (int i = 0; i < 3; ++i) (splines[i] ? curves : given_points).push_back(i);
-    std::vector<Geom2dAdaptor_Curve> adaptors;
-    std::vector<Geom2dGcc_QualifiedCurve> q;
-    for (int i : curves) adaptors.emplace_back(frame.to2d(splines[i]->rep().c));
-    for (const Geom2dAdaptor_Curve& a : adaptors) q.emplace_back(a, GccEnt_unqualified);
-    std::vector<Handle(Geom2d_Point)> p;
-    for (int i : given_points) p.push_back(new Geom2d_CartesianPoint(frame.to2d(points[i])));
-    const double tol = get_resabs();
-    std::unique_ptr<Geom2dGcc_Circ2d3Tan> solver;
-    if (curves.size() == 3)
-      solver.reset(new Geom2dGcc_Circ2d3Tan(q[0], q[1], q[2], tol, params[0], params[1], params[2]));
-    else if (curves.size() == 2)
-      solver.reset(new Geom2dGcc_Circ2d3Tan(q[0], q[1], p[0], tol, params[curves[0]], params[curves[1]]));
-    else if (curves.size() == 1)
-      solver.reset(new Geom2dGcc_Circ2d3Tan(q[0], p[0], p[1], tol, params[curves[0]]));
-    else
-      solver.reset(new Geom2dGcc_Circ2d3Tan(p[0], p[1], p[2], tol));
-    if (!solver->IsDone() || solver->NbSolutions() < 1) return 1;
-    // The tangent point on curve k of solution s.
-    auto tangency = [&](int s, size_t k) {
-      double par_sol = 0, par_arg = 0;
-      gp_Pnt2d t;
-      if (k == 0) solver->Tangency1(s, par_sol, par_arg, t);
-      if (k == 1) solver->Tangency2(s, par_sol, par_arg, t);
-      if (k == 2) solver->Tangency3(s, par_sol, par_arg, t);
-      return t;
-    };
-    // Of several circles, the one nearest the given points.
-    int best = 1;
-    double best_sum = -1;
-    for (int s = 1; s <= solver->NbSolutions(); ++s) {
-      double sum = 0;
-      for (size_t k = 0; k < curves.size(); ++k)
-        sum += tangency(s, k).Distance(frame.to2d(bs3_curve_position(params[curves[k]], splines[curves[k]])));
-      if (best_sum < 0 || sum < best_sum) best_sum = sum, best = s;
+    std::vector<int> curve_slots;
+    std::vector<Handle(Geom2d_Curve)> curves;
+    std::vector<gp_Pnt2d> given, start(3);
+    for (int i = 0; i < 3; ++i) {
+      if (splines[i]) {
+        curve_slots.push_back(i);
+        curves.push_back(frame.to2d(splines[i]->rep().c));
+        start[static_cast<size_t>(i)] = curves.back()->Value(params[i]);
+      } else {
+        given.push_back(frame.to2d(points[i]));
+        start[static_cast<size_t>(i)] = given.back();
+      }
     }
-    for (size_t k = 0; k < curves.size(); ++k) points[curves[k]] = frame.to3d(tangency(best, k));
-    const gp_Circ2d circle = solver->ThisSolution(best);
-    centre = frame.to3d(circle.Location());
-    radius = circle.Radius();
+    // From the circle through the three starting points.
+    const gp_Vec2d ab(start[0], start[1]), ac(start[0], start[2]);
+    const double det = 2 * ab.Crossed(ac);
+    if (std::fabs(det) <= gp::Resolution()) return 1;
+    const double sb = ab.SquareMagnitude(), sc = ac.SquareMagnitude();
+    const gp_Pnt2d c0(start[0].X() + (ac.Y() * sb - ab.Y() * sc) / det,
+                      start[0].Y() + (ab.X() * sc - ac.X() * sb) / det);
+    std::vector<double> x{c0.X(), c0.Y(), c0.Distance(start[0])};
+    for (int i : curve_slots) x.push_back(params[i]);
+    if (!solve_circle(curves, given, x)) return 1;
+    const gp_Pnt2d c(x[0], x[1]);
+    for (size_t k = 0; k < curves.size(); ++k) points[curve_slots[k]] = frame.to3d(curves[k]->Value(x[3 + k]));
+    centre = frame.to3d(c);
+    radius = x[2];
     return 0;
   } catch (const Standard_Failure&) {
     return 1;
