@@ -128,7 +128,7 @@ ENTITY* modelerCreateSplineCurveProjection(const ENTITY* curve, const OvGePoint3
   const OvGeVector3d nu = planeNormal / normalLength;
   const OvGeVector3d du = direction ? *direction / directionLength : nu;
   const double along = du.dotProduct(nu);
-  if (std::fabs(along) <= 1e-7) return nullptr;
+  if (std::fabs(along) <= 1e-7 || !std::isfinite(planePoint.x + planePoint.y + planePoint.z)) return nullptr;
   ENTITY* copy = nullptr;
   if (modelerCopyEntity(const_cast<ENTITY*>(curve), copy) != Vorn::eOK || !copy) return nullptr;
   OvArray<OvGePoint3d> projected;

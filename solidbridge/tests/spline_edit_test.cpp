@@ -98,6 +98,7 @@ TEST_F(SplineEdits, RefusedOrFailedDragsLeaveTheCurve) {
   const OvGeVector3d zero(0, 0, 0);
   EXPECT_EQ(modelerSplineEditPoint(c, 0.5, OvGePoint3d(9, 9, 9), &zero), Vorn::eGeneralModelingFailure);
   EXPECT_EQ(modelerSplineEditPoint(c, std::nan(""), OvGePoint3d(9, 9, 9), nullptr), Vorn::eGeneralModelingFailure);
+  EXPECT_EQ(modelerSplineEditPoint(c, 0.5, OvGePoint3d(std::nan(""), 9, 9), nullptr), Vorn::eGeneralModelingFailure);
   fail_next_call("QVR_BS3_CURVE_EDIT::edit", get_kernel_api_errmod().message_code(2));
   EXPECT_EQ(modelerSplineEditPoint(c, 0.5, OvGePoint3d(9, 9, 9), nullptr), Vorn::eGeneralModelingFailure);
   EXPECT_LT(gap(at(c, 0.5), before), 1e-12);
@@ -126,7 +127,9 @@ TEST_F(SplineEdits, ControlPointsAreAppendedAndKnotsReplaced) {
 // Eight points on a circle of radius 2, the last repeating the first when closing.
 OvArray<OvGePoint3d> circlePoints(bool closing) {
   OvArray<OvGePoint3d> pts;
-  for (int i = 0; i < 8; ++i) pts.append(OvGePoint3d(2 * std::cos(i * kPi / 4), 2 * std::sin(i * kPi / 4), 0));
+  const int n = closing ? 7 : 8;
+  for (int i = 0; i < n; ++i)
+    pts.append(OvGePoint3d(2 * std::cos(i * 2 * kPi / n), 2 * std::sin(i * 2 * kPi / n), 0));
   if (closing) pts.append(pts[0]);
   return pts;
 }

@@ -27,11 +27,12 @@ TEST_F(SplineForms, WrappedControlPointsAndUnclampedKnots) {
   struct Case {
     int degree;
     std::vector<OvGePoint3d> points, wrapped;
-    double first, last;  // of the periodic parameter range
+    double first, last;  // of the periodic parameter range, and its knots
+    std::vector<double> knots;
   };
   const Case cases[] = {
-      {3, {p0, p1, p2, p3}, {p0, p1, p2, p3, p0, p1, p2}, 0, 4},  // knots -3 .. 7
-      {2, {p0, p1, p2}, {p0, p1, p2, p0, p1}, 0, 3},              // 8 knots
+      {3, {p0, p1, p2, p3}, {p0, p1, p2, p3, p0, p1, p2}, 0, 4, {-3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7}},
+      {2, {p0, p1, p2}, {p0, p1, p2, p0, p1}, 0, 3, {-2, -1, 0, 1, 2, 3, 4, 5}},
   };
   for (const Case& k : cases) {
     ENTITY*& c = k.degree == 3 ? clamped(3, {p0, p1, p2, p3}) : clamped(2, {p0, p1, p2});
@@ -44,7 +45,8 @@ TEST_F(SplineForms, WrappedControlPointsAndUnclampedKnots) {
     for (int i = 0; i < pts.length(); ++i) EXPECT_LT(gap(pts[i], k.wrapped[static_cast<size_t>(i)]), 1e-12) << i;
     OvGeKnotVector knots;
     modelerSplineGetKnots(c, knots);
-    EXPECT_EQ(knots.length(), pts.length() + k.degree + 1);
+    ASSERT_EQ(knots.length(), static_cast<int>(k.knots.size()));
+    for (int i = 0; i < knots.length(); ++i) EXPECT_NEAR(knots[i], k.knots[static_cast<size_t>(i)], 1e-12) << i;
     double lo = 0, hi = 0;
     modelerGetCurveParams(c, lo, hi);
     EXPECT_NEAR(lo, k.first, 1e-12);

@@ -30,6 +30,8 @@ Handle(Geom_BSplineCurve) copy_of(const Handle(Geom_BSplineCurve) & c) {
   return Handle(Geom_BSplineCurve)::DownCast(c->Copy());
 }
 
+bool finite(const vector& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+
 // Replaces the curve's B-spline and writes the change through to its edge.
 void replace(bs3_curve cur, const Handle(Geom_BSplineCurve) & c) {
   cur->rep().c = c;
@@ -131,7 +133,6 @@ Handle(Geom_BSplineCurve) least_squares(const Handle(Geom_BSplineCurve) & c, int
 // --- routines ---------------------------------------------------------------------
 
 void bs3_curve_reverse(bs3_curve cur) {
-  note_call("bs3_curve_reverse");
   if (!cur) return;
   api_entry("bs3_curve_reverse");
   occt_guard([&] {
@@ -234,7 +235,7 @@ double Yvk::bs3_curve_const_xs::weight(int i) const {
 // --- splits -------------------------------------------------------------------------
 
 curve* curve::split(double t, const position*) {
-  note_call("curve::split");
+  api_entry("curve::split");
   const interval r = subset_range();
   if (r.empty() || !(t > r.start_pt() && t < r.end_pt())) return nullptr;
   if (type() != intcurve_type) {
@@ -295,7 +296,8 @@ bool QVR_BS3_CURVE_EDIT::rebuild(int degree, int num_knots, const double* knots)
 bool QVR_BS3_CURVE_EDIT::edit(double t, const position& p) {
   api_entry("QVR_BS3_CURVE_EDIT::edit");
   const Handle(Geom_BSplineCurve)& c = spline(cur_);
-  if (!allowed(t, false) || t < c->FirstParameter() || t > c->LastParameter()) return false;
+  if (!allowed(t, false) || t < c->FirstParameter() || t > c->LastParameter() || !finite(p - position()))
+    return false;
   try {
     Handle(Geom_BSplineCurve) r = copy_of(c);
     int first = 0, last = 0;
@@ -312,7 +314,7 @@ bool QVR_BS3_CURVE_EDIT::edit(double t, const position& p, const vector& tangent
   api_entry("QVR_BS3_CURVE_EDIT::edit");
   const Handle(Geom_BSplineCurve)& c = spline(cur_);
   if (!allowed(t, true) || t < c->FirstParameter() || t > c->LastParameter()) return false;
-  if (tangent.len() <= get_resabs()) return false;
+  if (!finite(p - position()) || !finite(tangent) || tangent.len() <= get_resabs()) return false;
   try {
     Handle(Geom_BSplineCurve) r = copy_of(c);
     int status = 0;
@@ -326,7 +328,7 @@ bool QVR_BS3_CURVE_EDIT::edit(double t, const position& p, const vector& tangent
 }
 
 void QVR_BS3_CURVE_EDIT::get_control_points(position* points) const {
-  note_call("QVR_BS3_CURVE_EDIT::get_control_points");
+  api_entry("QVR_BS3_CURVE_EDIT::get_control_points");
   const Handle(Geom_BSplineCurve)& c = spline(cur_);
   bs3_curve_const_xs view(cur_);
   const int n = view.num_control_points();
@@ -338,7 +340,7 @@ void QVR_BS3_CURVE_EDIT::get_control_points(position* points) const {
 }
 
 int QVR_BS3_CURVE_EDIT::get_distinct_knots(double*& knots) const {
-  note_call("QVR_BS3_CURVE_EDIT::get_distinct_knots");
+  api_entry("QVR_BS3_CURVE_EDIT::get_distinct_knots");
   bs3_curve_const_xs view(cur_);
   std::vector<double> distinct;
   for (int i = 0; i < view.num_knots(); ++i)
