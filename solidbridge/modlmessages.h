@@ -13,6 +13,7 @@ inline constexpr unsigned kNoFitData = 8133;                // printed when a sp
 inline constexpr unsigned kControlPointSplineFailed = 8135; // context of splines from control points
 inline constexpr unsigned kCubicFailed = 8136;              // context of splines through fit points
 inline constexpr unsigned kUnshareFailed = 8137;            // context of a spline's own B-spline copy
+inline constexpr unsigned kTangentBreak = 8138;             // printed when a spline cannot be made periodic
 inline constexpr unsigned kSplineEdgeFailed = 8152;         // context of edges on B-splines
 inline constexpr unsigned kSplineWireFailed = 8153;         // context of wires of spline edges
 inline constexpr unsigned kBooleanFailed = 8157;         // context of body booleans

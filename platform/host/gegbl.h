@@ -41,6 +41,16 @@ struct OvGe {
     kEllipCylinder = 74,
   };
 
+  // How fit points get their parameters: by chord length, by the square
+  // root of chord length, uniformly, as given, or not said.
+  enum KnotParameterization {
+    kChord = 0,
+    kSqrtChord = 1,
+    kUniform = 2,
+    kCustomParameterization = 15,
+    kNotDefinedKnotParam = 16,
+  };
+
   // Why an operation refused its input (out-flags of normalize, inverse...).
   enum ErrorCondition {
     kOk = 0,

@@ -53,6 +53,20 @@ class QVR_MAKE_CURVE {
   // caller's (curve_xs::destroy). apply_sense is kept for the kernel's
   // signature: the copy always runs the way the curve does.
   static outcome from_edge(EDGE* edge, bool apply_sense, curve*& copy);
+  // A curve joining first to second with tangent (continuity 1: a cubic)
+  // or curvature (2: a quintic) continuity, as an intcurve over a Bezier
+  // B-spline on [0, 1] (the caller's). It leaves first at its end (at its
+  // start with first_at_start) along the curve's direction away from it,
+  // and arrives at second's start (at its end with second_at_end) along the
+  // direction into it. Its end tangents have the lengths magnitude1 and
+  // magnitude2 times the distance between the two ends (> 0).
+  static outcome blend_curve(int continuity, const curve* first, const curve* second, curve*& result,
+                             bool first_at_start, bool second_at_end, double magnitude1, double magnitude2);
+  // The curve projected along the normal onto the plane through point (a
+  // line as a line, any other curve within its limits as an intcurve); the
+  // caller's. Null for a line along the normal.
+  static outcome projected_curve_to_plane(const curve* c, const position& point, const unit_vector& normal,
+                                          curve*& projected);
 };
 
 class QVR_CONSTRUCT {

@@ -28,6 +28,11 @@ class curve : public ACIS_OBJECT {
   void limit(const interval& range) { limits_ = range; }
   // Takes the limits away: the curve spans its full parameter range again.
   void unlimit() { limits_ = interval(); }
+  // Splits the curve at t inside its limits (or range): the curve keeps the
+  // part from t on, and the part before t comes back as a new curve of the
+  // same kind (the caller's). at is kept for the kernel's signature (null).
+  // Null, curve untouched, when t is not inside.
+  curve* split(double t, const position* at = nullptr);
   // The limits when set, else the parameter range.
   interval subset_range() const { return limits_.empty() ? param_range() : limits_; }
   virtual position eval_position(double t) const = 0;
@@ -76,6 +81,10 @@ class curve : public ACIS_OBJECT {
 class curve_xs {
  public:
   static void destroy(curve* c) { delete c; }
+  // Takes the curve's limits away (a line becomes unbounded).
+  static void unlimit(curve* c) {
+    if (c) c->unlimit();
+  }
 };
 
 // The line root + t * direction (a unit vector), so that parameters are lengths.

@@ -62,6 +62,7 @@ class APOINT : public ENTITY {
 
  private:
   friend class body_builder;
+  friend struct spline_write_through;
   position p_;
   VERTEX* vertex_ = nullptr;  // the vertex whose point this is
 };
@@ -410,6 +411,7 @@ class COEDGE : public TOPOLOGY {
 class EDGE : public TOPOLOGY {
   friend class ELLIPSE;
   friend struct edge_curve_change;
+  friend struct spline_write_through;
 
  public:
   int identity(int level = 0) const override;

@@ -232,6 +232,8 @@ intcurve& intcurve::operator=(const intcurve& other) {
   if (this == &other) return *this;
   int_cur* copy = nullptr;
   if (other.cur()) copy = new int_cur(bs3_curve_copy(other.cur()), other.data_->fitol());
+  // The equation of an edge's curve stays that of the edge.
+  EDGE* owner = cur() ? spline_edge(cur()) : nullptr;
   delete data_;
   data_ = copy;
   interval r = other.subset_range();
@@ -239,6 +241,10 @@ intcurve& intcurve::operator=(const intcurve& other) {
     unlimit();
   else
     limit(r);
+  if (owner && cur()) {
+    note_edge_spline(cur(), owner);
+    spline_changed(cur());
+  }
   return *this;
 }
 

@@ -62,3 +62,11 @@ void move_vertex_in_shape(VERTEX* vertex, const position& p);
 void set_edge_range_in_shape(EDGE* edge, double start, double end);
 // True when the edge is bound to a sub-shape of its body's shape.
 bool edge_in_shape(const EDGE* edge);
+
+// The edges whose curve equations hold B-splines: a change made in place to
+// such a B-spline by the curve edits is written through to the edge (its
+// curve, range and vertices), undoably in the open bulletin board.
+void note_edge_spline(bs3_curve cur, EDGE* edge);
+void forget_edge_spline(const bs3_curve_def* cur);
+EDGE* spline_edge(bs3_curve cur);
+void spline_changed(bs3_curve cur);

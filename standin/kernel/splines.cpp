@@ -66,7 +66,10 @@ const auto& curve_of(Def* cur) {
 }
 }  // namespace
 
-bs3_curve_def::~bs3_curve_def() { delete rep_; }
+bs3_curve_def::~bs3_curve_def() {
+  forget_edge_spline(this);
+  delete rep_;
+}
 bs2_curve_def::~bs2_curve_def() { delete rep_; }
 
 bs3_curve make_bs3_curve(const Handle(Geom_BSplineCurve) & c) { return new bs3_curve_def(new bs3_curve_rep{c}); }
