@@ -23,6 +23,7 @@
 #include "occt_util.h"
 
 void fold_body_transform(BODY* body);  // transforms.cpp
+void sweep_face_with_draft(FACE* face, double distance, double draft_angle);  // sweeps.cpp
 
 namespace {
 gp_Pln occ_plane(const plane& p) { return gp_Pln(to_occ(p.root_point()), gp_Dir(to_occ(p.normal()))); }
@@ -153,7 +154,7 @@ outcome api_sw_face_norm(FACE* face, bool, double distance, double draft_angle, 
     if (!face) raise_api_error(1);
     if (!is_FACE(face) || !face->owning_body()) raise_api_error(2);
     if (!std::isfinite(distance) || distance == 0) raise_topology_error(2);
-    if (draft_angle != 0) raise_topology_error(7);
+    if (draft_angle != 0) return sweep_face_with_draft(face, distance, draft_angle);
     BODY* body = face->owning_body();
     fold_body_transform(body);
     const BODY_REP& r = rep_of(body);
