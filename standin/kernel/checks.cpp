@@ -19,12 +19,13 @@ namespace {
 TopoDS_Compound joined_wires(const TopoDS_Shape& edges_of) {
   Handle(TopTools_HSequenceOfShape) edges = new TopTools_HSequenceOfShape;
   for (TopExp_Explorer x(edges_of, TopAbs_EDGE); x.More(); x.Next()) edges->Append(x.Current());
-  Handle(TopTools_HSequenceOfShape) wires;
-  ShapeAnalysis_FreeBounds::ConnectEdgesToWires(edges, get_resabs(), Standard_False, wires);
   BRep_Builder b;
   TopoDS_Compound out;
   b.MakeCompound(out);
-  for (int i = 1; i <= wires->Length(); ++i) b.Add(out, wires->Value(i));
+  if (edges->IsEmpty()) return out;
+  Handle(TopTools_HSequenceOfShape) wires;
+  ShapeAnalysis_FreeBounds::ConnectEdgesToWires(edges, get_resabs(), Standard_False, wires);
+  for (int i = 1; !wires.IsNull() && i <= wires->Length(); ++i) b.Add(out, wires->Value(i));
   return out;
 }
 
