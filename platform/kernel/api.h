@@ -12,6 +12,7 @@
 #include "kernel/heap.h"
 #include "kernel/history.h"
 #include "kernel/lists.h"
+#include "kernel/makers.h"
 #include "kernel/massprops.h"
 #include "kernel/messages.h"
 #include "kernel/modeler.h"
@@ -48,7 +49,8 @@ outcome api_mk_ed_ellipse(const position& centre, const unit_vector& normal, con
                           double radius_ratio, double start_angle, double end_angle, EDGE*& ellipse);
 
 // A polyline wire body through the points (closed when the last equals the
-// first). A given body to extend is not supported (null only).
+// first); one point makes a wire of one vertex (an edge without a curve on
+// it). A given body to extend is not supported (null only).
 outcome api_make_wire(BODY* body_to_extend, int count, const position* points, BODY*& wire);
 // Covers each closed wire of a wire body with a planar face bounded by it;
 // the body becomes a sheet. The faces made are added to faces.
