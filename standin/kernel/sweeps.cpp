@@ -19,6 +19,7 @@
 #include <ShapeFix_Face.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <algorithm>
 #include <cmath>
 #include <gp_Pln.hxx>
 #include <vector>
@@ -37,6 +38,8 @@ constexpr double kTwoPi = 6.283185307179586;
 const TopoDS_Face& face_to_sweep(FACE* face) {
   if (!face) raise_api_error(1);
   if (!is_FACE(face) || !face->owning_body()) raise_api_error(2);
+  const std::vector<FACE*>& faces = rep_of(face->owning_body()).faces;
+  if (std::find(faces.begin(), faces.end(), face) == faces.end()) raise_api_error(2);  // no longer in its body
   fold_body_transform(face->owning_body());
   if (!face->geometry() || !is_PLANE(face->geometry())) raise_topology_error(5);
   return bound_shape(face);

@@ -111,6 +111,7 @@ TEST_F(Sweeps, AFaceSweepsAlongAPathAndADraftAlongItIsRefused) {
   EXPECT_FALSE(api_sw_face_wire(f, false, path, 0.1, 0).ok());
   ASSERT_TRUE(api_sw_face_wire(f, false, path, 0, 0).ok());
   EXPECT_NEAR(volume(sheet), 3, 1e-6);
+  EXPECT_FALSE(api_sw_face_wire(f, false, path, 0, 0).ok());  // the face is no longer in the body
   EXPECT_FALSE(api_sw_face_wire(nullptr, false, path).ok());
 }
 
