@@ -5,12 +5,14 @@
 
 #include "kernel/approx.h"
 #include "kernel/attrib.h"
+#include "kernel/checks.h"
 #include "kernel/construct.h"
 #include "kernel/frame.h"
 #include "kernel/geometry.h"
 #include "kernel/heap.h"
 #include "kernel/history.h"
 #include "kernel/lists.h"
+#include "kernel/makers.h"
 #include "kernel/massprops.h"
 #include "kernel/messages.h"
 #include "kernel/modeler.h"
@@ -19,6 +21,7 @@
 #include "kernel/outcome.h"
 #include "kernel/rgb_attrib.h"
 #include "kernel/savestream.h"
+#include "kernel/sweeps.h"
 #include "kernel/topology.h"
 
 // --- Primitives: solids centred on the origin, axes along z ----------------
@@ -46,7 +49,8 @@ outcome api_mk_ed_ellipse(const position& centre, const unit_vector& normal, con
                           double radius_ratio, double start_angle, double end_angle, EDGE*& ellipse);
 
 // A polyline wire body through the points (closed when the last equals the
-// first). A given body to extend is not supported (null only).
+// first); one point makes a wire of one vertex (an edge without a curve on
+// it). A given body to extend is not supported (null only).
 outcome api_make_wire(BODY* body_to_extend, int count, const position* points, BODY*& wire);
 // Covers each closed wire of a wire body with a planar face bounded by it;
 // the body becomes a sheet. The faces made are added to faces.
@@ -57,7 +61,9 @@ outcome api_cover_wires(BODY* body, ENTITY_LIST& faces);
 // first in the shell's face list.
 outcome api_cover_sheet(BODY* sheet, const plane& surface, ENTITY_LIST& faces, bool multiple_cover = false);
 // Sweeps a planar face of a body along its normal by distance; the body
-// becomes the swept solid. Only zero draft is supported; gap type is kept.
+// becomes the swept solid. A nonzero draft angle leans the sides outwards
+// (inwards when negative), distance still measured along the normal; gap
+// type is kept.
 outcome api_sw_face_norm(FACE* face, bool solid, double distance, double draft_angle = 0.0, int gap_type = 2);
 
 // --- Booleans ---------------------------------------------------------------
@@ -66,6 +72,8 @@ enum BOOL_TYPE { UNION = 0, INTERSECTION = 1, SUBTRACTION = 2 };
 
 // tool and blank are bodies; the result replaces blank and tool is lost.
 // Subtraction is blank minus tool. An empty result leaves blank without lumps.
+// Two sheets (coplanar regions) give a sheet whose faces share one shell,
+// pieces in one surface merged into single faces.
 outcome api_unite(BODY* tool, BODY* blank);
 outcome api_intersect(BODY* tool, BODY* blank);
 outcome api_subtract(BODY* tool, BODY* blank);
@@ -176,11 +184,13 @@ class entity_signature : public ACIS_OBJECT {
   int createEntitySignature(const ENTITY* entity, position& point, bool inside);
 };
 
-// A text of the entity's shape (counts, volume, area, centroid, box) that
+// A text of the entity's shape (geometry kinds, counts, volume, area,
+// centroid, box) that
 // compares equal for equal shapes; the text is the caller's (delete[]).
 outcome api_entity_checksum(ENTITY* entity, char*& text, int flags = 0);
 // Compares two checksum texts on the parts whose bits are set in mask
-// (bit 1 counts, 2 volume, 3 area, 4 centroid, 5 box); differ is 1 when a
+// (bit 0 the kinds of surfaces and curves, 1 counts, 2 volume, 3 area,
+// 4 centroid, 5 box); differ is 1 when a
 // checked part differs. text, when made, is the caller's (delete[]).
 outcome api_compare_entity_checksums(const char* first, const char* second, int mask, int& differ, char*& text);
 

@@ -8,7 +8,15 @@
 #include "kernel/savestream.h"
 #include "save_stream.h"
 
+void convert_to_splines(ENTITY* entity, const QVR_APPROX_BODY::conversions& asked);  // spline_convert.cpp
+
 outcome QVR_APPROX_BODY::approx() {
+  if (converting())
+    return api_call("QVR_APPROX_BODY::approx", bb_normal, [&] {
+      if (!entity_) raise_api_error(1);
+      if (version_ && !accepted_save_version(version_)) sys_error(get_kernel_savres_errmod().message_code(6));
+      convert_to_splines(entity_, conversions_asked());
+    });
   return api_call("QVR_APPROX_BODY::approx", bb_none, [&] {
     if (!entity_) raise_api_error(1);
     if (!is_BODY(entity_)) raise_api_error(3);

@@ -71,6 +71,14 @@ edge_facts find_edge_facts(const graph_state& g) {
       }
     }
   }
+  // A degenerate edge in no face is the edge of a one-point wire: it stays,
+  // as an apex does.
+  if (degenerate) {
+    TopTools_IndexedMapOfShape in_faces;
+    for (int i = 1; i <= g.face_map.Extent(); ++i) TopExp::MapShapes(g.face_map(i), TopAbs_EDGE, in_faces);
+    for (int i = 1; i <= n; ++i)
+      if (BRep_Tool::Degenerated(TopoDS::Edge(g.edge_map(i))) && !in_faces.Contains(g.edge_map(i))) f.apex[i - 1] = 1;
+  }
   return f;
 }
 

@@ -4,6 +4,7 @@
 // that a roll-back rebuilds it.
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <TopoDS_Compound.hxx>
 #include <algorithm>
 #include <map>
@@ -289,6 +290,7 @@ BODY* make_body(const TopoDS_Shape& shape, bool hide_seams) {
 }
 
 EDGE* make_edge_wire_body(const TopoDS_Edge& edge) {
+  if (BRep_Tool::Degenerated(edge)) raise_geometry_error(0);
   TopoDS_Compound c = occt_guard([&] {
     BRepBuilderAPI_MakeWire wire(edge);
     if (!wire.IsDone()) raise_geometry_error(0);

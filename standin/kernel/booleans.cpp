@@ -5,6 +5,10 @@
 #include <BRepAlgoAPI_Section.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRep_Builder.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <Message_ProgressIndicator.hxx>
@@ -42,6 +46,28 @@ class interrupt_poll : public Message_ProgressIndicator {
   std::optional<acis_exception> raised_;
 };
 
+// Sheets (bodies without solids) combine into sheets whose faces form
+// shells and whose coplanar pieces are merged into single faces, as the
+// faces of one region are.
+void join_sheet_faces(TopoDS_Shape& result, const Handle(BRepTools_History)& history) {
+  if (result.IsNull() || TopExp_Explorer(result, TopAbs_SOLID).More()) return;
+  if (!TopExp_Explorer(result, TopAbs_FACE).More()) return;
+  BRep_Builder b;
+  TopoDS_Compound joined;
+  b.MakeCompound(joined);
+  TopoDS_Shell shell;
+  b.MakeShell(shell);
+  for (TopExp_Explorer x(result, TopAbs_FACE); x.More(); x.Next()) b.Add(shell, x.Current());
+  b.Add(joined, shell);
+  for (TopExp_Explorer x(result, TopAbs_EDGE, TopAbs_FACE); x.More(); x.Next()) b.Add(joined, x.Current());
+  ShapeUpgrade_UnifySameDomain unify(joined, Standard_True, Standard_True, Standard_False);
+  unify.Build();
+  result = unify.Shape();
+  history->Merge(unify.History());
+}
+
+bool is_sheet(const BODY* body) { return !TopExp_Explorer(rep_of(body).shape, TopAbs_SOLID).More(); }
+
 void check_operands(BODY* tool, BODY* blank) {
   if (!tool || !blank) raise_api_error(1);
   if (!is_BODY(tool) || !is_BODY(blank) || tool == blank) raise_api_error(3);
@@ -56,6 +82,7 @@ void run_boolean(BODY* tool, BODY* blank) {
   Handle(interrupt_poll) poll = new interrupt_poll;
   TopoDS_Shape result;
   Handle(BRepTools_History) history;
+  const bool sheets = is_sheet(tool) && is_sheet(blank);
   occt_guard([&] {
     Op op;
     TopTools_ListOfShape args, tools;
@@ -69,6 +96,7 @@ void run_boolean(BODY* tool, BODY* blank) {
     if (!op.IsDone() || op.HasErrors()) raise_geometry_error(0);
     result = op.Shape();
     history = op.History();
+    if (sheets) join_sheet_faces(result, history);
   });
   sync_bodies(blank, {blank, tool}, result, history);
   tool->lose();

@@ -90,8 +90,27 @@ outcome api_planar_face_pr(const FACE* face, double req_rel_accy, double& area, 
 namespace {
 // Parts of a checksum, in text order, each with the bit that selects it.
 struct checksum_parts {
-  std::vector<double> counts, volume, area, centroid, bounds;
+  std::vector<double> kinds, counts, volume, area, centroid, bounds;
 };
+
+// How many faces have each kind of surface (plane, cone, sphere, torus,
+// spline) and edges each kind of curve (straight, ellipse, intcurve).
+std::string geometry_kinds(const BODY_REP& rep) {
+  int n[8] = {};
+  for (FACE* f : rep.faces)
+    if (f && f->geometry()) {
+      const int t = f->geometry()->identity(0);
+      n[t == PLANE_TYPE ? 0 : t == CONE_TYPE ? 1 : t == SPHERE_TYPE ? 2 : t == TORUS_TYPE ? 3 : 4]++;
+    }
+  for (EDGE* e : rep.edges)
+    if (e && e->geometry()) {
+      const int t = e->geometry()->identity(0);
+      n[t == STRAIGHT_TYPE ? 5 : t == ELLIPSE_TYPE ? 6 : 7]++;
+    }
+  std::string s;
+  for (int v : n) s += " " + std::to_string(v);
+  return s;
+}
 
 std::string make_checksum(BODY* body) {
   const BODY_REP& rep = rep_of(body);
@@ -109,7 +128,7 @@ std::string make_checksum(BODY* body) {
   box b = body->bound();
   std::ostringstream s;
   s.precision(10);
-  s << "counts " << rep.lumps.size() << " " << rep.shells.size() << " " << live(rep.faces) << " " << rep.loops.size()
+  s << "kinds" << geometry_kinds(rep) << " counts " << rep.lumps.size() << " " << rep.shells.size() << " " << live(rep.faces) << " " << rep.loops.size()
     << " " << rep.coedges.size() << " " << live(rep.edges) << " " << live(rep.vertices) << " " << rep.wires.size()
     << " volume " << mp.volume << " area " << area << " centroid " << mp.centroid.x() << ' ' << mp.centroid.y() << ' '
     << mp.centroid.z() << " box " << b.low().x() << ' ' << b.low().y() << ' ' << b.low().z() << ' ' << b.high().x()
@@ -122,7 +141,9 @@ bool parse(const char* text, checksum_parts& p) {
   std::string word;
   std::vector<double>* part = nullptr;
   while (s >> word) {
-    if (word == "counts")
+    if (word == "kinds")
+      part = &p.kinds;
+    else if (word == "counts")
       part = &p.counts;
     else if (word == "volume")
       part = &p.volume;
@@ -141,7 +162,7 @@ bool parse(const char* text, checksum_parts& p) {
       return false;
     }
   }
-  return p.counts.size() == 8 && p.volume.size() == 1 && p.area.size() == 1 && p.centroid.size() == 3 &&
+  return p.kinds.size() == 8 && p.counts.size() == 8 && p.volume.size() == 1 && p.area.size() == 1 && p.centroid.size() == 3 &&
          p.bounds.size() == 6;
 }
 
@@ -179,6 +200,7 @@ outcome api_compare_entity_checksums(const char* first, const char* second, int 
     auto check = [&](int bit, const char* name, const std::vector<double>& x, const std::vector<double>& y) {
       if ((mask & (1 << bit)) && !same(x, y)) report += std::string(report.empty() ? "" : " ") + name;
     };
+    check(0, "kinds", a.kinds, b.kinds);
     check(1, "counts", a.counts, b.counts);
     check(2, "volume", a.volume, b.volume);
     check(3, "area", a.area, b.area);
@@ -200,7 +222,7 @@ outcome QVR_DEBUG::entity_checksum::set(ENTITY* entity, bool) {
 outcome entity_checksum_compare::compare(const QVR_DEBUG::entity_checksum& first,
                                          const QVR_DEBUG::entity_checksum& second, bool& same_shape) {
   same_shape = false;
-  int mask = (shape_ ? (1 << 1) | (1 << 5) : 0) | (massprops_ ? (1 << 2) | (1 << 3) | (1 << 4) : 0);
+  int mask = (shape_ ? 1 | (1 << 1) | (1 << 5) : 0) | (massprops_ ? (1 << 2) | (1 << 3) | (1 << 4) : 0);
   int differ = 1;
   char* text = nullptr;
   outcome r = api_compare_entity_checksums(first.text(), second.text(), mask, differ, text);

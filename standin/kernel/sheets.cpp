@@ -23,6 +23,8 @@
 #include "occt_util.h"
 
 void fold_body_transform(BODY* body);  // transforms.cpp
+void sweep_face_with_draft(FACE* face, double distance, double draft_angle);  // sweeps.cpp
+BODY* make_point_wire(const position& p);                                     // makers.cpp
 
 namespace {
 gp_Pln occ_plane(const plane& p) { return gp_Pln(to_occ(p.root_point()), gp_Dir(to_occ(p.normal()))); }
@@ -47,6 +49,10 @@ outcome api_make_wire(BODY* body_to_extend, int count, const position* points, B
   wire = nullptr;
   return api_call("api_make_wire", bb_normal, [&] {
     if (body_to_extend) raise_topology_error(7);
+    if (count == 1 && points && finite(points[0])) {
+      wire = make_point_wire(points[0]);
+      return;
+    }
     if (count < 2 || !points) raise_api_error(2);
     for (int i = 0; i < count; ++i)
       if (!finite(points[i]) || (i > 0 && same_point(points[i], points[i - 1]))) raise_api_error(2);
@@ -153,7 +159,7 @@ outcome api_sw_face_norm(FACE* face, bool, double distance, double draft_angle, 
     if (!face) raise_api_error(1);
     if (!is_FACE(face) || !face->owning_body()) raise_api_error(2);
     if (!std::isfinite(distance) || distance == 0) raise_topology_error(2);
-    if (draft_angle != 0) raise_topology_error(7);
+    if (draft_angle != 0) return sweep_face_with_draft(face, distance, draft_angle);
     BODY* body = face->owning_body();
     fold_body_transform(body);
     const BODY_REP& r = rep_of(body);

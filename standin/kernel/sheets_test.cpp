@@ -62,8 +62,12 @@ TEST_F(KernelSheets, RefuseWhatTheyCannotBuild) {
   position same[] = {position(0, 0, 0), position(0, 0, 0)};
   BODY* w = nullptr;
   EXPECT_FALSE(api_make_wire(nullptr, 2, same, w).ok());
-  EXPECT_FALSE(api_make_wire(nullptr, 1, same, w).ok());
   EXPECT_EQ(w, nullptr);
+  // One point makes a wire of one vertex.
+  ASSERT_TRUE(api_make_wire(nullptr, 1, same, w).ok());
+  EXPECT_EQ(standin::kernel::test::count_entities(w).vertices, 1);
+  api_del_entity(w);
+  w = nullptr;
   ENTITY_LIST faces;
   EXPECT_FALSE(api_cover_wires(nullptr, faces).ok());
   BODY* solid = cuboid(1, 1, 1);
