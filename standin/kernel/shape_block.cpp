@@ -146,25 +146,24 @@ std::string write_shape_block(const TopoDS_Shape& shape, bool binary) {
   std::ostringstream s;
   // What BinTools::Write and BRepTools::Write do, with the curves checked in
   // the shape set they build instead of by a walk of their own.
+  auto write = [&](auto& set, int version) {
+    set.SetFormatNb(version);
+    set.Add(shape);
+    if (holds_unsavable_curve(set.NbShapes(), [&](int i) -> const TopoDS_Shape& { return set.Shape(i); }))
+      return true;
+    set.Write(s);
+    set.Write(shape, s);
+    return false;
+  };
   bool unsavable = occt_guard([&] {
     if (binary) {
       BinTools_ShapeSet set;
-      set.SetFormatNb(BinTools_FormatVersion_CURRENT);
-      set.Add(shape);
-      if (holds_unsavable_curve(set.NbShapes(), [&](int i) -> const TopoDS_Shape& { return set.Shape(i); }))
-        return true;
-      set.Write(s);
-      set.Write(shape, s);
-    } else {
-      BRepTools_ShapeSet set(Standard_True, Standard_False);
-      set.SetFormatNb(TopTools_FormatVersion_CURRENT);
-      set.Add(shape);
-      if (holds_unsavable_curve(set.NbShapes(), [&](int i) -> const TopoDS_Shape& { return set.Shape(i); }))
-        return true;
-      set.Write(s);
-      set.Write(shape, s);
+      set.SetWithTriangles(Standard_True);
+      set.SetWithNormals(Standard_False);
+      return write(set, BinTools_FormatVersion_CURRENT);
     }
-    return false;
+    BRepTools_ShapeSet set(Standard_True, Standard_False);
+    return write(set, TopTools_FormatVersion_CURRENT);
   });
   if (unsavable) sys_error(get_kernel_savres_errmod().message_code(7));
   return std::move(s).str();
@@ -182,20 +181,22 @@ TopoDS_Shape read_shape_block(std::string&& block, bool binary) {
   // the set they read into.
   try {
     occt_guard([&] {
+      auto check = [&](auto& set) {
+        if (shape.IsNull()) mismatch();
+        check_structure(shape, set.NbShapes(), [&](int i) -> const TopoDS_Shape& { return set.Shape(i); });
+      };
       if (binary) {
         BinTools_ShapeSet set;
         set.SetWithTriangles(Standard_True);
         set.Read(s);
         set.ReadSubs(shape, s, set.NbShapes());
-        if (shape.IsNull()) mismatch();
-        check_structure(shape, set.NbShapes(), [&](int i) -> const TopoDS_Shape& { return set.Shape(i); });
+        check(set);
       } else {
         BRep_Builder b;
         BRepTools_ShapeSet set(b, Standard_True, Standard_False);
         set.Read(s);
         set.Read(shape, s);
-        if (shape.IsNull()) mismatch();
-        check_structure(shape, set.NbShapes(), [&](int i) -> const TopoDS_Shape& { return set.Shape(i); });
+        check(set);
       }
     });
   } catch (const std::ios_base::failure&) {
