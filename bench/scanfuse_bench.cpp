@@ -1,6 +1,7 @@
 // Indexing throughput of scanfuse on a synthetic scan, against reading the
-// same LAS file once and against reading it and writing as many bytes as
-// the index has (the I/O floors; the indexing run reports both ratios), and
+// same LAS file once, against reading it and writing as many bytes as the
+// index has, and against that with the spill files' traffic (the I/O floors;
+// the indexing run reports the three ratios), and
 // the peak memory of an indexing run (measured in a child process, so that
 // each size is measured alone).
 #include <benchmark/benchmark.h>
@@ -87,6 +88,7 @@ fs::path syntheticScan(int64_t count) {
 // Seconds of the last run of each floor, for the ratios the indexing run reports.
 double gReadSeconds = 0;
 double gReadWriteSeconds = 0;
+double gReadSpillWriteSeconds = 0;
 
 uint64_t readAll(const fs::path& scan, benchmark::State& state) {
   LasReader reader;
@@ -142,6 +144,57 @@ void ReadLasAndWrite(benchmark::State& state) {
   fs::remove(output);
 }
 
+// The file traffic of indexing itself: one read of the scan, the same bytes
+// as the index's points written to 1,331 spill files in blocks of 256
+// records (a 100 m cube at 10 M points gets 11 x 11 x 11 cells), each file
+// read back whole, the index written and the spill files removed. No
+// binning or ordering: what indexing cannot go below while it spills.
+void ReadLasSpillAndWrite(benchmark::State& state) {
+  const fs::path scan = syntheticScan(state.range(0));
+  const fs::path output = workFolder() / "floor.bin";
+  constexpr int kFiles = 1331;
+  constexpr size_t kBlock = 256 * 20;
+  const uint64_t records = uint64_t(state.range(0));
+  std::vector<char> block(kBlock, 1), cell;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    readAll(scan, state);
+    std::vector<FILE*> spills;
+    for (int i = 0; i < kFiles; ++i) {
+      FILE* spill = std::fopen((workFolder() / ("spill" + std::to_string(i))).c_str(), "w+b");
+      if (spill == nullptr) break;
+      std::setvbuf(spill, nullptr, _IONBF, 0);  // a write per block, as the cells write
+      spills.push_back(spill);
+    }
+    if (spills.size() != kFiles) {
+      for (FILE* spill : spills) std::fclose(spill);
+      state.SkipWithError("cannot make a spill file");
+      break;
+    }
+    std::vector<uint64_t> bytes(kFiles, 0);
+    for (uint64_t left = records * 20, i = 0; left > 0; ++i) {
+      const size_t n = size_t(std::min<uint64_t>(left, kBlock));
+      std::fwrite(block.data(), 1, n, spills[i % kFiles]);
+      bytes[i % kFiles] += n;
+      left -= n;
+    }
+    FILE* out = std::fopen(output.c_str(), "wb");
+    for (int i = 0; i < kFiles; ++i) {
+      cell.resize(bytes[i]);
+      std::rewind(spills[i]);
+      if (std::fread(cell.data(), 1, cell.size(), spills[i]) != cell.size()) state.SkipWithError("short read");
+      if (out != nullptr) std::fwrite(cell.data(), 1, cell.size(), out);
+    }
+    if (out != nullptr) std::fclose(out);
+    for (int i = 0; i < kFiles; ++i) {
+      std::fclose(spills[i]);
+      fs::remove(workFolder() / ("spill" + std::to_string(i)));
+    }
+    gReadSpillWriteSeconds = secondsSince(start);
+  }
+  fs::remove(output);
+}
+
 void IndexLas(benchmark::State& state) {
   const fs::path scan = syntheticScan(state.range(0));
   const fs::path output = workFolder() / "out.pcg";
@@ -159,6 +212,7 @@ void IndexLas(benchmark::State& state) {
   // The last run against the last runs of the floors before it.
   if (gReadSeconds > 0) state.counters["x_read"] = seconds / gReadSeconds;
   if (gReadWriteSeconds > 0) state.counters["x_read_write"] = seconds / gReadWriteSeconds;
+  if (gReadSpillWriteSeconds > 0) state.counters["x_read_spill_write"] = seconds / gReadSpillWriteSeconds;
 }
 
 // One indexing run in a child process; its peak resident memory in MB.
@@ -211,6 +265,7 @@ BENCHMARK(MakeSpillFiles)->Args({1331, 1})->Args({1331, 0})->Args({5000, 1})->Ar
     ->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ReadLasOnce)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ReadLasAndWrite)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReadLasSpillAndWrite)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(IndexLas)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(IndexLasPeakMemory)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

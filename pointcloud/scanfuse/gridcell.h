@@ -46,6 +46,11 @@ class GridCellWriter : public GridCell {
     ++count_;
     if (waiting_ == kBufferPoints) flush(x, y, z);
   }
+  // Asks the cache for the slot the next point goes to, so that a run of
+  // appends to scattered cells does not wait for each slot in turn.
+  void prefetchSlot() const {
+    if (buffer_) __builtin_prefetch(buffer_.get() + waiting_, 1);
+  }
   // Moves the waiting points to the spill file.
   void flush(int64_t x, int64_t y, int64_t z) {
     if (waiting_ == 0) return;

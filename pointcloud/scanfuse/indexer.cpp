@@ -89,6 +89,17 @@ class IndexBuilder {
   void flushCells();
   void writeFile();
   CellPoint record(const PointData& p, uint32_t attributes) const;
+  void appendStaged();
+
+  // Points of the current stretch of binning with their cells, appended to
+  // the cells in arrival order by appendStaged().
+  struct StagedPoint {
+    CellPoint point;
+    int32_t x, y, z;
+    uint64_t index;  // in the cell array
+  };
+  static constexpr size_t kStagedPoints = 1000;
+  std::vector<StagedPoint> staged_;
 
   uint64_t total_ = 0;
   std::vector<IReader*> readers_;
@@ -236,38 +247,72 @@ CellPoint IndexBuilder::record(const PointData& p, uint32_t attributes) const {
   return point;
 }
 
+// The staged points go to their cells in the order they came. The cells'
+// slots are scattered through memory, so each append asks for a slot a few
+// points ahead; the appends, flushes and failures are those of appending
+// each point as it is read.
+void IndexBuilder::appendStaged() {
+  constexpr size_t kAhead = 16;
+  const size_t n = staged_.size();
+  try {
+    for (size_t i = 0; i < n; ++i) {
+      if (i + kAhead < n) cells_[staged_[i + kAhead].index].prefetchSlot();
+      const StagedPoint& s = staged_[i];
+      cells_[s.index].append(s.point, s.x, s.y, s.z);
+    }
+  } catch (...) {
+    staged_.clear();  // the points after a failed append are not appended
+    throw;
+  }
+  staged_.clear();
+}
+
 uint64_t IndexBuilder::bin() {
   if (progress_ && progress_->isCancelled()) fail(PointCloudEngineStatus::Cancelled);
   cells_.clear();
   cells_ = std::vector<GridCellWriter<CellPoint>>(layout_.cellCount());
+  staged_.clear();
+  staged_.reserve(kStagedPoints);
   if (progress_) progress_->setRange(20, 70);
   const double denominator = total_ < 2 ? double(layout_.cellCount()) : double(total_);
   uint64_t seen = 0, binned = 0;
   const WholeQuotient byCellSize(layout_.cellSize);
-  for (size_t i = 0; i < readers_.size(); ++i) {
-    // Attributes this input does not carry are stored as 0.
-    const uint32_t attributes = requested_ & readerAttributes_[i];
-    readPoints(readers_[i], [&](const PointData& p) {
-      ++seen;
-      // A point with a coordinate that is not finite has no place in the grid; it is left out.
-      if (p.finite()) {
-        const double at[3] = {p.x, p.y, p.z};
-        int64_t cell[3];
-        for (int axis = 0; axis < 3; ++axis) {
-          if (at[axis] < layout_.min[axis] || at[axis] > layout_.max[axis]) {
-            fail(PointCloudEngineStatus::PointOutOfBounds);
+  try {
+    for (size_t i = 0; i < readers_.size(); ++i) {
+      // Attributes this input does not carry are stored as 0.
+      const uint32_t attributes = requested_ & readerAttributes_[i];
+      readPoints(readers_[i], [&](const PointData& p) {
+        ++seen;
+        // A point with a coordinate that is not finite has no place in the grid; it is left out.
+        if (p.finite()) {
+          const double at[3] = {p.x, p.y, p.z};
+          int64_t cell[3];
+          for (int axis = 0; axis < 3; ++axis) {
+            if (at[axis] < layout_.min[axis] || at[axis] > layout_.max[axis]) {
+              fail(PointCloudEngineStatus::PointOutOfBounds);
+            }
+            cell[axis] = layout_.cellAlong(axis, at[axis], byCellSize);
           }
-          cell[axis] = layout_.cellAlong(axis, at[axis], byCellSize);
+          staged_.push_back(StagedPoint{record(p, attributes), int32_t(cell[0]), int32_t(cell[1]), int32_t(cell[2]),
+                                        layout_.arrayIndex(cell[0], cell[1], cell[2])});
+          ++binned;
         }
-        cells_[layout_.arrayIndex(cell[0], cell[1], cell[2])].append(record(p, attributes), cell[0], cell[1], cell[2]);
-        ++binned;
-      }
-      if (progress_ && seen % 1000 == 0) {
-        double percent = double(seen) * 100 / denominator;
-        if (progress_->isCancelled()) fail(PointCloudEngineStatus::Cancelled);
-        if (percent > 0) progress_->setProgress(percent);
-      }
-    });
+        if (seen % kStagedPoints == 0) {
+          appendStaged();
+          if (progress_) {
+            double percent = double(seen) * 100 / denominator;
+            if (progress_->isCancelled()) fail(PointCloudEngineStatus::Cancelled);
+            if (percent > 0) progress_->setProgress(percent);
+          }
+        }
+      });
+    }
+    appendStaged();
+  } catch (...) {
+    // What came before the failure reaches the cells first, as its own
+    // failure (a spill file that cannot be written) comes first.
+    appendStaged();
+    throw;
   }
   if (binned == 0) fail(PointCloudEngineStatus::NoPoints);
   if (progress_) {

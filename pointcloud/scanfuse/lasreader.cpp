@@ -41,6 +41,10 @@ bool LasReader::open(const WCHAR* path) {
     valid = valid && recordLength_ <= kMaxRecordLength && recordLength_ >= minimumRecordLength(format_);
   }
   if (valid) {
+    // Where the colour lies in a record, -1 for none.
+    colourAt_ = -1;
+    if (format_ == 2 && recordLength_ > 25) colourAt_ = 20;
+    if ((format_ == 3 || format_ == 5) && recordLength_ > 33) colourAt_ = 28;
     int64_t size = file_.size();
     uint64_t present = size > int64_t(pointOffset_) ? uint64_t(size - pointOffset_) / uint64_t(recordLength_) : 0;
     if (count_ > present) count_ = present;
@@ -111,13 +115,10 @@ bool LasReader::readNextEx(double& x, double& y, double& z, uint8_t& red, uint8_
   custom = record[15] & 0x1f;
   normalX = normalY = normalZ = 0;
 
-  int colourAt = -1;
-  if (format_ == 2 && recordLength_ > 25) colourAt = 20;
-  if ((format_ == 3 || format_ == 5) && recordLength_ > 33) colourAt = 28;
   unsigned rgb[3] = {0, 0, 0};
-  if (colourAt >= 0) {
+  if (colourAt_ >= 0) {
     for (int i = 0; i < 3; ++i) {
-      rgb[i] = field<uint16_t>(record, size_t(colourAt + 2 * i));
+      rgb[i] = field<uint16_t>(record, size_t(colourAt_ + 2 * i));
       if (rgb[i] > 255) wideColour_ = true;
     }
     for (unsigned& component : rgb) {

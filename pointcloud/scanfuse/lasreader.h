@@ -41,6 +41,7 @@ class LasReader : public IReader2 {
   uint32_t pointOffset_ = 0;
   int format_ = 0;
   int recordLength_ = 0;
+  int colourAt_ = -1;
   uint64_t count_ = 0;
   double scale_[3] = {};
   double offset_[3] = {};

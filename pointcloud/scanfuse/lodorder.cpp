@@ -287,13 +287,14 @@ float LodOrderer::orderInMemory(const double cellLower[3], double cellSize, Cell
   for (uint64_t i = 0; i < count; ++i) {
     const CellPoint& p = points[i];
     const int vx = frame.voxel(0, p.x), vy = frame.voxel(1, p.y), vz = frame.voxel(2, p.z);
-    int sx = vx / 16, sy = vy / 16, sz = vz / 16;
+    int sx = vx >> 4, sy = vy >> 4, sz = vz >> 4;
     if (!derived) {
       sx = frame.subCell(0, p.x), sy = frame.subCell(1, p.y), sz = frame.subCell(2, p.z);
       voxelsInTheirSubCells = voxelsInTheirSubCells && vx / 16 == sx && vy / 16 == sy && vz / 16 == sz;
     }
     subCell_[i] = uint16_t((sz * kSubCellsPerAxis + sy) * kSubCellsPerAxis + sx);
-    voxelBit_[i] = uint16_t((vx % 16) + 16 * (vy % 16) + 256 * (vz % 16));
+    // Voxels are 0 to 255: their place in the sub-cell is their low four bits.
+    voxelBit_[i] = uint16_t((vx & 15) | (vy & 15) << 4 | (vz & 15) << 8);
   }
   uint64_t cellVoxels = 0, coarseVoxels = 0;
   const bool blockCounts = voxelsInTheirSubCells && 16 % divisor == 0;

@@ -7,7 +7,6 @@
 #include <Geom_Ellipse.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Standard_NotImplemented.hxx>
-#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <cmath>
@@ -125,16 +124,14 @@ void put_curve(EDGE* edge, const Handle(Geom_Curve) & c) {
 }
 }  // namespace
 
-bool holds_unsavable_curve(const TopoDS_Shape& shape) {
-  for (TopExp_Explorer x(shape, TopAbs_EDGE); x.More(); x.Next()) {
-    double first = 0, last = 0;
-    Handle(Geom_Curve) c = BRep_Tool::Curve(TopoDS::Edge(x.Current()), first, last);
-    if (c.IsNull()) continue;
-    if (Handle(Geom_TrimmedCurve) t = Handle(Geom_TrimmedCurve)::DownCast(c)) c = t->BasisCurve();
-    if (!Handle(ratio_ellipse)::DownCast(c).IsNull()) return true;
-  }
-  return false;
+bool unsavable_curve(const TopoDS_Edge& edge) {
+  double first = 0, last = 0;
+  Handle(Geom_Curve) c = BRep_Tool::Curve(edge, first, last);
+  if (c.IsNull()) return false;
+  if (Handle(Geom_TrimmedCurve) t = Handle(Geom_TrimmedCurve)::DownCast(c)) c = t->BasisCurve();
+  return !Handle(ratio_ellipse)::DownCast(c).IsNull();
 }
+
 
 Handle(Geom_Curve) make_ratio_ellipse(const position& centre, const vector& normal, const vector& major_axis,
                                       double ratio) {

@@ -6,6 +6,7 @@
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Surface.hxx>
+#include <TopoDS_Edge.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include "kernel/surfaces.h"
@@ -45,9 +46,9 @@ Handle(Geom_Curve) make_ratio_ellipse(const position& centre, const vector& norm
                                       double ratio);
 bool given_ellipse(const Handle(Geom_Curve) & c, position& centre, unit_vector& normal, vector& major,
                    double& ratio);
-// Whether an edge of the shape runs on a curve of our own that the saved OCCT
-// geometry cannot hold (an ellipse of ratio above 1).
-bool holds_unsavable_curve(const TopoDS_Shape& shape);
+// Whether the edge runs on a curve of our own that the saved OCCT geometry
+// cannot hold (an ellipse of ratio above 1).
+bool unsavable_curve(const TopoDS_Edge& edge);
 
 // A definition over an OCCT surface or B-spline (which it then holds).
 surface* make_surface(const Handle(Geom_Surface) & s);

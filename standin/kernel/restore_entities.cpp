@@ -4,6 +4,7 @@
 // refers to makes its graph from the shape on first use (the records only
 // tell which edges it shows and its faces' sides); the others bind the
 // entities of their records to their sub-shapes at once.
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -178,6 +179,10 @@ void restore_list(record_reader& reader, bool text, ENTITY_LIST& out) {
   int n = h.records;
   std::vector<ENTITY*> ents;
   std::vector<topo_info> info;
+  // Room for the records the header announces, within a bound, as a damaged
+  // header may announce any number.
+  ents.reserve(std::min(n, 1 << 18));
+  info.reserve(std::min(n, 1 << 18));
   made_entities made;
   // Transforms no body took go with the restore, however it ends.
   struct transform_guard {
@@ -345,12 +350,15 @@ void restore_list(record_reader& reader, bool text, ENTITY_LIST& out) {
 
   std::unordered_map<int, restore_claims> claims;    // eager bodies, by body record
   std::unordered_map<int, pending_graph> pending;    // the others
+  pending_graph* last_pending = nullptr;  // the body of the run of records before
+  int last_pending_body = -1;
   for (int i = 0; i < n; ++i) {
     const topo_info& t = info[i];
     int b = body_of[i];
     if (b < 0) continue;
     if (!eager[b]) {
-      pending_graph& p = pending[b];
+      if (b != last_pending_body) last_pending = &pending[b], last_pending_body = b;
+      pending_graph& p = *last_pending;
       if (t.kind == K_EDGE && t.slot >= 0 && t.slot < n) {
         if (t.slot >= static_cast<int>(p.edges.size())) p.edges.resize(t.slot + 1, 0);
         p.edges[t.slot] = 1;

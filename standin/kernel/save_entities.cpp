@@ -2,14 +2,10 @@
 // body's with its shape as an OCCT block, BRep text or binary), attribute
 // records through their save_common, file information and save versions.
 // Restoring is in restore_entities.cpp.
-#include <BRepTools.hxx>
-#include <BRep_Builder.hxx>
-#include <BinTools.hxx>
 #include <cstring>
 #include <algorithm>
 #include <ctime>
 #include <map>
-#include <sstream>
 #include <utility>
 
 #include "body_rep.h"
@@ -20,6 +16,7 @@
 #include "kernel/api.h"
 #include "occt_util.h"
 #include "save_stream.h"
+#include "shape_block.h"
 #include "testing.h"
 
 namespace {
@@ -39,16 +36,8 @@ void BODY::save_common(ENTITY_LIST& list) const {
   write_int(rep_->hide_fresh_seams ? 1 : 0);
   // A curve the geometry block cannot hold fails the save instead of writing
   // a block no restore can read.
-  if (!rep_->shape.IsNull() && holds_unsavable_curve(rep_->shape)) savres(7);
-  std::ostringstream s;
-  if (!rep_->shape.IsNull())
-    occt_guard([&] {
-      if (g_binary_blocks)
-        BinTools::Write(rep_->shape, s);
-      else
-        BRepTools::Write(rep_->shape, s);
-    });
-  std::string block = std::move(s).str();
+  std::string block;
+  if (!rep_->shape.IsNull()) block = write_shape_block(rep_->shape, g_binary_blocks);
   write_string(block_check(block).c_str());
   write_block(std::move(block));
 }

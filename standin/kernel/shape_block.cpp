@@ -4,9 +4,10 @@
 // come, so the block is checked before and after they read it.
 #include "shape_block.h"
 
-#include <BRepTools.hxx>
+#include <BRepTools_ShapeSet.hxx>
 #include <BRep_Builder.hxx>
-#include <BinTools.hxx>
+#include <BinTools_ShapeSet.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_TShape.hxx>
 #include <charconv>
@@ -18,6 +19,7 @@
 
 #include "kernel/lists.h"
 #include "kernel/outcome.h"
+#include "geom_reps.h"
 #include "occt_util.h"
 #include "save_stream.h"
 
@@ -67,28 +69,34 @@ bool valid_orientation(const TopoDS_Shape& s) {
   return value <= TopAbs_EXTERNAL;
 }
 
-// Every shape below the top one, each shared one once: orientations within
-// TopAbs_Orientation, and each kind holding only kinds below it (a compound
-// anything), which the graph's walks rely on.
-void check_structure(const TopoDS_Shape& top) {
+// Every shape a block holds, each once (`count` of them, 1 to count in
+// `shape_at`): orientations within TopAbs_Orientation, and each kind holding
+// only kinds below it (a compound anything), which the graph's walks rely on.
+template <class ShapeAt>
+void check_structure(const TopoDS_Shape& top, int count, ShapeAt shape_at) {
   if (!valid_orientation(top) || top.ShapeType() > TopAbs_VERTEX) mismatch();
-  // Vertices hold nothing: they are checked where they are met.
-  VOID_LIST seen;
-  std::vector<TopoDS_Shape> todo{top};
-  while (!todo.empty()) {
-    TopoDS_Shape s = std::move(todo.back());
-    todo.pop_back();
+  for (int i = 1; i <= count; ++i) {
+    const TopoDS_Shape& s = shape_at(i);
     TopAbs_ShapeEnum kind = s.ShapeType();
+    // Vertices hold nothing: they are checked where they are met.
+    if (kind >= TopAbs_VERTEX) continue;
     for (TopoDS_Iterator it(s, Standard_False, Standard_False); it.More(); it.Next()) {
       const TopoDS_Shape& c = it.Value();
       if (c.IsNull() || !valid_orientation(c)) mismatch();
       TopAbs_ShapeEnum child = c.ShapeType();
       if (child > TopAbs_VERTEX || (kind != TopAbs_COMPOUND && child <= kind)) mismatch();
-      if (child == TopAbs_VERTEX) continue;
-      int before = seen.count();
-      if (seen.add(c.TShape().get()) == before) todo.push_back(c);
     }
   }
+}
+
+// Whether a shape set holds an edge on a curve the block cannot hold.
+template <class ShapeAt>
+bool holds_unsavable_curve(int count, ShapeAt shape_at) {
+  for (int i = 1; i <= count; ++i) {
+    const TopoDS_Shape& s = shape_at(i);
+    if (s.ShapeType() == TopAbs_EDGE && unsavable_curve(TopoDS::Edge(s))) return true;
+  }
+  return false;
 }
 }  // namespace
 
@@ -134,6 +142,33 @@ bool block_check_matches(const std::string& check, const std::string& block) {
   return check.size() == 16 && check == hex(byte_hash(block));
 }
 
+std::string write_shape_block(const TopoDS_Shape& shape, bool binary) {
+  std::ostringstream s;
+  // What BinTools::Write and BRepTools::Write do, with the curves checked in
+  // the shape set they build instead of by a walk of their own.
+  auto write = [&](auto& set, int version) {
+    set.SetFormatNb(version);
+    set.Add(shape);
+    if (holds_unsavable_curve(set.NbShapes(), [&](int i) -> const TopoDS_Shape& { return set.Shape(i); }))
+      return true;
+    set.Write(s);
+    set.Write(shape, s);
+    return false;
+  };
+  bool unsavable = occt_guard([&] {
+    if (binary) {
+      BinTools_ShapeSet set;
+      set.SetWithTriangles(Standard_True);
+      set.SetWithNormals(Standard_False);
+      return write(set, BinTools_FormatVersion_CURRENT);
+    }
+    BRepTools_ShapeSet set(Standard_True, Standard_False);
+    return write(set, TopTools_FormatVersion_CURRENT);
+  });
+  if (unsavable) sys_error(get_kernel_savres_errmod().message_code(7));
+  return std::move(s).str();
+}
+
 TopoDS_Shape read_shape_block(std::string&& block, bool binary) {
   TopoDS_Shape shape;
   if (block.empty()) return shape;
@@ -142,19 +177,30 @@ TopoDS_Shape read_shape_block(std::string&& block, bool binary) {
   // A read that fails ends the reading, instead of the loop around it going
   // on with nothing read.
   s.exceptions(std::ios::failbit | std::ios::badbit);
+  // What BinTools::Read and BRepTools::Read do, with the shapes checked in
+  // the set they read into.
   try {
     occt_guard([&] {
+      auto check = [&](auto& set) {
+        if (shape.IsNull()) mismatch();
+        check_structure(shape, set.NbShapes(), [&](int i) -> const TopoDS_Shape& { return set.Shape(i); });
+      };
       if (binary) {
-        BinTools::Read(shape, s);
+        BinTools_ShapeSet set;
+        set.SetWithTriangles(Standard_True);
+        set.Read(s);
+        set.ReadSubs(shape, s, set.NbShapes());
+        check(set);
       } else {
         BRep_Builder b;
-        BRepTools::Read(shape, s, b);
+        BRepTools_ShapeSet set(b, Standard_True, Standard_False);
+        set.Read(s);
+        set.Read(shape, s);
+        check(set);
       }
     });
   } catch (const std::ios_base::failure&) {
     mismatch();
   }
-  if (shape.IsNull()) mismatch();
-  check_structure(shape);
   return shape;
 }
