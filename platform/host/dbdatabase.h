@@ -53,6 +53,15 @@ class OvDbDatabase : public OvRxObject {
   Vorn::ErrorStatus setFillmode(bool fill);
   OvDb::MeasurementValue measurement() const;
   Vorn::ErrorStatus setMeasurement(OvDb::MeasurementValue value);
+  // Facet resolution of shaded solids (0.5; 0.01 to 10).
+  double facetres() const;
+  Vorn::ErrorStatus setFacetres(double value);
+  // Iso-lines per face direction of solids in wireframe (4; 0 to 2047).
+  int16_t isolines() const;
+  Vorn::ErrorStatus setIsolines(int16_t count);
+  // Whether solids show silhouettes in wireframe (off).
+  bool dispSilh() const;
+  Vorn::ErrorStatus setDispSilh(bool on);
 
   // The stand-in's bookkeeping behind ids and handles.
   OvDbDatabaseImpl* impl() const { return mImpl.get(); }

@@ -102,6 +102,26 @@ OvDbObjectId OvDbDatabase::currentSpaceId() const { return mImpl->modelSpace; }
 
 bool OvDbDatabase::fillmode() const { return mImpl->fillmode; }
 
+double OvDbDatabase::facetres() const { return mImpl->facetres; }
+Vorn::ErrorStatus OvDbDatabase::setFacetres(double value) {
+  if (!(value >= 0.01 && value <= 10.0)) return Vorn::eOutOfRange;
+  mImpl->facetres = value;
+  return Vorn::eOK;
+}
+
+int16_t OvDbDatabase::isolines() const { return mImpl->isolines; }
+Vorn::ErrorStatus OvDbDatabase::setIsolines(int16_t count) {
+  if (count < 0 || count > 2047) return Vorn::eOutOfRange;
+  mImpl->isolines = count;
+  return Vorn::eOK;
+}
+
+bool OvDbDatabase::dispSilh() const { return mImpl->dispSilh; }
+Vorn::ErrorStatus OvDbDatabase::setDispSilh(bool on) {
+  mImpl->dispSilh = on;
+  return Vorn::eOK;
+}
+
 Vorn::ErrorStatus OvDbDatabase::setFillmode(bool fill) {
   mImpl->fillmode = fill;
   return Vorn::eOK;

@@ -38,6 +38,9 @@ class OvDbDatabaseImpl {
   OvDbObjectId namedObjects;
   bool fillmode = true;
   OvDb::MeasurementValue measurement = OvDb::kMetric;
+  double facetres = 0.5;
+  bool dispSilh = false;
+  int16_t isolines = 4;
 
  private:
   OvDbDatabase* mDatabase;
