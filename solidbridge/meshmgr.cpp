@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "host/appservices.h"
 #include "kernel/topology.h"
 
 OvMeshMgr::~OvMeshMgr() { delete mesh; }
@@ -70,4 +71,12 @@ bool faceMesh(ENTITY* face, INDEXED_MESH*& mesh) {
   if (!af_query(face, kFaceMeshKey, kFaceMeshKey, m)) return false;
   mesh = dynamic_cast<INDEXED_MESH*>(m);
   return true;
+}
+
+int16_t hostFacetRatio() {
+  static int16_t* kept = nullptr;
+  if (!kept)
+    if (OvDbHostApplicationServices* services = ovdbHostApplicationServices())
+      kept = static_cast<int16_t*>(services->vornInternalGetvar(u"facetratio"));
+  return kept ? *kept : 0;
 }

@@ -4,6 +4,8 @@
 // attached to its face under the mesh key.
 #pragma once
 
+#include <cstdint>
+
 #include "kernel/faceter.h"
 
 // Application and user id of the face meshes.
@@ -36,3 +38,7 @@ class OvMeshMgr : public MESH_MANAGER {
 // The mesh a faceting run left on the face (null when none); false when the
 // face's attachments cannot be queried.
 bool faceMesh(ENTITY* face, INDEXED_MESH*& mesh);
+
+// The host's "facetratio": the pointer the host gives is kept for the
+// process; no pointer reads as 0.
+int16_t hostFacetRatio();

@@ -26,16 +26,6 @@ void printMessage(unsigned id) {
   if (ModelerPrintFunc print = modlintf::host().print) print(u"%s", modelerMessageText(id).c_str());
 }
 
-// The host's "facetratio": the pointer is kept once the host gives one; no
-// pointer reads as 0.
-int16_t facetRatio() {
-  static int16_t* kept = nullptr;
-  if (!kept)
-    if (OvDbHostApplicationServices* services = ovdbHostApplicationServices())
-      kept = static_cast<int16_t*>(services->vornInternalGetvar(u"facetratio"));
-  return kept ? *kept : 0;
-}
-
 bool writeAll(FILE* file, const void* data, size_t size) { return fwrite(data, 1, size, file) == size; }
 
 bool writeFloat(FILE* file, double value) {
@@ -121,7 +111,7 @@ Vorn::ErrorStatus writeStlFacets(FILE* file, int text, BODY* body) {
 
 Vorn::ErrorStatus facetBodyForStl(StlFacetSettings& settings, BODY* body, OvDbDatabase* database) {
   if (!database) return Vorn::eNoDatabase;
-  const double target = facetRatio() != 0 ? 4.0 : 0.0;
+  const double target = hostFacetRatio() != 0 ? 4.0 : 0.0;
   OvMeshMgr manager;
   bool noBox = false;
   outcome faceted;
