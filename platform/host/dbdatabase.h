@@ -70,6 +70,12 @@ class OvDbDatabase : public OvRxObject {
   Vorn::ErrorStatus setPucs(const OvGeVector3d& x, const OvGeVector3d& y);
   bool tilemode() const;
   Vorn::ErrorStatus setTilemode(bool modelSpace);
+  // Whether spline solids show their control frame (off), and the line type
+  // the frame is drawn with (null: the current one).
+  bool splframe() const;
+  Vorn::ErrorStatus setSplframe(bool on);
+  OvDbObjectId splineFrameLinetype() const;
+  Vorn::ErrorStatus setSplineFrameLinetype(const OvDbObjectId& id);
   // Whether solids show silhouettes in wireframe (off).
   bool dispSilh() const;
   Vorn::ErrorStatus setDispSilh(bool on);

@@ -148,6 +148,17 @@ Vorn::ErrorStatus OvDbDatabase::setTilemode(bool modelSpace) {
   return Vorn::eOK;
 }
 
+bool OvDbDatabase::splframe() const { return mImpl->splframe; }
+Vorn::ErrorStatus OvDbDatabase::setSplframe(bool on) {
+  mImpl->splframe = on;
+  return Vorn::eOK;
+}
+OvDbObjectId OvDbDatabase::splineFrameLinetype() const { return mImpl->splineFrameLinetype; }
+Vorn::ErrorStatus OvDbDatabase::setSplineFrameLinetype(const OvDbObjectId& id) {
+  mImpl->splineFrameLinetype = id;
+  return Vorn::eOK;
+}
+
 bool OvDbDatabase::dispSilh() const { return mImpl->dispSilh; }
 Vorn::ErrorStatus OvDbDatabase::setDispSilh(bool on) {
   mImpl->dispSilh = on;

@@ -45,6 +45,8 @@ class OvDbDatabaseImpl {
   int16_t isolines = 4;
   OvGeVector3d ucsx{1, 0, 0}, ucsy{0, 1, 0}, pucsx{1, 0, 0}, pucsy{0, 1, 0};
   bool tilemode = true;
+  bool splframe = false;
+  OvDbObjectId splineFrameLinetype;
 
  private:
   OvDbDatabase* mDatabase;
