@@ -198,6 +198,42 @@ TEST_F(GraphUpdate, AnAbortedUpdateLeavesTheListItWasBuildingInvalid) {
   EXPECT_TRUE(g.isolines.valid);
 }
 
+TEST_F(GraphUpdate, AnAbortAtAnyQueryLeavesNoPartListValidAndTheNextUpdateCompletes) {
+  BODY* b = sphere();
+  BodyGraphRep full;
+  recorder_.abortFromQuery(0);
+  update(full, b, kOvGiStandardDisplay, 8);
+  const int queries = recorder_.abortQueries();
+  ASSERT_GT(queries, 3);
+  for (int n = 1; n <= queries; ++n) {
+    SCOPED_TRACE(n);
+    BodyGraphRep g;
+    update(g, b, kOvGiStandardDisplay, 4);
+    ASSERT_TRUE(g.isolines.valid);
+    const int before = g.isolines.count();
+    recorder_.abortFromQuery(n);
+    update(g, b, kOvGiStandardDisplay, 8);  // only the iso-lines need rebuilding
+    EXPECT_TRUE(g.faceEdges.valid);
+    EXPECT_TRUE(g.wireEdges.valid);
+    // A valid list is a whole one: the old when the abort came before it, the new after.
+    if (g.isolines.valid)
+      EXPECT_TRUE(g.isolines.count() == before || g.isolines.count() == full.isolines.count()) << g.isolines.count();
+    recorder_.abortFromQuery(0);
+    update(g, b, kOvGiStandardDisplay, 8);
+    EXPECT_TRUE(g.isolines.valid);
+    EXPECT_EQ(g.isolines.count(), full.isolines.count());
+  }
+}
+
+TEST_F(GraphUpdate, TheCurveAndFacetDeviationsAreReadByType) {
+  BodyGraphRep g;
+  recorder_.setDeviation(kOvGiMaxDevForCurve, 0.02);
+  recorder_.setDeviation(kOvGiMaxDevForFacet, 0.05);
+  update(g, sphere(), kOvGiRenderCommand);
+  EXPECT_DOUBLE_EQ(g.wireEdges.deviation, 0.02);
+  EXPECT_DOUBLE_EQ(g.facetDeviation, 0.05);
+}
+
 TEST_F(GraphUpdate, ACylinderSeenSideOnHasTwoSilhouettesAtItsTangentPoints) {
   BODY* b = cylinder();
   Darray faces;
