@@ -24,6 +24,7 @@
 #include "kernel/faceter.h"
 #include "solidbridge/facetfce.h"
 #include "solidbridge/meshmgr.h"
+#include "solidbridge/polymesh.h"
 #include "standin/kernel/body_rep.h"
 
 namespace {
@@ -72,22 +73,13 @@ void BM_OcctMeshAndTriangulationWalk(benchmark::State& state) {
 
 void BM_FacetIntoShellArrays(benchmark::State& state) {
   BODY* body = make_body(scalloped_prism(), false);
+  OvDbMeshFaceterSettings settings;
+  settings.faceterMeshType = 1;
+  settings.faceterDevSurface = kDeflection;
+  settings.faceterDevNormal = kAngleDegrees;
   long triangles = 0;
   for (auto _ : state) {
-    OvMeshMgr manager;
-    api_set_mesh_manager(&manager);
-    auto* refinement = new REFINEMENT;
-    refinement->set_surface_deviation(kDeflection);
-    refinement->set_normal_tol(kAngleDegrees);
-    const int tokens[3] = {0, 1, 8};
-    VERTEX_TEMPLATE* tmpl = nullptr;
-    api_create_vertex_template(3, tokens, tmpl);
-    api_set_default_refinement(refinement);
-    api_set_default_vertex_template(tmpl);
-    api_facet_body(body);
-    api_set_default_refinement(nullptr);
-    api_set_default_vertex_template(nullptr);
-    api_set_mesh_manager(nullptr);
+    facetBodyWithSettings(body, settings);
     triangles = 0;
     FaceIterator faces(body);
     while (FACE* face = faces.nextFace()) {
@@ -100,16 +92,7 @@ void BM_FacetIntoShellArrays(benchmark::State& state) {
       getFacePolygons(face, true, nullptr, nullptr, count, points, size, list, vertexData, edgeData, reserved, 0,
                       nullptr);
       for (int k = 0; k < size; k += list[k] + 1) ++triangles;
-      delete[] points;
-      delete[] list;
-      if (vertexData) delete[] vertexData->normals();
-      delete vertexData;
-      if (edgeData) {
-        delete[] edgeData->visibility();
-        delete[] edgeData->selectionMarkers();
-        delete[] edgeData->trueColors();
-      }
-      delete edgeData;
+      facetfce::freeShellArrays(points, list, vertexData, edgeData);
     }
   }
   state.counters["triangles"] = static_cast<double>(triangles);

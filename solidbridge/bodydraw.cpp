@@ -181,19 +181,7 @@ void drawShells(BODY* body, BodySubentIds& ids, const OvCmEntityColor& colour, c
                         nullptr, vertexData, nullptr, true);
     }
     if (hasMapper) traits.setMapper(previousMapper ? &kept : nullptr);
-    delete[] points;
-    delete[] list;
-    if (vertexData) {
-      delete[] vertexData->normals();
-      delete[] vertexData->trueColors();
-      delete vertexData;
-    }
-    if (edgeData) {
-      delete[] edgeData->visibility();
-      delete[] edgeData->selectionMarkers();
-      delete[] edgeData->trueColors();
-      delete edgeData;
-    }
+    facetfce::freeShellArrays(points, list, vertexData, edgeData);
   }
 }
 

@@ -80,6 +80,10 @@ namespace facetfce {
 int32_t* faceListOf(int polygonCount, ShellPolygon*& polygons, int faceListSize);
 // Frees a polygon array made by the converters.
 void freePolygons(ShellPolygon*& polygons);
+// Frees the shell arrays getFacePolygons hands out (the data objects with the
+// arrays they hold) and nulls them.
+void freeShellArrays(OvGePoint3d*& positions, int32_t*& faceList, OvGiVertexData*& vertexData,
+                     OvGiEdgeData*& edgeData);
 // Whether the face's surface is a plane.
 bool isPlanarFace(FACE* face);
 // The silhouette clean-up of a curved face's edge visibility.

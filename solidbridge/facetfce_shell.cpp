@@ -118,6 +118,27 @@ void freePolygons(ShellPolygon*& polygons) {
   polygons = nullptr;
 }
 
+void freeShellArrays(OvGePoint3d*& positions, int32_t*& faceList, OvGiVertexData*& vertexData,
+                     OvGiEdgeData*& edgeData) {
+  delete[] positions;
+  delete[] faceList;
+  if (vertexData) {
+    delete[] vertexData->normals();
+    delete[] vertexData->trueColors();
+    delete vertexData;
+  }
+  if (edgeData) {
+    delete[] edgeData->visibility();
+    delete[] edgeData->selectionMarkers();
+    delete[] edgeData->trueColors();
+    delete edgeData;
+  }
+  positions = nullptr;
+  faceList = nullptr;
+  vertexData = nullptr;
+  edgeData = nullptr;
+}
+
 bool isPlanarFace(FACE* face) {
   SURFACE* s = face ? face->geometry() : nullptr;
   return s && s->identity(2) == PLANE_TYPE;

@@ -31,18 +31,7 @@ struct Shell {
   OvGiVertexData* vertexData = nullptr;
   OvGiEdgeData* edgeData = nullptr;
   int32_t reserved[2] = {7, 7};
-  ~Shell() {
-    delete[] positions;
-    delete[] list;
-    if (vertexData) delete[] vertexData->normals();
-    delete vertexData;
-    if (edgeData) {
-      delete[] edgeData->visibility();
-      delete[] edgeData->selectionMarkers();
-      delete[] edgeData->trueColors();
-    }
-    delete edgeData;
-  }
+  ~Shell() { facetfce::freeShellArrays(positions, list, vertexData, edgeData); }
   int polygons() const {
     int n = 0;
     for (int k = 0; k < listSize; k += list[k] + 1) ++n;

@@ -11,6 +11,7 @@
 #include "kernel_bodies.h"
 #include "solidbridge/collectors.h"
 #include "solidbridge/crvacis.h"
+#include "solidbridge/facetfce.h"
 #include "solidbridge/facetfce_analysis.h"
 #include "solidbridge/modlsurface_iso.h"
 #include "standin/kernel/testing.h"
@@ -25,21 +26,7 @@ struct AnalysisShell {
   OvGiVertexData* vertexData = nullptr;
   OvGiEdgeData* edgeData = nullptr;
   int32_t reserved[2] = {1, 1};
-  ~AnalysisShell() {
-    delete[] positions;
-    delete[] list;
-    if (vertexData) {
-      delete[] vertexData->normals();
-      delete[] vertexData->trueColors();
-    }
-    delete vertexData;
-    if (edgeData) {
-      delete[] edgeData->visibility();
-      delete[] edgeData->selectionMarkers();
-      delete[] edgeData->trueColors();
-    }
-    delete edgeData;
-  }
+  ~AnalysisShell() { facetfce::freeShellArrays(positions, list, vertexData, edgeData); }
 };
 
 void setReal(const WCHAR* name, double value) {
