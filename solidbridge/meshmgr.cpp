@@ -5,6 +5,7 @@
 
 #include "host/appservices.h"
 #include "kernel/topology.h"
+#include "solidbridge/modlreport.h"
 
 OvMeshMgr::~OvMeshMgr() { delete mesh; }
 
@@ -79,4 +80,26 @@ int16_t hostFacetRatio() {
     if (OvDbHostApplicationServices* services = ovdbHostApplicationServices())
       kept = static_cast<int16_t*>(services->vornInternalGetvar(u"facetratio"));
   return kept ? *kept : 0;
+}
+
+outcome facetBodyWithRefinement(BODY* body, REFINEMENT* refinement) {
+  api_set_default_refinement(refinement);
+  const int tokens[3] = {0, 1, kNodeDataToken};
+  VERTEX_TEMPLATE* tmpl = nullptr;
+  api_create_vertex_template(3, tokens, tmpl);
+  api_set_default_vertex_template(tmpl);
+  api_set_body_vertex_template(body, tmpl, true);
+  api_set_body_refinement(body, refinement, true);
+  beginAcisProgressPolling(true);
+  outcome faceted = api_facet_body(body);
+  endAcisProgressPolling();
+  return faceted;
+}
+
+void clearFacetSettings(BODY* body) {
+  api_set_body_refinement(body, nullptr, true);
+  api_set_body_vertex_template(body, nullptr, true);
+  api_set_default_refinement(nullptr);
+  api_set_default_vertex_template(nullptr);
+  api_set_mesh_manager(nullptr);
 }

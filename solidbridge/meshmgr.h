@@ -39,6 +39,15 @@ class OvMeshMgr : public MESH_MANAGER {
 // face's attachments cannot be queried.
 bool faceMesh(ENTITY* face, INDEXED_MESH*& mesh);
 
+// Facets the body through the installed manager, inside a kernel frame:
+// `refinement` becomes the default and the body's refinement, with a vertex
+// template of position, normal and the node's data word; a user break is
+// polled for while it runs.
+outcome facetBodyWithRefinement(BODY* body, REFINEMENT* refinement);
+// Takes the settings of facetBodyWithRefinement and the manager out of the
+// kernel again, after the frame and before the manager goes.
+void clearFacetSettings(BODY* body);
+
 // The host's "facetratio": the pointer the host gives is kept for the
 // process; no pointer reads as 0.
 int16_t hostFacetRatio();

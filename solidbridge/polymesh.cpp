@@ -221,22 +221,9 @@ Vorn::ErrorStatus facetBodyWithSettings(BODY* body, const OvDbMeshFaceterSetting
       refinement->set_min_v_grid_lines(0);
       refinement->set_max_edge_length(settings.faceterMaxEdgeLength);
     }
-    api_set_default_refinement(refinement);
-    const int tokens[3] = {0, 1, kNodeDataToken};
-    VERTEX_TEMPLATE* tmpl = nullptr;
-    api_create_vertex_template(3, tokens, tmpl);
-    api_set_default_vertex_template(tmpl);
-    api_set_body_vertex_template(body, tmpl, true);
-    api_set_body_refinement(body, refinement, true);
-    beginAcisProgressPolling(true);
-    faceted = api_facet_body(body);
-    endAcisProgressPolling();
+    faceted = facetBodyWithRefinement(body, refinement);
   });
-  api_set_body_refinement(body, nullptr, true);
-  api_set_body_vertex_template(body, nullptr, true);
-  api_set_default_refinement(nullptr);
-  api_set_default_vertex_template(nullptr);
-  api_set_mesh_manager(nullptr);
+  clearFacetSettings(body);
   return noBox || !faceted.ok() ? Vorn::eGeneralModelingFailure : Vorn::eOK;
 }
 

@@ -136,23 +136,9 @@ Vorn::ErrorStatus facetBodyForStl(StlFacetSettings& settings, BODY* body, OvDbDa
     const vector d = extent.high() - extent.low();
     refinement->set_surface_deviation(
         static_cast<double>(static_cast<float>(d.len() * settings.deviationFactor / database->facetres())));
-    api_set_default_refinement(refinement);
-    const int tokens[3] = {0, 1, kNodeDataToken};
-    VERTEX_TEMPLATE* tmpl = nullptr;
-    api_create_vertex_template(3, tokens, tmpl);
-    api_set_default_vertex_template(tmpl);
-    api_set_body_vertex_template(body, tmpl, true);
-    api_set_body_refinement(body, refinement, true);
-    beginAcisProgressPolling(true);
-    faceted = api_facet_body(body);
-    endAcisProgressPolling();
+    faceted = facetBodyWithRefinement(body, refinement);
   });
-  api_set_body_refinement(body, nullptr, true);
-  api_set_body_vertex_template(body, nullptr, true);
-  api_set_default_refinement(nullptr);
-  api_set_default_vertex_template(nullptr);
-  // The manager leaves the kernel before it goes.
-  api_set_mesh_manager(nullptr);
+  clearFacetSettings(body);
   return noBox || !faceted.ok() ? Vorn::eGeneralModelingFailure : Vorn::eOK;
 }
 

@@ -15,14 +15,8 @@ using standin::kernel::test::fail_next_call;
 
 constexpr double kPi = std::numbers::pi;
 
-class Booleans : public KernelBodiesTest {
+class Booleans : public StartedModelerTest {
  protected:
-  void SetUp() override {
-    KernelBodiesTest::SetUp();
-    startModeler();
-    ASSERT_TRUE(modlintf::session().initialised);
-    modelerSetErrFunc(sbtest::reportError);
-  }
   // A body the test may hand to a boolean: not kept, as the boolean takes it.
   static BODY* loose(BODY* b, double dx = 0, double dy = 0, double dz = 0) {
     if (dx || dy || dz) {

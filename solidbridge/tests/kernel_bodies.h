@@ -91,3 +91,15 @@ class KernelBodiesTest : public sbtest::ModelerTest {
  private:
   std::vector<ENTITY*> owned_;
 };
+
+// The same, with the modeler started and its reports going to the test's
+// error function.
+class StartedModelerTest : public KernelBodiesTest {
+ protected:
+  void SetUp() override {
+    KernelBodiesTest::SetUp();
+    startModeler();
+    ASSERT_TRUE(modlintf::session().initialised);
+    modelerSetErrFunc(sbtest::reportError);
+  }
+};

@@ -14,14 +14,8 @@ using standin::kernel::test::record_calls;
 using standin::kernel::test::record_option_changes;
 using standin::kernel::test::recorded_calls;
 
-class Makers : public KernelBodiesTest {
+class Makers : public StartedModelerTest {
  protected:
-  void SetUp() override {
-    KernelBodiesTest::SetUp();
-    startModeler();
-    ASSERT_TRUE(modlintf::session().initialised);
-    modelerSetErrFunc(sbtest::reportError);
-  }
   BODY* unitSquare() {
     double p[5][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}};
     double bulges[5] = {};

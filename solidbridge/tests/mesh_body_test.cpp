@@ -11,13 +11,11 @@ using standin::kernel::test::record_calls;
 using standin::kernel::test::recorded_calls;
 
 // The unit cube's corners and its twelve triangles, turned outwards.
-class MeshBodies : public KernelBodiesTest {
+class MeshBodies : public StartedModelerTest {
  protected:
   void SetUp() override {
-    KernelBodiesTest::SetUp();
-    startModeler();
-    ASSERT_TRUE(modlintf::session().initialised);
-    modelerSetErrFunc(sbtest::reportError);
+    StartedModelerTest::SetUp();
+    if (HasFatalFailure()) return;
     makeCube();
   }
   void makeCube() {

@@ -10,14 +10,8 @@ namespace {
 using standin::kernel::test::count_entities;
 using standin::kernel::test::fail_next_call;
 
-class Repairs : public KernelBodiesTest {
+class Repairs : public StartedModelerTest {
  protected:
-  void SetUp() override {
-    KernelBodiesTest::SetUp();
-    startModeler();
-    ASSERT_TRUE(modlintf::session().initialised);
-    modelerSetErrFunc(sbtest::reportError);
-  }
   static std::vector<FACE*> facesOf(BODY* b) {
     std::vector<FACE*> out;
     for (FACE* f = firstFace(b); f; f = f->next_face()) out.push_back(f);

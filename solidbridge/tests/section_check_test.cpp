@@ -12,14 +12,8 @@ namespace {
 
 using standin::kernel::test::fail_next_call;
 
-class SectionAndCheck : public KernelBodiesTest {
+class SectionAndCheck : public StartedModelerTest {
  protected:
-  void SetUp() override {
-    KernelBodiesTest::SetUp();
-    startModeler();
-    ASSERT_TRUE(modlintf::session().initialised);
-    modelerSetErrFunc(sbtest::reportError);
-  }
   // A double-sided square region of side 4 centred on the z axis at height z.
   BODY* sheetAt(double z) {
     double p[5][3] = {{-2, -2, z}, {2, -2, z}, {2, 2, z}, {-2, 2, z}, {-2, -2, z}};

@@ -23,14 +23,8 @@ using standin::kernel::test::recorded_calls;
 
 constexpr double kPi = std::numbers::pi;
 
-class SheetSweeps : public KernelBodiesTest {
+class SheetSweeps : public StartedModelerTest {
  protected:
-  void SetUp() override {
-    KernelBodiesTest::SetUp();
-    startModeler();
-    ASSERT_TRUE(modlintf::session().initialised);
-    modelerSetErrFunc(sbtest::reportError);
-  }
   // A double-sided rectangle region from (x0, y0) to (x1, y1) in z = 0,
   // normal +z (or -z when flipped); kept.
   BODY* rectangle(double x0, double y0, double x1, double y1, bool flipped = false) {
