@@ -299,6 +299,8 @@ class LUMP : public TOPOLOGY {
   ENTITY* owner() const override;
   void save_common(ENTITY_LIST& list) const override;
   LUMP* next() const { return next_; }
+  // The next lump; the argument (a filter of the kernel's) is not used.
+  LUMP* next(unsigned /*filter*/) const { return next_; }
   SHELL* shell() const { return shell_; }
   BODY* body() const { return body_; }
 
@@ -315,6 +317,7 @@ class SHELL : public TOPOLOGY {
   ENTITY* owner() const override;
   void save_common(ENTITY_LIST& list) const override;
   SHELL* next() const { return next_; }
+  SHELL* next(unsigned /*filter*/) const { return next_; }
   FACE* face() const { return face_; }
   FACE* first_face() const { return face_; }
   WIRE* wire() const { return wire_; }
@@ -370,6 +373,7 @@ class LOOP : public TOPOLOGY {
   ENTITY* owner() const override;
   void save_common(ENTITY_LIST& list) const override;
   LOOP* next() const { return next_; }
+  LOOP* next(unsigned /*filter*/) const { return next_; }
   COEDGE* start() const { return start_; }
   FACE* face() const { return face_; }
 
@@ -482,6 +486,9 @@ class VERTEX : public TOPOLOGY {
   const char* type_name() const override { return "vertex"; }
   void save_common(ENTITY_LIST& list) const override;
   EDGE* edge() const { return edge_; }
+  // The edges the vertex bounds: 0 gives edge(), the others follow in the
+  // order of the body's graph; null past the last (vertex_neighbours.cpp).
+  EDGE* edge(int index) const;
   // The point; made with the vertex.
   APOINT* geometry() const { return point_; }
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "api_call.h"
+#include "testing_heap.h"
 
 namespace {
 struct host_heap {
@@ -19,6 +20,7 @@ struct host_heap {
 };
 host_heap g_host;
 int g_host_blocks = 0;
+bool g_refuse_next = false;  // test interface: the next allocation fails
 
 // Block header: which heap, and the heap handle for host blocks.
 struct alignas(std::max_align_t) block_header {
@@ -28,6 +30,10 @@ struct alignas(std::max_align_t) block_header {
 }  // namespace
 
 void* acis_allocate(size_t size, AcisMemType, AcisMemCall, const char*, int, int*) {
+  if (g_refuse_next) {
+    g_refuse_next = false;
+    throw std::bad_alloc();
+  }
   block_header* h;
   if (g_host.alloc) {
     h = static_cast<block_header*>(g_host.alloc(g_host.handle, size + sizeof(block_header)));
@@ -77,3 +83,7 @@ void* ACIS_OBJECT::operator new(size_t size) { return acis_allocate(size, eDefau
 void* ACIS_OBJECT::operator new[](size_t size) { return acis_allocate(size, eDefault, eNewArray); }
 void ACIS_OBJECT::operator delete(void* p) noexcept { acis_discard(p, eDelete); }
 void ACIS_OBJECT::operator delete[](void* p) noexcept { acis_discard(p, eDeleteArray); }
+
+namespace standin::kernel::test {
+void refuse_next_allocation(bool on) { g_refuse_next = on; }
+}  // namespace standin::kernel::test

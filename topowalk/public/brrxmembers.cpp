@@ -1,0 +1,68 @@
+// Run-time class members of the public classes, over the registration table.
+#include "topowalk/imp/class_table.h"
+#include "topowalk/public/brentity.h"
+#include "topowalk/public/brtraverser.h"
+
+#define OVBR_DEFINE_MEMBERS(Class, index)                                                                  \
+  OvRxClass* Class::desc() { return topowalk::classDesc(index); }                                          \
+  Class* Class::cast(const OvRxObject* object) {                                                           \
+    OvRxClass* own = desc();                                                                               \
+    return object != nullptr && own != nullptr && object->isA() != nullptr && object->isA()->isDerivedFrom(own) \
+               ? static_cast<Class*>(const_cast<OvRxObject*>(object))                                      \
+               : nullptr;                                                                                  \
+  }                                                                                                        \
+  OvRxClass* Class::isA() const { return desc(); }                                                         \
+  void Class::rxInit() { topowalk::classInit(index); }
+
+OVBR_DEFINE_MEMBERS(OvBrEntity, 0)
+OVBR_DEFINE_MEMBERS(OvBrBrep, 1)
+OVBR_DEFINE_MEMBERS(OvBrComplex, 2)
+OVBR_DEFINE_MEMBERS(OvBrShell, 3)
+OVBR_DEFINE_MEMBERS(OvBrFace, 4)
+OVBR_DEFINE_MEMBERS(OvBrLoop, 5)
+OVBR_DEFINE_MEMBERS(OvBrEdge, 6)
+OVBR_DEFINE_MEMBERS(OvBrVertex, 7)
+OVBR_DEFINE_MEMBERS(OvBrTraverser, 8)
+OVBR_DEFINE_MEMBERS(OvBrBrepComplexTraverser, 9)
+OVBR_DEFINE_MEMBERS(OvBrBrepShellTraverser, 10)
+OVBR_DEFINE_MEMBERS(OvBrBrepFaceTraverser, 11)
+OVBR_DEFINE_MEMBERS(OvBrBrepEdgeTraverser, 12)
+OVBR_DEFINE_MEMBERS(OvBrBrepVertexTraverser, 13)
+OVBR_DEFINE_MEMBERS(OvBrComplexShellTraverser, 14)
+OVBR_DEFINE_MEMBERS(OvBrShellFaceTraverser, 15)
+OVBR_DEFINE_MEMBERS(OvBrFaceLoopTraverser, 16)
+OVBR_DEFINE_MEMBERS(OvBrLoopEdgeTraverser, 17)
+OVBR_DEFINE_MEMBERS(OvBrLoopVertexTraverser, 18)
+OVBR_DEFINE_MEMBERS(OvBrVertexLoopTraverser, 19)
+OVBR_DEFINE_MEMBERS(OvBrVertexEdgeTraverser, 20)
+OVBR_DEFINE_MEMBERS(OvBrEdgeLoopTraverser, 21)
+
+OvBrEntity::OvBrEntity() = default;
+OvBrEntity::~OvBrEntity() = default;
+OvBrTraverser::OvBrTraverser() = default;
+OvBrTraverser::~OvBrTraverser() = default;
+
+#define OVBR_DEFAULT_LIFETIME(Class) \
+  Class::Class() = default;          \
+  Class::~Class() = default;
+
+OVBR_DEFAULT_LIFETIME(OvBrBrep)
+OVBR_DEFAULT_LIFETIME(OvBrComplex)
+OVBR_DEFAULT_LIFETIME(OvBrShell)
+OVBR_DEFAULT_LIFETIME(OvBrFace)
+OVBR_DEFAULT_LIFETIME(OvBrLoop)
+OVBR_DEFAULT_LIFETIME(OvBrEdge)
+OVBR_DEFAULT_LIFETIME(OvBrVertex)
+OVBR_DEFAULT_LIFETIME(OvBrBrepComplexTraverser)
+OVBR_DEFAULT_LIFETIME(OvBrBrepShellTraverser)
+OVBR_DEFAULT_LIFETIME(OvBrBrepFaceTraverser)
+OVBR_DEFAULT_LIFETIME(OvBrBrepEdgeTraverser)
+OVBR_DEFAULT_LIFETIME(OvBrBrepVertexTraverser)
+OVBR_DEFAULT_LIFETIME(OvBrComplexShellTraverser)
+OVBR_DEFAULT_LIFETIME(OvBrShellFaceTraverser)
+OVBR_DEFAULT_LIFETIME(OvBrFaceLoopTraverser)
+OVBR_DEFAULT_LIFETIME(OvBrLoopEdgeTraverser)
+OVBR_DEFAULT_LIFETIME(OvBrLoopVertexTraverser)
+OVBR_DEFAULT_LIFETIME(OvBrVertexLoopTraverser)
+OVBR_DEFAULT_LIFETIME(OvBrVertexEdgeTraverser)
+OVBR_DEFAULT_LIFETIME(OvBrEdgeLoopTraverser)
