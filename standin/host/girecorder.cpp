@@ -8,7 +8,7 @@
 namespace standin::host::test {
 namespace {
 
-class RecordingTraits : public OvGiDrawableTraits {
+class RecordingTraits : public OvGiDrawableTraits2 {
  public:
   GiTraits state;
 
@@ -47,6 +47,10 @@ class RecordingTraits : public OvGiDrawableTraits {
   uint32_t drawFlags() const override { return state.drawFlags; }
   void setSelectionGeom(bool selectionGeom) override { state.selectionGeom = selectionGeom; }
   bool selectionGeom() const override { return state.selectionGeom; }
+  void setHighlightProperty(int property, int value) override {
+    if (property == 0) state.highlightSize = value;
+  }
+  int highlightProperty(int property) const override { return property == 0 ? state.highlightSize : 0; }
 };
 
 }  // namespace

@@ -52,6 +52,7 @@ struct GiTraits {
   std::optional<OvGiMapper> mapper;
   uint32_t drawFlags = 0;
   bool selectionGeom = false;
+  int highlightSize = 0;  // highlight property 0
 };
 
 struct GiPrimitive {
