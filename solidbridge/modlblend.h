@@ -3,12 +3,15 @@
 #pragma once
 
 #include "host/errorstatus.h"
+#include "host/gechamferparam.h"
+#include "host/ovarray.h"
 #include "solidbridge/darray.h"
 
 class BODY;
 class EDGE;
 class ENTITY;
 class FACE;
+class QVR_edge_blend;
 class IOvDbAssocPersSubentManagerReevaluateCallback;
 
 // Appends the smooth chain of the edge to chain, in the kernel's order.
@@ -27,3 +30,13 @@ Vorn::ErrorStatus modelerPerformBlend(const Darray& blendEntities, const Darray&
 Vorn::ErrorStatus modelerPerformBlend2(const Darray& blendEntities, const Darray& watched,
                                        IOvDbAssocPersSubentManagerReevaluateCallback* callback);
 Vorn::ErrorStatus modelerDeleteImplicitBlends(const Darray& entities);
+
+Vorn::ErrorStatus modelerQvrFillet(BODY* body, QVR_edge_blend*& blend, OvArray<EDGE*>& edges,
+                                   OvArray<double>& radii, OvArray<double>& second, OvArray<double>& third);
+BODY* modelerQvrFilletPreview(BODY* body, QVR_edge_blend*& blend, OvArray<EDGE*>& edges, OvArray<double>& radii,
+                              OvArray<double>& second, OvArray<double>& third);
+Vorn::ErrorStatus modelerQvrChamfer(BODY* body, QVR_edge_blend*& blend, OvArray<OvGeChamferParam>& chamfers);
+BODY* modelerQvrChamferPreview(BODY* body, QVR_edge_blend*& blend, OvArray<OvGeChamferParam>& chamfers);
+void modelerDeleteQvrFillet(QVR_edge_blend* blend);
+void modelerEnableHealing(bool on);
+void modelerFilletWithQvr();

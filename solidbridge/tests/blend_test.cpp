@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/dbassocpersubent.h"
+#include "host/gechamferparam.h"
 #include "kernel/blends.h"
 #include "kernel/faceter.h"
 #include "solidbridge/modlblend.h"
@@ -455,6 +456,138 @@ TEST_F(Blends, AFailedSheetPathTakesTheMarksOff) {
   EXPECT_EQ(record().reported.size(), 1u);
   EXPECT_EQ(blendMark(e), nullptr);
   EXPECT_NEAR(volume(b), 480, 1e-9);
+}
+
+// --- The edge blend object ------------------------------------------------------------
+
+class BlendObject : public Blends {
+ protected:
+  void TearDown() override {
+    modelerDeleteQvrFillet(blend_);
+    Blends::TearDown();
+  }
+  template <class T>
+  static OvArray<T> array(std::initializer_list<T> items) {
+    OvArray<T> a;
+    for (const T& t : items) a.append(t);
+    return a;
+  }
+  QVR_edge_blend* blend_ = nullptr;
+};
+
+TEST_F(BlendObject, BadFilletArgumentsGiveInvalidInput) {
+  BODY* b = block(10, 8, 6);
+  std::vector<EDGE*> e = edgesOf(b);
+  auto edges = array<EDGE*>({e[0], e[1], e[2]});
+  auto two = array<double>({1, 1});
+  auto three = array<double>({1, 1, 1});
+  EXPECT_EQ(modelerQvrFillet(b, blend_, edges, two, three, three), Vorn::eInvalidInput);
+  EXPECT_NE(blend_, nullptr);  // made all the same
+  EXPECT_EQ(modelerQvrFillet(b, blend_, edges, three, two, three), Vorn::eInvalidInput);
+  EXPECT_EQ(modelerQvrFillet(b, blend_, edges, three, three, two), Vorn::eInvalidInput);
+  QVR_edge_blend* none = nullptr;
+  EXPECT_EQ(modelerQvrFillet(nullptr, none, edges, three, three, three), Vorn::eInvalidInput);
+  EXPECT_EQ(none, nullptr);
+  OvArray<EDGE*> noEdges;
+  OvArray<double> noValues;
+  EXPECT_EQ(modelerQvrFillet(b, blend_, noEdges, noValues, noValues, noValues), Vorn::eInvalidInput);
+  EXPECT_EQ(modelerQvrFilletPreview(b, blend_, edges, two, three, three), nullptr);
+  OvArray<OvGeChamferParam> noChamfers;
+  EXPECT_EQ(modelerQvrChamfer(b, blend_, noChamfers), Vorn::eInvalidInput);
+  EXPECT_EQ(modelerQvrChamferPreview(nullptr, blend_, noChamfers), nullptr);
+  EXPECT_NEAR(volume(b), 480, 1e-9);
+  EXPECT_TRUE(record().reported.empty());
+}
+
+TEST_F(BlendObject, APreviewHasTheClosedFormAndComputeGivesTheSameOnTheBody) {
+  BODY* b = block(10, 8, 6);
+  auto edges = array<EDGE*>({edgeAt(b, position(0, 4, 3))});
+  auto radii = array<double>({2});
+  auto unused = array<double>({0});
+  const double expected = 480 - 4 * (1 - kPi / 4) * 10;
+  BODY* first = modelerQvrFilletPreview(b, blend_, edges, radii, unused, unused);
+  ASSERT_NE(first, nullptr);
+  BODY* second = modelerQvrFilletPreview(b, blend_, edges, radii, unused, unused);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_NEAR(volume(b), 480, 1e-9);  // the body as it was
+  modelerDeleteQvrFillet(blend_);
+  blend_ = nullptr;
+  EXPECT_NEAR(volume(first), expected, 1e-6);
+  EXPECT_NEAR(volume(second), expected, 1e-6);
+  modelerDeleteEntity(first);
+  EXPECT_NEAR(volume(second), expected, 1e-6);
+  modelerDeleteEntity(second);
+
+  EXPECT_EQ(modelerQvrFillet(b, blend_, edges, radii, unused, unused), Vorn::eOK);
+  EXPECT_NEAR(volume(b), expected, 1e-6);
+  EXPECT_TRUE(record().reported.empty());
+}
+
+TEST_F(BlendObject, AnOversizedRadiusGivesOKUnreportedAndLeavesTheBody) {
+  BODY* b = block(10, 8, 6);
+  auto edges = array<EDGE*>({edgeAt(b, position(0, 4, 3))});
+  auto radii = array<double>({50});
+  auto unused = array<double>({0});
+  EXPECT_EQ(modelerQvrFillet(b, blend_, edges, radii, unused, unused), Vorn::eOK);
+  EXPECT_NEAR(volume(b), 480, 1e-9);
+  EXPECT_TRUE(record().reported.empty());
+  EXPECT_EQ(modelerQvrFilletPreview(b, blend_, edges, radii, unused, unused), nullptr);
+}
+
+TEST_F(BlendObject, ChamfersTakeTheBaseDistanceOnTheBaseFace) {
+  BODY* b = block(10, 8, 6);
+  OvGeChamferParam c;
+  c.edges.append(edgeAt(b, position(0, 4, 3)));
+  c.baseFace = faceAt(b, vector(0, 1, 0), 4);
+  c.baseDistance = 1;
+  c.otherDistance = 2;
+  OvArray<OvGeChamferParam> chamfers;
+  chamfers.append(c);
+  BODY* preview = modelerQvrChamferPreview(b, blend_, chamfers);
+  ASSERT_NE(preview, nullptr);
+  EXPECT_NEAR(volume(preview), 480 - 1.0 * 2 / 2 * 10, 1e-6);
+  EXPECT_NE(edgeAt(preview, position(0, 4, 2)), nullptr);  // 1 from the old edge on the base face
+  modelerDeleteEntity(preview);
+  EXPECT_EQ(modelerQvrChamfer(b, blend_, chamfers), Vorn::eOK);
+  EXPECT_NEAR(volume(b), 480 - 10, 1e-6);
+  EXPECT_NE(edgeAt(b, position(0, 4, 2)), nullptr);
+}
+
+TEST_F(BlendObject, AChamferWithoutABaseFaceSetsNothing) {
+  BODY* b = block(10, 8, 6);
+  OvGeChamferParam c;
+  c.edges.append(edgeAt(b, position(0, 4, 3)));
+  c.edges.append(nullptr);
+  c.baseDistance = c.otherDistance = 1;
+  OvArray<OvGeChamferParam> chamfers;
+  chamfers.append(c);
+  EXPECT_EQ(modelerQvrChamfer(b, blend_, chamfers), Vorn::eOK);
+  ASSERT_NE(blend_, nullptr);
+  EXPECT_EQ(blend_->request_count(), 0);
+  EXPECT_NEAR(volume(b), 480, 1e-9);
+  EXPECT_EQ(modelerQvrChamferPreview(b, blend_, chamfers), nullptr);
+}
+
+TEST_F(BlendObject, TheObjectKeepsItsSettingsAndRefusesOtherBodiesEdges) {
+  BODY* b = block(10, 8, 6);
+  BODY* other = block(2, 2, 2);
+  auto edges = array<EDGE*>({edgesOf(other)[0]});
+  auto radii = array<double>({0.5});
+  EXPECT_EQ(modelerQvrFillet(b, blend_, edges, radii, radii, radii), Vorn::eOK);
+  ASSERT_NE(blend_, nullptr);
+  EXPECT_EQ(blend_->rollon_preference(), bl_how_cap);
+  EXPECT_TRUE(blend_->preserve_all_features());
+  EXPECT_EQ(blend_->default_corner_type(), corner_patch);
+  EXPECT_EQ(blend_->request_count(), 0);  // the edge of another body was refused
+  EXPECT_NEAR(volume(b), 480, 1e-9);
+  EXPECT_NEAR(volume(other), 8, 1e-9);
+  auto nan = array<double>({std::nan("")});
+  auto mine = array<EDGE*>({edgesOf(b)[0]});
+  EXPECT_EQ(modelerQvrFillet(b, blend_, mine, nan, nan, nan), Vorn::eOK);
+  EXPECT_NEAR(volume(b), 480, 1e-9);
+  modelerEnableHealing(true);
+  modelerFilletWithQvr();
 }
 
 }  // namespace
