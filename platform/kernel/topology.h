@@ -420,6 +420,8 @@ class EDGE : public TOPOLOGY {
  public:
   int identity(int level = 0) const override;
   const char* type_name() const override { return "edge"; }
+  // The edge's first coedge.
+  ENTITY* owner() const override { return coedge_; }
   void save_common(ENTITY_LIST& list) const override;
   VERTEX* start() const { return start_; }
   VERTEX* end() const { return end_; }
@@ -484,6 +486,8 @@ class VERTEX : public TOPOLOGY {
   // own vertices). reset_pattern is kept for the kernel's signature.
   void set_edge(EDGE* edge, bool reset_pattern = true);
   const char* type_name() const override { return "vertex"; }
+  // The edge the vertex bounds.
+  ENTITY* owner() const override { return edge_; }
   void save_common(ENTITY_LIST& list) const override;
   EDGE* edge() const { return edge_; }
   // The edges the vertex bounds: 0 gives edge(), the others follow in the

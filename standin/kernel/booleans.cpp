@@ -17,34 +17,13 @@
 #include <optional>
 
 #include "body_rep.h"
+#include "interrupt_poll.h"
 #include "kernel/api.h"
 #include "occt_util.h"
 
 void fold_body_transform(BODY* body);  // transforms.cpp
 
 namespace {
-// Polls the kernel's interrupt checker while OCCT works; a kernel error it
-// raises stops the operation and is raised again once OCCT has returned.
-class interrupt_poll : public Message_ProgressIndicator {
- public:
-  Standard_Boolean UserBreak() override {
-    if (raised_) return Standard_True;
-    try {
-      acis_check_interrupt("boolean");
-    } catch (const acis_exception& e) {
-      raised_.emplace(e);
-      return Standard_True;
-    }
-    return Standard_False;
-  }
-  void Show(const Message_ProgressScope&, const Standard_Boolean) override {}
-  void raise_if_broken() const {
-    if (raised_) throw *raised_;
-  }
-
- private:
-  std::optional<acis_exception> raised_;
-};
 
 // Sheets (bodies without solids) combine into sheets whose faces form
 // shells and whose coplanar pieces are merged into single faces, as the

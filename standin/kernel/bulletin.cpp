@@ -106,6 +106,12 @@ void bulletin_log::unlink(BULLETIN* b) {
   b->next_ = nullptr;
 }
 
+BULLETIN_BOARD* bulletin_log::current_board() {
+  if (!g_open.empty()) return g_open.back().board;
+  HISTORY_STREAM* stream = get_default_stream(false);
+  return stream && stream->current_ ? stream->current_->last_ : nullptr;
+}
+
 bool bulletin_log::first_backup(ENTITY* e) { return !g_open.empty() && g_open.back().backed_up.insert(e).second; }
 
 void bulletin_log::forward(ENTITY* from, ENTITY* to) { g_forward[from] = to; }

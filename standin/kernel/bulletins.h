@@ -30,6 +30,9 @@ class bulletin_log {
   static void rollback(BULLETIN_BOARD* board);
   static void release(BULLETIN_BOARD* board);
   static void release(DELTA_STATE* state);
+  // The innermost open board, else the last board committed to the default
+  // stream's current delta state (null when there is none).
+  static BULLETIN_BOARD* current_board();
   // True the first time an entity is backed up in the innermost open board.
   static bool first_backup(ENTITY* e);
   static outcome note_state(DELTA_STATE*& state, HISTORY_STREAM* stream, bool delete_if_empty);
