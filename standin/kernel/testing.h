@@ -50,6 +50,15 @@ void report_next_accuracy(const std::string& function, double achieved);
 // reset, in call order.
 std::vector<double> requested_accuracies(const std::string& function);
 
+// A B-spline surface of the degrees over the poles (u-major: pole (i, j) at
+// i * nv + j) and the full knot vectors (n + degree + 1 knots each, a knot
+// repeated once for each multiplicity), non-rational; the caller deletes it.
+surface* make_bspline_surface(int degree_u, int degree_v, int nu, int nv, const double* poles_xyz,
+                              const double* knots_u, const double* knots_v);
+// A one-face sheet over such a surface within its natural bounds.
+BODY* make_bspline_sheet(int degree_u, int degree_v, int nu, int nv, const double* poles_xyz, const double* knots_u,
+                         const double* knots_v);
+
 struct entity_counts {
   int lumps = 0, shells = 0, faces = 0, loops = 0, coedges = 0, edges = 0, vertices = 0, wires = 0;
 };
