@@ -64,7 +64,8 @@ class hit : public ACIS_OBJECT {
 hit* raytest_face(const ray& r, FACE* face);
 void delete_hit_list(hit* list);
 
-// The hits of the ray on the body in entities, with one parameter each in a
+// The hits of the ray on the body in entities (each once, at its first
+// parameter), with one parameter each in a
 // kernel-heap array (acis_discard) handed out in params (null when none).
 // hits_wanted 0: all.
 outcome api_ray_test_body(const position& root, const unit_vector& direction, double radius, int hits_wanted,

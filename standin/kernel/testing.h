@@ -7,6 +7,7 @@
 #include <vector>
 
 class BODY;
+class ENTITY;
 class surface;
 
 namespace standin::kernel::test {
@@ -58,6 +59,13 @@ surface* make_bspline_surface(int degree_u, int degree_v, int nu, int nv, const 
 // A one-face sheet over such a surface within its natural bounds.
 BODY* make_bspline_sheet(int degree_u, int degree_v, int nu, int nv, const double* poles_xyz, const double* knots_u,
                          const double* knots_v);
+
+// Adds the entity (any kind) with the parameter to the end of the list the
+// next api_ray_test_body hands out.
+void add_to_next_ray_test(ENTITY* entity, double param);
+// How many ray-test caches of bodies were made since the process started
+// (one per body shape tested).
+int ray_test_cache_builds();
 
 struct entity_counts {
   int lumps = 0, shells = 0, faces = 0, loops = 0, coedges = 0, edges = 0, vertices = 0, wires = 0;
