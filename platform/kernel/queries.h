@@ -1,7 +1,8 @@
 // Queries on faces, edges and coedges: face parameter boxes and loops, ray
 // tests against bodies and faces, distances from points, edge ends and
-// directions, and coedges evaluated in their face's parameter plane. All
-// values are in model coordinates.
+// directions, and coedges evaluated in their face's parameter plane.
+// Distances and ray tests are in model coordinates; edge points and
+// directions, as the entities' own geometry, in body coordinates.
 #pragma once
 
 #include "kernel/geometry.h"
@@ -97,7 +98,8 @@ class param_info {
 };
 
 // The closest point of a body, face, edge or vertex to the point and its
-// distance; info, when asked for an edge, gets the edge parameter there.
+// distance; info, when asked for an edge, gets the edge parameter there
+// (as EDGE::param_range has them).
 outcome api_entity_point_distance(ENTITY* entity, const position& point, position& closest, double& distance,
                                   param_info& info);
 outcome api_entity_point_distance(ENTITY* entity, const position& point, position& closest, double& distance);
@@ -105,17 +107,18 @@ outcome api_entity_point_distance(ENTITY* entity, const position& point, positio
 // --- Edge ends and coedges --------------------------------------------------
 
 // Not api functions: they run in no frame, and an edge without a curve gives
-// its vertex's point and a zero direction. Directions are unit tangents the
-// way the edge runs; t maps them further when given.
+// its vertex's point and a zero direction. Body coordinates, mapped by t
+// when given; directions are unit tangents the way the edge runs.
 position edge_start_pos(const EDGE* edge, const transf* t = nullptr);
 position edge_end_pos(const EDGE* edge, const transf* t = nullptr);
 unit_vector edge_start_dir(const EDGE* edge, const transf* t = nullptr);
 unit_vector edge_end_dir(const EDGE* edge, const transf* t = nullptr);
-// The point at an edge parameter (negated curve parameters for a reversed
-// edge).
+// The point at an edge parameter (the parameters of EDGE::param_range: the
+// curve's).
 position edge_param_pos(const EDGE* edge, double t, const transf* tr = nullptr);
 // The unit direction of the coedge where it runs through coedge parameter
-// t (negated once for a reversed edge and once for a reversed coedge);
+// t (an edge parameter negated once for a reversed edge and once for a
+// reversed coedge);
 // guess is kept for the kernel's signature.
 unit_vector coedge_in_dir(const COEDGE* coedge, double t, const transf* tr = nullptr, const double* guess = nullptr);
 

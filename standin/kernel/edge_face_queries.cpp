@@ -17,15 +17,10 @@
 namespace {
 double sign_of(REVBIT sense) { return sense == REVERSED ? -1.0 : 1.0; }
 
-// A vector of the body's coordinates in model coordinates.
-vector model_vector(const BODY* body, const vector& v) {
-  return body && body->transform() ? v * body->transform()->transform() : v;
-}
-
 position mapped(const position& p, const transf* t) { return t ? p * *t : p; }
 vector mapped(const vector& v, const transf* t) { return t ? v * *t : v; }
 
-// The edge's curve point and derivative at curve parameter c, in model
+// The edge's curve point and derivative at curve parameter c, in body
 // coordinates; false for an edge without a curve.
 bool edge_curve_d1(const EDGE* edge, double c, position& p, vector& d) {
   if (!edge || !edge->owning_body()) return false;
@@ -38,8 +33,8 @@ bool edge_curve_d1(const EDGE* edge, double c, position& p, vector& d) {
     gp_Pnt q;
     gp_Vec v;
     a.D1(c, q, v);
-    p = model_position(edge->owning_body(), from_occ(q));
-    d = model_vector(edge->owning_body(), from_occ(v));
+    p = from_occ(q);
+    d = from_occ(v);
     return true;
   } catch (const Standard_Failure&) {
     return false;
@@ -95,7 +90,7 @@ vector EDGE::mid_point_deriv(int order) const {
   if (BRep_Tool::Curve(e, f, l).IsNull()) return vector();
   try {
     BRepAdaptor_Curve a(e);
-    return model_vector(body_, from_occ(a.DN(range_.mid_pt(), std::clamp(order, 1, 2))));
+    return from_occ(a.DN(range_.mid_pt(), std::clamp(order, 1, 2)));
   } catch (const Standard_Failure&) {
     return vector();
   }
@@ -124,7 +119,7 @@ unit_vector edge_end_dir(const EDGE* edge, const transf* t) { return edge_end_ta
 position edge_param_pos(const EDGE* edge, double t, const transf* tr) {
   position p;
   vector d;
-  if (!edge_curve_d1(edge, sign_of(edge->sense()) * t, p, d)) return mapped(edge->start_pos(), tr);
+  if (!edge_curve_d1(edge, t, p, d)) return mapped(edge->start_pos(), tr);
   return mapped(p, tr);
 }
 
