@@ -11,6 +11,8 @@ packages=(
   # xmllint: the tests check every data-file fixture and every file they write with it.
   libxml2-utils
   python3-ezdxf
+  # python3-stl: the tests read the STL files the exporter writes.
+  python3-stl
   libgeos-dev
   libcairo2-dev fontconfig fonts-dejavu-core
 )

@@ -127,3 +127,15 @@ double modelerGetEllipseRadiusRatio(const ENTITY* curve);
 void modelerSetEllipseCenter(ENTITY* curve, const OvGePoint3d& centre);
 void modelerSetMajorAxis(ENTITY* curve, const OvGeVector3d& axis, EditOption option);
 void modelerSetMinorAxis(ENTITY* curve, const OvGeVector3d& axis, EditOption option);
+
+// --- Face curvature and parameter ranges ------------------------------------
+
+class FACE;
+// The principal curvatures of the face's surface at (u, v) with their
+// directions: 0 (also when the evaluation failed: the outputs then keep what
+// they had, k1 and k2 0), or 150 without a face or surface.
+Vorn::ErrorStatus getFacePrincipalCurvatures(const FACE* face, double u, double v, double& k1, double& k2,
+                                             OvGeVector3d& d1, OvGeVector3d& d2);
+// The whole parameter ranges of the face's surface (not the face's own): 0,
+// or 150 without a face or surface.
+Vorn::ErrorStatus getFaceParamRanges(const FACE* face, double& uLow, double& uHigh, double& vLow, double& vHigh);

@@ -190,7 +190,7 @@ Vorn::ErrorStatus reattachFaceMeshes(ENTITY_LIST*& faces, VOID_LIST*& meshes) {
   kernel_frame(bb_none, [&] {
     for (int i = 0; i < faces->count() && i < meshes->count(); ++i)
       if (ATTRIB_EYE_ATTACHED_MESH* a = meshAttribute(static_cast<FACE*>((*faces)[i])))
-        a->set_mesh(static_cast<POLYGON_POINT_MESH*>((*meshes)[i]));
+        a->set_mesh(static_cast<MESH*>((*meshes)[i]));
     delete faces;
     delete meshes;
     faces = nullptr;

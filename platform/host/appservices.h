@@ -36,9 +36,18 @@ class OvDbHostApplicationServices : public OvRxObject {
   // Reports one line of an audit (both: also to the audit log). The base
   // collects the lines (the stand-in's test interface reads them).
   virtual void auditPrintReport(OvDbAuditInfo* auditInfo, const WCHAR* line, int both) const;
+  // The host's own setting of that name (case-insensitive), or null when it
+  // has none. The base knows "facetratio", a 16-bit value (0) that stays at
+  // its address for the process.
+  virtual void* vornInternalGetvar(const WCHAR* name) const;
+  // The host's internal switch that scales the facet deviation of shaded
+  // solids by the facet resolution (off in the base; settable).
+  virtual bool vornInternalFacetScaling() const { return mFacetScaling; }
+  void setVornInternalFacetScaling(bool on) { mFacetScaling = on; }
 
  private:
   OvDbDatabase* mWorkingDatabase = nullptr;
+  bool mFacetScaling = false;
 };
 
 // The current application services; null when the host has none.

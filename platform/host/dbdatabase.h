@@ -8,6 +8,7 @@
 
 #include "host/dbid.h"
 #include "host/errorstatus.h"
+#include "host/gevector3d.h"
 #include "host/ovdb.h"
 #include "host/rxobject.h"
 
@@ -53,6 +54,31 @@ class OvDbDatabase : public OvRxObject {
   Vorn::ErrorStatus setFillmode(bool fill);
   OvDb::MeasurementValue measurement() const;
   Vorn::ErrorStatus setMeasurement(OvDb::MeasurementValue value);
+  // Facet resolution of shaded solids (0.5; 0.01 to 10).
+  double facetres() const;
+  Vorn::ErrorStatus setFacetres(double value);
+  // Iso-lines per face direction of solids in wireframe (4; 0 to 2047).
+  int16_t isolines() const;
+  Vorn::ErrorStatus setIsolines(int16_t count);
+  // The user coordinate system's axes in model space and in paper space
+  // (world x and y until set), and whether model space is the current one.
+  OvGeVector3d ucsxdir() const;
+  OvGeVector3d ucsydir() const;
+  Vorn::ErrorStatus setUcs(const OvGeVector3d& x, const OvGeVector3d& y);
+  OvGeVector3d pucsxdir() const;
+  OvGeVector3d pucsydir() const;
+  Vorn::ErrorStatus setPucs(const OvGeVector3d& x, const OvGeVector3d& y);
+  bool tilemode() const;
+  Vorn::ErrorStatus setTilemode(bool modelSpace);
+  // Whether spline solids show their control frame (off), and the line type
+  // the frame is drawn with (null: the current one).
+  bool splframe() const;
+  Vorn::ErrorStatus setSplframe(bool on);
+  OvDbObjectId splineFrameLinetype() const;
+  Vorn::ErrorStatus setSplineFrameLinetype(const OvDbObjectId& id);
+  // Whether solids show silhouettes in wireframe (off).
+  bool dispSilh() const;
+  Vorn::ErrorStatus setDispSilh(bool on);
 
   // The stand-in's bookkeeping behind ids and handles.
   OvDbDatabaseImpl* impl() const { return mImpl.get(); }

@@ -25,6 +25,9 @@ class OvDbObjectId {
   bool isValid() const;
   bool isErased() const;
   OvDbDatabase* database() const;
+  // The database the object was made in; this host never moves objects
+  // between databases, so it is database().
+  OvDbDatabase* originalDatabase() const { return database(); }
   // The null handle for the null id.
   OvDbHandle handle() const;
   // The handle of the object the id stands for itself, not of one it was

@@ -10,6 +10,7 @@
 #include "host/ovdbresbuf.h"
 
 class OvCmEntityColor;
+class OvDbObjectId;
 class OvGeMatrix3d;
 class OvGePoint3d;
 class OvGeVector3d;
@@ -47,9 +48,11 @@ class OvGiFaceData {
   void setNormals(const OvGeVector3d* normals) { mNormals = normals; }
   void setSelectionMarkers(const int64_t* markers) { mMarkers = markers; }
   void setVisibility(const uint8_t* visibility) { mVisibility = visibility; }
+  void setMaterials(const OvDbObjectId* materials) { mMaterials = materials; }
   const short* colors() const { return mColors; }
   const OvCmEntityColor* trueColors() const { return mTrueColors; }
   const OvGeVector3d* normals() const { return mNormals; }
+  const OvDbObjectId* materials() const { return mMaterials; }
   const int64_t* selectionMarkers() const { return mMarkers; }
   const uint8_t* visibility() const { return mVisibility; }
 
@@ -59,6 +62,7 @@ class OvGiFaceData {
   const OvGeVector3d* mNormals = nullptr;
   const int64_t* mMarkers = nullptr;
   const uint8_t* mVisibility = nullptr;
+  const OvDbObjectId* mMaterials = nullptr;
 };
 
 // Per-vertex attributes of a mesh or shell, in vertex order.

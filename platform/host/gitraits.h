@@ -54,3 +54,12 @@ class OvGiDrawableTraits : public OvGiSubEntityTraits {
  public:
   ~OvGiDrawableTraits() override;
 };
+
+// Drawable traits with highlight properties (0: the rollover highlight size
+// of vertex markers, in pixels).
+class OvGiDrawableTraits2 : public OvGiDrawableTraits {
+ public:
+  ~OvGiDrawableTraits2() override;
+  virtual void setHighlightProperty(int property, int value) = 0;
+  virtual int highlightProperty(int property) const = 0;
+};

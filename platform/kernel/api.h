@@ -127,8 +127,7 @@ outcome api_del_entity(ENTITY* entity);
 
 // --- Facets -----------------------------------------------------------------
 
-// Removes the facets kept on the body's faces (none yet: this kernel keeps
-// no facets, so only the body is checked).
+// Deletes the meshes attached to the body's faces (faceter.h).
 outcome api_delete_body_facets(BODY* body);
 
 // Facets the curve between the parameters start < end into a polyline that

@@ -132,21 +132,29 @@ class area_property {
 area_property face_area_prop(const FACE* face, double req_rel_accy, double& est_rel_accy, position& origin,
                              unit_vector& x_axis, unit_vector& y_axis);
 
-// The display mesh attached to a face ("attached_mesh-eye-attrib"). The
-// attribute owns the mesh it holds; set_mesh replaces it without freeing the
-// one it held, which the caller then owns.
+// The display mesh attached to a face ("attached_mesh-eye-attrib") under an
+// application and a user id (af_update's, 0 and 0 otherwise). The attribute
+// owns the mesh it holds; set_mesh replaces it without freeing the one it
+// held, which the caller then owns. Any change of the owner (split, merge,
+// transform) deletes the mesh.
 extern int ATTRIB_EYE_TYPE;
 extern int ATTRIB_EYE_ATTACHED_MESH_TYPE;
 class ATTRIB_EYE_ATTACHED_MESH : public ATTRIB {
  public:
-  explicit ATTRIB_EYE_ATTACHED_MESH(ENTITY* owner = nullptr, POLYGON_POINT_MESH* mesh = nullptr);
+  explicit ATTRIB_EYE_ATTACHED_MESH(ENTITY* owner = nullptr, MESH* mesh = nullptr, unsigned app_id = 0,
+                                    unsigned user_id = 0);
   int identity(int level = 0) const override;
   const char* type_name() const override { return "attached_mesh"; }
   int level() const override { return 3; }
-  POLYGON_POINT_MESH* mesh() const { return mesh_; }
+  MESH* mesh() const { return mesh_; }
+  unsigned app_id() const { return app_id_; }
+  unsigned user_id() const { return user_id_; }
   // Not recorded in the bulletin board: callers that detach meshes around
   // a trial frame put them back themselves.
-  void set_mesh(POLYGON_POINT_MESH* mesh) { mesh_ = mesh; }
+  void set_mesh(MESH* mesh) { mesh_ = mesh; }
+  void split_owner(ENTITY* new_piece) override;
+  void merge_owner(ENTITY* other, bool deleting_owner) override;
+  void trans_owner(const transf& t) override;
   bool savable() const override { return false; }
   bool copyable() const override { return false; }
 
@@ -154,5 +162,6 @@ class ATTRIB_EYE_ATTACHED_MESH : public ATTRIB {
   ~ATTRIB_EYE_ATTACHED_MESH() override;
 
  private:
-  POLYGON_POINT_MESH* mesh_;
+  MESH* mesh_;
+  unsigned app_id_, user_id_;
 };

@@ -8,6 +8,15 @@
 #include "kernel/geometry.h"
 #include "kernel/heap.h"
 
+// Base of the meshes the kernel attaches to entities.
+class MESH : public ACIS_OBJECT {
+ public:
+  MESH() = default;
+  virtual ~MESH() = default;
+  MESH(const MESH&) = delete;
+  MESH& operator=(const MESH&) = delete;
+};
+
 class POLYGON : public ACIS_OBJECT {
  public:
   POLYGON() = default;
@@ -24,11 +33,11 @@ class POLYGON : public ACIS_OBJECT {
   POLYGON* next_ = nullptr;
 };
 
-class POLYGON_POINT_MESH : public ACIS_OBJECT {
+class POLYGON_POINT_MESH : public MESH {
  public:
   POLYGON_POINT_MESH() = default;
   // Frees the polygons.
-  virtual ~POLYGON_POINT_MESH();
+  ~POLYGON_POINT_MESH() override;
   POLYGON_POINT_MESH(const POLYGON_POINT_MESH&) = delete;
   POLYGON_POINT_MESH& operator=(const POLYGON_POINT_MESH&) = delete;
   // Appends a polygon, which the mesh takes (nothing for null).

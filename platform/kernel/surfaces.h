@@ -30,6 +30,13 @@ class surface : public ACIS_OBJECT {
   position eval_position(const par_pos& uv) const;
   // The parameter box; a direction without bounds has an empty interval.
   par_box param_range() const;
+  interval param_range_u() const;
+  interval param_range_v() const;
+  // The principal curvatures at uv, signed by the surface's own normal (a
+  // sphere's normal points out, so its curvatures are negative), with their
+  // unit directions; k1 is the larger in magnitude. Raises the geometry
+  // error where the surface has no curvature (a pole).
+  void eval_prin_curv(const par_pos& uv, unit_vector& d1, double& k1, unit_vector& d2, double& k2) const;
   surface_rep& rep() const { return *rep_; }
 
   // --- Queries and evaluation (surface_queries). They run outside any

@@ -83,6 +83,15 @@ Vorn::ErrorStatus OvDbHostApplicationServices::getLocalRootFolder(const WCHAR*& 
   return rootFolder(gState.localRoot, folder);
 }
 
+void* OvDbHostApplicationServices::vornInternalGetvar(const WCHAR* name) const {
+  static int16_t facetratio = 0;
+  if (!name) return nullptr;
+  std::u16string n(name);
+  for (char16_t& c : n)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  return n == u"facetratio" ? &facetratio : nullptr;
+}
+
 OvDbHostApplicationServices* ovdbHostApplicationServices() {
   std::lock_guard lock(gMutex);
   return gState.useDefault ? defaultServices() : gState.current;

@@ -1,5 +1,7 @@
 #include "host/dbdatabase.h"
 
+#include <cmath>
+
 #include "host/appservices.h"
 #include "host/dbdict.h"
 #include "host/dbsymtb.h"
@@ -101,6 +103,67 @@ Vorn::ErrorStatus OvDbDatabase::getNamedObjectsDictionary(OvDbDictionary*& dicti
 OvDbObjectId OvDbDatabase::currentSpaceId() const { return mImpl->modelSpace; }
 
 bool OvDbDatabase::fillmode() const { return mImpl->fillmode; }
+
+double OvDbDatabase::facetres() const { return mImpl->facetres; }
+Vorn::ErrorStatus OvDbDatabase::setFacetres(double value) {
+  if (!(value >= 0.01 && value <= 10.0)) return Vorn::eOutOfRange;
+  mImpl->facetres = value;
+  return Vorn::eOK;
+}
+
+int16_t OvDbDatabase::isolines() const { return mImpl->isolines; }
+Vorn::ErrorStatus OvDbDatabase::setIsolines(int16_t count) {
+  if (count < 0 || count > 2047) return Vorn::eOutOfRange;
+  mImpl->isolines = count;
+  return Vorn::eOK;
+}
+
+OvGeVector3d OvDbDatabase::ucsxdir() const { return mImpl->ucsx; }
+OvGeVector3d OvDbDatabase::ucsydir() const { return mImpl->ucsy; }
+OvGeVector3d OvDbDatabase::pucsxdir() const { return mImpl->pucsx; }
+OvGeVector3d OvDbDatabase::pucsydir() const { return mImpl->pucsy; }
+
+namespace {
+// Axes of a coordinate system: unit and at right angles.
+bool axesOk(const OvGeVector3d& x, const OvGeVector3d& y) {
+  return std::fabs(x.length() - 1) < 1e-9 && std::fabs(y.length() - 1) < 1e-9 && std::fabs(x.dotProduct(y)) < 1e-9;
+}
+}  // namespace
+
+Vorn::ErrorStatus OvDbDatabase::setUcs(const OvGeVector3d& x, const OvGeVector3d& y) {
+  if (!axesOk(x, y)) return Vorn::eInvalidInput;
+  mImpl->ucsx = x;
+  mImpl->ucsy = y;
+  return Vorn::eOK;
+}
+Vorn::ErrorStatus OvDbDatabase::setPucs(const OvGeVector3d& x, const OvGeVector3d& y) {
+  if (!axesOk(x, y)) return Vorn::eInvalidInput;
+  mImpl->pucsx = x;
+  mImpl->pucsy = y;
+  return Vorn::eOK;
+}
+bool OvDbDatabase::tilemode() const { return mImpl->tilemode; }
+Vorn::ErrorStatus OvDbDatabase::setTilemode(bool modelSpace) {
+  mImpl->tilemode = modelSpace;
+  return Vorn::eOK;
+}
+
+bool OvDbDatabase::splframe() const { return mImpl->splframe; }
+Vorn::ErrorStatus OvDbDatabase::setSplframe(bool on) {
+  mImpl->splframe = on;
+  return Vorn::eOK;
+}
+OvDbObjectId OvDbDatabase::splineFrameLinetype() const { return mImpl->splineFrameLinetype; }
+Vorn::ErrorStatus OvDbDatabase::setSplineFrameLinetype(const OvDbObjectId& id) {
+  mImpl->splineFrameLinetype = id;
+  return Vorn::eOK;
+}
+
+bool OvDbDatabase::dispSilh() const { return mImpl->dispSilh; }
+Vorn::ErrorStatus OvDbDatabase::setDispSilh(bool on) {
+  mImpl->dispSilh = on;
+  return Vorn::eOK;
+}
 
 Vorn::ErrorStatus OvDbDatabase::setFillmode(bool fill) {
   mImpl->fillmode = fill;

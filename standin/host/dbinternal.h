@@ -3,6 +3,8 @@
 // that OvDbObject keeps private.
 #pragma once
 
+#include "host/gevector3d.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -38,6 +40,13 @@ class OvDbDatabaseImpl {
   OvDbObjectId namedObjects;
   bool fillmode = true;
   OvDb::MeasurementValue measurement = OvDb::kMetric;
+  double facetres = 0.5;
+  bool dispSilh = false;
+  int16_t isolines = 4;
+  OvGeVector3d ucsx{1, 0, 0}, ucsy{0, 1, 0}, pucsx{1, 0, 0}, pucsy{0, 1, 0};
+  bool tilemode = true;
+  bool splframe = false;
+  OvDbObjectId splineFrameLinetype;
 
  private:
   OvDbDatabase* mDatabase;

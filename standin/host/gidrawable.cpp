@@ -25,6 +25,7 @@ OvGiWorldGeometry::~OvGiWorldGeometry() = default;
 OvGiViewportGeometry::~OvGiViewportGeometry() = default;
 OvGiSubEntityTraits::~OvGiSubEntityTraits() = default;
 OvGiDrawableTraits::~OvGiDrawableTraits() = default;
+OvGiDrawableTraits2::~OvGiDrawableTraits2() = default;
 OvGiContext::~OvGiContext() = default;
 OvGiCommonDraw::~OvGiCommonDraw() = default;
 OvGiWorldDraw::~OvGiWorldDraw() = default;

@@ -1,5 +1,6 @@
 // The recording drawers of the graphics-interface test interface.
 #include <cmath>
+#include <map>
 
 #include "host/dbcoords.h"
 #include "host/gidrawable.h"
@@ -8,7 +9,7 @@
 namespace standin::host::test {
 namespace {
 
-class RecordingTraits : public OvGiDrawableTraits {
+class RecordingTraits : public OvGiDrawableTraits2 {
  public:
   GiTraits state;
 
@@ -47,6 +48,10 @@ class RecordingTraits : public OvGiDrawableTraits {
   uint32_t drawFlags() const override { return state.drawFlags; }
   void setSelectionGeom(bool selectionGeom) override { state.selectionGeom = selectionGeom; }
   bool selectionGeom() const override { return state.selectionGeom; }
+  void setHighlightProperty(int property, int value) override {
+    if (property == 0) state.highlightSize = value;
+  }
+  int highlightProperty(int property) const override { return property == 0 ? state.highlightSize : 0; }
 };
 
 }  // namespace
@@ -61,6 +66,9 @@ struct GiRecorder::Impl {
   uint32_t isolines = 4;
   OvDbDatabase* database = nullptr;
   int abortAfter = -1;
+  int abortFromQuery = -1;
+  mutable int abortQueries = 0;
+  std::map<int, double> deviations;  // by deviation type, over `deviation`
   OvGePoint3d cameraLocation{0.0, 0.0, 1.0};
   OvGePoint3d cameraTarget;
   OvGeVector3d upVector = OvGeVector3d::kYAxis;
@@ -75,6 +83,14 @@ struct GiRecorder::Impl {
     return m;
   }
   bool aborted() const { return abortAfter >= 0 && static_cast<int>(primitives.size()) >= abortAfter; }
+  bool abortQuery() const {
+    ++abortQueries;
+    return aborted() || (abortFromQuery > 0 && abortQueries >= abortFromQuery);
+  }
+  double deviationOf(OvGiDeviationType type) const {
+    auto it = deviations.find(type);
+    return it != deviations.end() ? it->second : deviation;
+  }
   GiPrimitive& add(GiPrimitiveKind kind) {
     GiPrimitive primitive;
     primitive.kind = kind;
@@ -319,13 +335,13 @@ class RecordingDraw : public Base {
  public:
   explicit RecordingDraw(GiRecorder::Impl& recorder) : r(recorder), mGeometry(recorder), mContext(recorder) {}
   OvGiRegenType regenType() const override { return r.regenType; }
-  bool regenAbort() const override { return r.aborted(); }
+  bool regenAbort() const override { return r.abortQuery(); }
   OvGiSubEntityTraits& subEntityTraits() const override { return r.traits; }
   OvGiGeometry* rawGeometry() const override { return const_cast<Geometry*>(&mGeometry); }
   bool isDragging() const override { return r.dragging; }
   OvGiContext* context() override { return &mContext; }
   uint32_t numberOfIsolines() const override { return r.isolines; }
-  double deviation(OvGiDeviationType, const OvGePoint3d&) const override { return r.deviation; }
+  double deviation(OvGiDeviationType type, const OvGePoint3d&) const override { return r.deviationOf(type); }
 
  protected:
   GiRecorder::Impl& r;
@@ -384,6 +400,12 @@ void GiRecorder::setDeviation(double deviation) { mImpl->deviation = deviation; 
 void GiRecorder::setNumberOfIsolines(uint32_t count) { mImpl->isolines = count; }
 void GiRecorder::setDatabase(OvDbDatabase* database) { mImpl->database = database; }
 void GiRecorder::abortAfter(int count) { mImpl->abortAfter = count; }
+void GiRecorder::abortFromQuery(int n) {
+  mImpl->abortFromQuery = n;
+  mImpl->abortQueries = 0;
+}
+int GiRecorder::abortQueries() const { return mImpl->abortQueries; }
+void GiRecorder::setDeviation(OvGiDeviationType type, double deviation) { mImpl->deviations[type] = deviation; }
 
 void GiRecorder::setViewport(const OvGePoint3d& cameraLocation, const OvGePoint3d& cameraTarget,
                              const OvGeVector3d& upVector, bool perspective, uint32_t viewportId) {

@@ -52,6 +52,7 @@ struct GiTraits {
   std::optional<OvGiMapper> mapper;
   uint32_t drawFlags = 0;
   bool selectionGeom = false;
+  int highlightSize = 0;  // highlight property 0
 };
 
 struct GiPrimitive {
@@ -112,6 +113,12 @@ class GiRecorder {
   void setDatabase(OvDbDatabase* database);
   // regenAbort() answers true once count primitives were drawn (-1: never).
   void abortAfter(int count);
+  // regenAbort() answers true from its n-th query on (counting from 1, from
+  // this call; 0 or less: never), and the number of queries so far.
+  void abortFromQuery(int n);
+  int abortQueries() const;
+  // The deviation queries of one type answer (over setDeviation's value).
+  void setDeviation(OvGiDeviationType type, double deviation);
   void setViewport(const OvGePoint3d& cameraLocation, const OvGePoint3d& cameraTarget, const OvGeVector3d& upVector,
                    bool perspective = false, uint32_t viewportId = 1);
   // The traits the next primitive takes.

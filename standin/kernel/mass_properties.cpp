@@ -320,8 +320,22 @@ area_property face_area_prop(const FACE* face, double req_rel_accy, double& est_
 int ATTRIB_EYE_TYPE = new_entity_type();
 int ATTRIB_EYE_ATTACHED_MESH_TYPE = new_entity_type();
 
-ATTRIB_EYE_ATTACHED_MESH::ATTRIB_EYE_ATTACHED_MESH(ENTITY* owner, POLYGON_POINT_MESH* mesh)
-    : ATTRIB(owner), mesh_(mesh) {}
+ATTRIB_EYE_ATTACHED_MESH::ATTRIB_EYE_ATTACHED_MESH(ENTITY* owner, MESH* mesh, unsigned app_id, unsigned user_id)
+    : ATTRIB(owner), mesh_(mesh), app_id_(app_id), user_id_(user_id) {}
+
+// A mesh no longer fits an owner that changed.
+void ATTRIB_EYE_ATTACHED_MESH::split_owner(ENTITY*) {
+  delete mesh_;
+  mesh_ = nullptr;
+}
+void ATTRIB_EYE_ATTACHED_MESH::merge_owner(ENTITY*, bool) {
+  delete mesh_;
+  mesh_ = nullptr;
+}
+void ATTRIB_EYE_ATTACHED_MESH::trans_owner(const transf&) {
+  delete mesh_;
+  mesh_ = nullptr;
+}
 
 ATTRIB_EYE_ATTACHED_MESH::~ATTRIB_EYE_ATTACHED_MESH() { delete mesh_; }
 
