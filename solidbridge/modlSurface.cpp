@@ -73,8 +73,8 @@ OvGeInterval toOvGeInterval(const interval& range) {
   return result;
 }
 
-interval surfaceRangeU(const surface& s) { return ownRange(s.param_range().u_range()); }
-interval surfaceRangeV(const surface& s) { return ownRange(s.param_range().v_range()); }
+interval surfaceRangeU(const surface& s) { return ownRange(s.param_range_u()); }
+interval surfaceRangeV(const surface& s) { return ownRange(s.param_range_v()); }
 
 Vorn::ErrorStatus clampSurfaceParams(const surface& s, double& u, double& v) {
   Vorn::ErrorStatus status = Vorn::eOK;
@@ -204,6 +204,22 @@ Vorn::ErrorStatus modelerSurfaceGetNormal(FACE* face, double u, double v, OvGeVe
 
 Vorn::ErrorStatus modelerSurfaceGetNormal(FACE* face, const OvGePoint3d& point, OvGeVector3d& normal) {
   return query(face, [&](const surface& s) { normal = faceNormal(face, s.point_normal(positionOf(point))); });
+}
+
+Vorn::ErrorStatus modelerSurfaceGetPricipleCurvature(FACE* face, double u, double v, OvGeVector3d& dir1, double& k1,
+                                                     OvGeVector3d& dir2, double& k2) {
+  return atParams(face, u, v, [&](const surface& s, const par_pos& uv) {
+    unit_vector d1, d2;
+    double c1 = 0, c2 = 0;
+    // The kernel raises where the surface has no curvature (a pole): the
+    // outputs are then left as they were.
+    outcome result = kernel_frame(bb_none, [&] { s.eval_prin_curv(uv, d1, c1, d2, c2); });
+    if (!result.ok()) return;
+    dir1 = vectorOf(d1);
+    dir2 = vectorOf(d2);
+    k1 = c1;
+    k2 = c2;
+  });
 }
 
 Vorn::ErrorStatus modelerSurfaceGetPricipleCurvature(FACE* face, const OvGePoint3d& point, OvGeVector3d& dir1,

@@ -64,7 +64,10 @@ Vorn::ErrorStatus modelerSurfaceEvaluate(FACE* face, double u, double v, int n, 
 // The face's normal (negated for a reversed face).
 Vorn::ErrorStatus modelerSurfaceGetNormal(FACE* face, double u, double v, OvGeVector3d& normal);
 Vorn::ErrorStatus modelerSurfaceGetNormal(FACE* face, const OvGePoint3d& point, OvGeVector3d& normal);
-// The surface's own principal directions and curvatures.
+// The surface's own principal directions and curvatures (signed by the
+// surface's normal, the larger in magnitude first).
+Vorn::ErrorStatus modelerSurfaceGetPricipleCurvature(FACE* face, double u, double v, OvGeVector3d& dir1, double& k1,
+                                                     OvGeVector3d& dir2, double& k2);
 Vorn::ErrorStatus modelerSurfaceGetPricipleCurvature(FACE* face, const OvGePoint3d& point, OvGeVector3d& dir1,
                                                      double& k1, OvGeVector3d& dir2, double& k2);
 Vorn::ErrorStatus modelerSurfaceGetClosestPoint(FACE* face, const OvGePoint3d& point, OvGePoint3d& closest);

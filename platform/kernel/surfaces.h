@@ -56,9 +56,8 @@ class surface : public ACIS_OBJECT {
   // point nearest to a position (a guess, when given, starts the search).
   unit_vector eval_normal(const par_pos& uv) const;
   unit_vector point_normal(const position& p, const par_pos* guess = nullptr) const;
-  // Principal directions and curvatures at the point nearest to p:
-  // positive where the surface bends away from its normal (a sphere's
-  // outward normal gives 1/R), zero along a straight direction.
+  // Principal directions and curvatures at the point nearest to p, as
+  // eval_prin_curv gives them there (zero where it gives none).
   void point_prin_curv(const position& p, unit_vector& dir1, double& cur1, unit_vector& dir2, double& cur2,
                        const par_pos* guess = nullptr) const;
   // The parameters of the surface's point nearest to p.

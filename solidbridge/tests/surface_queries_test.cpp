@@ -56,8 +56,12 @@ TEST_F(SurfaceQueries, ASphereMatchesItsClosedForms) {
   OvGeVector3d d1, d2;
   double k1 = 0, k2 = 0;
   ASSERT_EQ(modelerSurfaceGetPricipleCurvature(f, p, d1, k1, d2, k2), Vorn::eOK);
-  EXPECT_NEAR(k1, 1, 1e-9);
-  EXPECT_NEAR(k2, 1, 1e-9);
+  EXPECT_NEAR(k1, -1, 1e-9) << "signed by the outward normal";
+  EXPECT_NEAR(k2, -1, 1e-9);
+  k1 = k2 = 0;
+  ASSERT_EQ(modelerSurfaceGetPricipleCurvature(f, 0.3, 0.2, d1, k1, d2, k2), Vorn::eOK);
+  EXPECT_NEAR(k1, -1, 1e-9);
+  EXPECT_EQ(modelerSurfaceGetPricipleCurvature(f, 0.3, 5.0, d1, k1, d2, k2), Vorn::eOutOfRange);
   OvGePoint3d foot;
   ASSERT_EQ(modelerSurfaceGetClosestPoint(f, OvGePoint3d(3, 0, 0), foot), Vorn::eOK);
   EXPECT_NEAR(foot.x, 1, 1e-9);
@@ -77,9 +81,9 @@ TEST_F(SurfaceQueries, ACylinderHasCurvaturesOneOverRAndZeroAndAPeriod) {
   OvGeVector3d d1, d2;
   double k1 = -1, k2 = -1;
   ASSERT_EQ(modelerSurfaceGetPricipleCurvature(f, OvGePoint3d(1, 0, 0.5), d1, k1, d2, k2), Vorn::eOK);
-  EXPECT_NEAR(std::max(k1, k2), 1, 1e-9);
-  EXPECT_NEAR(std::min(k1, k2), 0, 1e-9);
-  const OvGeVector3d straight = std::fabs(k1) < 1e-9 ? d1 : d2;
+  EXPECT_NEAR(std::fabs(k1), 1, 1e-9);
+  EXPECT_NEAR(k2, 0, 1e-9);
+  const OvGeVector3d straight = d2;
   EXPECT_NEAR(std::fabs(straight.z), 1, 1e-9) << "the straight direction is the axis";
   bool closed = false, c1 = false, parametric = false, planar = true;
   EXPECT_EQ(modelerSurfaceIsClosedInU(f, closed), Vorn::eOK);
@@ -238,7 +242,7 @@ TEST_F(SurfaceQueries, AReversedFaceNegatesNormalsNotCurvatures) {
   modelerSurfaceEvaluatePoint(f, 0.5, 0.5, q);
   EXPECT_NEAR(byParams.dotProduct(OvGeVector3d(q.x, q.y, q.z)), -1, 1e-9);
   ASSERT_EQ(modelerSurfaceGetPricipleCurvature(f, OvGePoint3d(1, 0, 0), d1, k1, d2, k2), Vorn::eOK);
-  EXPECT_NEAR(k1, 1, 1e-9);
+  EXPECT_NEAR(k1, -1, 1e-9) << "the surface's own";
 }
 
 TEST_F(SurfaceQueries, NullFacesAreInvalidInputWithOutputsUntouched) {

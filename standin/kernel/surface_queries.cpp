@@ -128,31 +128,14 @@ void surface::point_prin_curv(const position& p, unit_vector& dir1, double& cur1
     if (!guess) return;
     uv = *guess;
   }
-  quietly(
-      [&] {
-        GeomLProp_SLProps props(rep_->s, uv.u, uv.v, 2, get_resabs());
-        if (!props.IsCurvatureDefined()) return 0;
-        // OCCT's curvature is positive where the surface bends towards its
-        // normal; the kernel's where it bends away.
-        const double kmax = -props.MinCurvature(), kmin = -props.MaxCurvature();
-        gp_Dir dmax, dmin;
-        if (props.IsUmbilic()) {
-          gp_Vec du = props.D1U();
-          if (du.Magnitude() < 1e-12) du = props.D1V();
-          const gp_Dir n = props.Normal();
-          dmax = gp_Dir(du);
-          dmin = n.Crossed(dmax);
-        } else {
-          props.CurvatureDirections(dmax, dmin);  // of OCCT's max and min
-          std::swap(dmax, dmin);
-        }
-        dir1 = from_occ(dmax);
-        cur1 = kmax;
-        dir2 = from_occ(dmin);
-        cur2 = kmin;
-        return 0;
-      },
-      0);
+  // The curvatures at the foot's parameters; none where the surface has
+  // none there (a pole).
+  try {
+    eval_prin_curv(uv, dir1, cur1, dir2, cur2);
+  } catch (...) {
+    dir1 = dir2 = unit_vector(0, 0, 0);
+    cur1 = cur2 = 0;
+  }
 }
 
 par_pos surface::param(const position& p, const par_pos* guess) const {

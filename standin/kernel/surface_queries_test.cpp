@@ -80,8 +80,8 @@ TEST_F(SurfaceDefinitions, AConeIsSingularAtItsApexAndAPlaneIsUnbounded) {
   // At height 0 the radius is 1/2; the circle's normal curvature there is
   // cos(half angle) / r.
   c->point_prin_curv(position(0.5, 0, 0), d1, k1, d2, k2);
-  EXPECT_NEAR(std::max(k1, k2), (2 / std::sqrt(5.0)) / 0.5, 1e-9);
-  EXPECT_NEAR(std::min(k1, k2), 0, 1e-9);
+  EXPECT_NEAR(std::fabs(k1), (2 / std::sqrt(5.0)) / 0.5, 1e-9);
+  EXPECT_NEAR(k2, 0, 1e-9);
   BODY* cube = cuboid(2, 2, 2);
   const surface* p = surface_where(cube, [](SURFACE* g) {
     auto* pl = static_cast<PLANE*>(g);
