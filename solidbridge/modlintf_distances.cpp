@@ -56,8 +56,7 @@ Vorn::ErrorStatus modelerEvalCoedge(double t, EDGE* edge, FACE* face, OvGePoint2
   par_pos p;
   par_vec d[1];
   QVR_FACE_PARAM param(face);
-  if (param.evaluate_coedge(coedge, coedgeParam(t, edge, coedge), 0, 1, p, d, nullptr) != 1)
-    return Vorn::eInvalidInput;
+  if (param.evaluate_coedge(coedge, coedgeParam(t, edge, coedge), 0, 1, p, d, nullptr) != 1) return Vorn::eInvalidInput;
   uv = OvGePoint2d(p.u, p.v);
   direction = OvGeVector2d(d[0].du, d[0].dv);
   return Vorn::eOK;
@@ -107,8 +106,7 @@ Vorn::ErrorStatus modelerGetEdgeEndPoints(EDGE* edge, FACE* face, OvGePoint3d& s
   for (int i = 0; i <= 4 && (constantU || constantV); ++i) {
     OvGePoint2d q;
     OvGeVector2d d;
-    if (Vorn::ErrorStatus s = modelerEvalCoedge(t0 + (t1 - t0) * i * 0.25, edge, face, q, d); s != Vorn::eOK)
-      return s;
+    if (Vorn::ErrorStatus s = modelerEvalCoedge(t0 + (t1 - t0) * i * 0.25, edge, face, q, d); s != Vorn::eOK) return s;
     if (i >= 1) {
       if (p.isEqualTo(q)) {
         constantU = constantV = false;

@@ -69,8 +69,8 @@ Vorn::ErrorStatus modelerGetPlanarFaceCenter(FACE* face, OvGePoint3d& point) {
 Vorn::ErrorStatus modelerGetFaceNormal(FACE* face, const OvGePoint3d& point, OvGeVector3d& normal) {
   SURFACE* g = face ? face->geometry() : nullptr;
   if (!g) return Vorn::eInvalidInput;
-  vector n = is_PLANE(g) ? vector(static_cast<PLANE*>(g)->normal())
-                         : vector(g->equation().point_normal(positionOf(point)));
+  vector n =
+      is_PLANE(g) ? vector(static_cast<PLANE*>(g)->normal()) : vector(g->equation().point_normal(positionOf(point)));
   if (face->sense() == REVERSED) n = -n;
   normal = vectorOf(n);
   return std::fabs(n.len()) <= 1e-6 ? Vorn::eNotApplicable : Vorn::eOK;

@@ -30,8 +30,8 @@ Vorn::ErrorStatus modelerRayTestBody(OvGePoint3d& start, OvGeVector3d& direction
   return ok ? Vorn::eOK : Vorn::eGeneralModelingFailure;
 }
 
-Vorn::ErrorStatus modelerRayTestFace(const OvGePoint3d& start, const OvGeVector3d& direction, double radius,
-                                     FACE* face, OvArray<ENTITY*>& hits, OvArray<double>& parameters) {
+Vorn::ErrorStatus modelerRayTestFace(const OvGePoint3d& start, const OvGeVector3d& direction, double radius, FACE* face,
+                                     OvArray<ENTITY*>& hits, OvArray<double>& parameters) {
   if (radius == 0.0) radius = get_resabs() * 100;
   const ray r(positionOf(start), unit_vector(vectorOf(direction)), radius, 0);
   hit* list = nullptr;

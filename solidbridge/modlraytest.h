@@ -17,8 +17,8 @@ Vorn::ErrorStatus modelerRayTestBody(OvGePoint3d& start, OvGeVector3d& direction
                                      OvArray<ENTITY*>& hits, OvArray<double>& parameters);
 // eNotApplicable when the ray misses the face (or the test fails); radius 0
 // stands for 100 times the kernel's absolute resolution.
-Vorn::ErrorStatus modelerRayTestFace(const OvGePoint3d& start, const OvGeVector3d& direction, double radius,
-                                     FACE* face, OvArray<ENTITY*>& hits, OvArray<double>& parameters);
+Vorn::ErrorStatus modelerRayTestFace(const OvGePoint3d& start, const OvGeVector3d& direction, double radius, FACE* face,
+                                     OvArray<ENTITY*>& hits, OvArray<double>& parameters);
 // face is written only when one is found (a face hit, or the face of the
 // loop of an edge hit nearer than every face); eGeneralModelingFailure
 // both for a failure and a miss.

@@ -81,15 +81,12 @@ enum param_info_type { unknown_param_info = 0, vertex_param_info = 1, edge_param
 class param_info {
  public:
   param_info() = default;
-  param_info(param_info_type type, ENTITY* entity, double u, double v)
-      : type_(type), entity_(entity), u_(u), v_(v) {}
+  param_info(param_info_type type, ENTITY* entity, double u, double v) : type_(type), entity_(entity), u_(u), v_(v) {}
   param_info_type entity_type() const { return type_; }
   ENTITY* entity() const { return entity_; }
   double u() const { return u_; }
   double v() const { return v_; }
-  void set(param_info_type type, ENTITY* entity, double u, double v) {
-    type_ = type, entity_ = entity, u_ = u, v_ = v;
-  }
+  void set(param_info_type type, ENTITY* entity, double u, double v) { type_ = type, entity_ = entity, u_ = u, v_ = v; }
 
  private:
   param_info_type type_ = unknown_param_info;

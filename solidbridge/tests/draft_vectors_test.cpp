@@ -2,9 +2,9 @@
 // scale of the file information, and surface points with logging off.
 #include <cmath>
 
+#include "solidbridge/collectors.h"
 #include "solidbridge/crvutil.h"
 #include "solidbridge/darray.h"
-#include "solidbridge/collectors.h"
 #include "solidbridge/modlSurface.h"
 #include "solidbridge/modldraft.h"
 #include "solidbridge/modlnurbspoints.h"
@@ -106,8 +106,7 @@ TEST_F(DraftVectors, APointAtASurfacesPoleIsSampledBesideIt) {
   EXPECT_FALSE(draftVectorsAtSingularCorner(OvGePoint3d(0, 0, 0), nullptr, reference, dir, normal));
   // Through the export, with seams allowed.
   OvGeVector3d viaExport, normalViaExport;
-  modelerGetDraftAngleVector(sheet, OvGePoint3d(0, 0, 0), true, defaultNormal, reference, viaExport,
-                             normalViaExport);
+  modelerGetDraftAngleVector(sheet, OvGePoint3d(0, 0, 0), true, defaultNormal, reference, viaExport, normalViaExport);
   EXPECT_TRUE(normalViaExport.isEqualTo(normal));
 }
 

@@ -45,8 +45,7 @@ TEST_F(RayTests, ASphereIsHitWhereTheLineMeetsIt) {
   OvGePoint3d away(-d, R + 0.5, 0);
   ASSERT_EQ(modelerRayTestBody(away, dir, 0, s, hits, params), Vorn::eOK);
   EXPECT_EQ(hits.length(), 2);
-  EXPECT_EQ(modelerRayTestFace(away, dir, 0, static_cast<FACE*>(hits[1]), faceHits, faceParams),
-            Vorn::eNotApplicable);
+  EXPECT_EQ(modelerRayTestFace(away, dir, 0, static_cast<FACE*>(hits[1]), faceHits, faceParams), Vorn::eNotApplicable);
 }
 
 TEST_F(RayTests, TheNearestFaceIsTheEntryFaceAndThePickPointLiesOnIt) {

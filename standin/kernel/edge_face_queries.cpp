@@ -5,8 +5,8 @@
 #include <BRep_Tool.hxx>
 #include <Geom2d_Curve.hxx>
 #include <TopExp_Explorer.hxx>
-#include <TopoDS_Wire.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Wire.hxx>
 #include <algorithm>
 #include <cmath>
 
@@ -135,8 +135,7 @@ unit_vector coedge_in_dir(const COEDGE* coedge, double t, const transf* tr, cons
 
 // --- Coedges in the parameter plane -----------------------------------------------
 
-int QVR_FACE_PARAM::evaluate_coedge(COEDGE* coedge, double t, int, int nd, par_pos& uv, par_vec* derivs,
-                                    const int*) {
+int QVR_FACE_PARAM::evaluate_coedge(COEDGE* coedge, double t, int, int nd, par_pos& uv, par_vec* derivs, const int*) {
   note_call("QVR_FACE_PARAM::evaluate_coedge");
   if (!coedge || !face_ || face_of(coedge) != face_ || !std::isfinite(t)) return 0;
   Handle(Geom2d_Curve) pc = pcurve_of(coedge, face_);
@@ -208,8 +207,7 @@ outcome QVR_QUERY::is_loop_external(LOOP* loop, bool& external) {
           const EDGE* e = c->edge();
           if (!pc.IsNull() && e)
             for (int i = 0; i <= 16; ++i) {
-              const gp_Pnt2d p =
-                  pc->Value(e->start_param() + (e->end_param() - e->start_param()) * i / 16.0);
+              const gp_Pnt2d p = pc->Value(e->start_param() + (e->end_param() - e->start_param()) * i / 16.0);
               const double w = dir == 0 ? p.X() : p.Y();
               lo = std::min(lo, w), hi = std::max(hi, w);
             }

@@ -176,9 +176,8 @@ std::vector<found> ray_hits(const BODY_REP& r, const ray_scene& scene, const gp_
       out.push_back({r.faces[slot], std::max(scene.faces->WParameter(i), 0.0), 2});
     }
   }
-  std::stable_sort(out.begin(), out.end(), [](const found& a, const found& b) {
-    return a.t < b.t || (a.t == b.t && a.order < b.order);
-  });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const found& a, const found& b) { return a.t < b.t || (a.t == b.t && a.order < b.order); });
   return out;
 }
 

@@ -159,18 +159,30 @@ bool surface::test_point(const position& p, double tol, const par_pos* guess, pa
   return distance_to_point(p, foot) <= tol;
 }
 
-bool surface::closed_u() const { return quietly([&] { return bool(rep_->s->IsUClosed()); }, false); }
-bool surface::closed_v() const { return quietly([&] { return bool(rep_->s->IsVClosed()); }, false); }
-bool surface::periodic_u() const { return quietly([&] { return bool(rep_->s->IsUPeriodic()); }, false); }
-bool surface::periodic_v() const { return quietly([&] { return bool(rep_->s->IsVPeriodic()); }, false); }
+bool surface::closed_u() const {
+  return quietly([&] { return bool(rep_->s->IsUClosed()); }, false);
+}
+bool surface::closed_v() const {
+  return quietly([&] { return bool(rep_->s->IsVClosed()); }, false);
+}
+bool surface::periodic_u() const {
+  return quietly([&] { return bool(rep_->s->IsUPeriodic()); }, false);
+}
+bool surface::periodic_v() const {
+  return quietly([&] { return bool(rep_->s->IsVPeriodic()); }, false);
+}
 double surface::param_period_u() const {
   return quietly([&] { return rep_->s->IsUPeriodic() ? rep_->s->UPeriod() : 0.0; }, 0.0);
 }
 double surface::param_period_v() const {
   return quietly([&] { return rep_->s->IsVPeriodic() ? rep_->s->VPeriod() : 0.0; }, 0.0);
 }
-int surface::continuous_u() const { return quietly([&] { return rep_->s->IsCNu(1) ? 1 : 0; }, 0); }
-int surface::continuous_v() const { return quietly([&] { return rep_->s->IsCNv(1) ? 1 : 0; }, 0); }
+int surface::continuous_u() const {
+  return quietly([&] { return rep_->s->IsCNu(1) ? 1 : 0; }, 0);
+}
+int surface::continuous_v() const {
+  return quietly([&] { return rep_->s->IsCNv(1) ? 1 : 0; }, 0);
+}
 int surface::parametric() const { return 1; }
 
 int surface::planar(position& root, unit_vector& normal) const {

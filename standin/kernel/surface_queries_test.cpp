@@ -103,8 +103,7 @@ TEST_F(SurfaceDefinitions, AConeIsSingularAtItsApexAndAPlaneIsUnbounded) {
 }
 
 TEST_F(SurfaceDefinitions, IntervalsKeepTheirKindAndBoxesGiveThem) {
-  const interval below(interval_finite_below, 1, 0), above(interval_finite_above, 0, 2),
-      all(interval_infinite, 0, 0);
+  const interval below(interval_finite_below, 1, 0), above(interval_finite_above, 0, 2), all(interval_infinite, 0, 0);
   EXPECT_TRUE(below >> 100);
   EXPECT_FALSE(below >> 0);
   EXPECT_TRUE(above >> -100);

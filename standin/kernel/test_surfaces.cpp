@@ -54,8 +54,7 @@ surface* make_bspline_surface(int du, int dv, int nu, int nv, const double* pole
   return make_surface(bspline(du, dv, nu, nv, poles_xyz, ku, kv));
 }
 
-BODY* make_bspline_sheet(int du, int dv, int nu, int nv, const double* poles_xyz, const double* ku,
-                         const double* kv) {
+BODY* make_bspline_sheet(int du, int dv, int nu, int nv, const double* poles_xyz, const double* ku, const double* kv) {
   Handle(Geom_BSplineSurface) s = bspline(du, dv, nu, nv, poles_xyz, ku, kv);
   BRepBuilderAPI_MakeFace face(s, Precision::Confusion());
   BRep_Builder b;

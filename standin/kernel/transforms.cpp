@@ -197,10 +197,11 @@ FACE* copy_face(FACE* face) {
 }
 
 // A body's copy, an edge's as the edge of a one-edge wire body, a face's as
-// the face of a one-face sheet.
+// the face of a one-face sheet (a plain copy only).
 ENTITY* copy_of(ENTITY* entity, bool deep) {
   if (is_BODY(entity)) return copy_body(static_cast<BODY*>(entity), deep);
-  if (is_FACE(entity) && static_cast<FACE*>(entity)->owning_body()) return copy_face(static_cast<FACE*>(entity));
+  if (!deep && is_FACE(entity) && static_cast<FACE*>(entity)->owning_body())
+    return copy_face(static_cast<FACE*>(entity));
   if (!is_EDGE(entity) || !static_cast<EDGE*>(entity)->owning_body()) raise_topology_error(7);
   return copy_edge(static_cast<EDGE*>(entity));
 }
