@@ -2,30 +2,16 @@
 // properties of the same shape.
 #include <benchmark/benchmark.h>
 
-#include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepGProp.hxx>
-#include <BRepPrimAPI_MakePrism.hxx>
 #include <GProp_GProps.hxx>
 #include <cmath>
 
+#include "bench/star_prism.h"
 #include "kernel/api.h"
 #include "solidbridge/modlmassprops.h"
 #include "standin/kernel/body_rep.h"
 
 namespace {
-
-// A prism over a star of `teeth` teeth: 2 * teeth side faces and two caps.
-TopoDS_Shape star_prism(int teeth) {
-  BRepBuilderAPI_MakePolygon poly;
-  for (int i = 0; i < 2 * teeth; ++i) {
-    double a = M_PI * i / teeth, r = i % 2 ? 9 : 10;
-    poly.Add(gp_Pnt(r * std::cos(a), r * std::sin(a), 0));
-  }
-  poly.Close();
-  TopoDS_Face face = BRepBuilderAPI_MakeFace(poly.Wire(), Standard_True);
-  return BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, 2)).Shape();
-}
 
 constexpr int kTeeth = 499;  // 1,000 faces
 

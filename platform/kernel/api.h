@@ -19,6 +19,7 @@
 #include "kernel/named_attrib.h"
 #include "kernel/options.h"
 #include "kernel/outcome.h"
+#include "kernel/queries.h"
 #include "kernel/rgb_attrib.h"
 #include "kernel/savestream.h"
 #include "kernel/sweeps.h"
@@ -102,8 +103,10 @@ class QVR_BOOLEAN {
 
 // --- Copy, transform, delete ------------------------------------------------
 
-// A copy of a body with its attributes (each copied as it allows), or of an
-// edge as a one-edge wire body whose edge is handed out.
+// A copy of a body with its attributes (each copied as it allows), of an
+// edge as a one-edge wire body whose edge is handed out, or of a face as a
+// one-face sheet body whose face is handed out (api_del_entity of either
+// ends its body).
 outcome api_copy_entity(ENTITY* entity, ENTITY*& copy);
 // The same as a copy that shares nothing with the entity. An attribute that
 // is not deep-copyable makes it fail, unless dpcpy_skip leaves it out.

@@ -114,20 +114,39 @@ transf reflect_transf(const vector& normal);
 // Maps the standard frame onto the frame at origin with the given x and y axes.
 transf coordinate_transf(const position& origin, const unit_vector& x_axis, const unit_vector& y_axis);
 
+// How an interval is bounded: the kind interval::type() gives.
+enum interval_type {
+  interval_unknown = 0,
+  interval_finite = 1,        // bounded on both sides
+  interval_finite_below = 2,  // bounded below only
+  interval_finite_above = 3,  // bounded above only
+  interval_infinite = 4       // unbounded
+};
+
 class interval {
  public:
   interval() = default;  // empty
   interval(double lo, double hi) : lo_(lo), hi_(hi), empty_(lo > hi) {}
+  // An interval of the kind: its missing bounds are not used (an unbounded
+  // one holds every value).
+  interval(interval_type type, double lo, double hi)
+      : lo_(lo), hi_(hi), empty_(type == interval_finite && lo > hi), type_(type) {}
   double start_pt() const { return lo_; }
   double end_pt() const { return hi_; }
-  double length() const { return empty_ ? 0 : hi_ - lo_; }
+  double length() const { return empty_ || type_ != interval_finite ? 0 : hi_ - lo_; }
   double mid_pt() const { return 0.5 * (lo_ + hi_); }
   bool empty() const { return empty_; }
-  bool operator>>(double t) const { return !empty_ && t >= lo_ && t <= hi_; }
+  interval_type type() const { return type_; }
+  bool bounded_below() const { return type_ == interval_finite || type_ == interval_finite_below; }
+  bool bounded_above() const { return type_ == interval_finite || type_ == interval_finite_above; }
+  bool operator>>(double t) const {
+    return !empty_ && (!bounded_below() || t >= lo_) && (!bounded_above() || t <= hi_);
+  }
 
  private:
   double lo_ = 0, hi_ = 0;
   bool empty_ = true;
+  interval_type type_ = interval_finite;
 };
 
 // An axis-aligned box; a default box is empty.
@@ -135,9 +154,17 @@ class box {
  public:
   box() = default;
   box(const position& lo, const position& hi) : lo_(lo), hi_(hi), empty_(false) {}
+  // A box of three intervals (x, y, z), any of them unbounded on a side;
+  // empty when one is empty.
+  box(const interval& x, const interval& y, const interval& z);
   const position& low() const { return lo_; }
   const position& high() const { return hi_; }
   bool empty() const { return empty_; }
+  // The box's extent along x, y and z with its kind (empty for an empty box).
+  interval x_range() const { return range(0); }
+  interval y_range() const { return range(1); }
+  interval z_range() const { return range(2); }
+  interval range(int axis) const;
   box& operator|=(const position& p);
   box& operator|=(const box& b);
   bool operator>>(const position& p) const;
@@ -145,6 +172,7 @@ class box {
  private:
   position lo_, hi_;
   bool empty_ = true;
+  interval_type kind_[3] = {interval_finite, interval_finite, interval_finite};
 };
 
 // The axis-aligned box around the images of b's corners under t (empty
@@ -177,6 +205,12 @@ using Yvk::get_resabs;
 using Yvk::get_resfit;
 using Yvk::get_resnor;
 using Yvk::interval;
+using Yvk::interval_finite;
+using Yvk::interval_finite_above;
+using Yvk::interval_finite_below;
+using Yvk::interval_infinite;
+using Yvk::interval_type;
+using Yvk::interval_unknown;
 using Yvk::plane;
 using Yvk::position;
 using Yvk::transf;

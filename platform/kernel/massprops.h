@@ -78,6 +78,8 @@ class QVR_MASSPROP {
   void set_data(ENTITY* entity) { entity_ = entity; }
   void set_accuracy(double requested) { accuracy_ = requested; }
   outcome compute_area(double& area, double& achieved);
+  // The area of the entity's faces and their centre of gravity.
+  outcome compute_surface_cog(double& area, position& centre, double& achieved);
   // Mass, centroid, moments of inertia about axes through the centroid
   // parallel to x, y and z, and the products of inertia (the integrals of
   // x y, x z, y z about the centroid).

@@ -39,9 +39,66 @@ class surface : public ACIS_OBJECT {
   void eval_prin_curv(const par_pos& uv, unit_vector& d1, double& k1, unit_vector& d2, double& k2) const;
   surface_rep& rep() const { return *rep_; }
 
+  // --- Queries and evaluation (surface_queries). They run outside any
+  // frame and never raise: where the geometry cannot answer, positions and
+  // vectors come back zero, parameters (0, 0) and tests false.
+
+  // Position and derivatives to order nd (0 to surface_max_eval_order) at a
+  // parameter pair: derivs receives nd(nd + 3)/2 vectors, order by order,
+  // k + 1 of order k (by u^k, u^(k-1) v, ..., v^k). quadrant is kept for
+  // the kernel's signature. Gives the number of orders evaluated: nd, or
+  // -1 for an order out of range (nothing written).
+  int evaluate(const par_pos& uv, position& pos, vector* derivs = nullptr, int nd = 0, int quadrant = 4) const;
+  // Position, first derivatives (two: u, v) and second (three: uu, uv, vv)
+  // where asked for.
+  void eval(const par_pos& uv, position& pos, vector* first = nullptr, vector* second = nullptr) const;
+  // The unit normal (du x dv) at a parameter pair, and at the surface's
+  // point nearest to a position (a guess, when given, starts the search).
+  unit_vector eval_normal(const par_pos& uv) const;
+  unit_vector point_normal(const position& p, const par_pos* guess = nullptr) const;
+  // Principal directions and curvatures at the point nearest to p, as
+  // eval_prin_curv gives them there (zero where it gives none).
+  void point_prin_curv(const position& p, unit_vector& dir1, double& cur1, unit_vector& dir2, double& cur2,
+                       const par_pos* guess = nullptr) const;
+  // The parameters of the surface's point nearest to p.
+  par_pos param(const position& p, const par_pos* guess = nullptr) const;
+  // The foot of the perpendicular from p, with its parameters when asked.
+  // weak is kept for the kernel's signature.
+  void point_perp(const position& p, position& foot, const par_pos* guess = nullptr, par_pos* actual = nullptr,
+                  bool weak = false) const;
+  // True when p lies on the surface within tol.
+  bool test_point(const position& p, double tol = get_resabs(), const par_pos* guess = nullptr,
+                  par_pos* actual = nullptr) const;
+  // Closed (the ends of the direction meet), periodic, and the period (0
+  // when not periodic) in u and v.
+  bool closed_u() const;
+  bool closed_v() const;
+  bool periodic_u() const;
+  bool periodic_v() const;
+  double param_period_u() const;
+  double param_period_v() const;
+  // 1 when the surface is C1 throughout u (v), else 0.
+  int continuous_u() const;
+  int continuous_v() const;
+  // 1: every surface here has a parameterisation.
+  int parametric() const;
+  // 1 when the surface is a plane, root and normal (unit, du x dv) then
+  // set; 0 otherwise, both left as they were.
+  int planar(position& root, unit_vector& normal) const;
+  // The box of the surface (within the parameter box when given), mapped by
+  // t when given; an unbounded surface gives unbounded intervals.
+  box bound(const par_box* range = nullptr, const transf* t = nullptr) const;
+  // True when the u (v) parameter line at the value shrinks to a point (a
+  // cone's apex, a sphere's pole).
+  bool singular_u(double u) const;
+  bool singular_v(double v) const;
+
  private:
   surface_rep* rep_;
 };
+
+// The highest derivative order surface::evaluate gives.
+constexpr int surface_max_eval_order = 4;
 
 // The surface at a distance from a progenitor, along the progenitor's normal,
 // limited to a parameter box (null: the progenitor's own range). A box the

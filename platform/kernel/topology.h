@@ -426,6 +426,12 @@ class EDGE : public TOPOLOGY {
   VERTEX* start() const { return start_; }
   VERTEX* end() const { return end_; }
   COEDGE* coedge() const { return coedge_; }
+  // The edge's coedge in a loop of the face (the first round the partner
+  // ring); null when none lies on it.
+  COEDGE* coedge(const FACE* face) const;
+  // The derivative of the given order (1 or 2) of the curve at the middle of
+  // the edge's range, the way the curve runs (zero without a curve).
+  vector mid_point_deriv(int order = 1) const;
   // FORWARD when the edge runs the way its curve does; REVERSED when it runs
   // from the curve's end parameter to its start (its start vertex is then at
   // the end of the parameter range).

@@ -68,6 +68,7 @@ void reset() {
   s.interrupted = false;
   s.next_accuracy.clear();
   s.requested.clear();
+  s.next_ray_extras.clear();
   save_records_literally(false);
 }
 

@@ -168,6 +168,22 @@ bool box::operator>>(const position& p) const {
   return true;
 }
 
+box::box(const interval& x, const interval& y, const interval& z) {
+  const interval* r[3] = {&x, &y, &z};
+  empty_ = x.empty() || y.empty() || z.empty();
+  if (empty_) return;
+  for (int i = 0; i < 3; ++i) {
+    kind_[i] = r[i]->type();
+    lo_.coordinate(i) = r[i]->bounded_below() ? r[i]->start_pt() : 0;
+    hi_.coordinate(i) = r[i]->bounded_above() ? r[i]->end_pt() : 0;
+  }
+}
+
+interval box::range(int axis) const {
+  if (empty_) return interval();
+  return interval(kind_[axis], lo_.coordinate(axis), hi_.coordinate(axis));
+}
+
 bool plane::test_point(const position& p, double tol) const { return std::fabs(distance(p)) <= tol; }
 
 position plane::point_perp(const position& p) const { return p - distance(p) * normal_; }

@@ -168,6 +168,20 @@ outcome QVR_MASSPROP::compute_area(double& area, double& achieved) {
   });
 }
 
+outcome QVR_MASSPROP::compute_surface_cog(double& area, position& centre, double& achieved) {
+  area = achieved = 0;
+  centre = position();
+  const char* name = "QVR_MASSPROP::compute_surface_cog";
+  return api_call(name, bb_none, [&] {
+    achieved = measured(name, entity_, accuracy_, [&](const TopoDS_Shape& s, GProp_GProps& g) {
+      double err = std::fabs(BRepGProp::SurfaceProperties(s, g, accuracy_));
+      area = g.Mass();
+      if (area != 0) centre = from_occ(g.CentreOfMass());
+      return err;
+    });
+  });
+}
+
 outcome QVR_MASSPROP::compute_moments_inertia(double& mass, position& centroid, vector& moments, vector& products,
                                               double& achieved) {
   mass = achieved = 0;

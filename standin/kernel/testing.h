@@ -7,6 +7,7 @@
 #include <vector>
 
 class BODY;
+class ENTITY;
 class surface;
 
 namespace standin::kernel::test {
@@ -49,6 +50,22 @@ void report_next_accuracy(const std::string& function, double achieved);
 // The relative accuracies requested of the named function since the last
 // reset, in call order.
 std::vector<double> requested_accuracies(const std::string& function);
+
+// A B-spline surface of the degrees over the poles (u-major: pole (i, j) at
+// i * nv + j) and the full knot vectors (n + degree + 1 knots each, a knot
+// repeated once for each multiplicity), non-rational; the caller deletes it.
+surface* make_bspline_surface(int degree_u, int degree_v, int nu, int nv, const double* poles_xyz,
+                              const double* knots_u, const double* knots_v);
+// A one-face sheet over such a surface within its natural bounds.
+BODY* make_bspline_sheet(int degree_u, int degree_v, int nu, int nv, const double* poles_xyz, const double* knots_u,
+                         const double* knots_v);
+
+// Adds the entity (any kind) with the parameter to the end of the list the
+// next api_ray_test_body hands out.
+void add_to_next_ray_test(ENTITY* entity, double param);
+// How many ray-test caches of bodies were made since the process started
+// (one per body shape tested).
+int ray_test_cache_builds();
 
 struct entity_counts {
   int lumps = 0, shells = 0, faces = 0, loops = 0, coedges = 0, edges = 0, vertices = 0, wires = 0;

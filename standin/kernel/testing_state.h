@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ struct kernel_test_state {
   bool interrupted = false;
   std::map<std::string, double> next_accuracy;               // function -> achieved accuracy to report
   std::map<std::string, std::vector<double>> requested;      // function -> requested accuracies
+  std::vector<std::pair<void*, double>> next_ray_extras;     // entities added to the next body ray test
+  int ray_scene_builds = 0;                                  // body ray-test caches made
 };
 
 // The accuracy a mass-property function reports: OCCT's estimate, or what

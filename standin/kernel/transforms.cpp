@@ -1,7 +1,11 @@
 // Body transforms, copies, deletion and the entity-list queries.
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
+#include <BRep_Builder.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
 
 #include "body_rep.h"
 #include "entity_store.h"
@@ -21,6 +25,11 @@ BODY* body_of(ENTITY* e) {
 bool single_edge_wire_body(const BODY* b) {
   const BODY_REP& r = rep_of(b);
   return !b->lump() && r.edges.size() == 1 && r.edges[0];
+}
+
+bool single_face_sheet(const BODY* b) {
+  const BODY_REP& r = rep_of(b);
+  return r.faces.size() == 1 && r.faces[0] && r.wires.empty();
 }
 
 // Tells every attribute of the body and its graph about a transform.
@@ -161,9 +170,38 @@ EDGE* copy_edge(EDGE* edge) {
   return make_edge_wire_body(copied);
 }
 
-// A body's copy, or an edge's as the edge of a one-edge wire body.
+// The face of a one-face sheet over a copy of the face as its body's shape
+// holds it (with its orientation there), in model coordinates.
+FACE* copy_face(FACE* face) {
+  const BODY_REP& r = rep_of(face->owning_body());
+  TopoDS_Shape shape = occt_guard([&] {
+    TopoDS_Shape f = bound_shape(face);
+    for (TopExp_Explorer x(r.shape, TopAbs_FACE); x.More(); x.Next())
+      if (x.Current().IsSame(f)) {
+        f = x.Current();
+        break;
+      }
+    BRep_Builder b;
+    TopoDS_Shell shell;
+    b.MakeShell(shell);
+    b.Add(shell, BRepBuilderAPI_Copy(model_shape(face->owning_body(), f), Standard_True, Standard_False).Shape());
+    TopoDS_Compound c;
+    b.MakeCompound(c);
+    b.Add(c, shell);
+    return TopoDS_Shape(c);
+  });
+  BODY* sheet = make_body(shape, false);
+  FACE* copy = rep_of(sheet).faces[0];
+  copy->set_sides(face->sides(), face->cont());
+  return copy;
+}
+
+// A body's copy, an edge's as the edge of a one-edge wire body, a face's as
+// the face of a one-face sheet (a plain copy only).
 ENTITY* copy_of(ENTITY* entity, bool deep) {
   if (is_BODY(entity)) return copy_body(static_cast<BODY*>(entity), deep);
+  if (!deep && is_FACE(entity) && static_cast<FACE*>(entity)->owning_body())
+    return copy_face(static_cast<FACE*>(entity));
   if (!is_EDGE(entity) || !static_cast<EDGE*>(entity)->owning_body()) raise_topology_error(7);
   return copy_edge(static_cast<EDGE*>(entity));
 }
@@ -220,6 +258,10 @@ outcome api_del_entity(ENTITY* entity) {
     }
     BODY* b = body_of(entity);
     if (is_EDGE(entity) && b && single_edge_wire_body(b)) {
+      b->lose();
+      return;
+    }
+    if (is_FACE(entity) && b && single_face_sheet(b)) {
       b->lose();
       return;
     }

@@ -1,0 +1,74 @@
+// Queries and evaluation of the surface under a host surface entity's
+// face: bounding block, closure, periods, continuity, planarity,
+// parameters of a point, parameter ranges, and points, derivatives,
+// normals, curvatures and closest points. Parameter-based evaluations clamp
+// into the surface's own ranges and give eOutOfRange for a clamped
+// parameter. A null face or one without a surface gives eInvalidInput with
+// the outputs untouched.
+#pragma once
+
+#include "host/errorstatus.h"
+#include "host/geboundblock3d.h"
+#include "host/geinterval.h"
+#include "host/gepoint3d.h"
+#include "host/gevector3d.h"
+#include "host/ovarray.h"
+#include "kernel/geometry.h"
+
+class FACE;
+class surface;
+
+namespace modlSurface {
+inline constexpr char16_t kSourceFile[] = u"modlSurface.cpp";
+inline constexpr double kRangeTol = 1e-6;
+}  // namespace modlSurface
+
+// A kernel interval as a host interval of tolerance 1e-6, with the bounds
+// its kind has.
+OvGeInterval toOvGeInterval(const interval& range);
+// The surface's own u (v) range, with its kind (an unbounded direction is
+// of kind 4).
+interval surfaceRangeU(const surface& s);
+interval surfaceRangeV(const surface& s);
+// Brings (u, v) into the surface's ranges; eOutOfRange when one moved.
+Vorn::ErrorStatus clampSurfaceParams(const surface& s, double& u, double& v);
+// The face's surface definition; null for a null face or one without one.
+const surface* faceSurface(FACE* face);
+
+Vorn::ErrorStatus modelerSurfaceGetBound(FACE* face, OvGeBoundBlock3d& block);
+Vorn::ErrorStatus modelerSurfaceIsClosedInU(FACE* face, bool& closed);
+Vorn::ErrorStatus modelerSurfaceIsClosedInV(FACE* face, bool& closed);
+Vorn::ErrorStatus modelerSurfaceGetPeriodInU(FACE* face, double& period);
+Vorn::ErrorStatus modelerSurfaceGetPeriodInV(FACE* face, double& period);
+Vorn::ErrorStatus modelerSurfaceC1ContinuousInU(FACE* face, bool& continuous);
+Vorn::ErrorStatus modelerSurfaceC1ContinuousInV(FACE* face, bool& continuous);
+Vorn::ErrorStatus modelerSurfaceIsParametric(FACE* face, bool& parametric);
+// root and normal are written in every case; the normal is the face's.
+Vorn::ErrorStatus modelerSurfaceIsPlanar(FACE* face, bool& planar, OvGePoint3d& root, OvGeVector3d& normal);
+Vorn::ErrorStatus modelerSurfaceGetParameter(FACE* face, const OvGePoint3d& point, double& u, double& v);
+Vorn::ErrorStatus modelerSurfaceIsNurbsSurface(FACE* face, bool& nurbs);
+// The surface's own range when bounded, else the face's parameter box
+// (eGeneralModelingFailure, reported, when that cannot be had).
+Vorn::ErrorStatus modelerSurfaceGetURange(FACE* face, OvGeInterval& range);
+Vorn::ErrorStatus modelerSurfaceGetVRange(FACE* face, OvGeInterval& range);
+
+Vorn::ErrorStatus modelerSurfaceEvaluatePoint(FACE* face, double u, double v, OvGePoint3d& point);
+Vorn::ErrorStatus modelerSurfaceEvaluate(FACE* face, double u, double v, OvGePoint3d& point, OvGeVector3d& du,
+                                         OvGeVector3d& dv);
+Vorn::ErrorStatus modelerSurfaceEvaluate(FACE* face, double u, double v, OvGePoint3d& point, OvGeVector3d& du,
+                                         OvGeVector3d& dv, OvGeVector3d& duu, OvGeVector3d& duv, OvGeVector3d& dvv);
+// All derivatives to order n (1 to the kernel's highest), appended to the
+// array in the kernel's order: n(n + 3)/2 vectors.
+Vorn::ErrorStatus modelerSurfaceEvaluate(FACE* face, double u, double v, int n, OvGePoint3d& point,
+                                         OvArray<OvGeVector3d>& derivatives);
+// The face's normal (negated for a reversed face).
+Vorn::ErrorStatus modelerSurfaceGetNormal(FACE* face, double u, double v, OvGeVector3d& normal);
+Vorn::ErrorStatus modelerSurfaceGetNormal(FACE* face, const OvGePoint3d& point, OvGeVector3d& normal);
+// The surface's own principal directions and curvatures (signed by the
+// surface's normal, the larger in magnitude first).
+Vorn::ErrorStatus modelerSurfaceGetPricipleCurvature(FACE* face, double u, double v, OvGeVector3d& dir1, double& k1,
+                                                     OvGeVector3d& dir2, double& k2);
+Vorn::ErrorStatus modelerSurfaceGetPricipleCurvature(FACE* face, const OvGePoint3d& point, OvGeVector3d& dir1,
+                                                     double& k1, OvGeVector3d& dir2, double& k2);
+Vorn::ErrorStatus modelerSurfaceGetClosestPoint(FACE* face, const OvGePoint3d& point, OvGePoint3d& closest);
+Vorn::ErrorStatus modelerSurfaceTestPoint(FACE* face, const OvGePoint3d& point, bool& onSurface);

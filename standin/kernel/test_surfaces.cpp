@@ -1,0 +1,70 @@
+// B-spline surfaces and sheets for tests, from poles and full knot vectors.
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRep_Builder.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
+#include <vector>
+
+#include "body_rep.h"
+#include "geom_reps.h"
+#include "occt_util.h"
+#include "standin/kernel/testing.h"
+
+namespace {
+void knots_and_mults(const double* full, int count, TColStd_Array1OfReal*& knots, TColStd_Array1OfInteger*& mults) {
+  std::vector<double> k;
+  std::vector<int> m;
+  for (int i = 0; i < count; ++i) {
+    if (!k.empty() && full[i] == k.back())
+      ++m.back();
+    else
+      k.push_back(full[i]), m.push_back(1);
+  }
+  knots = new TColStd_Array1OfReal(1, static_cast<int>(k.size()));
+  mults = new TColStd_Array1OfInteger(1, static_cast<int>(k.size()));
+  for (size_t i = 0; i < k.size(); ++i) (*knots)(int(i) + 1) = k[i], (*mults)(int(i) + 1) = m[i];
+}
+
+Handle(Geom_BSplineSurface)
+    bspline(int du, int dv, int nu, int nv, const double* poles_xyz, const double* ku, const double* kv) {
+  TColgp_Array2OfPnt poles(1, nu, 1, nv);
+  for (int i = 0; i < nu; ++i)
+    for (int j = 0; j < nv; ++j) {
+      const double* p = poles_xyz + 3 * (i * nv + j);
+      poles(i + 1, j + 1) = gp_Pnt(p[0], p[1], p[2]);
+    }
+  TColStd_Array1OfReal *knu, *knv;
+  TColStd_Array1OfInteger *mu, *mv;
+  knots_and_mults(ku, nu + du + 1, knu, mu);
+  knots_and_mults(kv, nv + dv + 1, knv, mv);
+  Handle(Geom_BSplineSurface) s = new Geom_BSplineSurface(poles, *knu, *knv, *mu, *mv, du, dv);
+  delete knu, delete knv, delete mu, delete mv;
+  return s;
+}
+}  // namespace
+
+namespace standin::kernel::test {
+
+surface* make_bspline_surface(int du, int dv, int nu, int nv, const double* poles_xyz, const double* ku,
+                              const double* kv) {
+  return make_surface(bspline(du, dv, nu, nv, poles_xyz, ku, kv));
+}
+
+BODY* make_bspline_sheet(int du, int dv, int nu, int nv, const double* poles_xyz, const double* ku, const double* kv) {
+  Handle(Geom_BSplineSurface) s = bspline(du, dv, nu, nv, poles_xyz, ku, kv);
+  BRepBuilderAPI_MakeFace face(s, Precision::Confusion());
+  BRep_Builder b;
+  TopoDS_Shell shell;
+  b.MakeShell(shell);
+  b.Add(shell, face.Face());
+  TopoDS_Compound c;
+  b.MakeCompound(c);
+  b.Add(c, shell);
+  return make_body(c, false);
+}
+
+}  // namespace standin::kernel::test
