@@ -1,7 +1,6 @@
-// Test helpers for the sheet-set database: a test sheet set registered in
-// place of the real one (a component answering IOvSmSheetSet that records
-// UpdateDrawingLinks and can be made to fail its initialisation), a
-// recording event sink, and a fixture with a data-file folder D:\Sets.
+// Test helpers for the sheet-set database: a recording event sink, and a
+// fixture with the test sheet set (persist_testkit.h) and a data-file
+// folder D:\Sets.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,71 +16,6 @@
 #include "standin/win/testing.h"
 
 namespace testkit {
-
-class CTestSheetSet : public IOvSmComponentImpl<IOvSmSheetSet, CLSID_OvSmSheetSet>,
-                      public CComCoClass<CTestSheetSet, CLSID_OvSmSheetSet> {
- public:
-  using ComMap = ::ComMap<IOvSmSheetSet, ComEntryIid<IOvSmSubset::iid(), IOvSmSheetSet>, ComponentEntry<IOvSmSheetSet>,
-                          PersistEntry<IOvSmSheetSet>, IOvSmPersistImpl_Internal>;
-
-  // The next initialisations fail with this result (S_OK: none fails).
-  static HRESULT& failInit() {
-    static HRESULT result = S_OK;
-    return result;
-  }
-  static int& linkUpdates() {
-    static int count = 0;
-    return count;
-  }
-
-  HRESULT initNewWithHandle(IOvSmPersist* owner, BSTR handle) override {
-    if (FAILED(failInit())) return failInit();
-    return IOvSmComponentImpl::initNewWithHandle(owner, handle);
-  }
-  HRESULT STDMETHODCALLTYPE SetName(BSTR name) override {
-    if (FAILED(failInit())) return failInit();
-    return IOvSmComponentImpl::SetName(name);
-  }
-
-  HRESULT STDMETHODCALLTYPE UpdateDrawingLinks() override {
-    ++linkUpdates();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE NotifyRegisteredEventHandlers(LONG, IUnknown*) override { return S_OK; }
-
-  // The rest of the sheet set is not needed by the database.
-  HRESULT STDMETHODCALLTYPE GetNewSheetLocation(IOvSmFileReference**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetNewSheetLocation(IOvSmFileReference*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetDefDwtLayout(IOvSmOvDbLayoutReference**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetDefDwtLayout(IOvSmOvDbLayoutReference*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetPromptForDwt(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetPromptForDwt(VARIANT_BOOL) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetComponentEnumerator(IOvSmEnumComponent**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE AddNewSheet(BSTR, BSTR, IOvSmSheet**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE InsertComponent(IOvSmComponent*, IOvSmComponent*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE InsertComponentAfter(IOvSmComponent*, IOvSmComponent*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ImportSheet(IOvSmOvDbLayoutReference*, IOvSmSheet**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE RemoveSheet(IOvSmSheet*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CreateSubset(BSTR, BSTR, IOvSmSubset**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE RemoveSubset(IOvSmSubset*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetAltPageSetups(IOvSmFileReference**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetAltPageSetups(IOvSmFileReference*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetDefAltPageSetup(IOvSmNamedOvDbObjectReference**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetDefAltPageSetup(IOvSmNamedOvDbObjectReference*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetPromptForDwgName(VARIANT_BOOL*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetPromptForDwgName(VARIANT_BOOL) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetSheetSelSets(IOvSmSheetSelSets**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetResources(IOvSmResources**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetCalloutBlocks(IOvSmCalloutBlocks**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetViewCategories(IOvSmViewCategories**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetDefLabelBlk(IOvSmOvDbBlockRecordReference**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetDefLabelBlk(IOvSmOvDbBlockRecordReference*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetPublishOptions(IOvSmPublishOptions**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SyncSheetViews(IUnknown*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE RegisterEventHandler(IOvSmEvents*, LONG*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE UnregisterEventHandler(LONG) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE UpdateSheetCustomProperties() override { return E_NOTIMPL; }
-};
 
 // Records every event with the object it came with; `onEvent` may act.
 class RecordingSink : public CComObjectRootEx<CComSingleThreadModel>, public IOvSmEvents {
