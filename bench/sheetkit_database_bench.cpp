@@ -67,7 +67,8 @@ void BM_CommittedUnlockAfterOneChange(benchmark::State& state) {
   LONG count = 0;
   for (auto _ : state) {
     s.database->Lock(s.holder);
-    s.items[static_cast<size_t>(count % kObjects)]->SetCount(++count + kObjects);
+    s.items[static_cast<size_t>(count % kObjects)]->SetCount(count + kObjects);
+    ++count;
     benchmark::DoNotOptimize(s.database->Unlock(s.holder, VARIANT_TRUE));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.plain.size()));
