@@ -14,6 +14,7 @@
 #include "standin/com/testing.h"
 #include "win/errors.h"
 #include "win/system.h"
+#include "win/wstring.h"
 
 namespace {
 
@@ -399,6 +400,23 @@ TEST_F(Database, TheSheetSetRefreshesItsLinksAndTheSuppressFlagIsClearedByLoadin
   ASSERT_EQ(database->Unlock(me, VARIANT_FALSE), OvSmHResult::S_RELOADED);
   ASSERT_EQ(database->GetSuppressLinkRefresh(&suppress), S_OK);
   EXPECT_EQ(suppress, VARIANT_FALSE);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Database, TheStreamFunctionComesFromTheShellLibraryOfTheSystemFolder) {
+  CComPtr<IUnknown> me = holder();
+  written(u"shell.dst", me);
+  bool loadedByPath = false;
+  for (const auto& load : standin::win::test::moduleLoads()) {
+    const std::u16string name = load.name;
+    if (name.size() > 12 && _wcsicmp(name.substr(name.size() - 12).c_str(), u"\\Shlwapi.dll") == 0 &&
+        name.find(u"system32") != name.npos)
+      loadedByPath = true;
+  }
+  EXPECT_TRUE(loadedByPath);
 }
 
 }  // namespace
