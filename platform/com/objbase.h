@@ -84,4 +84,14 @@ HRESULT CoCreateGuid(GUID* pguid);
 // running (S_OK).
 HRESULT OleRun(LPUNKNOWN pUnknown);
 
+// Waiting while calls are delivered: with COWAIT_DISPATCH_CALLS the calls
+// queued for this thread (the outside file watcher's) are made while it
+// waits. S_OK with the index of the first signalled handle, RPC_S_CALLPENDING
+// after the timeout, RPC_E_NO_SYNC without handles.
+#define COWAIT_WAITALL 0x00000001
+#define COWAIT_ALERTABLE 0x00000002
+#define COWAIT_INPUTAVAILABLE 0x00000004
+#define COWAIT_DISPATCH_CALLS 0x00000008
+HRESULT CoWaitForMultipleHandles(DWORD dwFlags, DWORD dwTimeout, ULONG cHandles, LPHANDLE pHandles, LPDWORD lpdwindex);
+
 }  // extern "C++"

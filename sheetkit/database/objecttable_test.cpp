@@ -47,7 +47,11 @@ class ObjectTable : public testkit::PersistFixture {
   CComPtr<IOvSmDatabase> database;
 };
 
-TEST_F(ObjectTable, NewHandlesAreGFormsOfNewGuidsWithSerialsOneApart) {
+// These run on the test database and on the sheet-set database.
+using ObjectTableOnBothDatabases = testkit::OnBothDatabases<ObjectTable>;
+INSTANTIATE_TEST_SUITE_P(Databases, ObjectTableOnBothDatabases, testkit::bothDatabases(), testkit::databaseKindName);
+
+TEST_P(ObjectTableOnBothDatabases, NewHandlesAreGFormsOfNewGuidsWithSerialsOneApart) {
   LONG first = 0, second = 0;
   CComPtr<IOvSmObjectId> a = create(nullptr, &first);
   CComPtr<IOvSmObjectId> b = create(u"", &second);
@@ -74,7 +78,7 @@ TEST_F(ObjectTable, NewHandlesAreGFormsOfNewGuidsWithSerialsOneApart) {
   EXPECT_EQ(database->CreateObjectId(nullptr, &serial, nullptr), E_POINTER);
 }
 
-TEST_F(ObjectTable, AnUnboundHandleGivesItsIdAgainABoundOneIsRefused) {
+TEST_P(ObjectTableOnBothDatabases, AnUnboundHandleGivesItsIdAgainABoundOneIsRefused) {
   LONG first = 0, again = 0;
   CComPtr<IOvSmObjectId> id = create(u"gFILE-1", &first);
   CComPtr<IOvSmObjectId> same = create(u"gFILE-1", &again);
@@ -135,7 +139,7 @@ TEST_F(ObjectTable, PurgeRemovesUnboundIdsAndDetachesThem) {
   EXPECT_EQ(find(handleOf(database), found), S_OK);  // the database stays bound
 }
 
-TEST_F(ObjectTable, FindObjectTellsMissingUnboundAndBoundHandlesApart) {
+TEST_P(ObjectTableOnBothDatabases, FindObjectTellsMissingUnboundAndBoundHandlesApart) {
   CComPtr<ITestPlain> object = newPlain(database);
   CComPtr<IOvSmPersist> found;
   EXPECT_EQ(find(handleOf(object), found), S_OK);
@@ -157,7 +161,7 @@ TEST_F(ObjectTable, FindObjectTellsMissingUnboundAndBoundHandlesApart) {
   }
 }
 
-TEST_F(ObjectTable, IdsCompareByIdentityAndKnowTheirOwner) {
+TEST_P(ObjectTableOnBothDatabases, IdsCompareByIdentityAndKnowTheirOwner) {
   CComPtr<ITestPlain> object = newPlain(database);
   CComPtr<IOvSmObjectId> id, again, other, dbId;
   ASSERT_EQ(object->GetObjectId(&id), S_OK);
@@ -208,7 +212,7 @@ TEST_F(ObjectTable, ChangingAHandleMovesTheIdAndDetachesTheOneItReplaces) {
   EXPECT_EQ(table().changeObjectHandle(CComBSTR(u"gNEW"), CComBSTR()), E_POINTER);
 }
 
-TEST_F(ObjectTable, OwnerRecordsNeedTheSerialOfTheObjectsId) {
+TEST_P(ObjectTableOnBothDatabases, OwnerRecordsNeedTheSerialOfTheObjectsId) {
   CComPtr<ITestPlain> object = newPlain(database);
   CComPtr<ITestPlain> loose = newPlain();
   EXPECT_EQ(database->SetObjectOwner(-5, object, database), E_INVALIDARG);
@@ -238,8 +242,8 @@ namespace {
 // leading NUL, every
 // lookup answers as a plain VarBstrCmp scan over the table's handles does.
 TEST_F(ObjectTable, IndexedLookupsAgreeWithAScanByVarBstrCmp) {
-  const std::u16string handles[] = {u"gab",  u"gAB",   u"gAb",      u"gaB",  u"g\u00e9", u"g\u00c9",
-                                    u"gab ", u"gabc",  u"g\u00ff", u"g\u0178", u"GAB"};
+  const std::u16string handles[] = {u"gab",  u"gAB",  u"gAb",     u"gaB",     u"g\u00e9", u"g\u00c9",
+                                    u"gab ", u"gabc", u"g\u00ff", u"g\u0178", u"GAB"};
   std::vector<CComPtr<IOvSmObjectId>> ids;
   for (const std::u16string& handle : handles) {
     LONG serial = 0;

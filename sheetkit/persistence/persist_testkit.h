@@ -6,14 +6,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "com/atlcom.h"
 #include "sheetkit/database/objecttable.h"
+#include "sheetkit/model/interfaces.h"
 #include "sheetkit/persistence/persistimpl.h"
+#include "sheetkit/server/module.h"
 #include "standin/com/testing.h"
 
 namespace testkit {
@@ -134,9 +138,9 @@ class CTestDatabase : public IOvSmPersistImpl<IOvSmDatabase, CLSID_TestDatabase>
                       public CComCoClass<CTestDatabase, CLSID_TestDatabase>,
                       public IOvSmDatabase_Internal2 {
  public:
-  using ComMap = ::ComMap<IOvSmDatabase, ComponentEntry<IOvSmDatabase>, PersistEntry<IOvSmDatabase>,
-                          IOvSmPersistImpl_Internal, IOvSmDatabase_Internal2,
-                          ComEntryIid<IOvSmDatabase_Internal::iid(), IOvSmDatabase_Internal2>>;
+  using ComMap =
+      ::ComMap<IOvSmDatabase, ComponentEntry<IOvSmDatabase>, PersistEntry<IOvSmDatabase>, IOvSmPersistImpl_Internal,
+               IOvSmDatabase_Internal2, ComEntryIid<IOvSmDatabase_Internal::iid(), IOvSmDatabase_Internal2>>;
 
   CTestDatabase() : table(static_cast<IOvSmDatabase*>(this)) {}
 
@@ -337,6 +341,86 @@ class RecordingFiler : public CComObjectRootEx<CComSingleThreadModel>, public IO
   HRESULT STDMETHODCALLTYPE WriteExtra(VARIANT*) override { return E_NOTIMPL; }
 };
 
+// Which database newDatabase() makes: the test database, or the module's
+// sheet-set database, named after a data file in a folder of its own and
+// locked (the tests that speak to a database only through its interfaces run
+// on both).
+enum class DatabaseKind { Test, Real };
+inline DatabaseKind& databaseKind() {
+  static DatabaseKind kind = DatabaseKind::Test;
+  return kind;
+}
+// The folder of the real databases' data files (host path), and its Windows form.
+inline std::string realDatabaseFolder() { return "/tmp/sheetkit_databases_" + std::to_string(::getpid()); }
+
+// The sheet set registered in place of the real one in the tests of the
+// database: a component answering IOvSmSheetSet that records
+// UpdateDrawingLinks and can be made to fail its initialisation.
+class CTestSheetSet : public IOvSmComponentImpl<IOvSmSheetSet, CLSID_OvSmSheetSet>,
+                      public CComCoClass<CTestSheetSet, CLSID_OvSmSheetSet> {
+ public:
+  using ComMap = ::ComMap<IOvSmSheetSet, ComEntryIid<IOvSmSubset::iid(), IOvSmSheetSet>, ComponentEntry<IOvSmSheetSet>,
+                          PersistEntry<IOvSmSheetSet>, IOvSmPersistImpl_Internal>;
+
+  // The next initialisations fail with this result (S_OK: none fails).
+  static HRESULT& failInit() {
+    static HRESULT result = S_OK;
+    return result;
+  }
+  static int& linkUpdates() {
+    static int count = 0;
+    return count;
+  }
+
+  HRESULT initNewWithHandle(IOvSmPersist* owner, BSTR handle) override {
+    if (FAILED(failInit())) return failInit();
+    return IOvSmComponentImpl::initNewWithHandle(owner, handle);
+  }
+  HRESULT STDMETHODCALLTYPE SetName(BSTR name) override {
+    if (FAILED(failInit())) return failInit();
+    return IOvSmComponentImpl::SetName(name);
+  }
+
+  HRESULT STDMETHODCALLTYPE UpdateDrawingLinks() override {
+    ++linkUpdates();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE NotifyRegisteredEventHandlers(LONG, IUnknown*) override { return S_OK; }
+
+  // The rest of the sheet set is not needed by the database.
+  HRESULT STDMETHODCALLTYPE GetNewSheetLocation(IOvSmFileReference**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetNewSheetLocation(IOvSmFileReference*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDefDwtLayout(IOvSmOvDbLayoutReference**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetDefDwtLayout(IOvSmOvDbLayoutReference*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetPromptForDwt(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetPromptForDwt(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetComponentEnumerator(IOvSmEnumComponent**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE AddNewSheet(BSTR, BSTR, IOvSmSheet**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE InsertComponent(IOvSmComponent*, IOvSmComponent*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE InsertComponentAfter(IOvSmComponent*, IOvSmComponent*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ImportSheet(IOvSmOvDbLayoutReference*, IOvSmSheet**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE RemoveSheet(IOvSmSheet*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CreateSubset(BSTR, BSTR, IOvSmSubset**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE RemoveSubset(IOvSmSubset*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetAltPageSetups(IOvSmFileReference**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetAltPageSetups(IOvSmFileReference*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDefAltPageSetup(IOvSmNamedOvDbObjectReference**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetDefAltPageSetup(IOvSmNamedOvDbObjectReference*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetPromptForDwgName(VARIANT_BOOL*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetPromptForDwgName(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetSheetSelSets(IOvSmSheetSelSets**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetResources(IOvSmResources**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetCalloutBlocks(IOvSmCalloutBlocks**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetViewCategories(IOvSmViewCategories**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDefLabelBlk(IOvSmOvDbBlockRecordReference**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetDefLabelBlk(IOvSmOvDbBlockRecordReference*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetPublishOptions(IOvSmPublishOptions**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SyncSheetViews(IUnknown*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE RegisterEventHandler(IOvSmEvents*, LONG*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE UnregisterEventHandler(LONG) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE UpdateSheetCustomProperties() override { return E_NOTIMPL; }
+};
+
 // A test's COM apartment with the test classes registered under their class
 // ids and the ProgIDs "Sheetkit.TestPlain.1" and so on.
 class PersistFixture : public ::testing::Test {
@@ -364,9 +448,44 @@ class PersistFixture : public ::testing::Test {
   // A new database, initialised (registered with itself).
   static CComPtr<IOvSmDatabase> newDatabase() {
     CComPtr<IOvSmDatabase> database;
+    if (databaseKind() == DatabaseKind::Real) return newRealDatabase();
     EXPECT_EQ(CTestDatabase::CreateInstance(&database), S_OK);
     EXPECT_EQ(database->InitNew(nullptr), S_OK);
     return database;
+  }
+  // The module's database over a new data file, locked by a holder of its
+  // own and initialised.
+  static CComPtr<IOvSmDatabase> newRealDatabase() {
+    static int made = 0;
+    std::filesystem::create_directories(realDatabaseFolder());
+    const std::string file = realDatabaseFolder() + "/set" + std::to_string(++made) + ".dst";
+    CComPtr<IOvSmDatabase> database;
+    EXPECT_EQ(
+        ovsm::createModuleObject(CLSID_OvSmDatabase, iid_of<IOvSmDatabase>(), reinterpret_cast<void**>(&database)),
+        S_OK);
+    if (!database) return database;
+    // Its sheet set is the test sheet set.
+    registerClass<CTestSheetSet>(CLSID_OvSmSheetSet, u"Sheetkit.OvSmSheetSet.1");
+    ovsm::test::allowClassForReading(CLSID_OvSmSheetSet);
+    CComBSTR name((u"C:" + std::u16string(file.begin(), file.end())).c_str());
+    EXPECT_EQ(database->SetFileName(name), S_OK);
+    EXPECT_EQ(database->Lock(lockHolder()), S_OK);
+    EXPECT_EQ(database->InitNew(nullptr), S_OK);
+    return database;
+  }
+  struct LockHolder : CComObjectRootEx<CComSingleThreadModel>, IUnknown {
+    using ComMap = ::ComMap<IUnknown>;
+  };
+  // A COM object of the test program that holds the real databases' locks
+  // (kept for the whole run).
+  static IUnknown* lockHolder() {
+    static IUnknown* holder = [] {
+      CComObject<LockHolder>* made = nullptr;
+      CComObject<LockHolder>::CreateInstance(&made);
+      made->AddRef();
+      return static_cast<IUnknown*>(made);
+    }();
+    return holder;
   }
   static CTestDatabase* impl(IOvSmDatabase* database) { return static_cast<CTestDatabase*>(database); }
   static CTestPlain* impl(ITestPlain* object) { return static_cast<CTestPlain*>(object); }
@@ -388,6 +507,28 @@ class PersistFixture : public ::testing::Test {
     return std::u16string(handle.m_str, handle.Length());
   }
 };
+
+// Runs a fixture's tests on both databases: TEST_P(OnBothDatabases<F>...) via
+// a named alias and INSTANTIATE_TEST_SUITE_P(Databases, Alias, bothDatabases()).
+template <class Fixture>
+class OnBothDatabases : public Fixture, public ::testing::WithParamInterface<DatabaseKind> {
+ protected:
+  void SetUp() override {
+    databaseKind() = this->GetParam();
+    Fixture::SetUp();
+  }
+  void TearDown() override {
+    standin::com::test::unregisterClass(CLSID_OvSmSheetSet);
+    Fixture::TearDown();
+    databaseKind() = DatabaseKind::Test;
+    std::error_code ignored;
+    std::filesystem::remove_all(realDatabaseFolder(), ignored);
+  }
+};
+inline auto bothDatabases() { return ::testing::Values(DatabaseKind::Test, DatabaseKind::Real); }
+inline std::string databaseKindName(const ::testing::TestParamInfo<DatabaseKind>& info) {
+  return info.param == DatabaseKind::Test ? "TestDatabase" : "SheetSetDatabase";
+}
 
 inline std::u16string text(BSTR s) { return s ? std::u16string(s, SysStringLen(s)) : std::u16string(); }
 

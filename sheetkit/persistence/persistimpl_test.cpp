@@ -33,6 +33,10 @@ class PersistBase : public testkit::PersistFixture {
   }
 };
 
+// These run on the test database and on the sheet-set database.
+using PersistBaseOnBothDatabases = testkit::OnBothDatabases<PersistBase>;
+INSTANTIATE_TEST_SUITE_P(Databases, PersistBaseOnBothDatabases, testkit::bothDatabases(), testkit::databaseKindName);
+
 bool isDirty(IOvSmPersist* object) {
   VARIANT_BOOL dirty = VARIANT_FALSE;
   EXPECT_EQ(object->GetIsDirty(&dirty), S_OK);
@@ -236,7 +240,7 @@ TEST_F(PersistBase, WritesNeedTheDatabaseLockUnlessTheObjectIsUnregistered) {
   EXPECT_EQ(loose->SetTitle(CComBSTR(u"free")), S_OK);
 }
 
-TEST_F(PersistBase, AnObjectCannotOwnItselfOrAnObjectAboveIt) {
+TEST_P(PersistBaseOnBothDatabases, AnObjectCannotOwnItselfOrAnObjectAboveIt) {
   auto [database, top, middle, bottom] = newChain();
   EXPECT_EQ(top->SetOwner(top), HRESULT_FROM_WIN32(1307));
   EXPECT_EQ(top->SetOwner(bottom), HRESULT_FROM_WIN32(1307));
@@ -257,7 +261,7 @@ TEST_F(PersistBase, AnObjectCannotOwnItselfOrAnObjectAboveIt) {
   EXPECT_EQ(loose->SetOwner(top), E_POINTER);  // no object id
 }
 
-TEST_F(PersistBase, AnObjectMovesOnlyOnceItsOldOwnerLetItGo) {
+TEST_P(PersistBaseOnBothDatabases, AnObjectMovesOnlyOnceItsOldOwnerLetItGo) {
   CComPtr<IOvSmDatabase> database = newDatabase();
   CComPtr<ITestPlain> first = newPlain(database);
   CComPtr<ITestPlain> second = newPlain(database);
@@ -295,7 +299,7 @@ TEST_F(PersistBase, ClearDetachesTheObjectAndClearsItsWholeSubtree) {
   EXPECT_EQ(database->FindObject(CComBSTR(bottomHandle.c_str()), &found), S_FALSE);
 }
 
-TEST_F(PersistBase, ChildObjectsAreThePersistObjectsOfTheStore) {
+TEST_P(PersistBaseOnBothDatabases, ChildObjectsAreThePersistObjectsOfTheStore) {
   CComPtr<IOvSmDatabase> database = newDatabase();
   CComPtr<ITestPlain> object = newPlain(database);
   SAFEARRAY* children = reinterpret_cast<SAFEARRAY*>(1);
@@ -367,7 +371,7 @@ TEST_F(PersistBase, DirtyFlagFollowsWritesClearLoadAndSave) {
   CComPtr<IOvSmDatabase> database = newDatabase();
   CComPtr<ITestPlain> object = newPlain();
   EXPECT_TRUE(isDirty(object));  // after construction
-  impl(object)->SetDirty(0x1);           // only VARIANT_TRUE sets it
+  impl(object)->SetDirty(0x1);   // only VARIANT_TRUE sets it
   EXPECT_FALSE(isDirty(object));
   CComBSTR title;
   object->GetTitle(&title);
@@ -420,7 +424,7 @@ TEST_F(PersistBase, LoadRegistersTheObjectUnderItsFileIdAndReadsEveryProperty) {
   EXPECT_EQ(handleOf(fresh).size(), 37u);
 }
 
-TEST_F(PersistBase, LoadFailuresEndTheLoadWithTheirResult) {
+TEST_P(PersistBaseOnBothDatabases, LoadFailuresEndTheLoadWithTheirResult) {
   CComPtr<IOvSmDatabase> database = newDatabase();
   CComPtr<ITestPlain> object = newPlain();
   EXPECT_EQ(object->Load(nullptr), E_POINTER);
@@ -488,7 +492,7 @@ TEST_F(PersistBase, FilerAttributesAreFoundByName) {
   EXPECT_EQ(impl(object)->GetFilerAttribute(filer, CComBSTR(u"ID"), &value), E_ACCESSDENIED);
 }
 
-TEST_F(PersistBase, IdentityQueriesNeedARegisteredObjectAndAnOutPointer) {
+TEST_P(PersistBaseOnBothDatabases, IdentityQueriesNeedARegisteredObjectAndAnOutPointer) {
   CComPtr<ITestPlain> loose = newPlain();
   CComPtr<IOvSmPersist> owner;
   CComPtr<IOvSmDatabase> database;
@@ -513,7 +517,7 @@ TEST_F(PersistBase, IdentityQueriesNeedARegisteredObjectAndAnOutPointer) {
   EXPECT_TRUE(ovsm::sameObject(database, db));
 }
 
-TEST_F(PersistBase, AComponentKeepsItsNameAndDescription) {
+TEST_P(PersistBaseOnBothDatabases, AComponentKeepsItsNameAndDescription) {
   CComPtr<IOvSmComponent> component;
   ASSERT_EQ(testkit::CTestComponent::CreateInstance(&component), S_OK);
   EXPECT_EQ(component->SetName(CComBSTR(u"Plan A")), S_OK);

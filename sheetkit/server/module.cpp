@@ -2,11 +2,13 @@
 
 #include <vector>
 
+#include "sheetkit/database/database.h"
 #include "sheetkit/model/namevaluemap.h"
 #include "sheetkit/model/persistproxy.h"
 #include "sheetkit/persistence/custompropertybag.h"
 #include "sheetkit/persistence/xmlfiler.h"
 #include "sheetkit/references/filereference.h"
+#include "sheetkit/strings/filewatchreactor.h"
 #include "win/libloader.h"
 
 namespace ovsm {
@@ -22,8 +24,10 @@ const Creator kCreators[] = {
     {CLSID_OvSmCustomPropertyValue, &hf::atl::CreateClassObject<COvSmCustomPropertyValue>},
     {CLSID_OvSmCustomPropertyBag, &hf::atl::CreateClassObject<COvSmCustomPropertyBag>},
     {CLSID_OvSmDSTFiler, &hf::atl::CreateClassObject<COvSmXmlFiler>},
+    {CLSID_OvSmDatabase, &hf::atl::CreateClassObject<COvSmDatabase>},
     {CLSID_OvSmSimpleFileReference, &hf::atl::CreateClassObject<COvSmSimpleFileReference>},
     {CLSID_OvSmFileReference, &hf::atl::CreateClassObject<COvSmFileReference>},
+    {CLSID_OvSmFileWatchReactor, &hf::atl::CreateClassObject<COvSmFileWatchReactor>},
     {CLSID_NameValueMap, &hf::atl::CreateClassObject<CNameValueMap>},
     {CLSID_OvSmPersistProxy, &hf::atl::CreateClassObject<COvSmPersistProxy>},
 };

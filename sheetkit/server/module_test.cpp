@@ -35,7 +35,7 @@ class ServerModule : public ::testing::Test {
 
 TEST_F(ServerModule, UnknownAndUnbuiltClassesAreNotAvailable) {
   const CLSID unknown = hf::guid("0BADC0DE-0000-4000-8000-000000000000");
-  for (const CLSID* clsid : {&unknown, &CLSID_OvSmDatabase, &CLSID_OvSmSheetSetMgr, &CLSID_OvSmSheet}) {
+  for (const CLSID* clsid : {&unknown, &CLSID_OvSmSheetSetMgr, &CLSID_OvSmSheet}) {
     void* object = reinterpret_cast<void*>(1);
     EXPECT_EQ(DllGetClassObject(*clsid, IID_IClassFactory, &object), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(object, nullptr);
@@ -59,8 +59,7 @@ TEST_F(ServerModule, CanUnloadOnlyWhileNoObjectLives) {
   {
     CComPtr<IClassFactory> factory = factoryOf(CLSID_NameValueMap);
     EXPECT_EQ(DllCanUnloadNow(), S_FALSE);  // the factory held by another than the table
-    ASSERT_EQ(factory->CreateInstance(nullptr, iid_of<INameValueMap_Internal>(), reinterpret_cast<void**>(&map)),
-              S_OK);
+    ASSERT_EQ(factory->CreateInstance(nullptr, iid_of<INameValueMap_Internal>(), reinterpret_cast<void**>(&map)), S_OK);
   }
   EXPECT_EQ(DllCanUnloadNow(), S_FALSE);  // the map lives
   map.Release();
@@ -109,8 +108,7 @@ TEST_F(ServerModule, ClassesCanBeAggregatedThroughIUnknownOnly) {
 }
 
 TEST_F(ServerModule, TheBuildRegistersEveryClassUnderItsProgId) {
-  ASSERT_EQ(standin::com::test::registerClassTable(besideProgram("sheetkit.comreg")),
-            static_cast<DWORD>(ERROR_SUCCESS))
+  ASSERT_EQ(standin::com::test::registerClassTable(besideProgram("sheetkit.comreg")), static_cast<DWORD>(ERROR_SUCCESS))
       << standin::com::test::classTableMessage();
   for (const ovsm::ClassTableRow& row : ovsm::kClassTableRows) {
     LPOLESTR progId = nullptr;
@@ -125,8 +123,8 @@ TEST_F(ServerModule, TheBuildRegistersEveryClassUnderItsProgId) {
   // A built class is created through COM from the registered module.
   CComPtr<INameValueMap_Internal> map;
   EXPECT_EQ(map.CoCreateInstance(CLSID_NameValueMap, nullptr, CLSCTX_ALL), S_OK);
-  CComPtr<IUnknown> database;
-  EXPECT_EQ(database.CoCreateInstance(CLSID_OvSmDatabase), CLASS_E_CLASSNOTAVAILABLE);
+  CComPtr<IUnknown> manager;
+  EXPECT_EQ(manager.CoCreateInstance(CLSID_OvSmSheetSetMgr), CLASS_E_CLASSNOTAVAILABLE);
   for (const ovsm::ClassTableRow& row : ovsm::kClassTableRows) standin::com::test::unregisterClass(row.clsid);
 }
 

@@ -61,13 +61,6 @@ struct ShareFunctions {
   decltype(&NetApiBufferFree) bufferFree = nullptr;
 };
 
-OmString systemLibraryPath(const WCHAR* name) {
-  WCHAR folder[kPathBufferSize];
-  const UINT length = GetSystemDirectoryW(folder, kPathBufferSize);
-  if (length == 0 || length >= kPathBufferSize) return OmString();
-  return joined(folder, name);
-}
-
 const ShareFunctions& shareFunctions() {
   static const OmString library = systemLibraryPath(u"netapi32.dll");
   static const ProcAddressGetter getInfo(library.isEmpty() ? nullptr : library.c_str(), u"NetShareGetInfo");
@@ -332,6 +325,13 @@ bool pathsReferToSameFile(const WCHAR* a, const WCHAR* b) {
   const OmString canonicalFirst = firstAnswers ? canonicalPath(fullFirst) : fullFirst;
   const OmString canonicalSecond = secondAnswers ? canonicalPath(fullSecond) : fullSecond;
   return canonicalFirst.collateNoCase(canonicalSecond) == 0;
+}
+
+OmString systemLibraryPath(const WCHAR* name) {
+  WCHAR folder[kPathBufferSize];
+  const UINT length = GetSystemDirectoryW(folder, kPathBufferSize);
+  if (length == 0 || length >= kPathBufferSize) return OmString();
+  return joined(folder, name);
 }
 
 bool canUseStreamOnFileEx() {

@@ -64,3 +64,6 @@ OmString canonicalPath(const OmString& path);
 bool pathsReferToSameFile(const WCHAR* a, const WCHAR* b);
 // Whether the system offers the extended stream-on-file function.
 bool canUseStreamOnFileEx();
+// The full path of a library in the system folder (empty when the folder is
+// not known): libraries are loaded by it, never found through a search.
+OmString systemLibraryPath(const WCHAR* name);

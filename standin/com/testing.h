@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "com/unknwn.h"
+#include "standin/com/filewatch_testing.h"
 
 namespace standin::com::test {
 

@@ -24,6 +24,7 @@ struct Faults {
   std::vector<PathFault> closes;
   std::vector<PathFault> flushes;
   std::vector<PathFault> attributes;
+  std::vector<PathFault> moves;
   size_t writeLimit = 0;
   bool diskLimited = false;
   uint64_t diskLeft = 0;
@@ -60,6 +61,7 @@ DWORD takeOpenFault(std::u16string_view windowsPath) { return take(&Faults::open
 DWORD takeCloseFault(std::u16string_view windowsPath) { return take(&Faults::closes, windowsPath); }
 DWORD takeFlushFault(std::u16string_view windowsPath) { return take(&Faults::flushes, windowsPath); }
 DWORD takeAttributeFault(std::u16string_view windowsPath) { return take(&Faults::attributes, windowsPath); }
+DWORD takeMoveFault(std::u16string_view windowsTarget) { return take(&Faults::moves, windowsTarget); }
 
 DWORD allowedWrite(DWORD wanted, bool& diskFull) {
   auto& f = faults();
@@ -86,6 +88,10 @@ void failAttributeQueries(std::u16string_view pattern, int count, DWORD error) {
   add(&Faults::attributes, pattern, count, error);
 }
 
+void failMoves(std::u16string_view targetPattern, int count, DWORD error) {
+  add(&Faults::moves, targetPattern, count, error);
+}
+
 void limitWrites(size_t maxBytes) {
   auto& f = faults();
   std::lock_guard lock(f.mutex);
@@ -106,6 +112,7 @@ void resetFileFaults() {
   f.closes.clear();
   f.flushes.clear();
   f.attributes.clear();
+  f.moves.clear();
   f.writeLimit = 0;
   f.diskLimited = false;
   f.diskLeft = 0;

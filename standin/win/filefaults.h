@@ -14,6 +14,8 @@ DWORD takeCloseFault(std::u16string_view windowsPath);
 DWORD takeFlushFault(std::u16string_view windowsPath);
 // The error an attribute query of this full Windows path must fail with, or 0.
 DWORD takeAttributeFault(std::u16string_view windowsPath);
+// The error a move or rename onto this full Windows path must fail with, or 0.
+DWORD takeMoveFault(std::u16string_view windowsTarget);
 // How many of `wanted` bytes a write may transfer; `diskFull` tells that the
 // write must then fail with ERROR_DISK_FULL.
 DWORD allowedWrite(DWORD wanted, bool& diskFull);

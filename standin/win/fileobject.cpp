@@ -18,6 +18,8 @@ FileObject::~FileObject() { release(); }
 DWORD FileObject::release() {
   if (node_) detachOpen(node_, access_, share_, deleteOnClose_);
   node_.reset();
+  if (marksFd_ >= 0) close(marksFd_);
+  marksFd_ = -1;
   if (fd_ < 0) return 0;
   DWORD error = close(fd_) != 0 && errno != EINTR ? errorFromErrno(errno) : 0;
   fd_ = -1;

@@ -51,6 +51,7 @@ class FileObject final : public KernelObject {
   FileObject() = default;
 
   int fd_ = -1;
+  int marksFd_ = -1;  // holds the open's share marks for other processes
   DWORD access_ = 0;
   DWORD share_ = 0;
   bool directory_ = false;

@@ -131,8 +131,11 @@ std::shared_ptr<FileObject> openFile(LPCWSTR path, DWORD access, DWORD share, DW
   if (fstat(fd, &opened) != 0) return abandon(errorFromErrno(errno));
   // The lock of another process is seen before anything is registered.
   if (DWORD refused = takeProcessLock(fd, access, share)) return abandon(refused);
+  if (!directory && foreignShareConflict(fd, opened.st_dev, opened.st_ino, access, share))
+    return abandon(ERROR_SHARING_VIOLATION);
   file->node_ = attachOpen(opened.st_dev, opened.st_ino, host, access, share, error);
   if (!file->node_) return abandon(error);
+  if (!directory) file->marksFd_ = takeShareMarks(host, access, share);
 
   bool replaced = exists && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING);
   // An empty file is left as it is: truncating it changes nothing, but makes

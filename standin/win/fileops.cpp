@@ -1,4 +1,5 @@
 // Copying, moving and deleting files, and making and removing folders.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "standin/common/text.h"
+#include "standin/win/filefaults.h"
 #include "standin/win/fileinfo.h"
 #include "standin/win/fileobject.h"
 #include "standin/win/filepath.h"
@@ -29,6 +31,8 @@ bool isReadOnlyFile(const struct stat& st) { return S_ISREG(st.st_mode) && (st.s
 // Whether deleting or renaming the file would break the share mode of a
 // handle open on it.
 bool inUse(const struct stat& st) { return standin::win::shareConflict(st.st_dev, st.st_ino, DELETE, kAllShare); }
+// The same for the opens of other processes.
+bool inUseElsewhere(const std::string& host) { return standin::win::foreignDeleteConflict(host); }
 
 // Copies the bytes, attributes and last write time of one file to another.
 // A destination left half written is removed.
@@ -71,14 +75,23 @@ DWORD copyFile(LPCWSTR source, LPCWSTR target, bool failIfExists) {
   return error;
 }
 
+// A write-through move returns once the new name is on disk.
+void syncFolderOf(const std::string& host) {
+  int folder = open(standin::win::hostParent(host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  fsync(folder);
+  close(folder);
+}
+
 DWORD moveFile(LPCWSTR source, LPCWSTR target, DWORD flags) {
   if (source == nullptr || target == nullptr) return ERROR_INVALID_PARAMETER;
   ResolvedPath from, to;
   if (DWORD error = standin::win::resolvePath(source, from)) return error;
   if (DWORD error = standin::win::resolvePath(target, to)) return error;
+  if (DWORD error = standin::win::takeMoveFault(to.windows)) return error;
   struct stat src, dst;
   if (lstat(from.host.c_str(), &src) != 0) return standin::win::pathError(errno, from.host);
-  if (inUse(src)) return ERROR_SHARING_VIOLATION;
+  if (inUse(src) || inUseElsewhere(from.host)) return ERROR_SHARING_VIOLATION;
 
   std::string destination = to.host;
   if (lstat(to.host.c_str(), &dst) == 0) {
@@ -91,10 +104,13 @@ DWORD moveFile(LPCWSTR source, LPCWSTR target, DWORD flags) {
     } else if (S_ISDIR(dst.st_mode) || S_ISDIR(src.st_mode) || isReadOnlyFile(dst) ||
                standin::win::isOpen(dst.st_dev, dst.st_ino)) {
       return ERROR_ACCESS_DENIED;
+    } else if (inUseElsewhere(to.host)) {
+      return ERROR_SHARING_VIOLATION;
     }
   }
   if (rename(from.host.c_str(), destination.c_str()) == 0) {
     standin::win::fileRenamed(src.st_dev, src.st_ino, destination);
+    if (flags & MOVEFILE_WRITE_THROUGH) syncFolderOf(destination);
     return 0;
   }
   if (errno != EXDEV) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : standin::win::errorFromErrno(errno);
@@ -132,7 +148,7 @@ BOOL DeleteFileW(LPCWSTR lpFileName) {
   struct stat st;
   if (lstat(where.host.c_str(), &st) != 0) return fail(standin::win::pathError(errno, where.host));
   if (S_ISDIR(st.st_mode) || isReadOnlyFile(st)) return fail(ERROR_ACCESS_DENIED);
-  if (inUse(st)) return fail(ERROR_SHARING_VIOLATION);
+  if (inUse(st) || inUseElsewhere(where.host)) return fail(ERROR_SHARING_VIOLATION);
   if (unlink(where.host.c_str()) != 0) return fail(standin::win::pathError(errno, where.host));
   return TRUE;
 }

@@ -1,5 +1,6 @@
 #include "standin/win/fileshare.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "win/errors.h"
 #include "win/fileapi.h"
@@ -139,6 +141,100 @@ void fileRenamed(dev_t device, ino_t inode, const std::string& newHost) {
   std::lock_guard lock(r.mutex);
   auto it = r.nodes.find({device, inode});
   if (it != r.nodes.end()) it->second->host = newHost;
+}
+
+// The marks: a byte per access kind done and per kind refused to others.
+namespace {
+
+constexpr off_t kMarkBase = 0x7FFFFFFF00000000LL;
+enum Mark { kReads, kWrites, kDeletes, kDeniesRead, kDeniesWrite, kDeniesDelete };
+
+bool heldByAnyone(int fd, Mark mark) {
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = kMarkBase + mark;
+  probe.l_len = 1;
+  return fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+// How many of this process's opens hold the mark.
+int ownHolders(const FileNode& n, Mark mark) {
+  switch (mark) {
+    case kReads:
+      return n.readers;
+    case kWrites:
+      return n.writers;
+    case kDeletes:
+      return n.deleters;
+    case kDeniesRead:
+      return n.openCount - n.sharedRead;
+    case kDeniesWrite:
+      return n.openCount - n.sharedWrite;
+    case kDeniesDelete:
+      return n.openCount - n.sharedDelete;
+  }
+  return 0;
+}
+
+std::vector<Mark> marksOf(DWORD access, DWORD share) {
+  std::vector<Mark> marks;
+  if (!reads(access) && !writes(access) && !deletes(access)) return marks;
+  if (reads(access)) marks.push_back(kReads);
+  if (writes(access)) marks.push_back(kWrites);
+  if (deletes(access)) marks.push_back(kDeletes);
+  if (!(share & FILE_SHARE_READ)) marks.push_back(kDeniesRead);
+  if (!(share & FILE_SHARE_WRITE)) marks.push_back(kDeniesWrite);
+  if (!(share & FILE_SHARE_DELETE)) marks.push_back(kDeniesDelete);
+  return marks;
+}
+
+}  // namespace
+
+bool foreignShareConflict(int fd, dev_t device, ino_t inode, DWORD access, DWORD share) {
+  std::vector<std::pair<Mark, Mark>> checks;  // a mark of ours against the opposite one of others
+  if (reads(access)) checks.push_back({kReads, kDeniesRead});
+  if (writes(access)) checks.push_back({kWrites, kDeniesWrite});
+  if (deletes(access)) checks.push_back({kDeletes, kDeniesDelete});
+  if (checks.empty()) return false;
+  if (!(share & FILE_SHARE_READ)) checks.push_back({kDeniesRead, kReads});
+  if (!(share & FILE_SHARE_WRITE)) checks.push_back({kDeniesWrite, kWrites});
+  if (!(share & FILE_SHARE_DELETE)) checks.push_back({kDeniesDelete, kDeletes});
+  auto& r = registry();
+  std::lock_guard lock(r.mutex);
+  auto it = r.nodes.find({device, inode});
+  for (const auto& [mine, theirs] : checks) {
+    if (it != r.nodes.end() && ownHolders(*it->second, theirs) > 0) continue;
+    if (heldByAnyone(fd, theirs)) return true;
+  }
+  return false;
+}
+
+int takeShareMarks(const std::string& host, DWORD access, DWORD share) {
+  const std::vector<Mark> marks = marksOf(access, share);
+  if (marks.empty()) return -1;
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  for (Mark mark : marks) {
+    struct flock hold {};
+    hold.l_type = F_RDLCK;
+    hold.l_whence = SEEK_SET;
+    hold.l_start = kMarkBase + mark;
+    hold.l_len = 1;
+    fcntl(fd, F_OFD_SETLK, &hold);
+  }
+  return fd;
+}
+
+bool foreignDeleteConflict(const std::string& host) {
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  bool refused =
+      fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      foreignShareConflict(fd, st.st_dev, st.st_ino, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  close(fd);
+  return refused;
 }
 
 }  // namespace standin::win

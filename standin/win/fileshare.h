@@ -41,4 +41,20 @@ bool isOpen(dev_t device, ino_t inode);
 // Follows an open file to its new host path.
 void fileRenamed(dev_t device, ino_t inode, const std::string& newHost);
 
+// The share rules between processes. Each open marks what it does (read,
+// write, delete) and what it refuses to share with open-file-description
+// locks on bytes past any data, on a descriptor of its own, so that they go
+// when the open closes or its process ends. An open is refused when another
+// process's opens refuse what it does, or do what it refuses to share;
+// where this process holds a mark itself the in-process rules decide.
+// Whether the open would be refused by another process (fd: any descriptor
+// of the file).
+bool foreignShareConflict(int fd, dev_t device, ino_t inode, DWORD access, DWORD share);
+// Takes the marks of an open: a descriptor holding them, or -1 (a file that
+// cannot be opened for reading or a file system without such locks).
+int takeShareMarks(const std::string& host, DWORD access, DWORD share);
+// Whether deleting or renaming the file at the host path is refused by
+// another process.
+bool foreignDeleteConflict(const std::string& host);
+
 }  // namespace standin::win

@@ -34,6 +34,9 @@ void fillDiskAfter(uint64_t bytes);
 // GetFileAttributesExW) of paths matching `pattern` fail with `error`, as a
 // query of a file that cannot be reached (access denied, network gone).
 void failAttributeQueries(std::u16string_view pattern, int count, DWORD error);
+// The next `count` moves (MoveFileExW, MoveFileW) onto paths matching
+// `targetPattern` fail with `error`; nothing is moved.
+void failMoves(std::u16string_view targetPattern, int count, DWORD error);
 // No faults.
 void resetFileFaults();
 
