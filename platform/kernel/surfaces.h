@@ -5,6 +5,7 @@
 
 #include "kernel/geometry.h"
 #include "kernel/heap.h"
+#include "kernel/spline_surfaces.h"
 #include "kernel/splines.h"
 
 struct surface_rep;  // the stand-in's geometry of a surface
@@ -100,16 +101,33 @@ class surface : public ACIS_OBJECT {
 // The highest derivative order surface::evaluate gives.
 constexpr int surface_max_eval_order = 4;
 
+// A surface of spline_type (every surface of that type is one). Its B-spline
+// data are the surface's own where it is a B-spline surface (or a Bezier
+// patch), in the surface's parameters; an offset, sweep or revolution has
+// none.
+class spline : public surface {
+ public:
+  explicit spline(surface_rep* rep) : surface(rep) {}
+  ~spline() override;
+  // The B-spline data, held by the spline (null without any), made on the
+  // first call.
+  bs3_surface sur() const;
+
+ private:
+  mutable bs3_surface sur_ = nullptr;
+  mutable bool made_ = false;
+};
+
 // The surface at a distance from a progenitor, along the progenitor's normal,
 // limited to a parameter box (null: the progenitor's own range). A box the
 // progenitor cannot be limited to raises the geometry module's error.
-class off_spl_sur : public surface {
+class off_spl_sur : public spline {
  public:
   off_spl_sur(const surface& progenitor, double distance, const par_box* range = nullptr);
   surface* make_copy() const override;
   double offset_distance() const { return distance_; }
 
  private:
-  off_spl_sur(surface_rep* rep, double distance) : surface(rep), distance_(distance) {}
+  off_spl_sur(surface_rep* rep, double distance) : spline(rep), distance_(distance) {}
   double distance_;
 };

@@ -12,6 +12,9 @@
 void api_entry(const char* function);
 // Only records the call (for kernel functions that are not api functions).
 void note_call(const char* function);
+// Takes the fault injected for the function, if any: true when there was
+// one (for routines that never raise and answer a failure instead).
+bool take_injected_fault(const char* function);
 
 // Raises the base module's internal error for an exception that is not the
 // kernel's own.

@@ -25,6 +25,11 @@ void note_call(const char* function) {
   if (s.recording) s.calls.emplace_back(function);
 }
 
+bool take_injected_fault(const char* function) {
+  kernel_test_state& s = standin_kernel_state();
+  return s.fail_next.erase(function) > 0;
+}
+
 double reported_accuracy(const char* function, double requested, double estimate) {
   kernel_test_state& s = standin_kernel_state();
   s.requested[function].push_back(requested);

@@ -15,14 +15,9 @@
 #include "occt_util.h"
 
 namespace {
-const Handle(Geom_BSplineCurve) & spline(bs3_curve cur) {
-  if (!cur) raise_api_error(2);
-  return cur->rep().c;
-}
-
 // The curve in its stored form: a periodic one as the clamped curve over one period.
 Handle(Geom_BSplineCurve) stored_form(bs3_curve cur) {
-  const Handle(Geom_BSplineCurve)& c = spline(cur);
+  const Handle(Geom_BSplineCurve)& c = bs3_spline(cur);
   if (!c->IsPeriodic()) return c;
   return occt_guard([&] {
     Handle(Geom_BSplineCurve) open = Handle(Geom_BSplineCurve)::DownCast(c->Copy());
@@ -55,10 +50,10 @@ void bs3_curve_to_array(bs3_curve cur, int& dim, int& degree, int& rational, int
   bs3_curve_knots(cur, num_knots, knots);
 }
 
-int bs3_curve_degree(bs3_curve cur) { return spline(cur)->Degree(); }
+int bs3_curve_degree(bs3_curve cur) { return bs3_spline(cur)->Degree(); }
 int bs3_curve_num_ctlpts(bs3_curve cur) { return stored_form(cur)->NbPoles(); }
-int bs3_curve_rational(bs3_curve cur) { return spline(cur)->IsRational() ? 1 : 0; }
-bool bs3_curve_periodic(bs3_curve cur) { return spline(cur)->IsPeriodic() == Standard_True; }
+int bs3_curve_rational(bs3_curve cur) { return bs3_spline(cur)->IsRational() ? 1 : 0; }
+bool bs3_curve_periodic(bs3_curve cur) { return bs3_spline(cur)->IsPeriodic() == Standard_True; }
 
 void bs3_curve_control_points(bs3_curve cur, int& num_pts, position*& ctrlpts) {
   Handle(Geom_BSplineCurve) c = stored_form(cur);
@@ -102,13 +97,13 @@ int bs3_curve_add_knot(bs3_curve cur, double t, int mult, double knot_tol) {
 }
 
 void bs3_curve_degree_elevate(bs3_curve cur) {
-  const Handle(Geom_BSplineCurve)& c = spline(cur);
+  const Handle(Geom_BSplineCurve)& c = bs3_spline(cur);
   if (c->Degree() >= Geom_BSplineCurve::MaxDegree()) raise_api_error(2);
   occt_guard([&] { c->IncreaseDegree(c->Degree() + 1); });
 }
 
 void bs3_curve_eval(double t, bs3_curve cur, position& point, vector* first, vector* second) {
-  const Handle(Geom_BSplineCurve)& c = spline(cur);
+  const Handle(Geom_BSplineCurve)& c = bs3_spline(cur);
   occt_guard([&] {
     gp_Pnt p;
     gp_Vec d1, d2;
@@ -168,7 +163,7 @@ int bs3_curve_tan_from_4pt(const position& p0, const position& p1, const positio
 }
 
 int bs3_curve_find_bad_disc(bs3_curve cur, const double* params, int count, double tol) {
-  const Handle(Geom_BSplineCurve)& c = spline(cur);
+  const Handle(Geom_BSplineCurve)& c = bs3_spline(cur);
   if (!params || count < 1) return 1;
   return occt_guard([&] {
     for (int i = 0; i < count; ++i) {

@@ -21,11 +21,6 @@
 #include "occt_util.h"
 
 namespace {
-const Handle(Geom_BSplineCurve) & spline(bs3_curve cur) {
-  if (!cur) raise_api_error(2);
-  return cur->rep().c;
-}
-
 Handle(Geom_BSplineCurve) copy_of(const Handle(Geom_BSplineCurve) & c) {
   return Handle(Geom_BSplineCurve)::DownCast(c->Copy());
 }
@@ -145,8 +140,8 @@ void bs3_curve_reverse(bs3_curve cur) {
 
 void bs3_curve_compat(bs3_curve first, bs3_curve second) {
   api_entry("bs3_curve_compat");
-  const Handle(Geom_BSplineCurve)& a = spline(first);
-  const Handle(Geom_BSplineCurve)& b = spline(second);
+  const Handle(Geom_BSplineCurve)& a = bs3_spline(first);
+  const Handle(Geom_BSplineCurve)& b = bs3_spline(second);
   occt_guard([&] {
     const int degree = std::max(a->Degree(), b->Degree());
     for (bs3_curve cur : {first, second}) {
@@ -181,7 +176,7 @@ bs3_curve bs3_curve_join(bs3_curve first, bs3_curve second) {
 
 double bs3_curve_invert(const position& p, double, bs3_curve cur, const double* guess) {
   api_entry("bs3_curve_invert");
-  const Handle(Geom_BSplineCurve)& c = spline(cur);
+  const Handle(Geom_BSplineCurve)& c = bs3_spline(cur);
   return occt_guard([&] {
     GeomAdaptor_Curve a(c);
     if (guess) {
@@ -274,7 +269,7 @@ bool QVR_BS3_CURVE_EDIT::allowed(double t, bool with_tangent) const {
 
 bool QVR_BS3_CURVE_EDIT::rebuild(int degree, int num_knots, const double* knots) {
   api_entry("QVR_BS3_CURVE_EDIT::rebuild");
-  const Handle(Geom_BSplineCurve)& c = spline(cur_);
+  const Handle(Geom_BSplineCurve)& c = bs3_spline(cur_);
   if (!knots || degree < 1 || degree > Geom_BSplineCurve::MaxDegree() || num_knots < 2 * (degree + 1)) return false;
   std::vector<double> distinct;
   std::vector<int> mults;
@@ -295,7 +290,7 @@ bool QVR_BS3_CURVE_EDIT::rebuild(int degree, int num_knots, const double* knots)
 
 bool QVR_BS3_CURVE_EDIT::edit(double t, const position& p) {
   api_entry("QVR_BS3_CURVE_EDIT::edit");
-  const Handle(Geom_BSplineCurve)& c = spline(cur_);
+  const Handle(Geom_BSplineCurve)& c = bs3_spline(cur_);
   if (!allowed(t, false) || t < c->FirstParameter() || t > c->LastParameter() || !finite(p - position()))
     return false;
   try {
@@ -312,7 +307,7 @@ bool QVR_BS3_CURVE_EDIT::edit(double t, const position& p) {
 
 bool QVR_BS3_CURVE_EDIT::edit(double t, const position& p, const vector& tangent) {
   api_entry("QVR_BS3_CURVE_EDIT::edit");
-  const Handle(Geom_BSplineCurve)& c = spline(cur_);
+  const Handle(Geom_BSplineCurve)& c = bs3_spline(cur_);
   if (!allowed(t, true) || t < c->FirstParameter() || t > c->LastParameter()) return false;
   if (!finite(p - position()) || !finite(tangent) || tangent.len() <= get_resabs()) return false;
   try {
@@ -329,7 +324,7 @@ bool QVR_BS3_CURVE_EDIT::edit(double t, const position& p, const vector& tangent
 
 void QVR_BS3_CURVE_EDIT::get_control_points(position* points) const {
   api_entry("QVR_BS3_CURVE_EDIT::get_control_points");
-  const Handle(Geom_BSplineCurve)& c = spline(cur_);
+  const Handle(Geom_BSplineCurve)& c = bs3_spline(cur_);
   bs3_curve_const_xs view(cur_);
   const int n = view.num_control_points();
   if (truly_periodic_ && c->IsPeriodic() && c->NbPoles() + c->Degree() == n) {
@@ -352,7 +347,7 @@ int QVR_BS3_CURVE_EDIT::get_distinct_knots(double*& knots) const {
 
 bool QVR_BS3_CURVE_EDIT::remove_knot(double t) {
   api_entry("QVR_BS3_CURVE_EDIT::remove_knot");
-  const Handle(Geom_BSplineCurve)& c = spline(cur_);
+  const Handle(Geom_BSplineCurve)& c = bs3_spline(cur_);
   try {
     for (int i = 2; i < c->NbKnots(); ++i) {
       if (std::fabs(c->Knot(i) - t) > bs3_curve_knottol()) continue;

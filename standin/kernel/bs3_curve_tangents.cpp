@@ -27,11 +27,6 @@
 #include "occt_util.h"
 
 namespace {
-const Handle(Geom_BSplineCurve) & spline(bs3_curve cur) {
-  if (!cur) raise_api_error(2);
-  return cur->rep().c;
-}
-
 bool finite(const position& p) { return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z()); }
 
 // The normal of the control polygon closed by its chord (Newell's sum):
@@ -105,7 +100,7 @@ bool best_fillet(const Handle(Geom_Curve) & a, const Handle(Geom_Curve) & b, dou
 
 bs3_curve bs3_curve_offset_by_dist(bs3_curve cur, double distance, bool flip, const unit_vector* normal) {
   api_entry("bs3_curve_offset_by_dist");
-  const Handle(Geom_BSplineCurve)& c = spline(cur);
+  const Handle(Geom_BSplineCurve)& c = bs3_spline(cur);
   if (!std::isfinite(distance) || distance == 0) return nullptr;
   return occt_guard([&]() -> bs3_curve {
     gp_Vec n = normal ? to_occ(*normal) : polygon_normal(c);
@@ -124,8 +119,8 @@ bs3_curve bs3_curve_offset_by_dist(bs3_curve cur, double distance, bool flip, co
 bs3_curve bs3_curve_fillet_curves(bs3_curve first, double radius1, double& param1, bs3_curve second, double radius2,
                                   double& param2, const unit_vector& normal) {
   api_entry("bs3_curve_fillet_curves");
-  const Handle(Geom_BSplineCurve)& a = spline(first);
-  const Handle(Geom_BSplineCurve)& b = spline(second);
+  const Handle(Geom_BSplineCurve)& a = bs3_spline(first);
+  const Handle(Geom_BSplineCurve)& b = bs3_spline(second);
   if (!(radius1 > 0) || radius1 != radius2 || !std::isfinite(radius1) || !std::isfinite(param1) ||
       !std::isfinite(param2))
     return nullptr;

@@ -5,6 +5,7 @@
 
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Geom_Surface.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Shape.hxx>
@@ -19,6 +20,11 @@ struct bs3_curve_rep {
 };
 struct bs2_curve_rep {
   Handle(Geom2d_BSplineCurve) c;
+};
+// The B-spline of a bs3 surface and its truly periodic view per direction.
+struct bs3_surface_rep {
+  Handle(Geom_BSplineSurface) s;
+  bool truly_u = false, truly_v = false;
 };
 
 // The OCCT circle (ratio 1) or ellipse with the centre, normal, major axis
@@ -51,8 +57,15 @@ bool given_ellipse(const Handle(Geom_Curve) & c, position& centre, unit_vector& 
 bool unsavable_curve(const TopoDS_Edge& edge);
 
 // A definition over an OCCT surface or B-spline (which it then holds).
+// A spline (kernel/surfaces.h) for a surface of spline_type.
 surface* make_surface(const Handle(Geom_Surface) & s);
+// The code surface::type() gives for the OCCT surface.
+int occ_surface_type(const Handle(Geom_Surface) & s);
 bs3_curve make_bs3_curve(const Handle(Geom_BSplineCurve) & c);
+// The OCCT B-spline of a bs3 curve; null raises the invalid argument error.
+const Handle(Geom_BSplineCurve) & bs3_spline(bs3_curve cur);
+// Data over the B-spline, which they then share.
+bs3_surface make_bs3_surface(const Handle(Geom_BSplineSurface) & s);
 
 class EDGE;
 class VERTEX;

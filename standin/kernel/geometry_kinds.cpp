@@ -101,8 +101,10 @@ std::map<const Geom_Surface*, std::pair<Handle(Geom_Surface), std::string>>& giv
 }
 }  // namespace
 
-int surface::type() const {
-  GeomAdaptor_Surface a(rep_->s);
+int surface::type() const { return occ_surface_type(rep_->s); }
+
+int occ_surface_type(const Handle(Geom_Surface) & s) {
+  GeomAdaptor_Surface a(s);
   switch (a.GetType()) {
     case GeomAbs_Plane:
       return plane_type;

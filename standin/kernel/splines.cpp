@@ -74,6 +74,11 @@ bs2_curve_def::~bs2_curve_def() { delete rep_; }
 
 bs3_curve make_bs3_curve(const Handle(Geom_BSplineCurve) & c) { return new bs3_curve_def(new bs3_curve_rep{c}); }
 
+const Handle(Geom_BSplineCurve) & bs3_spline(bs3_curve cur) {
+  if (!cur) raise_api_error(2);
+  return cur->rep().c;
+}
+
 bs3_curve bs3_curve_from_ctrlpts(int degree, int num_ctrlpts, const position* ctrlpts, const double* weights,
                                  int num_knots, const double* knots) {
   knot_vector kv = check_and_split(degree, num_ctrlpts, ctrlpts, weights, num_knots, knots);

@@ -32,7 +32,11 @@ surface_rep* offset_rep(const surface& progenitor, double distance, const par_bo
 }
 }  // namespace
 
-surface* make_surface(const Handle(Geom_Surface) & s) { return new surface(new surface_rep{s}); }
+surface* make_surface(const Handle(Geom_Surface) & s) {
+  auto* rep = new surface_rep{s};
+  if (occ_surface_type(s) == spline_type) return new spline(rep);
+  return new surface(rep);
+}
 
 surface::~surface() { delete rep_; }
 
@@ -49,7 +53,7 @@ par_box surface::param_range() const {
 }
 
 off_spl_sur::off_spl_sur(const surface& progenitor, double distance, const par_box* range)
-    : surface(offset_rep(progenitor, distance, range)), distance_(distance) {}
+    : spline(offset_rep(progenitor, distance, range)), distance_(distance) {}
 
 surface* off_spl_sur::make_copy() const { return new off_spl_sur(new surface_rep{copy_of(rep().s)}, distance_); }
 

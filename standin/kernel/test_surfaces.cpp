@@ -29,14 +29,20 @@ void knots_and_mults(const double* full, int count, TColStd_Array1OfReal*& knots
   for (size_t i = 0; i < k.size(); ++i) (*knots)(int(i) + 1) = k[i], (*mults)(int(i) + 1) = m[i];
 }
 
-Handle(Geom_BSplineSurface)
-    bspline(int du, int dv, int nu, int nv, const double* poles_xyz, const double* ku, const double* kv) {
+// Pole (i, j) at i * nv + j of the xyz triples.
+TColgp_Array2OfPnt pole_net(int nu, int nv, const double* poles_xyz) {
   TColgp_Array2OfPnt poles(1, nu, 1, nv);
   for (int i = 0; i < nu; ++i)
     for (int j = 0; j < nv; ++j) {
       const double* p = poles_xyz + 3 * (i * nv + j);
       poles(i + 1, j + 1) = gp_Pnt(p[0], p[1], p[2]);
     }
+  return poles;
+}
+
+Handle(Geom_BSplineSurface)
+    bspline(int du, int dv, int nu, int nv, const double* poles_xyz, const double* ku, const double* kv) {
+  const TColgp_Array2OfPnt poles = pole_net(nu, nv, poles_xyz);
   TColStd_Array1OfReal *knu, *knv;
   TColStd_Array1OfInteger *mu, *mv;
   knots_and_mults(ku, nu + du + 1, knu, mu);
@@ -44,6 +50,18 @@ Handle(Geom_BSplineSurface)
   Handle(Geom_BSplineSurface) s = new Geom_BSplineSurface(poles, *knu, *knv, *mu, *mv, du, dv);
   delete knu, delete knv, delete mu, delete mv;
   return s;
+}
+
+BODY* sheet_of(const Handle(Geom_BSplineSurface) & s) {
+  BRepBuilderAPI_MakeFace face(s, Precision::Confusion());
+  BRep_Builder b;
+  TopoDS_Shell shell;
+  b.MakeShell(shell);
+  b.Add(shell, face.Face());
+  TopoDS_Compound c;
+  b.MakeCompound(c);
+  b.Add(c, shell);
+  return make_body(c, false);
 }
 }  // namespace
 
@@ -55,16 +73,21 @@ surface* make_bspline_surface(int du, int dv, int nu, int nv, const double* pole
 }
 
 BODY* make_bspline_sheet(int du, int dv, int nu, int nv, const double* poles_xyz, const double* ku, const double* kv) {
-  Handle(Geom_BSplineSurface) s = bspline(du, dv, nu, nv, poles_xyz, ku, kv);
-  BRepBuilderAPI_MakeFace face(s, Precision::Confusion());
-  BRep_Builder b;
-  TopoDS_Shell shell;
-  b.MakeShell(shell);
-  b.Add(shell, face.Face());
-  TopoDS_Compound c;
-  b.MakeCompound(c);
-  b.Add(c, shell);
-  return make_body(c, false);
+  return sheet_of(bspline(du, dv, nu, nv, poles_xyz, ku, kv));
+}
+
+BODY* make_u_periodic_bspline_sheet(int du, int dv, int nu, int nv, const double* poles_xyz, const double* period_ku,
+                                    const double* kv) {
+  const TColgp_Array2OfPnt poles = pole_net(nu, nv, poles_xyz);
+  TColStd_Array1OfReal knu(1, nu + 1);
+  TColStd_Array1OfInteger mu(1, nu + 1);
+  for (int i = 0; i <= nu; ++i) knu(i + 1) = period_ku[i], mu(i + 1) = 1;
+  TColStd_Array1OfReal* knv;
+  TColStd_Array1OfInteger* mv;
+  knots_and_mults(kv, nv + dv + 1, knv, mv);
+  Handle(Geom_BSplineSurface) s = new Geom_BSplineSurface(poles, knu, *knv, mu, *mv, du, dv, Standard_True);
+  delete knv, delete mv;
+  return sheet_of(s);
 }
 
 }  // namespace standin::kernel::test

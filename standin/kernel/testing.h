@@ -13,7 +13,8 @@ class surface;
 namespace standin::kernel::test {
 
 // The next call of the named api function (for example "api_make_cuboid")
-// fails with the error number, before doing anything.
+// fails with the error number, before doing anything. A routine that never
+// raises ("QVR_BS3_SURFACE_EDIT::set_truly_periodic_u", _v) refuses instead.
 void fail_next_call(const std::string& function, int error_number);
 // Starts (clearing) or stops recording the names of api functions called
 // ("api_make_cuboid", "QVR_MODELER::start"), and of the start-up calls that
@@ -59,6 +60,11 @@ surface* make_bspline_surface(int degree_u, int degree_v, int nu, int nv, const 
 // A one-face sheet over such a surface within its natural bounds.
 BODY* make_bspline_sheet(int degree_u, int degree_v, int nu, int nv, const double* poles_xyz, const double* knots_u,
                          const double* knots_v);
+// A one-face sheet over a B-spline surface periodic in u: nu rows of poles
+// round the period (u-major as above), the nu + 1 simple u knots of one
+// period, and v as above.
+BODY* make_u_periodic_bspline_sheet(int degree_u, int degree_v, int nu, int nv, const double* poles_xyz,
+                                    const double* period_knots_u, const double* knots_v);
 
 // Adds the entity (any kind) with the parameter to the end of the list the
 // next api_ray_test_body hands out.

@@ -1,0 +1,166 @@
+// B-spline data of spline surfaces over OCCT's B-spline surfaces, read in
+// the stored form of kernel/spline_surfaces.h: a periodic direction of OCCT
+// (n poles, flat knots of n + 2 degree + 1) is stored with its first degree
+// rows repeated, which is the same B-spline written out.
+#include "kernel/spline_surfaces.h"
+
+#include <GeomConvert.hxx>
+#include <Geom_BezierSurface.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <vector>
+
+#include "geom_reps.h"
+#include "kernel/surfaces.h"
+#include "occt_util.h"
+
+namespace {
+const Handle(Geom_BSplineSurface) & occ(bs3_surface sur) { return sur->rep().s; }
+
+int stored_count(bs3_surface sur, bool in_u) {
+  if (!sur) return 0;
+  const Handle(Geom_BSplineSurface)& s = occ(sur);
+  if (in_u) return s->NbUPoles() + (s->IsUPeriodic() ? s->UDegree() : 0);
+  return s->NbVPoles() + (s->IsVPeriodic() ? s->VDegree() : 0);
+}
+
+int knot_count(bs3_surface sur, bool in_u) {
+  if (!sur) return 0;
+  return stored_count(sur, in_u) + (in_u ? occ(sur)->UDegree() : occ(sur)->VDegree()) + 1;
+}
+
+// The flat knot sequence, which OCCT gives in the stored form for both
+// periodic and bounded directions.
+void flat_knots(bs3_surface sur, bool in_u, double* out) {
+  const int n = knot_count(sur, in_u);
+  TColStd_Array1OfReal k(1, n);
+  if (in_u)
+    occ(sur)->UKnotSequence(k);
+  else
+    occ(sur)->VKnotSequence(k);
+  for (int i = 0; i < n; ++i) out[i] = k(i + 1);
+}
+
+double knot_at(bs3_surface sur, bool in_u, int i) {
+  const int n = knot_count(sur, in_u);
+  if (i < 0 || i >= n) return 0.0;
+  std::vector<double> k(n);
+  flat_knots(sur, in_u, k.data());
+  return k[i];
+}
+
+void knots_array(bs3_surface sur, bool in_u, int& num_knots, double*& knots) {
+  num_knots = knot_count(sur, in_u);
+  knots = nullptr;
+  if (num_knots == 0) return;
+  knots = new double[num_knots];
+  flat_knots(sur, in_u, knots);
+}
+
+// The OCCT pole indices of stored control point (i, j).
+bool pole_index(bs3_surface sur, int i, int j, int& pi, int& pj) {
+  if (!sur || i < 0 || j < 0 || i >= stored_count(sur, true) || j >= stored_count(sur, false)) return false;
+  pi = i % occ(sur)->NbUPoles() + 1;
+  pj = j % occ(sur)->NbVPoles() + 1;
+  return true;
+}
+
+// The B-spline a spline surface is (or, for a Bezier patch, exactly
+// converts to), under any rectangular trim; null for other surfaces.
+Handle(Geom_BSplineSurface) bspline_of(const Handle(Geom_Surface) & given) {
+  Handle(Geom_Surface) s = given;
+  while (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(s)) s = t->BasisSurface();
+  if (auto b = Handle(Geom_BSplineSurface)::DownCast(s)) return b;
+  if (!Handle(Geom_BezierSurface)::DownCast(s).IsNull()) {
+    try {
+      return GeomConvert::SurfaceToBSplineSurface(s);
+    } catch (const Standard_Failure&) {
+    }
+  }
+  return Handle(Geom_BSplineSurface)();
+}
+
+bool request(bs3_surface sur, bool on, bool in_u, const char* name) {
+  note_call(name);
+  if (take_injected_fault(name) || !sur) return false;
+  bool& view = in_u ? sur->rep().truly_u : sur->rep().truly_v;
+  if (on && !(in_u ? occ(sur)->IsUPeriodic() : occ(sur)->IsVPeriodic())) return false;
+  view = on;
+  return true;
+}
+}  // namespace
+
+bs3_surface make_bs3_surface(const Handle(Geom_BSplineSurface) & s) {
+  return new bs3_surf_def(new bs3_surface_rep{s});
+}
+
+bs3_surf_def::~bs3_surf_def() { delete rep_; }
+
+int bs3_surface_degree_u(bs3_surface sur) { return sur ? occ(sur)->UDegree() : 0; }
+int bs3_surface_degree_v(bs3_surface sur) { return sur ? occ(sur)->VDegree() : 0; }
+int bs3_surface_ncu(bs3_surface sur) { return stored_count(sur, true); }
+int bs3_surface_ncv(bs3_surface sur) { return stored_count(sur, false); }
+void bs3_surface_knots_u(bs3_surface sur, int& num_knots, double*& knots) {
+  knots_array(sur, true, num_knots, knots);
+}
+void bs3_surface_knots_v(bs3_surface sur, int& num_knots, double*& knots) {
+  knots_array(sur, false, num_knots, knots);
+}
+int bs3_surface_periodic_u(bs3_surface sur) { return sur && occ(sur)->IsUPeriodic() ? 1 : 0; }
+int bs3_surface_periodic_v(bs3_surface sur) { return sur && occ(sur)->IsVPeriodic() ? 1 : 0; }
+double bs3_surface_period_u(bs3_surface sur) { return bs3_surface_periodic_u(sur) ? occ(sur)->UPeriod() : 0.0; }
+double bs3_surface_period_v(bs3_surface sur) { return bs3_surface_periodic_v(sur) ? occ(sur)->VPeriod() : 0.0; }
+
+void bs3_surface_delete(bs3_surface& sur) {
+  delete sur;
+  sur = nullptr;
+}
+
+namespace Yvk {
+int bs3_surface_const_xs::num_knots_u() const { return knot_count(sur_, true); }
+int bs3_surface_const_xs::num_knots_v() const { return knot_count(sur_, false); }
+
+double bs3_surface_const_xs::knot_u(int i) const { return knot_at(sur_, true, i); }
+double bs3_surface_const_xs::knot_v(int i) const { return knot_at(sur_, false, i); }
+
+bool bs3_surface_const_xs::rational() const { return sur_ && (occ(sur_)->IsURational() || occ(sur_)->IsVRational()); }
+
+position bs3_surface_const_xs::control_point(int i, int j) const {
+  int pi, pj;
+  return pole_index(sur_, i, j, pi, pj) ? from_occ(occ(sur_)->Pole(pi, pj)) : position();
+}
+
+double bs3_surface_const_xs::weight(int i, int j) const {
+  int pi, pj;
+  return pole_index(sur_, i, j, pi, pj) ? occ(sur_)->Weight(pi, pj) : 0.0;
+}
+}  // namespace Yvk
+
+bool QVR_BS3_SURFACE_EDIT::set_truly_periodic_u(bool on) {
+  return request(sur_, on, true, "QVR_BS3_SURFACE_EDIT::set_truly_periodic_u");
+}
+bool QVR_BS3_SURFACE_EDIT::set_truly_periodic_v(bool on) {
+  return request(sur_, on, false, "QVR_BS3_SURFACE_EDIT::set_truly_periodic_v");
+}
+bool QVR_BS3_SURFACE_EDIT::get_truly_periodic_u() const { return sur_ && sur_->rep().truly_u; }
+bool QVR_BS3_SURFACE_EDIT::get_truly_periodic_v() const { return sur_ && sur_->rep().truly_v; }
+
+void QVR_BS3_SURFACE_EDIT::knots_u(double* knots) const {
+  note_call("QVR_BS3_SURFACE_EDIT::knots_u");
+  if (sur_ && knots) flat_knots(sur_, true, knots);
+}
+void QVR_BS3_SURFACE_EDIT::knots_v(double* knots) const {
+  note_call("QVR_BS3_SURFACE_EDIT::knots_v");
+  if (sur_ && knots) flat_knots(sur_, false, knots);
+}
+
+spline::~spline() { delete sur_; }
+
+bs3_surface spline::sur() const {
+  if (!made_) {
+    made_ = true;
+    Handle(Geom_BSplineSurface) b = bspline_of(rep().s);
+    if (!b.IsNull()) sur_ = make_bs3_surface(b);
+  }
+  return sur_;
+}
