@@ -14,7 +14,9 @@ class FACE;
 // ends. The transform is applied to the curves (model coordinates).
 outcome api_face_nu_nv_isolines(int nu, int nv, FACE* face, const transf& t, ENTITY_LIST* edges);
 // The pieces of the face's u-parameter line (along u) at the surface
-// parameter v, and of its v-parameter line (along v) at u.
+// parameter v, and of its v-parameter line (along v) at u. A line at an end
+// of the face's parameter range (a seam or a boundary) is the face's
+// boundary there.
 outcome api_face_u_iso(double v, FACE* face, const transf& t, ENTITY_LIST* edges);
 outcome api_face_v_iso(double u, FACE* face, const transf& t, ENTITY_LIST* edges);
 // The face's silhouettes seen from `from` towards `to`: along the direction

@@ -110,7 +110,7 @@ class spline : public surface {
   explicit spline(surface_rep* rep) : surface(rep) {}
   ~spline() override;
   // The B-spline data, held by the spline (null without any), made on the
-  // first call.
+  // first call (null while the kernel heap refuses them).
   bs3_surface sur() const;
 
  private:

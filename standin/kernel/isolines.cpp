@@ -12,6 +12,8 @@
 #include <HatchGen_Domain.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "api_call.h"
@@ -82,6 +84,27 @@ void make_isolines(const TopoDS_Face& face, const std::vector<iso_request>& line
   for (const TopoDS_Edge& e : made) edges->add(make_edge_wire_body(e));
 }
 
+// A line on an end of the face's parameter range (its seam or a boundary)
+// lies on the face, but the hatcher sees it as boundary: it is trimmed just
+// inside the face.
+double inward_shift(double value, double lo, double hi) {
+  const double span = hi - lo, eps = 1e-9 * std::max(1.0, span);
+  if (std::fabs(value - lo) <= eps) return 1e-7 * span;
+  if (std::fabs(value - hi) <= eps) return -1e-7 * span;
+  return 0;
+}
+
+// One line of constant u (along_u) or v at the value, trimmed to the face.
+void make_isoline(const TopoDS_Face& face, bool along_u, double value, ENTITY_LIST* edges) {
+  double shift = 0;
+  occt_guard([&] {
+    double u0, u1, v0, v1;
+    BRepTools::UVBounds(TopoDS::Face(face.Oriented(TopAbs_FORWARD)), u0, u1, v0, v1);
+    shift = along_u ? inward_shift(value, u0, u1) : inward_shift(value, v0, v1);
+  });
+  make_isolines(face, {{along_u, value, shift}}, edges);
+}
+
 // count values over [lo, hi] at equal steps: from lo when closed, without
 // the ends when open.
 std::vector<double> steps(int count, double lo, double hi, bool closed) {
@@ -105,10 +128,9 @@ outcome api_face_nu_nv_isolines(int nu, int nv, FACE* face, const transf& t, ENT
       const double eps = 1e-9;
       const bool uClosed = s.IsUPeriodic() && std::fabs((u1 - u0) - s.UPeriod()) < eps;
       const bool vClosed = s.IsVPeriodic() && std::fabs((v1 - v0) - s.VPeriod()) < eps;
-      // The first line of a closed direction lies on the seam, which the
-      // hatcher sees as boundary: it is trimmed just inside the face.
-      for (double u : steps(nu, u0, u1, uClosed)) lines.push_back({true, u, u == u0 && uClosed ? 1e-7 * (u1 - u0) : 0});
-      for (double v : steps(nv, v0, v1, vClosed)) lines.push_back({false, v, v == v0 && vClosed ? 1e-7 * (v1 - v0) : 0});
+      // The first line of a closed direction lies on the seam.
+      for (double u : steps(nu, u0, u1, uClosed)) lines.push_back({true, u, inward_shift(u, u0, u1)});
+      for (double v : steps(nv, v0, v1, vClosed)) lines.push_back({false, v, inward_shift(v, v0, v1)});
     });
     make_isolines(f, lines, edges);
   });
@@ -117,13 +139,13 @@ outcome api_face_nu_nv_isolines(int nu, int nv, FACE* face, const transf& t, ENT
 outcome api_face_u_iso(double v, FACE* face, const transf& t, ENTITY_LIST* edges) {
   return api_call("api_face_u_iso", bb_none, [&] {
     if (!edges) raise_api_error(2);
-    make_isolines(model_face(face, t), {{false, v}}, edges);
+    make_isoline(model_face(face, t), false, v, edges);
   });
 }
 
 outcome api_face_v_iso(double u, FACE* face, const transf& t, ENTITY_LIST* edges) {
   return api_call("api_face_v_iso", bb_none, [&] {
     if (!edges) raise_api_error(2);
-    make_isolines(model_face(face, t), {{true, u}}, edges);
+    make_isoline(model_face(face, t), true, u, edges);
   });
 }

@@ -8,6 +8,8 @@
 #include <Geom_BezierSurface.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <TColStd_Array1OfReal.hxx>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "geom_reps.h"
@@ -91,7 +93,10 @@ bool request(bs3_surface sur, bool on, bool in_u, const char* name) {
 }  // namespace
 
 bs3_surface make_bs3_surface(const Handle(Geom_BSplineSurface) & s) {
-  return new bs3_surf_def(new bs3_surface_rep{s});
+  auto rep = std::make_unique<bs3_surface_rep>(bs3_surface_rep{s});
+  bs3_surface made = new bs3_surf_def(rep.get());  // the kernel heap may refuse it
+  rep.release();
+  return made;
 }
 
 bs3_surf_def::~bs3_surf_def() { delete rep_; }
@@ -100,12 +105,8 @@ int bs3_surface_degree_u(bs3_surface sur) { return sur ? occ(sur)->UDegree() : 0
 int bs3_surface_degree_v(bs3_surface sur) { return sur ? occ(sur)->VDegree() : 0; }
 int bs3_surface_ncu(bs3_surface sur) { return stored_count(sur, true); }
 int bs3_surface_ncv(bs3_surface sur) { return stored_count(sur, false); }
-void bs3_surface_knots_u(bs3_surface sur, int& num_knots, double*& knots) {
-  knots_array(sur, true, num_knots, knots);
-}
-void bs3_surface_knots_v(bs3_surface sur, int& num_knots, double*& knots) {
-  knots_array(sur, false, num_knots, knots);
-}
+void bs3_surface_knots_u(bs3_surface sur, int& num_knots, double*& knots) { knots_array(sur, true, num_knots, knots); }
+void bs3_surface_knots_v(bs3_surface sur, int& num_knots, double*& knots) { knots_array(sur, false, num_knots, knots); }
 int bs3_surface_periodic_u(bs3_surface sur) { return sur && occ(sur)->IsUPeriodic() ? 1 : 0; }
 int bs3_surface_periodic_v(bs3_surface sur) { return sur && occ(sur)->IsVPeriodic() ? 1 : 0; }
 double bs3_surface_period_u(bs3_surface sur) { return bs3_surface_periodic_u(sur) ? occ(sur)->UPeriod() : 0.0; }
@@ -158,9 +159,13 @@ spline::~spline() { delete sur_; }
 
 bs3_surface spline::sur() const {
   if (!made_) {
-    made_ = true;
     Handle(Geom_BSplineSurface) b = bspline_of(rep().s);
-    if (!b.IsNull()) sur_ = make_bs3_surface(b);
+    try {
+      if (!b.IsNull()) sur_ = make_bs3_surface(b);
+    } catch (const std::bad_alloc&) {
+      return nullptr;  // the heap refused the data: none this time
+    }
+    made_ = true;
   }
   return sur_;
 }

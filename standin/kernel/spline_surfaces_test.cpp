@@ -1,13 +1,15 @@
 // B-spline data of spline faces: the stored form of a clamped and of a
 // periodic direction (checked by rebuilding the surface from it), the edit
 // object's truly periodic view and the surfaces that have no data.
+#include "kernel/spline_surfaces.h"
+
 #include <cmath>
 #include <memory>
 #include <numbers>
 #include <vector>
 
-#include "kernel/spline_surfaces.h"
 #include "kernel_fixture.h"
+#include "standin/kernel/testing_heap.h"
 
 namespace {
 using standin::kernel::test::make_bspline_sheet;
@@ -85,8 +87,7 @@ TEST_F(SplineSurfaceData, ClampedAndPeriodicDirectionsInTheirStoredForm) {
   };
   const Case cases[] = {
       {"clamped", clamped_patch, 3, 3, 5, 4, {0, 0, 0, 0, 0.5, 1, 1, 1, 1}, {0, 0, 0, 0, 1, 1, 1, 1}, 0.0},
-      {"periodic in u", periodic_ring, 3, 1, 10, 2, {-3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0, 0, 1, 1},
-       7.0},
+      {"periodic in u", periodic_ring, 3, 1, 10, 2, {-3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0, 0, 1, 1}, 7.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,6 +162,15 @@ TEST_F(SplineSurfaceData, TheTrulyPeriodicViewIsTheDatasOwnAndOnlyForPeriodicDir
   EXPECT_EQ(standin::kernel::test::recorded_calls(),
             (std::vector<std::string>{"QVR_BS3_SURFACE_EDIT::set_truly_periodic_u",
                                       "QVR_BS3_SURFACE_EDIT::set_truly_periodic_u"}));
+}
+
+TEST_F(SplineSurfaceData, DataTheHeapRefusesAreNoneUntilTheyCanBeMade) {
+  const spline* s = face_spline(keep(clamped_patch()));
+  standin::kernel::test::refuse_next_allocation();
+  EXPECT_EQ(s->sur(), nullptr);
+  standin::kernel::test::refuse_next_allocation(false);
+  ASSERT_NE(s->sur(), nullptr);
+  EXPECT_EQ(bs3_surface_ncu(s->sur()), 5);
 }
 
 TEST_F(SplineSurfaceData, SurfacesWithoutBSplineDataAndNullDataReadEmpty) {

@@ -4,6 +4,7 @@
 #include <Geom_OffsetSurface.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Precision.hxx>
+#include <memory>
 
 #include "geom_reps.h"
 #include "kernel/topology.h"
@@ -33,9 +34,12 @@ surface_rep* offset_rep(const surface& progenitor, double distance, const par_bo
 }  // namespace
 
 surface* make_surface(const Handle(Geom_Surface) & s) {
-  auto* rep = new surface_rep{s};
-  if (occ_surface_type(s) == spline_type) return new spline(rep);
-  return new surface(rep);
+  // The definition may come from the host's heap, which can refuse it: the
+  // representation is not to outlive a refusal.
+  auto rep = std::make_unique<surface_rep>(surface_rep{s});
+  surface* made = occ_surface_type(s) == spline_type ? new spline(rep.get()) : new surface(rep.get());
+  rep.release();
+  return made;
 }
 
 surface::~surface() { delete rep_; }
