@@ -20,6 +20,9 @@
 #include "solidbridge/modlmeasure.h"
 #include "solidbridge/modlmessages.h"
 #include "solidbridge/modlreport.h"
+#include "solidbridge/modlSurface.h"
+#include "solidbridge/modlsurface_iso.h"
+#include "solidbridge/modlsurface_knots.h"
 #include "solidbridge/solidgsmarker.h"
 
 namespace {
@@ -71,6 +74,39 @@ bool addFaceIsolines(BodyGraphList& list, FACE* face, int nu, int nv, double dev
   }
   list.addEntityList(made, deviation, colour, marker, draw, nullptr, false, primitive);
   return true;
+}
+
+// The knot lines of the body's spline faces: the face's lines at each u
+// knot and each v knot (one period of a periodic direction), each face's
+// lines one entity list with the face's marker. Every knot counts towards
+// the graph's iso-line count, whether or not lines came of it.
+void addKnotIsolines(BodyGraphRep& graph, BODY* body, const OvGiWorldDraw* draw, double deviation,
+                     const OvCmEntityColor& colour, uint32_t primitive) {
+  FaceIterator faces(body);
+  int number = 0;
+  while (FACE* face = faces.nextFace()) {
+    ++number;
+    if (draw->regenAbort()) break;
+    // Faces that are not spline faces (or have no B-spline data) have no knots.
+    bs3_surface data = faceSplineSurface(face);
+    if (!data) continue;
+    const OvCmEntityColor faceCol = faceColour(face, colour);
+    ENTITY_LIST lines;
+    for (const bool inU : {true, false}) {
+      OvGeKnotVector knots(OvGeKnotVector::globalKnotTolerance);
+      (inU ? getNurbsSurfaceKnotsU : getNurbsSurfaceKnotsV)(data, knots, true);
+      for (int i = 0; i < knots.length(); ++i) {
+        OvArray<void*> curves;
+        const Vorn::ErrorStatus es = inU ? modelerSurfaceGetIsolineAtU(face, knots[i], curves)
+                                         : modelerSurfaceGetIsolineAtV(face, knots[i], curves);
+        if (es == Vorn::eOK)
+          for (int k = 0; k < curves.length(); ++k) lines.add(static_cast<ENTITY*>(curves[k]));
+        ++graph.isolineCount;
+      }
+    }
+    graph.isolines.addEntityList(lines, deviation, faceCol, SolidGsMarker::indexToFaceMarker(number, primitive), draw,
+                                 nullptr, false, primitive);
+  }
 }
 
 // Faceting for shaded display (steps of the facet check).
@@ -216,10 +252,13 @@ void updateWorldGraphics(BodyGraphRep& graph, BODY* body, OvGiWorldDraw* draw, b
     const double isoDeviation = 1.5 * curveDeviation;
     bool rebuild = false;
     if (graph.wireframeType == 1) {
-      // Knot lines of spline faces are not made by this modeler: the list
-      // stays empty and valid.
       graph.isolineCount = 0;
       graph.isolines.clear(1);
+      addKnotIsolines(graph, body, draw, isoDeviation, colour, primitive);
+      if (draw->regenAbort()) {
+        graph.isolines.clear(0);
+        return;
+      }
     } else if (graph.wireframeType != 0) {
       graph.isolineCount = 0;
       graph.isolines.clear(0);

@@ -46,6 +46,17 @@ Vorn::ErrorStatus faceRange(FACE* face, bool inU, OvGeInterval& range) {
   return Vorn::eOK;
 }
 
+Vorn::ErrorStatus splinePeriodic(FACE* face, bool inU, bool& periodic) {
+  bs3_surface data = faceSplineSurface(face);
+  if (!data) return Vorn::eInvalidInput;
+  QVR_BS3_SURFACE_EDIT edit(data);
+  bool answer = false;
+  if ((inU ? bs3_surface_period_u(data) : bs3_surface_period_v(data)) != 0.0)
+    answer = inU ? edit.set_truly_periodic_u(true) : edit.set_truly_periodic_v(true);
+  periodic = answer;
+  return Vorn::eOK;
+}
+
 template <class F>
 Vorn::ErrorStatus query(FACE* face, F&& f) {
   const surface* s = faceSurface(face);
@@ -88,6 +99,12 @@ const surface* faceSurface(FACE* face) {
   return g ? &g->equation() : nullptr;
 }
 
+bs3_surface faceSplineSurface(FACE* face) {
+  const surface* s = faceSurface(face);
+  if (!s || s->type() != spline_type) return nullptr;
+  return static_cast<const spline*>(s)->sur();
+}
+
 Vorn::ErrorStatus modelerSurfaceGetBound(FACE* face, OvGeBoundBlock3d& block) {
   const surface* s = faceSurface(face);
   if (!s) return Vorn::eInvalidInput;
@@ -105,6 +122,12 @@ Vorn::ErrorStatus modelerSurfaceIsClosedInU(FACE* face, bool& closed) {
 }
 Vorn::ErrorStatus modelerSurfaceIsClosedInV(FACE* face, bool& closed) {
   return query(face, [&](const surface& s) { closed = s.closed_v(); });
+}
+Vorn::ErrorStatus modelerSurfaceIsPeriodicInU(FACE* face, bool& periodic) {
+  return splinePeriodic(face, true, periodic);
+}
+Vorn::ErrorStatus modelerSurfaceIsPeriodicInV(FACE* face, bool& periodic) {
+  return splinePeriodic(face, false, periodic);
 }
 Vorn::ErrorStatus modelerSurfaceGetPeriodInU(FACE* face, double& period) {
   return query(face, [&](const surface& s) { period = s.param_period_u(); });

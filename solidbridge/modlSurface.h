@@ -14,6 +14,7 @@
 #include "host/gevector3d.h"
 #include "host/ovarray.h"
 #include "kernel/geometry.h"
+#include "kernel/spline_surfaces.h"
 
 class FACE;
 class surface;
@@ -34,10 +35,18 @@ interval surfaceRangeV(const surface& s);
 Vorn::ErrorStatus clampSurfaceParams(const surface& s, double& u, double& v);
 // The face's surface definition; null for a null face or one without one.
 const surface* faceSurface(FACE* face);
+// The B-spline data of the face's spline surface; null for a null face, one
+// without a surface, a surface that is not a spline or a spline without data.
+bs3_surface faceSplineSurface(FACE* face);
 
 Vorn::ErrorStatus modelerSurfaceGetBound(FACE* face, OvGeBoundBlock3d& block);
 Vorn::ErrorStatus modelerSurfaceIsClosedInU(FACE* face, bool& closed);
 Vorn::ErrorStatus modelerSurfaceIsClosedInV(FACE* face, bool& closed);
+// Whether the spline face's B-spline data are periodic in u (v): false for
+// a period of 0.0, else the answer of a truly periodic request made on the
+// face's own data. eInvalidInput for a face without B-spline data.
+Vorn::ErrorStatus modelerSurfaceIsPeriodicInU(FACE* face, bool& periodic);
+Vorn::ErrorStatus modelerSurfaceIsPeriodicInV(FACE* face, bool& periodic);
 Vorn::ErrorStatus modelerSurfaceGetPeriodInU(FACE* face, double& period);
 Vorn::ErrorStatus modelerSurfaceGetPeriodInV(FACE* face, double& period);
 Vorn::ErrorStatus modelerSurfaceC1ContinuousInU(FACE* face, bool& continuous);

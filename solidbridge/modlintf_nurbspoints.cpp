@@ -1,4 +1,6 @@
 // Surface points of faces with the kernel's logging switched off.
+#include <memory>
+
 #include "kernel/api.h"
 #include "solidbridge/crvutil.h"
 #include "solidbridge/modlnurbspoints.h"
@@ -25,4 +27,29 @@ Vorn::ErrorStatus modelerNURBSSurfaceEvalPoint(FACE* face, double u, double v, O
   LoggingOff guard;
   kernel_frame(bb_none, [&] { point = crvutil::pointOf(s.eval_position(par_pos(u, v))); });
   return Vorn::eOK;
+}
+
+Vorn::ErrorStatus modelerGetNURBSKnotPoints(FACE* face, OvArray<OvGePoint3d>& points) {
+  if (!face) return Vorn::eInvalidInput;
+  LoggingOff guard;
+  Vorn::ErrorStatus result = Vorn::eInvalidInput;
+  kernel_frame(bb_none, [&] {
+    SURFACE* g = face->geometry();
+    if (!g) return;
+    const surface& s = g->equation();
+    if (s.type() != spline_type) return;
+    bs3_surface data = static_cast<const spline&>(s).sur();
+    if (!data) return;
+    int nu = 0, nv = 0;
+    double *ku = nullptr, *kv = nullptr;
+    bs3_surface_knots_u(data, nu, ku);
+    const std::unique_ptr<double[]> ownU(ku);
+    bs3_surface_knots_v(data, nv, kv);
+    const std::unique_ptr<double[]> ownV(kv);
+    const int du = bs3_surface_degree_u(data), dv = bs3_surface_degree_v(data);
+    for (int i = du; i < nu - du; ++i)
+      for (int j = dv; j < nv - dv; ++j) points.append(crvutil::pointOf(s.eval_position(par_pos(ku[i], kv[j]))));
+    result = Vorn::eOK;
+  });
+  return result;
 }

@@ -3,6 +3,7 @@
 // size, silhouettes in viewport draws.
 #include <algorithm>
 
+#include "display_fixture.h"
 #include "face_meshes.h"
 #include "host/dbdatabase.h"
 #include "host/gidraw.h"
@@ -20,21 +21,17 @@ namespace {
 
 using standin::host::test::GiPrimitive;
 using standin::host::test::GiPrimitiveKind;
-using standin::host::test::GiRecorder;
 
-class BodyDrawing : public KernelBodiesTest {
+class BodyDrawing : public DisplayTest {
  protected:
   void SetUp() override {
-    KernelBodiesTest::SetUp();
-    services_.setWorkingDatabase(&db_);
-    recorder_.setDatabase(&db_);
+    DisplayTest::SetUp();
     modelerDisableVertexMarkers(false);
   }
   void TearDown() override {
     modelerDisableVertexMarkers(false);
     OvRxVariablesDictionary::get()->removeVariable(u"GRIPSIZE");
-    services_.setWorkingDatabase(nullptr);
-    KernelBodiesTest::TearDown();
+    DisplayTest::TearDown();
   }
   void drawWorld(BODY* b, OvGiRegenType type, bool edgesOnly = false, unsigned long analysis = 0) {
     recorder_.clear();
@@ -51,8 +48,6 @@ class BodyDrawing : public KernelBodiesTest {
       if (p.kind == kind) return &p;
     return nullptr;
   }
-  GiRecorder recorder_;
-  OvDbDatabase db_;
   BodyGraphRep graph_;
   BodySubentIds ids_;
 };

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "display_fixture.h"
 #include "face_meshes.h"
 #include "host/dbdatabase.h"
 #include "host/gematrix3d.h"
 #include "host/gidraw.h"
 #include "kernel/display_curves.h"
-#include "kernel_bodies.h"
 #include "solidbridge/bodygra.h"
 #include "solidbridge/bodygra_update.h"
 #include "solidbridge/collectors.h"
@@ -67,17 +67,8 @@ class ViewportDraw : public OvGiViewportDraw {
   std::vector<uint32_t> valid{1, 2};
 };
 
-class GraphUpdate : public KernelBodiesTest {
+class GraphUpdate : public DisplayTest {
  protected:
-  void SetUp() override {
-    KernelBodiesTest::SetUp();
-    services_.setWorkingDatabase(&db_);
-    recorder_.setDatabase(&db_);
-  }
-  void TearDown() override {
-    services_.setWorkingDatabase(nullptr);
-    KernelBodiesTest::TearDown();
-  }
   void update(BodyGraphRep& g, BODY* b, OvGiRegenType type = kOvGiStandardDisplay, uint32_t isolines = 4) {
     recorder_.setRegenType(type);
     recorder_.setNumberOfIsolines(isolines);
@@ -88,8 +79,6 @@ class GraphUpdate : public KernelBodiesTest {
     EXPECT_TRUE(api_make_torus(3, 1, b).ok());
     return keep(b);
   }
-  GiRecorder recorder_;
-  OvDbDatabase db_;
 };
 
 TEST_F(GraphUpdate, ASecondStandardUpdateCallsNoKernelAndKeepsTheLists) {
@@ -139,6 +128,50 @@ TEST_F(GraphUpdate, IsolinesFollowTheSurfaceKinds) {
   faceIsolineCounts(firstFace(sphere()), 8, nu, nv);
   EXPECT_EQ(nu, 8);
   EXPECT_EQ(nv, 7);
+}
+
+TEST_F(GraphUpdate, KnotLinesOfSplineFacesComeOnePerKnot) {
+  struct Case {
+    const char* name;
+    BODY* body;
+    int knots;  // u and v knots asked for, one line each
+  } cases[] = {
+      // 9 u knots (an interior one) and 8 v knots.
+      {"clamped patch", splinePatch({0.5}), 9 + 8},
+      // One period in u (8 knots, its seam twice) and the 4 v knots.
+      {"periodic ring", splineRing(), 8 + 4},
+      {"box: no spline faces", box(), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BodyGraphRep g;
+    g.setWireframeType(1);
+    update(g, c.body, kOvGiStandardDisplay, 4);
+    EXPECT_TRUE(g.isolines.valid);
+    EXPECT_EQ(g.isolineCount, c.knots);
+    EXPECT_EQ(g.isolines.count(), c.knots);
+    for (int i = 0; i < g.isolines.count(); ++i)
+      EXPECT_EQ(g.isolines.at(i)->marker, SolidGsMarker::indexToFaceMarker(1, 0));
+  }
+  // An abort at the face loop's query or at the one after the lines leaves
+  // only the iso-line list invalid.
+  BODY* patch = splinePatch({0.5});
+  BodyGraphRep full;
+  full.setWireframeType(1);
+  recorder_.abortFromQuery(0);
+  update(full, patch, kOvGiStandardDisplay, 4);
+  const int queries = recorder_.abortQueries();
+  for (int n : {queries - 1, queries}) {
+    SCOPED_TRACE(n);
+    BodyGraphRep g;
+    g.setWireframeType(1);
+    recorder_.abortFromQuery(n);
+    update(g, patch, kOvGiStandardDisplay, 4);
+    EXPECT_FALSE(g.isolines.valid);
+    EXPECT_EQ(g.isolines.count(), 0);
+    EXPECT_TRUE(g.faceEdges.valid);
+  }
+  recorder_.abortFromQuery(0);
 }
 
 TEST_F(GraphUpdate, OverridesAndTheDatabaseSettingDecideTheIsolines) {
@@ -274,6 +307,43 @@ TEST_F(GraphUpdate, IsolinesOfTheKernelAreTrimmedToTheFace) {
   api_del_entity(one[0]);
   EXPECT_FALSE(api_face_nu_nv_isolines(1, 1, nullptr, transf(), &edges).ok());
   EXPECT_FALSE(api_silhouette_edges(nullptr, transf(), position(1, 0, 0), position(), 0, &edges).ok());
+}
+
+TEST_F(GraphUpdate, AnIsolineAtAnEndOfTheFacesRangeIsItsBoundary) {
+  struct Case {
+    const char* name;
+    FACE* face;
+    bool atU;  // a line of constant u (the kernel's v-parameter line)
+    double value;
+    int pieces;
+  } cases[] = {
+      {"patch u = 0", firstFace(splinePatch()), true, 0.0, 1},
+      {"patch u = 0.5", firstFace(splinePatch()), true, 0.5, 1},
+      {"patch u = 1", firstFace(splinePatch()), true, 1.0, 1},
+      {"patch v = 1", firstFace(splinePatch()), false, 1.0, 1},
+      {"patch u = 2: off the face", firstFace(splinePatch()), true, 2.0, 0},
+      {"ring's seam u = 0", firstFace(splineRing()), true, 0.0, 1},
+      {"ring's seam u = 7", firstFace(splineRing()), true, 7.0, 1},
+      {"ring v = 0", firstFace(splineRing()), false, 0.0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ENTITY_LIST edges;
+    ASSERT_TRUE(
+        (c.atU ? api_face_v_iso(c.value, c.face, transf(), &edges) : api_face_u_iso(c.value, c.face, transf(), &edges))
+            .ok());
+    EXPECT_EQ(edges.count(), c.pieces);
+    const surface& s = c.face->geometry()->equation();
+    for (int i = 0; i < edges.count(); ++i) {
+      EDGE* e = static_cast<EDGE*>(edges[i]);
+      // The piece runs on the surface's line at the value itself.
+      const position mid = e->mid_pos();
+      const par_pos uv = s.param(mid);
+      const par_pos on = c.atU ? par_pos(c.value, uv.v) : par_pos(uv.u, c.value);
+      EXPECT_NEAR((s.eval_position(on) - mid).len(), 0, 1e-9);
+      api_del_entity(edges[i]);
+    }
+  }
 }
 
 TEST_F(GraphUpdate, SilhouettesAreCachedPerViewportUntilTheCameraTurns) {

@@ -3,11 +3,13 @@
 // of each test.
 #pragma once
 
+#include <cmath>
 #include <initializer_list>
 #include <vector>
 
 #include "modeler_fixture.h"
 #include "solidbridge/darray.h"
+#include "standin/kernel/testing.h"
 
 class KernelBodiesTest : public sbtest::ModelerTest {
  protected:
@@ -46,6 +48,33 @@ class KernelBodiesTest : public sbtest::ModelerTest {
     EXPECT_TRUE(api_mk_ed_ellipse(position(), unit_vector(0, 0, 1), vector(1, 0, 0), 1, 0, 6.283185307179586, e).ok());
     if (e) keep(e->owning_body());
     return e;
+  }
+  // A sheet of one bicubic B-spline face over [0, 1]^2 with the interior
+  // u and v knots given (each once), its poles a gently curved grid.
+  BODY* splinePatch(std::vector<double> innerU = {}, std::vector<double> innerV = {}) {
+    std::vector<double> ku{0, 0, 0, 0}, kv{0, 0, 0, 0};
+    ku.insert(ku.end(), innerU.begin(), innerU.end());
+    kv.insert(kv.end(), innerV.begin(), innerV.end());
+    for (int k = 0; k < 4; ++k) ku.push_back(1), kv.push_back(1);
+    const int nu = static_cast<int>(ku.size()) - 4, nv = static_cast<int>(kv.size()) - 4;
+    std::vector<double> poles;
+    for (int i = 0; i < nu; ++i)
+      for (int j = 0; j < nv; ++j)
+        poles.insert(poles.end(), {double(i) / (nu - 1), double(j) / (nv - 1), 0.1 * ((i + j) % 2)});
+    return keep(standin::kernel::test::make_bspline_sheet(3, 3, nu, nv, poles.data(), ku.data(), kv.data()));
+  }
+  // A sheet of one B-spline face periodic in u: a cubic ring of 7 poles round
+  // z (10 stored u control points, 14 u knots: -3 to 10, a period of 7),
+  // linear in v from z = 0 to z = 1.
+  BODY* splineRing() {
+    std::vector<double> poles;
+    for (int i = 0; i < 7; ++i)
+      for (int j = 0; j < 2; ++j) {
+        const double a = 6.283185307179586 * i / 7, r = 2 + 0.3 * (i % 3);
+        poles.insert(poles.end(), {r * std::cos(a), r * std::sin(a), double(j)});
+      }
+    const double ku[8] = {0, 1, 2, 3, 4, 5, 6, 7}, kv[4] = {0, 0, 1, 1};
+    return keep(standin::kernel::test::make_u_periodic_bspline_sheet(3, 1, 7, 2, poles.data(), ku, kv));
   }
   // A cylinder swept from a disk: its side face keeps a seam edge.
   BODY* sweptCylinder() {
