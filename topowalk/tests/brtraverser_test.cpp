@@ -369,3 +369,20 @@ TEST_F(TraverserTest, CopiesWalkOnTheirOwn) {
   for (; !spokes.done() && n < 10; spokes.next()) ++n;
   EXPECT_EQ(n, 3);  // three box edges meet at a corner
 }
+
+TEST_F(TraverserTest, FacesReachedFromASurfaceHaveNoSubentityId) {
+  OvDbObjectId id = add<OvDbSurface>(cuboid(1, 1, 1));
+  OvBrBrep sheet;
+  ASSERT_EQ(sheet.set(path(id)), OvBr::eOk);
+  OvBrBrepFaceTraverser faces;
+  ASSERT_EQ(faces.setBrep(sheet), OvBr::eOk);
+  OvBrFace face;
+  EXPECT_EQ(faces.getFace(face), OvBr::eMissingTopology);
+  EXPECT_TRUE(face.isNull());
+  // Bound by its own path, the face works.
+  ASSERT_EQ(face.set(path(id, OvDb::kFaceSubentType, 1)), OvBr::eOk);
+  double area = 0;
+  EXPECT_EQ(face.getSurfaceArea(area), OvBr::eOk);
+  EXPECT_NEAR(area, 1, 1e-9);
+  EXPECT_FALSE(face.brepChanged());
+}
