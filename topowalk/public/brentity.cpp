@@ -12,6 +12,7 @@
 #include "topowalk/imp/brbind.h"
 #include "topowalk/imp/brimpentity.h"
 #include "topowalk/imp/host_access.h"
+#include "topowalk/imp/imp_clone.h"
 #include "topowalk/kernelside/acis_containment.h"
 #include "topowalk/kernelside/acis_curve_relation.h"
 #include "topowalk/kernelside/acis_entity_queries.h"
@@ -50,11 +51,7 @@ OvBrEntity::OvBrEntity(const OvBrEntity& source)
 OvBrEntity::~OvBrEntity() { delete mImp; }
 
 OvBrEntity& OvBrEntity::operator=(const OvBrEntity& source) {
-  if (source.mImp == nullptr || source.isNull() || &source == this) return *this;
-  OvBrImpEntity* copy = source.mImp->clone();
-  if (copy == nullptr) return *this;
-  delete mImp;
-  mImp = copy;
+  if (&source != this && !source.isNull()) replaceByClone(mImp, source.mImp);
   return *this;
 }
 
@@ -106,9 +103,13 @@ OvBr::ErrorStatus OvBrEntity::get(OvBrBrepData*& record) const {
   return OvBr::eOk;
 }
 
+OvBr::ErrorStatus OvBrEntity::bindRelative(OvBrEntity& target, ENTITY* entity) const {
+  return st(bindEntity(&target, entity, mImp->placement(), mImp->validationLevel));
+}
+
 OvBr::ErrorStatus OvBrEntity::getBrep(OvBrBrep& brep) const {
   if (OvBr::ErrorStatus s = check(); s != OvBr::eOk) return s;
-  return st(bindEntity(&brep, acisOwningBody(mImp->entity()), mImp->placement(), mImp->validationLevel));
+  return bindRelative(brep, acisOwningBody(mImp->entity()));
 }
 
 OvBr::ErrorStatus OvBrEntity::getBoundBlock(OvGeBoundBlock3d& block) const {
@@ -255,7 +256,7 @@ OvBr::ErrorStatus OvBrBrep::get(OvDbSurface*& surface) const { return newHostObj
 
 OvBr::ErrorStatus OvBrShell::getComplex(OvBrComplex& complex) const {
   if (OvBr::ErrorStatus s = check(); s != OvBr::eOk) return s;
-  return st(bindEntity(&complex, kernelAs<SHELL>(imp())->lump(), imp()->placement(), imp()->validationLevel));
+  return bindRelative(complex, kernelAs<SHELL>(imp())->lump());
 }
 
 OvBr::ErrorStatus OvBrShell::getType(OvBr::ShellType& type) const {
@@ -290,12 +291,12 @@ OvBr::ErrorStatus OvBrFace::getArea(double& area, const double* tolerance, doubl
 
 OvBr::ErrorStatus OvBrFace::getShell(OvBrShell& shell) const {
   if (OvBr::ErrorStatus s = check(); s != OvBr::eOk) return s;
-  return st(bindEntity(&shell, kernelAs<FACE>(imp())->shell(), imp()->placement(), imp()->validationLevel));
+  return bindRelative(shell, kernelAs<FACE>(imp())->shell());
 }
 
 OvBr::ErrorStatus OvBrLoop::getFace(OvBrFace& face) const {
   if (OvBr::ErrorStatus s = check(); s != OvBr::eOk) return s;
-  return st(bindEntity(&face, kernelAs<LOOP>(imp())->face(), imp()->placement(), imp()->validationLevel));
+  return bindRelative(face, kernelAs<LOOP>(imp())->face());
 }
 
 OvBr::ErrorStatus OvBrLoop::getType(OvBr::LoopType& type) const {
@@ -337,12 +338,12 @@ OvBr::ErrorStatus OvBrEdge::getOrientToCurve(int& forward) const {
 
 OvBr::ErrorStatus OvBrEdge::getVertex1(OvBrVertex& vertex) const {
   if (OvBr::ErrorStatus s = check(); s != OvBr::eOk) return s;
-  return st(bindEntity(&vertex, kernelAs<EDGE>(imp())->start(), imp()->placement(), imp()->validationLevel));
+  return bindRelative(vertex, kernelAs<EDGE>(imp())->start());
 }
 
 OvBr::ErrorStatus OvBrEdge::getVertex2(OvBrVertex& vertex) const {
   if (OvBr::ErrorStatus s = check(); s != OvBr::eOk) return s;
-  return st(bindEntity(&vertex, kernelAs<EDGE>(imp())->end(), imp()->placement(), imp()->validationLevel));
+  return bindRelative(vertex, kernelAs<EDGE>(imp())->end());
 }
 
 OvBr::ErrorStatus OvBrVertex::getPoint(OvGePoint3d*& point) const {

@@ -12,6 +12,7 @@
 #include "topowalk/public/brmassprops.h"
 #include "topowalk/public/brrxmembers.h"
 
+class ENTITY;
 class OvBrBrepData;
 class OvBrImpEntity;
 class OvBrBrep;
@@ -75,10 +76,21 @@ class OvBrEntity : public OvRxObject {
   OvBr::ErrorStatus check() const;
   OvBr::ErrorStatus pointRelation(const OvGePoint3d& point, OvBr::Relation& relation) const;
   OvBr::ErrorStatus curveRelation(const OvGeCurve3d& curve, OvBr::Relation& relation) const;
+  // Binds target to a kernel entity of this body in this placement and level.
+  OvBr::ErrorStatus bindRelative(OvBrEntity& target, ENTITY* entity) const;
 
  private:
   OvBrImpEntity* mImp = nullptr;
 };
+
+// How a point and a curve (in the outermost space) relate to the entity.
+#define OVBR_RELATIONS(Name)                                                                          \
+  OvBr::ErrorStatus getPointRelationTo##Name(const OvGePoint3d& point, OvBr::Relation& relation) const { \
+    return pointRelation(point, relation);                                                            \
+  }                                                                                                   \
+  OvBr::ErrorStatus getCurveRelationTo##Name(const OvGeCurve3d& curve, OvBr::Relation& relation) const { \
+    return curveRelation(curve, relation);                                                            \
+  }
 
 #define OVBR_ENTITY_CLASS_BEGIN(Class)                              \
   class Class : public OvBrEntity {                                 \
@@ -99,12 +111,7 @@ OVBR_ENTITY_CLASS_BEGIN(OvBrBrep)
   OvBr::ErrorStatus get(OvDb3dSolid*& solid) const;
   OvBr::ErrorStatus get(OvDbSurface*& surface) const;
   using OvBrEntity::get;
-  OvBr::ErrorStatus getPointRelationToBrep(const OvGePoint3d& point, OvBr::Relation& relation) const {
-    return pointRelation(point, relation);
-  }
-  OvBr::ErrorStatus getCurveRelationToBrep(const OvGeCurve3d& curve, OvBr::Relation& relation) const {
-    return curveRelation(curve, relation);
-  }
+  OVBR_RELATIONS(Brep)
 };
 
 OVBR_ENTITY_CLASS_BEGIN(OvBrComplex)
@@ -116,12 +123,7 @@ OVBR_ENTITY_CLASS_BEGIN(OvBrShell)
 };
 
 OVBR_ENTITY_CLASS_BEGIN(OvBrFace)
-  OvBr::ErrorStatus getPointRelationToFace(const OvGePoint3d& point, OvBr::Relation& relation) const {
-    return pointRelation(point, relation);
-  }
-  OvBr::ErrorStatus getCurveRelationToFace(const OvGeCurve3d& curve, OvBr::Relation& relation) const {
-    return curveRelation(curve, relation);
-  }
+  OVBR_RELATIONS(Face)
   OvBr::ErrorStatus getSurfaceType(OvGe::EntityId& type) const;
   OvBr::ErrorStatus getOrientToSurface(int& forward) const;
   // The face's own area, not scaled by the placement.
@@ -135,12 +137,7 @@ OVBR_ENTITY_CLASS_BEGIN(OvBrLoop)
 };
 
 OVBR_ENTITY_CLASS_BEGIN(OvBrEdge)
-  OvBr::ErrorStatus getPointRelationToEdge(const OvGePoint3d& point, OvBr::Relation& relation) const {
-    return pointRelation(point, relation);
-  }
-  OvBr::ErrorStatus getCurveRelationToEdge(const OvGeCurve3d& curve, OvBr::Relation& relation) const {
-    return curveRelation(curve, relation);
-  }
+  OVBR_RELATIONS(Edge)
   OvBr::ErrorStatus getCurveType(OvGe::EntityId& type) const;
   OvBr::ErrorStatus getCurveAsNurb(OvGeNurbCurve3d& nurb, const double* fitTolerance, double& fitAchieved) const;
   OvBr::ErrorStatus getOrientToCurve(int& forward) const;
@@ -149,14 +146,10 @@ OVBR_ENTITY_CLASS_BEGIN(OvBrEdge)
 };
 
 OVBR_ENTITY_CLASS_BEGIN(OvBrVertex)
-  OvBr::ErrorStatus getPointRelationToVertex(const OvGePoint3d& point, OvBr::Relation& relation) const {
-    return pointRelation(point, relation);
-  }
-  OvBr::ErrorStatus getCurveRelationToVertex(const OvGeCurve3d& curve, OvBr::Relation& relation) const {
-    return curveRelation(curve, relation);
-  }
+  OVBR_RELATIONS(Vertex)
   OvBr::ErrorStatus getPoint(OvGePoint3d*& point) const;
   OvBr::ErrorStatus getPoint(OvGePoint3d& point) const;
 };
 
 #undef OVBR_ENTITY_CLASS_BEGIN
+#undef OVBR_RELATIONS

@@ -9,6 +9,7 @@
 #include "topowalk/imp/brbind.h"
 #include "topowalk/imp/brimpentity.h"
 #include "topowalk/imp/brimptraverser.h"
+#include "topowalk/imp/imp_clone.h"
 #include "topowalk/kernelside/acis_geometry.h"
 #include "topowalk/kernelside/acis_queries.h"
 
@@ -54,11 +55,7 @@ OvBrTraverser::OvBrTraverser(const OvBrTraverser& source)
 OvBrTraverser::~OvBrTraverser() { delete mImp; }
 
 OvBrTraverser& OvBrTraverser::operator=(const OvBrTraverser& source) {
-  if (source.mImp == nullptr || source.isNull() || &source == this) return *this;
-  OvBrImpTraverser* copy = source.mImp->clone();
-  if (copy == nullptr) return *this;
-  delete mImp;
-  mImp = copy;
+  if (&source != this && !source.isNull()) replaceByClone(mImp, source.mImp);
   return *this;
 }
 
@@ -150,42 +147,33 @@ OvBr::ErrorStatus OvBrTraverser::setPositionFrom(const OvBrEntity& element) {
   return OvBr::eOk;
 }
 
-OvBr::ErrorStatus OvBrTraverser::setRootFromParent(const OvBrTraverser& parent) {
+// Roots the walk on the other traverser's current element, in its
+// placement and level; with a first-element check for a parent, and moved
+// onto the other's root for a partner.
+OvBr::ErrorStatus OvBrTraverser::rootOnCurrentOf(const OvBrTraverser& other, bool swap) {
   OvBrImpEntityTraverser* t = topology();
   if (t == nullptr || t->walker == nullptr) return OvBr::eMissingImplementation;
   OvBrBrepData* theirs = nullptr;
   AcisTraverser* walker = nullptr;
-  if (int s = partnerData(parent, theirs, walker); s != 0) return st(s);
+  if (int s = partnerData(other, theirs, walker); s != 0) return st(s);
   ENTITY* root = walker->current();
   if (root == nullptr) return OvBr::eMissingTopology;
-  if (int s = acisTraverserHasFirst(root, t->kind); s != 0) return st(s);
+  if (!swap) {
+    if (int s = acisTraverserHasFirst(root, t->kind); s != 0) return st(s);
+  }
   OvBrBrepData* record = nullptr;
   if (int s = makeBrepData(root, theirs->insertData, record); s != 0) return st(s);
   record->addRef();
   t->walker->setRoot(root);
-  t->bind(record, parent.imp()->validationLevel);
+  if (swap) t->walker->seek(walker->root());
+  t->bind(record, other.imp()->validationLevel);
   record->removeRef();
   return OvBr::eOk;
 }
 
-OvBr::ErrorStatus OvBrTraverser::swapFrom(const OvBrTraverser& partner) {
-  OvBrImpEntityTraverser* t = topology();
-  if (t == nullptr || t->walker == nullptr) return OvBr::eMissingImplementation;
-  OvBrBrepData* theirs = nullptr;
-  AcisTraverser* walker = nullptr;
-  if (int s = partnerData(partner, theirs, walker); s != 0) return st(s);
-  ENTITY* root = walker->current();
-  ENTITY* start = walker->root();
-  if (root == nullptr) return OvBr::eMissingTopology;
-  OvBrBrepData* record = nullptr;
-  if (int s = makeBrepData(root, theirs->insertData, record); s != 0) return st(s);
-  record->addRef();
-  t->walker->setRoot(root);
-  t->walker->seek(start);
-  t->bind(record, partner.imp()->validationLevel);
-  record->removeRef();
-  return OvBr::eOk;
-}
+OvBr::ErrorStatus OvBrTraverser::setRootFromParent(const OvBrTraverser& parent) { return rootOnCurrentOf(parent, false); }
+
+OvBr::ErrorStatus OvBrTraverser::swapFrom(const OvBrTraverser& partner) { return rootOnCurrentOf(partner, true); }
 
 OvBr::ErrorStatus OvBrTraverser::getRootAs(OvBrEntity& root) const {
   OvBrImpEntityTraverser* t = topology();

@@ -54,6 +54,8 @@ class OvBrTraverser : public OvRxObject {
   OvBrImpEntityTraverser* topology() const;
 
  private:
+  OvBr::ErrorStatus rootOnCurrentOf(const OvBrTraverser& other, bool swap);
+
   OvBrImpTraverser* mImp = nullptr;
 };
 

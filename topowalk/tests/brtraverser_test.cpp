@@ -152,8 +152,17 @@ class TraverserTest : public HostTest {
     id_ = add(cuboid(10, 20, 30));
     ASSERT_EQ(brep_.set(path(id_)), OvBr::eOk);
   }
+  // The first face of the box with its loop walk, and the loop's edge walk.
+  void firstFaceRing() {
+    ASSERT_EQ(face_.set(path(id_, OvDb::kFaceSubentType, 1)), OvBr::eOk);
+    ASSERT_EQ(loops_.setFace(face_), OvBr::eOk);
+    ASSERT_EQ(ring_.setLoop(loops_), OvBr::eOk);
+  }
   OvDbObjectId id_;
   OvBrBrep brep_;
+  OvBrFace face_;
+  OvBrFaceLoopTraverser loops_;
+  OvBrLoopEdgeTraverser ring_;
 };
 
 TEST_F(TraverserTest, FaceWithOneLoopIsDoneAfterOneStep) {
@@ -263,12 +272,8 @@ TEST_F(TraverserTest, DataHandedOutDoesNotKeepTheRecord) {
 }
 
 TEST_F(TraverserTest, PartnerSwapWalksTheLoopsAroundTheCurrentEdge) {
-  OvBrFace face;
-  ASSERT_EQ(face.set(path(id_, OvDb::kFaceSubentType, 1)), OvBr::eOk);
-  OvBrFaceLoopTraverser loops;
-  ASSERT_EQ(loops.setFace(face), OvBr::eOk);
-  OvBrLoopEdgeTraverser ring;
-  ASSERT_EQ(ring.setLoop(loops), OvBr::eOk);
+  firstFaceRing();
+  OvBrLoopEdgeTraverser& ring = ring_;
   ASSERT_EQ(ring.next(), OvBr::eOk);
   OvBrEdge edge;
   ASSERT_EQ(ring.getEdge(edge), OvBr::eOk);
@@ -301,12 +306,8 @@ TEST_F(TraverserTest, PartnerSwapWalksTheLoopsAroundTheCurrentEdge) {
 }
 
 TEST_F(TraverserTest, OrientedCurveRunsAlongTheLoop) {
-  OvBrFace face;
-  ASSERT_EQ(face.set(path(id_, OvDb::kFaceSubentType, 1)), OvBr::eOk);
-  OvBrFaceLoopTraverser loops;
-  ASSERT_EQ(loops.setFace(face), OvBr::eOk);
-  OvBrLoopEdgeTraverser ring;
-  ASSERT_EQ(ring.setLoop(loops), OvBr::eOk);
+  firstFaceRing();
+  OvBrLoopEdgeTraverser& ring = ring_;
   // Each curve ends where the next begins.
   std::vector<std::pair<OvGePoint3d, OvGePoint3d>> ends;
   for (; !ring.done(); ring.next()) {
