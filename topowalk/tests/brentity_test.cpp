@@ -314,22 +314,43 @@ TEST_F(EntityTest, ContainmentOfComplexAndShellIsNotImplemented) {
   EXPECT_TRUE(s == OvBr::eOk ? relation != OvBr::kInside : true);
 }
 
-// The box built at twice the size, turned a quarter about z and moved, as a
-// block reference of scale 2 would show the original.
+// The box built at twice the size, turned about z and moved, as a block
+// reference of scale 2 would show the original.
 class PlacedBox : public EntityTest {
  protected:
   void SetUp() override {
     EntityTest::SetUp();
-    inserts_.append(addInsert(OvGePoint3d(100, 50, 0), M_PI / 2, OvGeScale3d(2)));
+    place(M_PI / 2);
+  }
+  void place(double angle) {
+    inserts_ = OvDbObjectIdArray();
+    inserts_.append(addInsert(OvGePoint3d(100, 50, 0), angle, OvGeScale3d(2)));
+    placed_ = OvBrBrep();
+    direct_ = OvBrBrep();
     placed_ = bindBrep(add(cuboid(2, 4, 6)), inserts_);
     BODY* built = cuboid(4, 8, 12);
-    api_apply_transf(built, Yvk::rotate_transf(M_PI / 2, vector(0, 0, 1)));
+    api_apply_transf(built, Yvk::rotate_transf(angle, vector(0, 0, 1)));
     api_apply_transf(built, Yvk::translate_transf(vector(100, 50, 0)));
     direct_ = bindBrep(add(built));
   }
   OvDbObjectIdArray inserts_;
   OvBrBrep placed_, direct_;
 };
+
+TEST_F(PlacedBox, InertiaTurnsWithTheInsert) {
+  for (double angle : {M_PI / 6, -M_PI / 3}) {
+    place(angle);
+    OvBrMassProps pa, pb;
+    ASSERT_EQ(placed_.getMassProps(pa), OvBr::eOk);
+    ASSERT_EQ(direct_.getMassProps(pb), OvBr::eOk);
+    EXPECT_GT(std::fabs(pb.prodInertia[0]), 1);  // a turned box has a product of inertia
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(pa.momInertia[i], pb.momInertia[i], std::fabs(pb.momInertia[i]) * 1e-6) << angle << " " << i;
+      EXPECT_NEAR(pa.prodInertia[i], pb.prodInertia[i], 1e-3) << angle << " " << i;
+      EXPECT_NEAR(pa.prinMoments[i], pb.prinMoments[i], std::fabs(pb.prinMoments[i]) * 1e-6) << angle << " " << i;
+    }
+  }
+}
 
 TEST_F(PlacedBox, MeasuresEqualThoseOfTheSolidBuiltThere) {
   OvGeBoundBlock3d a, b;
