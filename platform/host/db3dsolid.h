@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/dbentity.h"
+#include "host/dbkernelbody.h"
 #include "host/gevector3d.h"
 
 class BODY;
@@ -26,15 +27,29 @@ class OvDb3dSolid : public OvDbEntity {
   OVRX_DECLARE_MEMBERS(OvDb3dSolid);
 
   OvDb3dSolid();
-  // The body is not freed here: the modeler's deletion belongs to the code
-  // that made it.
+  // A body put in place with setBody is not freed here: the modeler's
+  // deletion belongs to the code that made it. One given to assignBody is.
   ~OvDb3dSolid() override;
 
   // The implementation object opened for a query; closeImp ends the query.
   virtual OvDbImp3dSolid* openImp();
   virtual void closeImp(OvDbImp3dSolid* imp);
   const OvDbImp3dSolid& imp() const { return mImp; }
+  // Puts the body in place as it stands: not owned, no change counted.
   void setBody(BODY* body) { mImp.setBody(body); }
+
+  // The body as the host's other kernel-body entities give it: body() is
+  // paired with bodyDone(); bodyForChange() needs the solid open for write
+  // and counts a change; assignBody keeps, copies or takes over the body
+  // (OvDbKernelBodyRecord::setBody).
+  BODY* body() const;
+  void bodyDone() const;
+  Vorn::ErrorStatus bodyForChange(BODY*& body);
+  Vorn::ErrorStatus assignBody(BODY* body);
+  uint32_t numChanges() const { return mRecord.numChanges(); }
+  const OvDbKernelBodyRecord& bodyRecord() const { return mRecord; }
+  Vorn::ErrorStatus subentIdOf(const ENTITY* entity, OvDbSubentId& id) const;
+  ENTITY* entityOf(const OvDbSubentId& id) const;
 
   // The mass properties of the solid's body: volume, centroid, moments and
   // products of inertia, principal moments and axes, radii of gyration and
@@ -46,4 +61,5 @@ class OvDb3dSolid : public OvDbEntity {
 
  private:
   OvDbImp3dSolid mImp;
+  OvDbKernelBodyRecord mRecord;
 };

@@ -1,5 +1,5 @@
 // OvDbSubentId names a sub-entity (face, edge, vertex) of an entity by type
-// and index; OvDbFullSubentPath adds the path of object ids that leads to the
+// and index, and the run-time class of the sub-entity (null: none); OvDbFullSubentPath adds the path of object ids that leads to the
 // entity (nested block references first, the entity last).
 #pragma once
 
@@ -7,6 +7,8 @@
 
 #include "host/dbid.h"
 #include "host/ovdb.h"
+
+class OvRxClass;
 
 class OvDbSubentId {
  public:
@@ -19,13 +21,18 @@ class OvDbSubentId {
   void setType(OvDb::SubentType type) { mType = type; }
   int64_t index() const { return mIndex; }
   void setIndex(int64_t index) { mIndex = index; }
+  OvRxClass* typeClass() const { return mTypeClass; }
+  void setTypeClass(OvRxClass* typeClass) { mTypeClass = typeClass; }
 
-  bool operator==(const OvDbSubentId& other) const { return mType == other.mType && mIndex == other.mIndex; }
+  bool operator==(const OvDbSubentId& other) const {
+    return mType == other.mType && mIndex == other.mIndex && mTypeClass == other.mTypeClass;
+  }
   bool operator!=(const OvDbSubentId& other) const { return !(*this == other); }
 
  private:
   OvDb::SubentType mType = OvDb::kNullSubentType;
   int64_t mIndex = 0;
+  OvRxClass* mTypeClass = nullptr;
 };
 
 class OvDbFullSubentPath {

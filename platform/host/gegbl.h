@@ -66,4 +66,7 @@ struct OvGe {
     kArg1OnThis = 10,
     kArg1InsideThis = 11,
   };
+
+  // Where a point lies against a bounded region or solid.
+  enum PointContainment { kInside = 0, kOutside = 1, kOnBoundary = 2 };
 };

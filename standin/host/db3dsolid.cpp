@@ -3,6 +3,7 @@
 
 #include "host/dbextents.h"
 #include "standin/host/dbclass.h"
+#include "standin/host/dbkernelbody_members.h"
 #include "standin/host/testing_solid.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDb3dSolid, OvDbEntity, u"3DSOLID")
@@ -22,7 +23,8 @@ void setSolidMassPropHook(SolidMassPropHook hook) { g_massPropHook = hook; }
 }  // namespace standin::host::test
 
 OvDb3dSolid::OvDb3dSolid() = default;
-OvDb3dSolid::~OvDb3dSolid() = default;
+KERNEL_BODY_MEMBERS(OvDb3dSolid, mImp.mBody)
+KERNEL_BODY_SUBENT_IDS(OvDb3dSolid, mImp.mBody)
 
 OvDbImp3dSolid* OvDb3dSolid::openImp() {
   ++mImp.mOpen;

@@ -266,4 +266,8 @@ std::vector<std::u16string> auditReport();
 std::vector<std::u16string> listing();
 void clearDatabaseOutput();
 
+// The next count transaction starts are refused (startTransaction gives
+// null); 0 ends the refusal.
+void refuseNextTransactionStarts(int count);
+
 }  // namespace standin::host::test

@@ -32,6 +32,11 @@ double symmetric_tensor::at(int i, int j) const {
 namespace {
 bool finite_accuracy(double a) { return a > 0 && std::isfinite(a); }
 
+// The mass and area integrals take 0 as "no accuracy asked for": the
+// kernel's default relative accuracy.
+constexpr double kDefaultIntegralAccuracy = 1e-6;
+double integral_accuracy(double a) { return a == 0 ? kDefaultIntegralAccuracy : a; }
+
 // The face as its shell holds it, in model coordinates.
 TopoDS_Shape oriented_face(const FACE* f) {
   TopoDS_Shape s = bound_shape(f).Oriented(f->sense() == REVERSED ? TopAbs_REVERSED : TopAbs_FORWARD);
@@ -103,6 +108,7 @@ outcome api_body_mass_pr(BODY* body, const position&, const unit_vector& directi
                          double requested_accuracy, double& volume, position& centre, tensor& inertia,
                          double principal_moments[3], unit_vector principal_axes[3], double& achieved,
                          bool sheets_as_solids) {
+  requested_accuracy = integral_accuracy(requested_accuracy);
   return api_call("api_body_mass_pr", bb_none, [&] {
     if (!body) raise_topology_error(0);
     if (!is_BODY(body)) raise_topology_error(1);
@@ -144,6 +150,7 @@ namespace {
 // set) is recorded under the function's name.
 template <class F>
 double measured(const char* function, const ENTITY* entity, double accuracy, F&& take) {
+  accuracy = integral_accuracy(accuracy);
   if (!finite_accuracy(accuracy)) raise_api_error(2);
   TopoDS_Shape s = measured_shape(entity);
   double estimate = 0;
@@ -161,7 +168,7 @@ outcome QVR_MASSPROP::compute_area(double& area, double& achieved) {
   const char* name = "QVR_MASSPROP::compute_area";
   return api_call(name, bb_none, [&] {
     achieved = measured(name, entity_, accuracy_, [&](const TopoDS_Shape& s, GProp_GProps& g) {
-      double err = std::fabs(BRepGProp::SurfaceProperties(s, g, accuracy_));
+      double err = std::fabs(BRepGProp::SurfaceProperties(s, g, integral_accuracy(accuracy_)));
       area = g.Mass();
       return err;
     });
@@ -174,7 +181,7 @@ outcome QVR_MASSPROP::compute_surface_cog(double& area, position& centre, double
   const char* name = "QVR_MASSPROP::compute_surface_cog";
   return api_call(name, bb_none, [&] {
     achieved = measured(name, entity_, accuracy_, [&](const TopoDS_Shape& s, GProp_GProps& g) {
-      double err = std::fabs(BRepGProp::SurfaceProperties(s, g, accuracy_));
+      double err = std::fabs(BRepGProp::SurfaceProperties(s, g, integral_accuracy(accuracy_)));
       area = g.Mass();
       if (area != 0) centre = from_occ(g.CentreOfMass());
       return err;
@@ -190,7 +197,7 @@ outcome QVR_MASSPROP::compute_moments_inertia(double& mass, position& centroid, 
   const char* name = "QVR_MASSPROP::compute_moments_inertia";
   return api_call(name, bb_none, [&] {
     achieved = measured(name, entity_, accuracy_, [&](const TopoDS_Shape& s, GProp_GProps& g) {
-      double err = measure(s, g, accuracy_);
+      double err = measure(s, g, integral_accuracy(accuracy_));
       mass = g.Mass();
       if (mass == 0) return err;
       centroid = from_occ(g.CentreOfMass());

@@ -6,6 +6,7 @@
 
 class OvBrDbData;
 class ENTITY_LIST;
+class ENTITY;
 
 namespace topowalk {
 
@@ -15,6 +16,12 @@ class RecordList {
  public:
   explicit RecordList(int growthStep) : growthStep_(growthStep) {}
   void append(OvBrDbData* record);
+  // Takes the record out; false when it is not in the list.
+  bool remove(const OvBrDbData* record);
+  // Puts replacement where record stood.
+  void replace(const OvBrDbData* record, OvBrDbData* replacement);
+  // The first record of the body, or null.
+  OvBrDbData* find(const ENTITY* body) const;
   int size() const { return static_cast<int>(items_.size()); }
   int growthStep() const { return growthStep_; }
   std::vector<OvBrDbData*>& items() { return items_; }

@@ -37,32 +37,5 @@ OVBR_DEFINE_MEMBERS(OvBrVertexLoopTraverser, 19)
 OVBR_DEFINE_MEMBERS(OvBrVertexEdgeTraverser, 20)
 OVBR_DEFINE_MEMBERS(OvBrEdgeLoopTraverser, 21)
 
-OvBrEntity::OvBrEntity() = default;
-OvBrEntity::~OvBrEntity() = default;
-OvBrTraverser::OvBrTraverser() = default;
-OvBrTraverser::~OvBrTraverser() = default;
 
-#define OVBR_DEFAULT_LIFETIME(Class) \
-  Class::Class() = default;          \
-  Class::~Class() = default;
 
-OVBR_DEFAULT_LIFETIME(OvBrBrep)
-OVBR_DEFAULT_LIFETIME(OvBrComplex)
-OVBR_DEFAULT_LIFETIME(OvBrShell)
-OVBR_DEFAULT_LIFETIME(OvBrFace)
-OVBR_DEFAULT_LIFETIME(OvBrLoop)
-OVBR_DEFAULT_LIFETIME(OvBrEdge)
-OVBR_DEFAULT_LIFETIME(OvBrVertex)
-OVBR_DEFAULT_LIFETIME(OvBrBrepComplexTraverser)
-OVBR_DEFAULT_LIFETIME(OvBrBrepShellTraverser)
-OVBR_DEFAULT_LIFETIME(OvBrBrepFaceTraverser)
-OVBR_DEFAULT_LIFETIME(OvBrBrepEdgeTraverser)
-OVBR_DEFAULT_LIFETIME(OvBrBrepVertexTraverser)
-OVBR_DEFAULT_LIFETIME(OvBrComplexShellTraverser)
-OVBR_DEFAULT_LIFETIME(OvBrShellFaceTraverser)
-OVBR_DEFAULT_LIFETIME(OvBrFaceLoopTraverser)
-OVBR_DEFAULT_LIFETIME(OvBrLoopEdgeTraverser)
-OVBR_DEFAULT_LIFETIME(OvBrLoopVertexTraverser)
-OVBR_DEFAULT_LIFETIME(OvBrVertexLoopTraverser)
-OVBR_DEFAULT_LIFETIME(OvBrVertexEdgeTraverser)
-OVBR_DEFAULT_LIFETIME(OvBrEdgeLoopTraverser)

@@ -1,0 +1,389 @@
+// Public topology traversers: whole-body walks against the kernel's own
+// counts, circular walks and restarts, the setting operations and their
+// failures.
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "host/genurbcurve3d.h"
+#include "kernel/topology.h"
+#include "standin/kernel/testing.h"
+#include "topowalk/imp/brdata.h"
+#include "topowalk/imp/brimpentity.h"
+#include "topowalk/tests/host_fixture.h"
+
+using namespace topowalk;
+
+namespace {
+
+// The kernel entities a traverser reports from where it stands until done.
+template <class Element, class Traverser>
+std::vector<ENTITY*> walk(Traverser& t) {
+  std::vector<ENTITY*> seen;
+  for (int guard = 0; !t.done() && guard < 100000; ++guard) {
+    Element e;
+    EXPECT_EQ(t.getElementOf(e), OvBr::eOk);
+    seen.push_back(static_cast<ENTITY*>(e.getEntity()));
+    EXPECT_EQ(t.next(), OvBr::eOk);
+  }
+  return seen;
+}
+
+bool distinct(const std::vector<ENTITY*>& v) { return std::set<ENTITY*>(v.begin(), v.end()).size() == v.size(); }
+
+}  // namespace
+
+// Element access of each traverser under one name, for the walk helper.
+#define ELEMENT_OF(Traverser, Element, getter) \
+  struct Traverser##Walk : Traverser {         \
+    OvBr::ErrorStatus getElementOf(Element& e) const { return getter(e); } \
+  }
+ELEMENT_OF(OvBrBrepFaceTraverser, OvBrFace, getFace);
+ELEMENT_OF(OvBrBrepEdgeTraverser, OvBrEdge, getEdge);
+ELEMENT_OF(OvBrBrepVertexTraverser, OvBrVertex, getVertex);
+ELEMENT_OF(OvBrBrepShellTraverser, OvBrShell, getShell);
+ELEMENT_OF(OvBrBrepComplexTraverser, OvBrComplex, getComplex);
+ELEMENT_OF(OvBrFaceLoopTraverser, OvBrLoop, getLoop);
+ELEMENT_OF(OvBrLoopEdgeTraverser, OvBrEdge, getEdge);
+ELEMENT_OF(OvBrEdgeLoopTraverser, OvBrLoop, getLoop);
+ELEMENT_OF(OvBrVertexEdgeTraverser, OvBrEdge, getEdge);
+ELEMENT_OF(OvBrShellFaceTraverser, OvBrFace, getFace);
+#undef ELEMENT_OF
+
+struct PublicWalkCase {
+  const char* name;
+  int lumps, shells, faces, edges, vertices;
+};
+
+class TraverserWalk : public HostTest, public ::testing::WithParamInterface<PublicWalkCase> {
+ protected:
+  BODY* make(const std::string& name) {
+    BODY* b = nullptr;
+    if (name == "box") api_make_cuboid(10, 20, 30, b);
+    if (name == "cylinder") api_make_frustum(20, 5, 5, 5, b);
+    if (name == "cone") api_make_frustum(20, 5, 5, 0, b);
+    if (name == "sphere") api_make_sphere(5, b);
+    if (name == "torus") api_make_torus(10, 2, b);
+    if (name == "two_boxes") {
+      BODY* other = nullptr;
+      api_make_cuboid(10, 10, 10, b);
+      api_make_cuboid(10, 10, 10, other);
+      api_apply_transf(other, Yvk::translate_transf(vector(50, 0, 0)));
+      api_combine_body(other, b);
+    }
+    if (name == "hollow_box") {
+      BODY* inner = nullptr;
+      api_make_cuboid(20, 20, 20, b);
+      api_make_cuboid(10, 10, 10, inner);
+      api_subtract(inner, b);
+    }
+    return b;
+  }
+};
+
+TEST_P(TraverserWalk, EveryElementOnceAsTheKernelCountsThem) {
+  const PublicWalkCase& c = GetParam();
+  BODY* body = make(c.name);
+  ASSERT_NE(body, nullptr);
+  OvDbObjectId id = add(body);
+  OvBrBrep brep;
+  ASSERT_EQ(brep.set(path(id)), OvBr::eOk);
+
+  OvBrBrepComplexTraverserWalk lumps;
+  OvBrBrepShellTraverserWalk shells;
+  OvBrBrepFaceTraverserWalk faces;
+  OvBrBrepEdgeTraverserWalk edges;
+  OvBrBrepVertexTraverserWalk vertices;
+  ASSERT_EQ(lumps.setBrep(brep), OvBr::eOk);
+  ASSERT_EQ(shells.setBrep(brep), OvBr::eOk);
+  ASSERT_EQ(faces.setBrep(brep), OvBr::eOk);
+  std::vector<ENTITY*> l = walk<OvBrComplex>(lumps), s = walk<OvBrShell>(shells), f = walk<OvBrFace>(faces);
+  std::vector<ENTITY*> e, v;
+  if (c.edges > 0) {
+    ASSERT_EQ(edges.setBrep(brep), OvBr::eOk);
+    ASSERT_EQ(vertices.setBrep(brep), OvBr::eOk);
+    e = walk<OvBrEdge>(edges);
+    v = walk<OvBrVertex>(vertices);
+  } else {
+    EXPECT_EQ(edges.setBrep(brep), OvBr::eNoKernelEntity);
+  }
+  EXPECT_EQ(static_cast<int>(l.size()), c.lumps);
+  EXPECT_EQ(static_cast<int>(s.size()), c.shells);
+  EXPECT_EQ(static_cast<int>(f.size()), c.faces);
+  EXPECT_EQ(static_cast<int>(e.size()), c.edges);
+  EXPECT_EQ(static_cast<int>(v.size()), c.vertices);
+  EXPECT_TRUE(distinct(l) && distinct(s) && distinct(f) && distinct(e) && distinct(v));
+  standin::kernel::test::entity_counts k = standin::kernel::test::count_entities(body);
+  EXPECT_EQ(k.lumps, c.lumps);
+  EXPECT_EQ(k.shells, c.shells);
+  EXPECT_EQ(k.faces, c.faces);
+
+  // Each face's loops and each loop's edges, through parent traversers.
+  int loopCount = 0, coedgeCount = 0;
+  faces.restart();
+  for (; !faces.done(); faces.next()) {
+    OvBrShellFaceTraverser dummy;
+    OvBrFace face;
+    ASSERT_EQ(faces.getFace(face), OvBr::eOk);
+    OvBrFaceLoopTraverserWalk loops;
+    if (loops.setFace(face) != OvBr::eOk) continue;
+    for (; !loops.done(); loops.next()) {
+      ++loopCount;
+      OvBrLoopEdgeTraverserWalk ring;
+      if (ring.setLoop(loops) != OvBr::eOk) continue;
+      coedgeCount += static_cast<int>(walk<OvBrEdge>(ring).size());
+    }
+  }
+  EXPECT_EQ(loopCount, k.loops);
+  EXPECT_LE(coedgeCount, k.coedges);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, TraverserWalk,
+                         ::testing::Values(PublicWalkCase{"box", 1, 1, 6, 12, 8}, PublicWalkCase{"cylinder", 1, 1, 3, 2, 2},
+                                           PublicWalkCase{"cone", 1, 1, 2, 1, 2}, PublicWalkCase{"sphere", 1, 1, 1, 0, 0},
+                                           PublicWalkCase{"torus", 1, 1, 1, 0, 0}, PublicWalkCase{"two_boxes", 2, 2, 12, 24, 16},
+                                           PublicWalkCase{"hollow_box", 1, 2, 12, 24, 16}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class TraverserTest : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    id_ = add(cuboid(10, 20, 30));
+    ASSERT_EQ(brep_.set(path(id_)), OvBr::eOk);
+  }
+  // The first face of the box with its loop walk, and the loop's edge walk.
+  void firstFaceRing() {
+    ASSERT_EQ(face_.set(path(id_, OvDb::kFaceSubentType, 1)), OvBr::eOk);
+    ASSERT_EQ(loops_.setFace(face_), OvBr::eOk);
+    ASSERT_EQ(ring_.setLoop(loops_), OvBr::eOk);
+  }
+  OvDbObjectId id_;
+  OvBrBrep brep_;
+  OvBrFace face_;
+  OvBrFaceLoopTraverser loops_;
+  OvBrLoopEdgeTraverser ring_;
+};
+
+TEST_F(TraverserTest, FaceWithOneLoopIsDoneAfterOneStep) {
+  OvBrFace face;
+  ASSERT_EQ(face.set(path(id_, OvDb::kFaceSubentType, 1)), OvBr::eOk);
+  OvBrFaceLoopTraverser loops;
+  ASSERT_EQ(loops.setFace(face), OvBr::eOk);
+  OvBrLoop loop;
+  ASSERT_EQ(loops.getLoop(loop), OvBr::eOk);
+  EXPECT_EQ(loop.getEntity(), static_cast<FACE*>(face.getEntity())->loop());
+  EXPECT_FALSE(loops.done());
+  EXPECT_EQ(loops.next(), OvBr::eOk);
+  EXPECT_TRUE(loops.done());
+  OvBrFace root;
+  ASSERT_EQ(loops.getFace(root), OvBr::eOk);
+  EXPECT_TRUE(root.isEqualTo(&face));
+}
+
+TEST_F(TraverserTest, WalkAllFacesThenRestartOnTheFirst) {
+  OvBrBrepFaceTraverserWalk faces;
+  ASSERT_EQ(faces.setBrep(brep_), OvBr::eOk);
+  OvBrFace first;
+  ASSERT_EQ(faces.getFace(first), OvBr::eOk);
+  std::vector<ENTITY*> seen = walk<OvBrFace>(faces);
+  EXPECT_EQ(seen.size(), 6u);
+  EXPECT_TRUE(faces.done());
+  ASSERT_EQ(faces.restart(), OvBr::eOk);
+  EXPECT_FALSE(faces.done());
+  OvBrFace again;
+  ASSERT_EQ(faces.getFace(again), OvBr::eOk);
+  EXPECT_TRUE(again.isEqualTo(&first));
+  // Faces handed out carry their host sub-entity path.
+  OvDbFullSubentPath p;
+  ASSERT_EQ(again.get(p), OvBr::eOk);
+  EXPECT_EQ(p.subentId().type(), OvDb::kFaceSubentType);
+  EXPECT_GE(p.subentId().index(), 1);
+}
+
+TEST_F(TraverserTest, PositionOnAFaceOfAnotherBodyIsRefused) {
+  OvDbObjectId other = add(cuboid(1, 1, 1));
+  OvBrFace foreign;
+  ASSERT_EQ(foreign.set(path(other, OvDb::kFaceSubentType, 2)), OvBr::eOk);
+  OvBrBrepFaceTraverser faces;
+  ASSERT_EQ(faces.setBrep(brep_), OvBr::eOk);
+  ASSERT_EQ(faces.next(), OvBr::eOk);
+  OvBrFace before;
+  ASSERT_EQ(faces.getFace(before), OvBr::eOk);
+  EXPECT_EQ(faces.setFace(foreign), OvBr::eNotInRoot);
+  OvBrFace after;
+  ASSERT_EQ(faces.getFace(after), OvBr::eOk);
+  EXPECT_TRUE(after.isEqualTo(&before));
+  // A face of the same body moves the walk onto it.
+  OvBrFace own;
+  ASSERT_EQ(own.set(path(id_, OvDb::kFaceSubentType, 5)), OvBr::eOk);
+  ASSERT_EQ(faces.setFace(own), OvBr::eOk);
+  ASSERT_EQ(faces.getFace(after), OvBr::eOk);
+  EXPECT_TRUE(after.isEqualTo(&own));
+}
+
+TEST_F(TraverserTest, BodyWithoutHostIdNeverReportsAChange) {
+  auto* solid = new OvDb3dSolid();
+  solid->assignBody(cuboid(1, 1, 1));
+  OvBrBrep free;
+  ASSERT_EQ(free.set(*solid), OvBr::eOk);
+  OvBrBrepEdgeTraverser edges;
+  ASSERT_EQ(edges.setBrep(free), OvBr::eOk);
+  BODY* body = nullptr;
+  solid->bodyForChange(body);
+  EXPECT_FALSE(edges.brepChanged());
+  EXPECT_EQ(edges.next(), OvBr::eOk);
+  delete solid;
+}
+
+TEST_F(TraverserTest, ChangedBodyExhaustsTheWalkUntilSetAgain) {
+  OvBrBrepFaceTraverser faces;
+  ASSERT_EQ(faces.setBrep(brep_), OvBr::eOk);
+  modify(id_);
+  EXPECT_TRUE(faces.brepChanged());
+  EXPECT_EQ(faces.next(), OvBr::eBrepChanged);
+  EXPECT_TRUE(faces.done());
+  EXPECT_EQ(faces.restart(), OvBr::eBrepChanged);
+  OvBrFace face;
+  EXPECT_EQ(faces.getFace(face), OvBr::eBrepChanged);
+  // A stale root no longer sets a traverser.
+  OvBrBrepFaceTraverser fresh;
+  EXPECT_EQ(fresh.setBrep(brep_), OvBr::eInvalidInput);
+}
+
+TEST_F(TraverserTest, DataHandedOutDoesNotKeepTheRecord) {
+  auto* faces = new OvBrBrepFaceTraverser();
+  ASSERT_EQ(faces->setBrep(brep_), OvBr::eOk);
+  OvBrTraverserData* data = nullptr;
+  ASSERT_EQ(faces->get(data), OvBr::eOk);
+  ASSERT_NE(data, nullptr);
+  ASSERT_NE(data->walker, nullptr);
+  OvBrBrepData* record = nullptr;
+  brep_.get(record);
+  EXPECT_EQ(data->brepData, record);
+  const int counted = record->refCount();
+  delete faces;
+  EXPECT_EQ(record->refCount(), counted - 1);
+  delete data;
+  EXPECT_EQ(faces == nullptr, false);
+  OvBrTraverserData* ignored = nullptr;
+  OvBrBrepFaceTraverser other;
+  EXPECT_EQ(other.set(ignored), OvBr::eNotApplicable);
+}
+
+TEST_F(TraverserTest, PartnerSwapWalksTheLoopsAroundTheCurrentEdge) {
+  firstFaceRing();
+  OvBrLoopEdgeTraverser& ring = ring_;
+  ASSERT_EQ(ring.next(), OvBr::eOk);
+  OvBrEdge edge;
+  ASSERT_EQ(ring.getEdge(edge), OvBr::eOk);
+  OvBrLoop loop;
+  ASSERT_EQ(ring.getLoop(loop), OvBr::eOk);
+
+  OvBrEdgeLoopTraverserWalk around;
+  ASSERT_EQ(around.setEdgeAndLoop(ring), OvBr::eOk);
+  OvBrLoop start;
+  ASSERT_EQ(around.getLoop(start), OvBr::eOk);
+  EXPECT_TRUE(start.isEqualTo(&loop));
+  OvBrEdge root;
+  ASSERT_EQ(around.getEdge(root), OvBr::eOk);
+  EXPECT_TRUE(root.isEqualTo(&edge));
+  std::vector<ENTITY*> seen = walk<OvBrLoop>(around);
+  EXPECT_EQ(seen.size(), 2u);  // a box edge joins two faces
+  EXPECT_TRUE(distinct(seen));
+
+  // And back: the edges of the other loop, starting at the same edge.
+  ASSERT_EQ(around.restart(), OvBr::eOk);
+  ASSERT_EQ(around.next(), OvBr::eOk);
+  OvBrLoopEdgeTraverser back;
+  ASSERT_EQ(back.setLoopAndEdge(around), OvBr::eOk);
+  OvBrEdge current;
+  ASSERT_EQ(back.getEdge(current), OvBr::eOk);
+  EXPECT_TRUE(current.isEqualTo(&edge));
+  int forward = -1;
+  EXPECT_EQ(back.getEdgeOrientToLoop(forward), OvBr::eOk);
+  EXPECT_TRUE(forward == 0 || forward == 1);
+}
+
+TEST_F(TraverserTest, OrientedCurveRunsAlongTheLoop) {
+  firstFaceRing();
+  OvBrLoopEdgeTraverser& ring = ring_;
+  // Each curve ends where the next begins.
+  std::vector<std::pair<OvGePoint3d, OvGePoint3d>> ends;
+  for (; !ring.done(); ring.next()) {
+    OvGeNurbCurve3d nurb;
+    double achieved = 0;
+    ASSERT_EQ(ring.getOrientedCurveAsNurb(nurb, nullptr, achieved), OvBr::eOk);
+    OvGeInterval range;
+    nurb.getInterval(range);
+    ends.emplace_back(nurb.evalPoint(range.lowerBound()), nurb.evalPoint(range.upperBound()));
+  }
+  ASSERT_EQ(ends.size(), 4u);
+  for (size_t i = 0; i < ends.size(); ++i)
+    EXPECT_NEAR(ends[i].second.distanceTo(ends[(i + 1) % ends.size()].first), 0, 1e-9) << i;
+  const double negative = -1;
+  OvGeNurbCurve3d nurb;
+  double achieved = 0;
+  EXPECT_EQ(ring.getOrientedCurveAsNurb(nurb, &negative, achieved), OvBr::eNegativeValue);
+}
+
+TEST_F(TraverserTest, SettingFailures) {
+  OvBrBrepFaceTraverser faces;
+  OvBrBrep unbound;
+  EXPECT_EQ(faces.setBrep(unbound), OvBr::eNullObject);
+  OvBrFace noFace;
+  EXPECT_EQ(faces.setFace(noFace), OvBr::eNullObject);  // the traverser itself is not set
+  EXPECT_TRUE(faces.isNull());
+  EXPECT_TRUE(faces.done());
+  OvBrFaceLoopTraverser loops;
+  OvBrShellFaceTraverser parent;
+  EXPECT_EQ(loops.setFace(parent), OvBr::eInvalidInput);  // a parent that is not set
+  OvBrVertexEdgeTraverser spokes;
+  OvBrEdgeLoopTraverser fromSpokes;
+  EXPECT_EQ(fromSpokes.setEdge(spokes), OvBr::eInvalidInput);
+
+  // A sphere has a face but no loop to walk.
+  BODY* ball = nullptr;
+  ASSERT_TRUE(api_make_sphere(3, ball).ok());
+  OvBrBrep sphere;
+  ASSERT_EQ(sphere.set(path(add(ball))), OvBr::eOk);
+  ASSERT_EQ(faces.setBrep(sphere), OvBr::eOk);
+  OvBrFace round;
+  ASSERT_EQ(faces.getFace(round), OvBr::eOk);
+  EXPECT_EQ(loops.setFace(round), OvBr::eNoKernelEntity);
+}
+
+TEST_F(TraverserTest, CopiesWalkOnTheirOwn) {
+  OvBrBrepVertexTraverser a;
+  ASSERT_EQ(a.setBrep(brep_), OvBr::eOk);
+  OvBrBrepVertexTraverser b = a;
+  EXPECT_TRUE(b.isEqualTo(&a));
+  ASSERT_EQ(b.next(), OvBr::eOk);
+  EXPECT_FALSE(b.isEqualTo(&a));
+  a = b;
+  EXPECT_TRUE(a.isEqualTo(&b));
+  OvBrVertexEdgeTraverser spokes;
+  OvBrVertex v;
+  ASSERT_EQ(a.getVertex(v), OvBr::eOk);
+  ASSERT_EQ(spokes.setVertex(v), OvBr::eOk);
+  int n = 0;
+  for (; !spokes.done() && n < 10; spokes.next()) ++n;
+  EXPECT_EQ(n, 3);  // three box edges meet at a corner
+}
+
+TEST_F(TraverserTest, FacesReachedFromASurfaceHaveNoSubentityId) {
+  OvDbObjectId id = add<OvDbSurface>(cuboid(1, 1, 1));
+  OvBrBrep sheet;
+  ASSERT_EQ(sheet.set(path(id)), OvBr::eOk);
+  OvBrBrepFaceTraverser faces;
+  ASSERT_EQ(faces.setBrep(sheet), OvBr::eOk);
+  OvBrFace face;
+  EXPECT_EQ(faces.getFace(face), OvBr::eMissingTopology);
+  EXPECT_TRUE(face.isNull());
+  // Bound by its own path, the face works.
+  ASSERT_EQ(face.set(path(id, OvDb::kFaceSubentType, 1)), OvBr::eOk);
+  double area = 0;
+  EXPECT_EQ(face.getSurfaceArea(area), OvBr::eOk);
+  EXPECT_NEAR(area, 1, 1e-9);
+  EXPECT_FALSE(face.brepChanged());
+}
