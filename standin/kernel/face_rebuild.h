@@ -10,6 +10,8 @@
 #include <gp_Pln.hxx>
 #include <gp_Pnt.hxx>
 #include <map>
+#include <utility>
+#include <vector>
 
 struct graph_state;
 
@@ -35,3 +37,15 @@ struct rebuilt_shape {
 // must stay planar cannot, or an edge would shrink to nothing; with geometry
 // error 1 where the result is not a valid shape.
 rebuilt_shape rebuild_with_moves(const graph_state& body, const face_moves& moves);
+
+class BODY;
+class FACE;
+namespace Yvk {
+class transf;
+}
+// Moves the faces of the body, each by its transform, and the corners that
+// moves.points gives (slots of the body's vertex table), the neighbours
+// following: faces alone moved along their normals are offset (curved ones
+// too); otherwise the planar rebuild above, each face on its moved plane.
+// The body's transform must be folded in. (local_ops.cpp)
+void move_faces_and_corners(BODY* body, const std::vector<std::pair<FACE*, Yvk::transf>>& faces, face_moves moves);

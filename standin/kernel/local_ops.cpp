@@ -205,33 +205,39 @@ transf restore_transf(const double rows[9], const vector& translation, double sc
   return transf::from_parts(unit, mean * scale, translation);
 }
 
+void move_faces_and_corners(BODY* body, const std::vector<std::pair<FACE*, transf>>& faces, face_moves moves) {
+  if (moves.points.empty() && !faces.empty()) {
+    std::vector<std::pair<FACE*, double>> offsets;
+    for (const auto& [face, motion] : faces) {
+      double d = 0;
+      if (!normal_translation(face, motion, d)) break;
+      offsets.emplace_back(face, d);
+    }
+    if (offsets.size() == faces.size()) {
+      offset_faces_of(body, offsets);
+      return;
+    }
+  }
+  for (const auto& [face, motion] : faces) {
+    if (motion.reflect() || std::fabs(motion.scaling() - 1) > 1e-12) raise_topology_error(7);
+    BRepAdaptor_Surface s(bound_shape(face), Standard_False);
+    if (s.GetType() != GeomAbs_Plane) raise_topology_error(7);  // curved faces move only along normals
+    moves.planes[body_builder::slot_of(face)] = s.Plane().Transformed(to_occ(motion));
+  }
+  const BODY_REP& r = rep_of(body);
+  rebuilt_shape made = occt_guard([&] { return rebuild_with_moves(r, moves); });
+  if (has_solid(r.shape)) check_result(made.shape);
+  sync_bodies(body, {body}, made.shape, made.history);
+}
+
 outcome api_move_faces(int count, FACE* const* faces, const transf& motion, const position& box_low,
                        const position& box_high) {
   return api_call("api_move_faces", bb_normal, [&] {
     check_no_box(box_low, box_high);
     BODY* body = body_of_faces(count, faces);
-    std::vector<std::pair<FACE*, double>> offsets;
-    for (int i = 0; i < count; ++i) {
-      double d = 0;
-      if (!normal_translation(faces[i], motion, d)) break;
-      offsets.emplace_back(faces[i], d);
-    }
-    if (static_cast<int>(offsets.size()) == count) {
-      offset_faces_of(body, offsets);
-      return;
-    }
-    if (motion.reflect() || std::fabs(motion.scaling() - 1) > 1e-12) raise_topology_error(7);
-    const BODY_REP& r = rep_of(body);
-    face_moves moves;
-    gp_Trsf t = to_occ(motion);
-    for (int i = 0; i < count; ++i) {
-      BRepAdaptor_Surface s(bound_shape(faces[i]), Standard_False);
-      if (s.GetType() != GeomAbs_Plane) raise_topology_error(7);  // curved faces move only along normals
-      moves.planes[body_builder::slot_of(faces[i])] = s.Plane().Transformed(t);
-    }
-    rebuilt_shape made = occt_guard([&] { return rebuild_with_moves(r, moves); });
-    check_result(made.shape);
-    sync_bodies(body, {body}, made.shape, made.history);
+    std::vector<std::pair<FACE*, transf>> moved;
+    for (int i = 0; i < count; ++i) moved.emplace_back(faces[i], motion);
+    move_faces_and_corners(body, moved, face_moves());
   });
 }
 
