@@ -22,6 +22,6 @@ bool modelerCanBodySubentityBeTweaked(const ENTITY* entity);
 // eOK, eInvalidInput (no entry, none tweakable, or one of another kind),
 // eGeneralModelingFailure, eUserBreak, or a status of the region steps. The
 // last argument is not read.
-Vorn::ErrorStatus modelerTweakBodySubentities(OvArray<BodySubentityToTweak, OvArrayObjectCopyReallocator<BodySubentityToTweak>>& entries,
-                                              int triangulateDistortedFaces, int repairSelfIntersections,
-                                              int checkResult, const char*);
+using TweakEntries = OvArray<BodySubentityToTweak, OvArrayObjectCopyReallocator<BodySubentityToTweak>>;
+Vorn::ErrorStatus modelerTweakBodySubentities(TweakEntries& entries, int triangulateDistortedFaces,
+                                              int repairSelfIntersections, int checkResult, const char*);
