@@ -49,3 +49,6 @@ class transf;
 // too); otherwise the planar rebuild above, each face on its moved plane.
 // The body's transform must be folded in. (local_ops.cpp)
 void move_faces_and_corners(BODY* body, const std::vector<std::pair<FACE*, Yvk::transf>>& faces, face_moves moves);
+// Offsets every face of the body (a solid or a sheet) by distance, edges
+// joined by arcs, the faces keeping their entities. (local_ops.cpp)
+void offset_whole_in_place(BODY* body, double distance);

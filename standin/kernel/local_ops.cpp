@@ -69,9 +69,10 @@ TopoDS_Face face_in_shape(const FACE* face) {
   return bound;
 }
 
-// A solid result must be valid and enclose a positive volume.
+// A result must be valid; a solid one must enclose a positive volume.
 void check_result(TopoDS_Shape& result) {
   if (result.IsNull() || !BRepCheck_Analyzer(result).IsValid()) raise_geometry_error(1);
+  if (!has_solid(result)) return;
   GProp_GProps g;
   BRepGProp::VolumeProperties(result, g);
   if (g.Mass() <= 0) raise_geometry_error(1);
@@ -278,21 +279,25 @@ outcome api_taper_faces(int count, FACE* const* faces, const position& point, co
   });
 }
 
+void offset_whole_in_place(BODY* body, double distance) {
+  const TopoDS_Shape shape = rep_of(body).shape;
+  occt_guard([&] {
+    Handle(interrupt_poll) poll = new interrupt_poll("local operation");
+    BRepOffsetAPI_MakeOffsetShape op;
+    op.PerformByJoin(shape, distance, kOffsetTolerance, BRepOffset_Skin, Standard_False, Standard_False, GeomAbs_Arc,
+                     Standard_False, poll->Start());
+    poll->raise_if_broken();
+    if (!op.IsDone()) raise_geometry_error(0);
+    bind_result(body, shape, op, op.Shape());
+  });
+}
+
 outcome api_offset_body(BODY* body, double distance, const position& box_low, const position& box_high) {
   return api_call("api_offset_body", bb_normal, [&] {
     check_no_box(box_low, box_high);
     if (!std::isfinite(distance)) raise_api_error(2);
     solid_body(body);
-    const TopoDS_Shape shape = rep_of(body).shape;
-    occt_guard([&] {
-      Handle(interrupt_poll) poll = new interrupt_poll("local operation");
-      BRepOffsetAPI_MakeOffsetShape op;
-      op.PerformByJoin(shape, distance, kOffsetTolerance, BRepOffset_Skin, Standard_False, Standard_False, GeomAbs_Arc,
-                       Standard_False, poll->Start());
-      poll->raise_if_broken();
-      if (!op.IsDone()) raise_geometry_error(0);
-      bind_result(body, shape, op, op.Shape());
-    });
+    offset_whole_in_place(body, distance);
   });
 }
 
