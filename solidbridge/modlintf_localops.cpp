@@ -1,12 +1,22 @@
 // Local face operations: each runs with the local-operation options pushed
 // and reports a failed kernel operation with no context.
 #include <cmath>
+#include <new>
+#include <vector>
 
+#include "host/db3dsolid.h"
 #include "kernel/api.h"
 #include "kernel/local_ops.h"
-#include "solidbridge/modllocalops.h"
+#include "solidbridge/iswhat.h"
+#include "solidbridge/modlBool.h"
+#include "solidbridge/modlattribs.h"
+#include "solidbridge/modlcopy.h"
+#include "solidbridge/modldelete.h"
+#include "solidbridge/modlfacequeries.h"
 #include "solidbridge/modlintf_session.h"
+#include "solidbridge/modllocalops.h"
 #include "solidbridge/modlreport.h"
+#include "solidbridge/modlsweepsheet.h"
 
 namespace {
 
@@ -144,4 +154,124 @@ Vorn::ErrorStatus modelerHollowBody(BODY* body, int n, FACE** openFaces, double 
   if (isNullArray(n, openFaces)) return Vorn::eInvalidInput;
   outcome result = api_hollow_body(body, n, openFaces, thickness, kNoBoxLow, kNoBoxHigh);
   return reported(result, __LINE__);
+}
+
+namespace {
+
+// The host solids made for the extruded faces; deleted with the list, each
+// with a body it still holds (one no boolean took).
+struct NewSolids {
+  std::vector<OvDb3dSolid*> solids;
+  ~NewSolids() {
+    for (OvDb3dSolid* s : solids) {
+      if (BODY* body = s->imp().body()) modelerDeleteEntity(body);
+      delete s;
+    }
+  }
+};
+
+// Whether the sweep overlaps the solid: the intersection of copies of both
+// bodies is a solid.
+bool overlaps(OvDb3dSolid* solid, OvDb3dSolid* made) {
+  BODY* a = nullptr;
+  BODY* b = nullptr;
+  bool overlap = false;
+  if (solid->copyBody(a) == Vorn::eOK && made->copyBody(b) == Vorn::eOK && a && b) {
+    if (modelerBoolOperBodies(OvDb::kBoolIntersect, a, b) == Vorn::eOK && b && (b->lump() || b->wire()))
+      overlap = isSolid(b, 0) != 0;
+  }
+  if (a) modelerDeleteEntity(a);
+  if (b) modelerDeleteEntity(b);
+  return overlap;
+}
+
+Vorn::ErrorStatus extrudeSolidFaces(OvDb3dSolid* solid, int n, OvDbSubentId** ids, BODY* path, double height,
+                                    double taper) {
+  if (!solid) return Vorn::eInvalidInput;
+  OvCmColor solidColor = solid->color();
+  solid->assertWriteEnabled(true, true);
+  Vorn::ErrorStatus status = Vorn::eGeneralModelingFailure;
+  NewSolids made;
+  for (int i = 0; i < n; ++i) {
+    FACE* face = ids && ids[i] ? solid->faceOfSubentId(*ids[i]) : nullptr;
+    if (!face) {
+      status = Vorn::eGeneralModelingFailure;
+      break;
+    }
+    SURFACE* g = face->geometry();
+    if (!g || !is_PLANE(g)) {
+      status = Vorn::eInvalidInput;
+      continue;
+    }
+    OvGeVector3d normal;
+    if (Vorn::ErrorStatus s = modelerGetFaceNormal(face, OvGePoint3d(0, 0, 0), normal); s != Vorn::eOK) {
+      status = s;
+      break;
+    }
+    OvCmEntityColor faceColor;
+    faceColor.setColorIndex(0);
+    const bool ownColor = getEntityColor(face, faceColor) == Vorn::eOK;
+    ENTITY* copy = nullptr;
+    if (Vorn::ErrorStatus s = modelerCopyEntity(face, copy); s != Vorn::eOK || !copy) {
+      status = s != Vorn::eOK ? s : Vorn::eGeneralModelingFailure;
+      break;
+    }
+    FACE* copied[] = {static_cast<FACE*>(copy)};
+    BODY* sheet = nullptr;
+    outcome result = api_sheet_from_ff(1, copied, sheet);
+    modelerDeleteEntity(copy);
+    if (!modelerReportOutcome(result, nullptr, true, modlintf::kSourceFile, __LINE__) || !sheet) {
+      if (sheet) modelerDeleteEntity(sheet);
+      status = Vorn::eGeneralModelingFailure;
+      break;
+    }
+    double direction[3] = {normal.x, normal.y, normal.z};
+    Vorn::ErrorStatus swept = path ? modelerExtrudeSheetAlongPath(sheet, path, 0.0, 0, 0)
+                                   : modelerExtrudeSheet(sheet, height, direction, taper);
+    if (swept != Vorn::eOK) {
+      modelerDeleteEntity(sheet);
+      status = swept;
+      break;
+    }
+    OvDb3dSolid* extruded = new (std::nothrow) OvDb3dSolid;
+    if (!extruded) {
+      modelerDeleteEntity(sheet);  // no solid took it
+      status = Vorn::eOutOfMemory;
+      break;
+    }
+    if (ownColor) {
+      OvCmColor c;
+      c.setColor(faceColor.color());
+      extruded->setColor(c, true);
+    } else {
+      extruded->setColor(solidColor, true);
+    }
+    made.solids.push_back(extruded);
+    if (Vorn::ErrorStatus s = extruded->takeBody(sheet); s != Vorn::eOK) {
+      modelerDeleteEntity(sheet);
+      status = s;
+      break;
+    }
+    status = Vorn::eOK;
+  }
+  if (status != Vorn::eOK && made.solids.empty()) return status;
+  const OvDb::BoolOperType code = height < 0 ? OvDb::kBoolSubtract : OvDb::kBoolUnite;
+  for (OvDb3dSolid* extruded : made.solids) {
+    OvDb::BoolOperType op = code;
+    if (path) op = overlaps(solid, extruded) ? OvDb::kBoolSubtract : OvDb::kBoolUnite;
+    if (Vorn::ErrorStatus s = solid->booleanOper(op, extruded); s != Vorn::eOK) return s;
+    if (solid->updateImplementation() != 0) return Vorn::eGeneralModelingFailure;
+    status = Vorn::eOK;
+  }
+  return status;
+}
+
+}  // namespace
+
+Vorn::ErrorStatus modelerExtrudeFaces(OvDb3dSolid* solid, int n, OvDbSubentId** ids, double height, double taper) {
+  return extrudeSolidFaces(solid, n, ids, nullptr, height, taper);
+}
+
+Vorn::ErrorStatus modelerExtrudeFacesAlongPath(OvDb3dSolid* solid, int n, OvDbSubentId** ids, BODY* path) {
+  return extrudeSolidFaces(solid, n, ids, path, 0, 0);
 }
