@@ -7,7 +7,7 @@
 
 class ENTITY;
 class QVR_OFFSET;
-class anno_agent_v216;
+class anno_agent;
 
 namespace PersSubentNaming {
 
@@ -29,7 +29,8 @@ class AnnotationData {
 // Annotations over one kernel operation and its annotation agent.
 class YvkAnnotations {
  public:
-  YvkAnnotations(QVR_OFFSET* operation, anno_agent_v216* agent) : mOperation(operation), mAgent(agent) {}
+  YvkAnnotations(QVR_OFFSET* operation, anno_agent* agent) : mOperation(operation), mAgent(agent) {}
+  QVR_OFFSET* operation() const { return mOperation; }
   // Switches recording on (nonzero) or off for the operation's next run.
   void setAnnotation(int on);
   // A new record of the offset faces the last run made (null when none was
@@ -40,7 +41,7 @@ class YvkAnnotations {
 
  private:
   QVR_OFFSET* mOperation;
-  anno_agent_v216* mAgent;
+  anno_agent* mAgent;
 };
 
 }  // namespace PersSubentNaming

@@ -37,21 +37,34 @@ class QVR_OFFSET {
   anno_agent_v216* agent_ = nullptr;
 };
 
+// What readers of annotations see of an agent (header-only, so that they
+// need not link the kernel).
+class anno_agent {
+ public:
+  virtual ~anno_agent() = default;
+  virtual void set_active(bool on) = 0;
+  virtual bool active() const = 0;
+  // The annotations of the last computation (made entity, its source).
+  virtual int count() const = 0;
+  virtual ENTITY* made(int i) const = 0;
+  virtual ENTITY* source(int i) const = 0;
+  virtual void clear() = 0;
+};
+
 // Collects the annotations of one operation while active: for an offset,
 // each offset face with the face it came from. operation_type is kept.
-class anno_agent_v216 {
+class anno_agent_v216 : public anno_agent {
  public:
   anno_agent_v216(QVR_OFFSET* operation, int operation_type);
-  virtual ~anno_agent_v216();
+  ~anno_agent_v216() override;
   anno_agent_v216(const anno_agent_v216&) = delete;
   anno_agent_v216& operator=(const anno_agent_v216&) = delete;
-  virtual void set_active(bool on);
-  virtual bool active() const;
-  // The annotations of the last computation (made entity, its source).
-  virtual int count() const;
-  virtual ENTITY* made(int i) const;
-  virtual ENTITY* source(int i) const;
-  virtual void clear();
+  void set_active(bool on) override;
+  bool active() const override;
+  int count() const override;
+  ENTITY* made(int i) const override;
+  ENTITY* source(int i) const override;
+  void clear() override;
   int operation_type() const { return type_; }
 
  private:

@@ -19,13 +19,6 @@ class Cleanup : public StartedModelerTest {
     EXPECT_TRUE(api_unite(third, body).ok());
     return body;
   }
-  static EDGE* edgeAt(BODY* body, const position& mid) {
-    ENTITY_LIST edges;
-    api_get_edges(body, edges);
-    for (int i = 0; i < edges.count(); ++i)
-      if ((static_cast<EDGE*>(edges[i])->mid_pos() - mid).len() < 1e-9) return static_cast<EDGE*>(edges[i]);
-    return nullptr;
-  }
 };
 
 TEST_F(Cleanup, LumpsAreCountedAndSeparatedAfterWhatTheArrayHeld) {
@@ -69,8 +62,8 @@ TEST_F(Cleanup, CleaningMergesFacesOnOneSurface) {
   BODY* body = twoBoxes(1);
   BODY* other = box();
   Darray entities;
-  entities.append(edgeAt(body, position(0.5, 0, 0.5)));
-  entities.append(edgeAt(other, position(0.5, 0, 0.5)));  // not this body's: left alone
+  entities.append(edgeWithMid(body, position(0.5, 0, 0.5)));
+  entities.append(edgeWithMid(other, position(0.5, 0, 0.5)));  // not this body's: left alone
   ASSERT_TRUE(entities[0] && entities[1]);
   ASSERT_EQ(modelerCleanEntities(entities), Vorn::eOK);
   EXPECT_EQ(count_entities(body).faces, 9);
@@ -86,7 +79,7 @@ TEST_F(Cleanup, CleaningEntitiesOfNoBodyOrNoneAtAll) {
   Darray loose;
   loose.append(lone);
   EXPECT_EQ(modelerCleanEntities(loose), Vorn::eNullObjectPointer);
-  api_del_entity(lone);
+  kernel_frame(bb_normal, [&] { lone->lose(); });
 }
 
 }  // namespace

@@ -51,16 +51,9 @@ class ExtrudeFaces : public StartedModelerTest {
     StartedModelerTest::TearDown();
   }
   // The solid over an a x b x c box; the id of its face facing the direction.
-  OvDbSubentId faceId(BODY* body, const vector& direction) {
+  static OvDbSubentId faceId(BODY* body, const vector& direction) {
     BodySubentIds index(body);
-    for (FACE* f = firstFace(body); f; f = f->next_face()) {
-      SURFACE* g = f->geometry();
-      if (!g || !is_PLANE(g)) continue;
-      vector n = static_cast<PLANE*>(g)->normal();
-      if (f->sense() == REVERSED) n = -n;
-      if ((n - direction).len() < 1e-9) return index.subentId(f);
-    }
-    return OvDbSubentId();
+    return index.subentId(faceFacing(body, direction));
   }
   OvDb3dSolid solid_;
 };

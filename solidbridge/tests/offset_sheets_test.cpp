@@ -89,7 +89,13 @@ TEST_F(OffsetSheets, TouchingSheetsOffsetTogetherSplitBackByOrigin) {
   sheets.append(wall);
   OvArray<BODY*> offsets;
   offsets.append(nullptr);  // what the array held stays
-  ASSERT_EQ(modelerOffsetSheets(sheets, 0.1, offsets, false, nullptr), Vorn::eOK);
+  PersSubentNaming::AnnotationData* notes = nullptr;
+  ASSERT_EQ(modelerOffsetSheets(sheets, 0.1, offsets, false, &notes), Vorn::eOK);
+  // The one piece's offset body is left for the annotations to name.
+  ASSERT_NE(notes, nullptr);
+  ASSERT_EQ(notes->offsetFaces().size(), 2u);
+  keep(static_cast<FACE*>(notes->offsetFaces()[0].offsetFace)->owning_body());
+  delete notes;
   ASSERT_EQ(offsets.length(), 3);
   for (int k = 1; k < 3; ++k) {
     ASSERT_NE(offsets[k], nullptr) << k;
@@ -113,7 +119,11 @@ TEST_F(OffsetSheets, InputsWithoutAFaceOfTheirOwnGiveNullEntries) {
   sheets.append(left);
   sheets.append(right);
   OvArray<BODY*> offsets;
-  ASSERT_EQ(modelerOffsetSheets(sheets, 0.1, offsets, false, nullptr), Vorn::eOK);
+  PersSubentNaming::AnnotationData* notes = nullptr;
+  ASSERT_EQ(modelerOffsetSheets(sheets, 0.1, offsets, false, &notes), Vorn::eOK);
+  ASSERT_NE(notes, nullptr);
+  keep(static_cast<FACE*>(notes->offsetFaces()[0].offsetFace)->owning_body());
+  delete notes;
   ASSERT_EQ(offsets.length(), 2);
   EXPECT_EQ(offsets[0], nullptr);
   EXPECT_EQ(offsets[1], nullptr);

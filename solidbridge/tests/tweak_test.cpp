@@ -15,16 +15,6 @@ constexpr double a = 2, b = 3, c = 4;
 
 class Tweak : public StartedModelerTest {
  protected:
-  static FACE* facing(BODY* body, const vector& direction) {
-    for (FACE* f = firstFace(body); f; f = f->next_face()) {
-      SURFACE* g = f->geometry();
-      if (!g || !is_PLANE(g)) continue;
-      vector n = static_cast<PLANE*>(g)->normal();
-      if (f->sense() == REVERSED) n = -n;
-      if ((n - direction).len() < 1e-9) return f;
-    }
-    return nullptr;
-  }
   static TweakEntries one(ENTITY* e, const OvGeMatrix3d& m) {
     TweakEntries entries;
     BodySubentityToTweak entry;
@@ -48,13 +38,7 @@ class Tweak : public StartedModelerTest {
     EXPECT_TRUE(api_ent_area(region, 1e-9, value, achieved).ok());
     return value;
   }
-  static ENTITY* edgeAt(BODY* body, const position& mid) {
-    ENTITY_LIST edges;
-    api_get_edges(body, edges);
-    for (int i = 0; i < edges.count(); ++i)
-      if ((static_cast<EDGE*>(edges[i])->mid_pos() - mid).len() < 1e-9) return edges[i];
-    return nullptr;
-  }
+  static ENTITY* edgeAt(BODY* body, const position& mid) { return edgeWithMid(body, mid); }
   static ENTITY* vertexAt(BODY* body, const position& p) {
     ENTITY_LIST vertices;
     api_get_vertices(body, vertices);
@@ -78,7 +62,7 @@ TEST_F(Tweak, ABoxFaceTranslatedChangesTheVolumeByItsAreaTimesTheDistance) {
   };
   for (const Case& k : cases) {
     BODY* body = box(a, b, c);
-    FACE* face = facing(body, k.face);
+    FACE* face = faceFacing(body, k.face);
     TweakEntries entries = one(face, k.move);
     ASSERT_EQ(modelerTweakBodySubentities(entries, 0, 1, 1, nullptr), Vorn::eOK) << k.name;
     EXPECT_NEAR(sbtest::volume(body), a * b * c + k.change, 1e-6) << k.name;
@@ -120,7 +104,7 @@ TEST_F(Tweak, TheIndexCountsSkippedEntries) {
   ASSERT_NE(apex, nullptr);
   TweakEntries entries = one(apex, shift(0, 0, 1));
   BodySubentityToTweak top;
-  top.subentity = facing(body, vector(0, 0, 1));
+  top.subentity = faceFacing(body, vector(0, 0, 1));
   top.transform = shift(0, 0, 1);
   top.status = 9;
   entries.append(top);
@@ -172,7 +156,7 @@ TEST_F(Tweak, ABodyFarOutIsTweakedAsAtTheOriginAndLeftInPlace) {
   for (bool fail : {false, true}) {
     BODY* body = box(a, b, c);
     ASSERT_TRUE(api_apply_transf(body, Yvk::translate_transf(vector(20000, 0, 0))).ok());
-    FACE* top = facing(body, vector(0, 0, 1));
+    FACE* top = faceFacing(body, vector(0, 0, 1));
     TweakEntries entries = one(top, shift(0, 0, 1));
     if (fail) standin::kernel::test::fail_next_call("QVR_TWEAK::compute", get_kernel_geometry_errmod().message_code(0));
     Vorn::ErrorStatus s = modelerTweakBodySubentities(entries, 0, 0, 1, nullptr);
@@ -193,11 +177,11 @@ TEST_F(Tweak, BadInputAndAUserBreak) {
   BODY* body = box(a, b, c);
   OvGeMatrix3d stretch;
   stretch(0, 0) = 2;
-  TweakEntries skewed = one(facing(body, vector(0, 0, 1)), stretch);
+  TweakEntries skewed = one(faceFacing(body, vector(0, 0, 1)), stretch);
   EXPECT_EQ(modelerTweakBodySubentities(skewed, 0, 0, 1, nullptr), Vorn::eGeneralModelingFailure);
 
   modelerRegisterQusrbrkFunc([]() -> int { return 1; });
-  TweakEntries top = one(facing(body, vector(0, 0, 1)), shift(0.2, 0, 1));
+  TweakEntries top = one(faceFacing(body, vector(0, 0, 1)), shift(0.2, 0, 1));
   EXPECT_EQ(modelerTweakBodySubentities(top, 0, 0, 1, nullptr), Vorn::eUserBreak);
   EXPECT_NEAR(sbtest::volume(body), a * b * c, 1e-9);
   EXPECT_TRUE(sbtest::record().reported.empty());

@@ -340,8 +340,10 @@ void replace_shape(BODY* body, const TopoDS_Shape& new_shape, bool hide_seams) {
 }
 
 void move_pieces(BODY* from, const TopoDS_Shape& from_shape, BODY* to, const TopoDS_Shape& to_shape) {
-  body_change* from_change = record_change(from);
+  // to's change first, so that a roll-back gives from its pieces back
+  // before to drops what it took.
   body_change* to_change = record_change(to);
+  body_change* from_change = record_change(from);
   const std::vector<graph_state> olds{rep_of(to), rep_of(from)};
   std::vector<ENTITY*> to_dropped, from_dropped;
   history_claims to_claims(olds, nullptr, true, nullptr);
