@@ -44,8 +44,8 @@ bool nullOperands(int op, BODY*& first, BODY*& second) {
   return true;
 }
 
-// The kernel boolean of first and second, in place in second, polled on the
-// host's main thread.
+}  // namespace
+
 outcome doBoolean(BODY* first, BODY* second, int op) {
   beginAcisProgressPolling(true);
   outcome result;
@@ -57,6 +57,8 @@ outcome doBoolean(BODY* first, BODY* second, int op) {
   endAcisProgressPolling();
   return result;
 }
+
+namespace {
 
 bool isUserBreak(const outcome& result) {
   return result.error_number() == get_baseutil_errorbase_errmod().message_code(12);

@@ -4,6 +4,7 @@
 
 #include "host/errorstatus.h"
 #include "host/ovdb.h"
+#include "kernel/outcome.h"
 
 class BODY;
 
@@ -22,3 +23,7 @@ Vorn::ErrorStatus modelerImprintBody(BODY* first, BODY* second);
 // True when the bodies have the same shape: by checksum, or by both
 // differences of copies being empty.
 bool modelerAreBodiesIdentical(const BODY* first, const BODY* second, bool byChecksum);
+// The kernel boolean of first and second (0 union, 1 intersection, 2
+// subtraction), in place in second, polled on the host's main thread;
+// nothing is reported.
+outcome doBoolean(BODY* first, BODY* second, int op);

@@ -207,6 +207,8 @@ Vorn::ErrorStatus modelerExtrudeSheet(BODY*& sheet, double height, double* direc
   const vector along(direction[0], direction[1], direction[2]);
   for (int i = 0; i < faces.count(); ++i) {
     FACE* face = static_cast<FACE*>(faces[i]);
+    // A face that an earlier sweep took into its solid is gone.
+    if (face->is_lost()) continue;
     vector n;
     if (!faceNormal(face, n)) continue;
     const double d = n % along;
@@ -318,6 +320,7 @@ Vorn::ErrorStatus modelerExtrudeSheetAlongPath(BODY*& sheet, BODY* path, double 
   if (getAllFaces(sheet, faces) != Vorn::eOK) return Vorn::eGeneralModelingFailure;
   for (int i = 0; i < faces.count(); ++i) {
     FACE* face = static_cast<FACE*>(faces[i]);
+    if (face->is_lost()) continue;  // taken into the solid of an earlier sweep
     vector normal;
     if (!faceNormal(face, normal) || normal % T0 < 0) continue;
     result = api_sw_face_wire(face, false, used.path, -taperAngle, draftOption);

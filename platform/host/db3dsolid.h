@@ -2,11 +2,16 @@
 // object, which a query opens and closes again; its own mass properties.
 #pragma once
 
+#include <new>
+
 #include "host/dbentity.h"
 #include "host/dbkernelbody.h"
+#include "host/dbsubeid.h"
 #include "host/gevector3d.h"
+#include "host/ovdb.h"
 
 class BODY;
+class FACE;
 class OvDbExtents;
 
 // The solid's implementation object: the kernel body behind the solid.
@@ -58,6 +63,25 @@ class OvDb3dSolid : public OvDbEntity {
   virtual Vorn::ErrorStatus getMassProp(double& volume, OvGePoint3d& centroid, double momInertia[3],
                                         double prodInertia[3], double prinMoments[3], OvGeVector3d prinAxes[3],
                                         double radiiGyration[3], OvDbExtents& extents) const;
+
+  // The solid's editing operations, which the host does with its modeler
+  // (without one installed: null, eNotApplicable, or 0 for the update).
+  // The kernel face of a face sub-entity id of the solid's body.
+  virtual FACE* faceOfSubentId(const OvDbSubentId& id) const;
+  // Takes the body (eInvalidInput for null); the one held before is not freed.
+  virtual Vorn::ErrorStatus takeBody(BODY* body);
+  // A copy of the solid's body, the caller's.
+  virtual Vorn::ErrorStatus copyBody(BODY*& copy) const;
+  // Combines the other solid's body into this one's (the other's is used up).
+  virtual Vorn::ErrorStatus booleanOper(OvDb::BoolOperType operation, OvDb3dSolid* other);
+  // Brings the implementation up to date with the body; nonzero on failure.
+  virtual int updateImplementation();
+
+  // A solid made with new (std::nothrow) is null while the host's
+  // allocation fails (standin::host::test::failSolidAllocations).
+  static void* operator new(size_t size);
+  static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* p) noexcept;
 
  private:
   OvDbImp3dSolid mImp;

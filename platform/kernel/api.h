@@ -111,10 +111,29 @@ outcome api_copy_entity(ENTITY* entity, ENTITY*& copy);
 // The same as a copy that shares nothing with the entity. An attribute that
 // is not deep-copyable makes it fail, unless dpcpy_skip leaves it out.
 outcome api_deep_copy_entity(ENTITY* entity, ENTITY*& copy, bool dpcpy_skip = false);
-class QVR_COPY {
+// Copies made through make_copy and deep_copy are remembered: get_copy and
+// get_original pair the entity and each of its lumps, shells, faces, loops,
+// coedges, edges, vertices and wires with its copy until the object ends.
+// Made on the kernel heap.
+class QVR_COPY : public ACIS_OBJECT {
  public:
+  QVR_COPY();
+  virtual ~QVR_COPY();
+  QVR_COPY(const QVR_COPY&) = delete;
+  QVR_COPY& operator=(const QVR_COPY&) = delete;
   outcome copy_body(BODY* body, BODY*& copy);
   outcome copy_edge(EDGE* edge, EDGE*& copy);
+  // The copy of api_copy_entity (flag kept for the kernel's signature) and
+  // of api_deep_copy_entity (dpcpy_skip as there; flag kept).
+  outcome make_copy(const ENTITY* entity, ENTITY*& copy, bool flag = true);
+  outcome deep_copy(const ENTITY* entity, ENTITY*& copy, bool dpcpy_skip = false, bool flag = true);
+  // Null for an entity this object did not copy (or did not make).
+  ENTITY* get_copy(const ENTITY* original) const;
+  ENTITY* get_original(const ENTITY* copy) const;
+
+ private:
+  struct pairs;
+  pairs* pairs_;
 };
 
 // Composes the transform into the body's transform (the geometry stays in

@@ -110,6 +110,25 @@ class KernelBodiesTest : public sbtest::ModelerTest {
     return out;
   }
   static FACE* firstFace(const BODY* b) { return b->lump()->shell()->first_face(); }
+  // The first planar face whose outward normal is the direction.
+  static FACE* faceFacing(const BODY* b, const vector& direction) {
+    for (FACE* f = firstFace(b); f; f = f->next_face()) {
+      SURFACE* g = f->geometry();
+      if (!g || !is_PLANE(g)) continue;
+      vector n = static_cast<PLANE*>(g)->normal();
+      if (f->sense() == REVERSED) n = -n;
+      if ((n - direction).len() < 1e-9) return f;
+    }
+    return nullptr;
+  }
+  // The edge of the body whose middle is at the point.
+  static EDGE* edgeWithMid(BODY* b, const position& mid) {
+    ENTITY_LIST edges;
+    api_get_edges(b, edges);
+    for (int i = 0; i < edges.count(); ++i)
+      if ((static_cast<EDGE*>(edges[i])->mid_pos() - mid).len() < 1e-9) return static_cast<EDGE*>(edges[i]);
+    return nullptr;
+  }
   // The face whose surface is not a plane.
   static FACE* curvedFace(const BODY* b) {
     for (FACE* f = firstFace(b); f; f = f->next_face())

@@ -97,6 +97,15 @@ TEST_F(SheetSweeps, ANegativeHeightSweepsTheFacesAgainstTheDirection) {
   EXPECT_NEAR(sheet->bound().high().z(), 0, 1e-9);
 }
 
+TEST_F(SheetSweeps, ANegativeHeightAlongTheNormalSweepsOnlyTheFaceAgainstIt) {
+  BODY* sheet = unitSquare();
+  double direction[3] = {0, 0, 1};
+  ASSERT_EQ(modelerExtrudeSheet(sheet, -1, direction, 0), Vorn::eOK);
+  EXPECT_NEAR(sbtest::volume(sheet), 1, 1e-9);
+  EXPECT_NEAR(sheet->bound().low().z(), -1, 1e-9);
+  EXPECT_NEAR(sheet->bound().high().z(), 0, 1e-9);
+}
+
 TEST_F(SheetSweeps, TooSmallAHeightOrAnEdgeOnSheetLeavesTheSheetAndFails) {
   BODY* sheet = unitSquare();
   double up[3] = {0, 0, 1};

@@ -10,6 +10,8 @@ STANDIN_DB_CONS_MEMBERS(OvDb3dSolid, OvDbEntity, u"3DSOLID")
 
 namespace {
 standin::host::test::SolidMassPropHook g_massPropHook = nullptr;
+standin::host::test::SolidEditHooks g_editHooks;
+bool g_failAllocations = false;
 
 // Registered with the database's classes when the library loads.
 const bool gRegistered = [] {
@@ -20,6 +22,8 @@ const bool gRegistered = [] {
 
 namespace standin::host::test {
 void setSolidMassPropHook(SolidMassPropHook hook) { g_massPropHook = hook; }
+void setSolidEditHooks(const SolidEditHooks& hooks) { g_editHooks = hooks; }
+void failSolidAllocations(bool on) { g_failAllocations = on; }
 }  // namespace standin::host::test
 
 OvDb3dSolid::OvDb3dSolid() = default;
@@ -42,3 +46,47 @@ Vorn::ErrorStatus OvDb3dSolid::getMassProp(double& volume, OvGePoint3d& centroid
   return g_massPropHook(this, mImp.body(), volume, centroid, momInertia, prodInertia, prinMoments, prinAxes,
                         radiiGyration, extents);
 }
+
+FACE* OvDb3dSolid::faceOfSubentId(const OvDbSubentId& id) const {
+  return g_editHooks.faceOfSubentId ? g_editHooks.faceOfSubentId(this, mImp.body(), id) : nullptr;
+}
+
+Vorn::ErrorStatus OvDb3dSolid::takeBody(BODY* body) {
+  if (!body) return Vorn::eInvalidInput;
+  mImp.setBody(body);
+  return Vorn::eOK;
+}
+
+Vorn::ErrorStatus OvDb3dSolid::copyBody(BODY*& copy) const {
+  copy = nullptr;
+  if (!g_editHooks.copyBody) return Vorn::eNotApplicable;
+  if (!mImp.body()) return Vorn::eNullObjectPointer;
+  return g_editHooks.copyBody(mImp.body(), copy);
+}
+
+Vorn::ErrorStatus OvDb3dSolid::booleanOper(OvDb::BoolOperType operation, OvDb3dSolid* other) {
+  if (!g_editHooks.booleanOper) return Vorn::eNotApplicable;
+  if (!other) return Vorn::eInvalidInput;
+  BODY* body = mImp.body();
+  BODY* tool = other->mImp.body();
+  Vorn::ErrorStatus s = g_editHooks.booleanOper(operation, tool, body);
+  other->mImp.setBody(tool);
+  mImp.setBody(body);
+  return s;
+}
+
+int OvDb3dSolid::updateImplementation() {
+  return g_editHooks.updateImplementation ? g_editHooks.updateImplementation(this) : 0;
+}
+
+void* OvDb3dSolid::operator new(size_t size) {
+  if (void* p = operator new(size, std::nothrow)) return p;
+  throw std::bad_alloc();
+}
+
+void* OvDb3dSolid::operator new(size_t size, const std::nothrow_t&) noexcept {
+  if (g_failAllocations) return nullptr;
+  return ::operator new(size, std::nothrow);
+}
+
+void OvDb3dSolid::operator delete(void* p) noexcept { ::operator delete(p); }

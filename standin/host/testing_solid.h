@@ -15,4 +15,16 @@ using SolidMassPropHook = Vorn::ErrorStatus (*)(const OvDb3dSolid* solid, BODY* 
 // Null takes the hook away.
 void setSolidMassPropHook(SolidMassPropHook hook);
 
+// The solid's editing operations the host's modeler does (null: none).
+struct SolidEditHooks {
+  FACE* (*faceOfSubentId)(const OvDb3dSolid* solid, BODY* body, const OvDbSubentId& id) = nullptr;
+  Vorn::ErrorStatus (*copyBody)(BODY* body, BODY*& copy) = nullptr;
+  // Combines other into body (body may be replaced), other used up.
+  Vorn::ErrorStatus (*booleanOper)(OvDb::BoolOperType operation, BODY*& other, BODY*& body) = nullptr;
+  int (*updateImplementation)(OvDb3dSolid* solid) = nullptr;
+};
+void setSolidEditHooks(const SolidEditHooks& hooks);
+// While on, new (std::nothrow) OvDb3dSolid gives null.
+void failSolidAllocations(bool on);
+
 }  // namespace standin::host::test

@@ -216,6 +216,11 @@ template <class Make>
 void sync_operation(BODY* body, const TopoDS_Shape& arg, Make&& make) {
   sync_operation(body, arg, make, [](auto&, TopoDS_Shape&) {});
 }
+// Moves whole pieces (solids, shells, wires) between two bodies: from's
+// new shape and to's are made of the sub-shapes both had, unchanged, and
+// every entity follows its sub-shape into whichever body holds it; entities
+// of pieces in neither are lost. Undoable in the open bulletin board.
+void move_pieces(BODY* from, const TopoDS_Shape& from_shape, BODY* to, const TopoDS_Shape& to_shape);
 // The same for a body whose shape is replaced by one without history: every
 // entity is new (the old ones are lost).
 void replace_shape(BODY* body, const TopoDS_Shape& new_shape, bool hide_seams);

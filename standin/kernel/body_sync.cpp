@@ -338,3 +338,22 @@ void replace_shape(BODY* body, const TopoDS_Shape& new_shape, bool hide_seams) {
   body_builder::build(body, new_shape, none, dropped);
   for (ENTITY* e : dropped) lose_graph_entity(e, change);
 }
+
+void move_pieces(BODY* from, const TopoDS_Shape& from_shape, BODY* to, const TopoDS_Shape& to_shape) {
+  // to's change first, so that a roll-back gives from its pieces back
+  // before to drops what it took.
+  body_change* to_change = record_change(to);
+  body_change* from_change = record_change(from);
+  const std::vector<graph_state> olds{rep_of(to), rep_of(from)};
+  std::vector<ENTITY*> to_dropped, from_dropped;
+  history_claims to_claims(olds, nullptr, true, nullptr);
+  body_builder::build(to, to_shape, to_claims, to_dropped);
+  // What to took is no longer from's to bind; the claims of from's own
+  // pieces are its old entities.
+  history_claims from_claims(olds, nullptr, true, nullptr);
+  body_builder::build(from, from_shape, from_claims, from_dropped);
+  for (ENTITY* e : to_dropped)
+    if (static_cast<TOPOLOGY*>(e)->owning_body() == to) lose_graph_entity(e, to_change);
+  for (ENTITY* e : from_dropped)
+    if (static_cast<TOPOLOGY*>(e)->owning_body() == from) lose_graph_entity(e, from_change);
+}
