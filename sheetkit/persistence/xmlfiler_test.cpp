@@ -650,12 +650,15 @@ TEST(ZeroOmittedNumbers, DirectTestAgreesWithTheValueAsDouble) {
 
 TEST(WrittenNumbers, TextAgreesWithTheConvertedValue) {
   for (LONG n : {0L, 1L, -1L, 9L, 10L, -10L, 8192L, 123456789L, -2147483647L - 1L, 2147483647L}) {
-    CComVariant number(n);
-    CComBSTR expected;
-    ASSERT_EQ(ovsm::valueText(&number, expected), S_OK);
+    CComVariant number(n), converted;
+    ASSERT_EQ(VariantChangeType(&converted, &number, 0, VT_BSTR), S_OK);
+    const std::u16string expected(converted.bstrVal, SysStringLen(converted.bstrVal));
     CComBSTR fast;
     fast.Attach(ovsm::longText(n));
-    EXPECT_EQ(std::u16string(fast.m_str, fast.Length()), std::u16string(expected.m_str, expected.Length())) << n;
+    EXPECT_EQ(std::u16string(fast.m_str, fast.Length()), expected) << n;
+    CComBSTR written;
+    ASSERT_EQ(ovsm::valueText(&number, written), S_OK);
+    EXPECT_EQ(std::u16string(written.m_str, written.Length()), expected) << n;
   }
 }
 
