@@ -73,14 +73,18 @@ class PersistProxy : public testkit::FilerFixture {
   }
 };
 
-TEST_F(PersistProxy, KeepsAnUnknownElementsNameClassIdAndContentThroughLoadAndSave) {
+// These run on the test database and on the sheet-set database.
+using PersistProxyOnBothDatabases = testkit::OnBothDatabases<PersistProxy>;
+INSTANTIATE_TEST_SUITE_P(Databases, PersistProxyOnBothDatabases, testkit::bothDatabases(), testkit::databaseKindName);
+
+TEST_P(PersistProxyOnBothDatabases, KeepsAnUnknownElementsNameClassIdAndContentThroughLoadAndSave) {
   std::string fixture = testkit::readFile(testkit::fixturePath("proxy.xml"));
   ASSERT_FALSE(fixture.empty());
   CComPtr<IOvSmDatabase> database = newDatabase();
   ASSERT_EQ(loadTree(fixture, database), S_OK);
 
   // As a property value.
-  VARIANT* slot = impl(database)->propertyValue(CComBSTR(u"Gadget"), false, nullptr);
+  VARIANT* slot = testkit::seam(database).propertyValue(CComBSTR(u"Gadget"), false, nullptr);
   CComQIPtr<IOvSmPersistProxy> gadget(slot ? ovsm::heldObject(slot) : nullptr);
   ASSERT_TRUE(gadget);
   CLSID clsid;
@@ -96,7 +100,7 @@ TEST_F(PersistProxy, KeepsAnUnknownElementsNameClassIdAndContentThroughLoadAndSa
   EXPECT_FALSE(found);
 
   // As an unnamed item of a collection, at its place.
-  slot = impl(database)->propertyValue(CComBSTR(u"Items"), false, nullptr);
+  slot = testkit::seam(database).propertyValue(CComBSTR(u"Items"), false, nullptr);
   CComQIPtr<IOvSmPersist> items(slot ? ovsm::heldObject(slot) : nullptr);
   ASSERT_TRUE(items);
   auto* collection = static_cast<CTestCollection*>(items.p);
@@ -113,15 +117,16 @@ TEST_F(PersistProxy, KeepsAnUnknownElementsNameClassIdAndContentThroughLoadAndSa
   testkit::expectWrittenFile(stored, options);
   std::string expected = fixture;
   for (const char* extra : {" colour=\"red\"", " extra=\"dropped\""}) expected.erase(expected.find(extra), strlen(extra));
-  EXPECT_EQ(ovsm::datafile::unscrambled(stored), expected);
+  EXPECT_EQ(testkit::asTestDatabaseWrites(ovsm::datafile::unscrambled(stored)), expected);
 
   // The scrambled copy of the fixture loads to the same tree.
   CComPtr<IOvSmDatabase> fromCopy = newDatabase();
   ASSERT_EQ(loadTree(testkit::readFile(testkit::fixturePath("proxy.xml.scrambled")), fromCopy), S_OK);
-  EXPECT_EQ(saveTree(fromCopy), stored);
+  EXPECT_EQ(testkit::asTestDatabaseWrites(ovsm::datafile::unscrambled(saveTree(fromCopy))),
+            testkit::asTestDatabaseWrites(ovsm::datafile::unscrambled(stored)));
 }
 
-TEST_F(PersistProxy, AnEmptyElementGivesNoRawDataAndIsWrittenEmpty) {
+TEST_P(PersistProxyOnBothDatabases, AnEmptyElementGivesNoRawDataAndIsWrittenEmpty) {
   std::string text = std::string(ovsm::scramble::kPlainMarker) +
                      "\r\n<TestDatabase clsid=\"g5E7D0001-0000-4000-8000-0000000000D1\" "
                      "ID=\"g00000000-0000-4000-8000-00000000DB01\"><Nothing clsid=\"g0BADBEEF-0000-4000-8000-"
@@ -129,7 +134,7 @@ TEST_F(PersistProxy, AnEmptyElementGivesNoRawDataAndIsWrittenEmpty) {
                      "</TestDatabase>\r\n";
   CComPtr<IOvSmDatabase> database = newDatabase();
   ASSERT_EQ(loadTree(text, database), S_OK);
-  VARIANT* slot = impl(database)->propertyValue(CComBSTR(u"Empty"), false, nullptr);
+  VARIANT* slot = testkit::seam(database).propertyValue(CComBSTR(u"Empty"), false, nullptr);
   CComQIPtr<IOvSmPersistProxy> proxy(slot ? ovsm::heldObject(slot) : nullptr);
   ASSERT_TRUE(proxy);
   BYTE* data = reinterpret_cast<BYTE*>(1);
@@ -137,7 +142,7 @@ TEST_F(PersistProxy, AnEmptyElementGivesNoRawDataAndIsWrittenEmpty) {
   EXPECT_EQ(proxy->GetRawData(&data, &size), S_FALSE);
   EXPECT_EQ(data, nullptr);
   EXPECT_EQ(size, 0u);
-  EXPECT_EQ(ovsm::datafile::unscrambled(saveTree(database)), text);
+  EXPECT_EQ(testkit::asTestDatabaseWrites(ovsm::datafile::unscrambled(saveTree(database))), text);
 }
 
 TEST_F(PersistProxy, AnswersSizeQueriesItsClassIdAndItsOwnTypeName) {
@@ -166,11 +171,11 @@ TEST_F(PersistProxy, AnswersSizeQueriesItsClassIdAndItsOwnTypeName) {
   EXPECT_EQ(dirty, VARIANT_TRUE);
 }
 
-TEST_F(PersistProxy, ReportsTheHeldByteCountAndClearFreesIt) {
+TEST_P(PersistProxyOnBothDatabases, ReportsTheHeldByteCountAndClearFreesIt) {
   std::string fixture = testkit::readFile(testkit::fixturePath("proxy.xml"));
   CComPtr<IOvSmDatabase> database = newDatabase();
   ASSERT_EQ(loadTree(fixture, database), S_OK);
-  VARIANT* slot = impl(database)->propertyValue(CComBSTR(u"Gadget"), false, nullptr);
+  VARIANT* slot = testkit::seam(database).propertyValue(CComBSTR(u"Gadget"), false, nullptr);
   CComQIPtr<IOvSmPersistProxy> gadget(slot ? ovsm::heldObject(slot) : nullptr);
   ASSERT_TRUE(gadget);
   ULONG size = 0;

@@ -49,7 +49,11 @@ class CustomPropertyBag : public testkit::FilerFixture {
   }
 };
 
-TEST_F(CustomPropertyBag, AComponentOwnsAnEmptyBagAfterInitialisation) {
+// These run on the test database and on the sheet-set database.
+using CustomPropertyBagOnBothDatabases = testkit::OnBothDatabases<CustomPropertyBag>;
+INSTANTIATE_TEST_SUITE_P(Databases, CustomPropertyBagOnBothDatabases, testkit::bothDatabases(), testkit::databaseKindName);
+
+TEST_P(CustomPropertyBagOnBothDatabases, AComponentOwnsAnEmptyBagAfterInitialisation) {
   CComPtr<IOvSmDatabase> database = newDatabase();
   CComPtr<IOvSmComponent> component = newComponent(database);
   CComPtr<IOvSmCustomPropertyBag> bag = bagOf(component);
@@ -62,7 +66,7 @@ TEST_F(CustomPropertyBag, AComponentOwnsAnEmptyBagAfterInitialisation) {
   EXPECT_TRUE(enumerated(enumerator).empty());
 }
 
-TEST_F(CustomPropertyBag, NamesAreCaseDistinctAndEnumeratedInMapOrder) {
+TEST_P(CustomPropertyBagOnBothDatabases, NamesAreCaseDistinctAndEnumeratedInMapOrder) {
   CComPtr<IOvSmDatabase> database = newDatabase();
   CComPtr<IOvSmComponent> component = newComponent(database);
   CComPtr<IOvSmCustomPropertyBag> bag = bagOf(component);
@@ -97,7 +101,7 @@ TEST_F(CustomPropertyBag, NamesAreCaseDistinctAndEnumeratedInMapOrder) {
   EXPECT_EQ(enumerated(enumerator), rest);
 }
 
-TEST_F(CustomPropertyBag, ANullValueRemovesAndBadNamesAreRefused) {
+TEST_P(CustomPropertyBagOnBothDatabases, ANullValueRemovesAndBadNamesAreRefused) {
   CComPtr<IOvSmDatabase> database = newDatabase();
   CComPtr<IOvSmComponent> component = newComponent(database);
   CComPtr<IOvSmCustomPropertyBag> bag = bagOf(component);
@@ -112,14 +116,14 @@ TEST_F(CustomPropertyBag, ANullValueRemovesAndBadNamesAreRefused) {
   EXPECT_EQ(bag->GetProperty(nullptr, &read), S_FALSE);
 }
 
-TEST_F(CustomPropertyBag, OnlyTheValueSettersTestTheLock) {
+TEST_P(CustomPropertyBagOnBothDatabases, OnlyTheValueSettersTestTheLock) {
   CComPtr<IOvSmDatabase> database = newDatabase();
   CComPtr<IOvSmComponent> component = newComponent(database);
   CComPtr<IOvSmCustomPropertyBag> bag = bagOf(component);
   CComPtr<IOvSmCustomPropertyValue> value = newValue(bag);
   ASSERT_EQ(value->SetValue(CComVariant(u"text")), S_OK);
   ASSERT_EQ(value->SetFlags(6), S_OK);
-  impl(database)->lockStatus = 0;
+  ASSERT_TRUE(testkit::seam(database).setLockStatus(0));
   EXPECT_EQ(value->SetValue(CComVariant(u"other")), OvSmHResult::E_NOT_LOCKED);
   EXPECT_EQ(value->SetFlags(1), OvSmHResult::E_NOT_LOCKED);
   EXPECT_EQ(bag->SetProperty(CComBSTR(u"p"), value), S_OK);
@@ -133,7 +137,7 @@ TEST_F(CustomPropertyBag, OnlyTheValueSettersTestTheLock) {
   EXPECT_EQ(value->GetValue(nullptr), E_POINTER);
 }
 
-TEST_F(CustomPropertyBag, AValueHeldByAnotherBagIsRefusedUntilItIsDropped) {
+TEST_P(CustomPropertyBagOnBothDatabases, AValueHeldByAnotherBagIsRefusedUntilItIsDropped) {
   CComPtr<IOvSmDatabase> database = newDatabase();
   CComPtr<IOvSmComponent> one = newComponent(database), other = newComponent(database);
   CComPtr<IOvSmCustomPropertyBag> first = bagOf(one);
@@ -147,12 +151,12 @@ TEST_F(CustomPropertyBag, AValueHeldByAnotherBagIsRefusedUntilItIsDropped) {
   EXPECT_EQ(second->SetProperty(CComBSTR(u"shared"), value), S_OK);
 }
 
-TEST_F(CustomPropertyBag, IsFiledWithItsComponentAndAnEmptyValueSurvives) {
+TEST_P(CustomPropertyBagOnBothDatabases, IsFiledWithItsComponentAndAnEmptyValueSurvives) {
   CComPtr<IOvSmDatabase> database = newDatabase();
   CComPtr<IOvSmComponent> component = newComponent(database);
   IUnknown* object = component;
-  ASSERT_EQ(impl(database)->exchangeObject(true, &object,
-                                           impl(database)->propertyValue(CComBSTR(u"Part"), true, nullptr)),
+  ASSERT_EQ(testkit::seam(database).exchangeObject(true, &object,
+                                           testkit::seam(database).propertyValue(CComBSTR(u"Part"), true, nullptr)),
             S_OK);
   ASSERT_EQ(component->SetName(CComBSTR(u"c")), S_OK);
   CComPtr<IOvSmCustomPropertyBag> bag = bagOf(component);
@@ -166,7 +170,7 @@ TEST_F(CustomPropertyBag, IsFiledWithItsComponentAndAnEmptyValueSurvives) {
 
   std::string stored = saveTree(database);
   testkit::expectWrittenFile(stored);
-  std::string plain = ovsm::datafile::unscrambled(stored);
+  std::string plain = testkit::asTestDatabaseWrites(ovsm::datafile::unscrambled(stored));
   EXPECT_NE(plain.find("propname=\"CustomPropertyBag\" vt=\"13\"><OvSmCustomPropertyValue"), std::string::npos);
   EXPECT_NE(plain.find("propname=\"Empty\" vt=\"13\"/>"), std::string::npos) << plain;
   EXPECT_NE(plain.find("<OvSmProp propname=\"Flags\" vt=\"3\">2</OvSmProp><OvSmProp propname=\"Value\" vt=\"5\">"
@@ -175,7 +179,7 @@ TEST_F(CustomPropertyBag, IsFiledWithItsComponentAndAnEmptyValueSurvives) {
 
   CComPtr<IOvSmDatabase> again = newDatabase();
   ASSERT_EQ(loadTree(stored, again), S_OK);
-  VARIANT* slot = impl(again)->propertyValue(CComBSTR(u"Part"), false, nullptr);
+  VARIANT* slot = testkit::seam(again).propertyValue(CComBSTR(u"Part"), false, nullptr);
   CComQIPtr<IOvSmComponent> read(slot ? ovsm::heldObject(slot) : nullptr);
   ASSERT_TRUE(read);
   CComPtr<IOvSmCustomPropertyBag> readBag = bagOf(read);
@@ -190,7 +194,7 @@ TEST_F(CustomPropertyBag, IsFiledWithItsComponentAndAnEmptyValueSurvives) {
   ASSERT_EQ(readBag->GetProperty(CComBSTR(u"Full"), &readFull), S_OK);
   ASSERT_EQ(readFull->GetValue(&value), S_OK);
   EXPECT_EQ(value.dblVal, 3.25);
-  EXPECT_EQ(ovsm::datafile::unscrambled(saveTree(again)), plain);
+  EXPECT_EQ(testkit::asTestDatabaseWrites(ovsm::datafile::unscrambled(saveTree(again))), plain);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include "com/streams.h"
@@ -16,6 +17,7 @@
 #include "sheetkit/persistence/xmlfiler.h"
 #include "sheetkit/server/module.h"
 #include "sheetkit/tools/datafile_rules.h"
+#include "standin/common/text.h"
 
 namespace testkit {
 
@@ -81,6 +83,27 @@ inline bool xmllintAccepts(const std::string& text) {
   return status == 0;
 }
 
+// A plain text the database wrote, as the test database writes it: the
+// sheet-set database's fingerprint, version and sheet set are dropped and its
+// element bears the test database's name and class id (the rest, its "ID"
+// too, stays as written). The test database's texts are returned unchanged.
+inline std::string asTestDatabaseWrites(const std::string& plain) {
+  if (databaseKind() != DatabaseKind::Real) return plain;
+  static const std::regex own("<OvSmProp propname=\"(DbFingerPrint|DbVersion)\" vt=\"8\">[^<]*</OvSmProp>");
+  static const std::regex sheetSet("<OvSmSheetSet [^>]*propname=\"SheetSet\" vt=\"13\"(/>|>.*?</OvSmSheetSet>)");
+  static const std::regex start("<OvSmDatabase clsid=\"[^\"]*\"");
+  static const std::regex emptyRoot("(<TestDatabase [^>]*)></OvSmDatabase>");
+  std::string out = std::regex_replace(plain, own, "");
+  out = std::regex_replace(out, sheetSet, "");
+  CComBSTR clsid;
+  clsid.Attach(ovsm::guidToGText(CLSID_TestDatabase));
+  out = std::regex_replace(out, start, "<TestDatabase clsid=\"" + standin::toUtf8(text(clsid)) + "\"");
+  out = std::regex_replace(out, emptyRoot, "$1/>");
+  const size_t end = out.rfind("</OvSmDatabase>");
+  if (end != std::string::npos) out.replace(end, 15, "</TestDatabase>");
+  return out;
+}
+
 // A file the system wrote: scrambled, and plain it keeps every rule.
 inline void expectWrittenFile(const std::string& stored, const ovsm::datafile::CheckOptions& options = {}) {
   EXPECT_FALSE(ovsm::datafile::readsPlain(stored));
@@ -134,6 +157,26 @@ class FilerFixture : public PersistFixture {
     return hr;
   }
 
+  // Loads stored bytes as another data file, `path` (Windows form), read into
+  // the database: what it reads is anchored beside that file.
+  static HRESULT loadAsAnotherFile(IOvSmDatabase* database, const std::string& stored, const std::u16string& path) {
+    DatabaseSeam access(database);
+    if (access.real()) {
+      if (!writeWindowsFile(path, stored)) return E_FAIL;
+      return database->LoadFromFile(CComBSTR(path.c_str()));
+    }
+    access.setSecondFileName(path);
+    HRESULT hr = loadTree(stored, database);
+    access.setSecondFileName(u"");
+    return hr;
+  }
+
+  // Puts a value into the database's property map directly.
+  static void put(IOvSmDatabase* database, const char16_t* name, const VARIANT& value) {
+    VARIANT* slot = DatabaseSeam(database).propertyValue(CComBSTR(name), true, nullptr);
+    ASSERT_TRUE(slot);
+    ASSERT_EQ(VariantCopy(slot, &value), S_OK);
+  }
   // Puts a value into an object's property map directly.
   template <class T>
   static void put(T* object, const char16_t* name, const VARIANT& value) {

@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "com/atlcom.h"
+#include "sheetkit/database/database.h"
 #include "sheetkit/database/objecttable.h"
 #include "sheetkit/model/interfaces.h"
 #include "sheetkit/persistence/persistimpl.h"
 #include "sheetkit/server/module.h"
 #include "standin/com/testing.h"
+#include "win/fileapi.h"
 
 namespace testkit {
 
@@ -353,6 +355,41 @@ inline DatabaseKind& databaseKind() {
 // The folder of the real databases' data files (host path), and its Windows form.
 inline std::string realDatabaseFolder() { return "/tmp/sheetkit_databases_" + std::to_string(::getpid()); }
 
+// Creates a folder and the folders above it (Windows form).
+inline void createFolders(const std::u16string& folder) {
+  for (size_t end = folder.find(u'\\', 3); ; end = folder.find(u'\\', end + 1)) {
+    CreateDirectoryW(folder.substr(0, end).c_str(), nullptr);
+    if (end == std::u16string::npos) break;
+  }
+}
+
+// Writes a file (Windows form) with the bytes, creating its folder.
+inline bool writeWindowsFile(const std::u16string& path, const std::string& bytes) {
+  createFolders(path.substr(0, path.find_last_of(u'\\')));
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                  written == bytes.size();
+  CloseHandle(file);
+  return ok;
+}
+
+struct LockHolder : CComObjectRootEx<CComSingleThreadModel>, IUnknown {
+  using ComMap = ::ComMap<IUnknown>;
+};
+// A COM object of the test program that holds the real databases' locks
+// (kept for the whole run).
+inline IUnknown* realDatabaseLockHolder() {
+  static IUnknown* holder = [] {
+    CComObject<LockHolder>* made = nullptr;
+    CComObject<LockHolder>::CreateInstance(&made);
+    made->AddRef();
+    return static_cast<IUnknown*>(made);
+  }();
+  return holder;
+}
+
 // The sheet set registered in place of the real one in the tests of the
 // database: a component answering IOvSmSheetSet that records
 // UpdateDrawingLinks and can be made to fail its initialisation.
@@ -445,20 +482,28 @@ class PersistFixture : public ::testing::Test {
     classObject->Release();
   }
 
-  // A new database, initialised (registered with itself).
-  static CComPtr<IOvSmDatabase> newDatabase() {
+  // A new database, initialised (registered with itself); its data file is
+  // `dataFile` (Windows form) when one is given.
+  static CComPtr<IOvSmDatabase> newDatabase(const std::u16string& dataFile = {}) {
     CComPtr<IOvSmDatabase> database;
-    if (databaseKind() == DatabaseKind::Real) return newRealDatabase();
+    if (databaseKind() == DatabaseKind::Real) return newRealDatabase(dataFile);
     EXPECT_EQ(CTestDatabase::CreateInstance(&database), S_OK);
     EXPECT_EQ(database->InitNew(nullptr), S_OK);
+    impl(database)->fileName = dataFile;
     return database;
   }
-  // The module's database over a new data file, locked by a holder of its
-  // own and initialised.
-  static CComPtr<IOvSmDatabase> newRealDatabase() {
+  // The module's database over a data file (a new one in a folder of its own
+  // when none is given), locked by a holder of its own and initialised.
+  static CComPtr<IOvSmDatabase> newRealDatabase(const std::u16string& dataFile = {}) {
     static int made = 0;
-    std::filesystem::create_directories(realDatabaseFolder());
-    const std::string file = realDatabaseFolder() + "/set" + std::to_string(++made) + ".dst";
+    std::u16string file = dataFile;
+    if (file.empty()) {
+      std::filesystem::create_directories(realDatabaseFolder());
+      const std::string host = realDatabaseFolder() + "/set" + std::to_string(++made) + ".dst";
+      file = u"C:" + std::u16string(host.begin(), host.end());
+    } else {
+      createFolders(file.substr(0, file.find_last_of(u'\\')));
+    }
     CComPtr<IOvSmDatabase> database;
     EXPECT_EQ(
         ovsm::createModuleObject(CLSID_OvSmDatabase, iid_of<IOvSmDatabase>(), reinterpret_cast<void**>(&database)),
@@ -467,26 +512,13 @@ class PersistFixture : public ::testing::Test {
     // Its sheet set is the test sheet set.
     registerClass<CTestSheetSet>(CLSID_OvSmSheetSet, u"Sheetkit.OvSmSheetSet.1");
     ovsm::test::allowClassForReading(CLSID_OvSmSheetSet);
-    CComBSTR name((u"C:" + std::u16string(file.begin(), file.end())).c_str());
+    CComBSTR name(file.c_str());
     EXPECT_EQ(database->SetFileName(name), S_OK);
     EXPECT_EQ(database->Lock(lockHolder()), S_OK);
     EXPECT_EQ(database->InitNew(nullptr), S_OK);
     return database;
   }
-  struct LockHolder : CComObjectRootEx<CComSingleThreadModel>, IUnknown {
-    using ComMap = ::ComMap<IUnknown>;
-  };
-  // A COM object of the test program that holds the real databases' locks
-  // (kept for the whole run).
-  static IUnknown* lockHolder() {
-    static IUnknown* holder = [] {
-      CComObject<LockHolder>* made = nullptr;
-      CComObject<LockHolder>::CreateInstance(&made);
-      made->AddRef();
-      return static_cast<IUnknown*>(made);
-    }();
-    return holder;
-  }
+  static IUnknown* lockHolder() { return realDatabaseLockHolder(); }
   static CTestDatabase* impl(IOvSmDatabase* database) { return static_cast<CTestDatabase*>(database); }
   static CTestPlain* impl(ITestPlain* object) { return static_cast<CTestPlain*>(object); }
 
@@ -508,6 +540,97 @@ class PersistFixture : public ::testing::Test {
   }
 };
 
+// What a test does to its database besides calling its interfaces, on
+// either kind: the property store, and the states the test database keeps in
+// fields and the sheet-set database reaches through its own operations. A
+// state the sheet-set database cannot take answers false, changing nothing.
+class DatabaseSeam {
+ public:
+  explicit DatabaseSeam(IOvSmDatabase* database) : database_(database) {}
+
+  bool real() const { return databaseKind() == DatabaseKind::Real; }
+  VARIANT* propertyValue(BSTR name, bool create, const CLSID* childClass) {
+    return real() ? sheetSetDatabase()->propertyValue(name, create, childClass)
+                  : test()->propertyValue(name, create, childClass);
+  }
+  HRESULT exchangeObject(bool write, IUnknown** value, VARIANT* slot) {
+    return real() ? sheetSetDatabase()->exchangeObject(write, value, slot) : test()->exchangeObject(write, value, slot);
+  }
+
+  // The lock status the database answers, and the query's result: 1 held by
+  // the tests' holder, 0 not held (the tree committed), 2 another's lock
+  // file.
+  bool setLockStatus(LONG status, HRESULT result = S_OK) {
+    if (!real()) {
+      test()->lockStatus = status;
+      test()->lockStatusResult = result;
+      return true;
+    }
+    if (result != S_OK || status < 0 || status > 2) return false;
+    LONG now = -1;
+    database_->GetLockStatus(&now);
+    if (now == 2) DeleteFileW(lockFilePath().c_str());
+    if (now == 1 && status != 1) {
+      EXPECT_EQ(database_->Unlock(realDatabaseLockHolder(), VARIANT_TRUE), S_OK);
+    }
+    if (status == 1 && now != 1) {
+      EXPECT_EQ(database_->Lock(realDatabaseLockHolder()), S_OK);
+    }
+    if (status == 2) {
+      HANDLE file = CreateFileW(lockFilePath().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0,
+                                nullptr);
+      EXPECT_NE(file, INVALID_HANDLE_VALUE);
+      CloseHandle(file);
+    }
+    database_->GetLockStatus(&now);
+    EXPECT_EQ(now, status);
+    return true;
+  }
+  void setSeparateDataFiles(bool separate) {
+    if (!real()) {
+      test()->separateDataFiles = separate;
+      return;
+    }
+    CComQIPtr<IOvSmDatabase_Internal2> internal(database_);
+    ASSERT_TRUE(internal);
+    ASSERT_EQ(internal->SetDataFileMap(separate ? VARIANT_TRUE : VARIANT_FALSE, nullptr), S_OK);
+  }
+  void setDbVersion(const std::u16string& version) {
+    if (!real()) {
+      test()->dbVersion = version;
+      return;
+    }
+    CComBSTR text(version.c_str());
+    ASSERT_EQ(sheetSetDatabase()->ExchangeDbVersion(1, &text.m_str), S_OK);
+  }
+  // The data file's name query fails with `result`.
+  bool failFileName(HRESULT result) {
+    if (real()) return false;
+    test()->fileNameResult = result;
+    return true;
+  }
+  // The second file being read (the test database only; the sheet-set
+  // database names it while it reads another file).
+  bool setSecondFileName(const std::u16string& path) {
+    if (real()) return false;
+    test()->secondFileName = path;
+    return true;
+  }
+
+ private:
+  CTestDatabase* test() { return static_cast<CTestDatabase*>(database_); }
+  COvSmDatabase* sheetSetDatabase() { return static_cast<COvSmDatabase*>(database_); }
+  std::u16string lockFilePath() {
+    CComBSTR name;
+    database_->GetFileName(&name);
+    std::u16string path(name.m_str ? name.m_str : u"");
+    return path.substr(0, path.find_last_of(u'.')) + u".dbl";
+  }
+
+  IOvSmDatabase* database_;
+};
+inline DatabaseSeam seam(IOvSmDatabase* database) { return DatabaseSeam(database); }
+
 // Runs a fixture's tests on both databases: TEST_P(OnBothDatabases<F>...) via
 // a named alias and INSTANTIATE_TEST_SUITE_P(Databases, Alias, bothDatabases()).
 template <class Fixture>
@@ -516,8 +639,17 @@ class OnBothDatabases : public Fixture, public ::testing::WithParamInterface<Dat
   void SetUp() override {
     databaseKind() = this->GetParam();
     Fixture::SetUp();
+    // The sheet-set database creates its filer and its tree's classes by
+    // class id, as an installation registers them.
+    if (databaseKind() == DatabaseKind::Real) {
+      std::string table =
+          (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "sheetkit.comreg").string();
+      ASSERT_EQ(standin::com::test::registerClassTable(table), 0u) << standin::com::test::classTableMessage();
+    }
   }
   void TearDown() override {
+    if (databaseKind() == DatabaseKind::Real)
+      for (const ovsm::ClassTableRow& row : ovsm::kClassTableRows) standin::com::test::unregisterClass(row.clsid);
     standin::com::test::unregisterClass(CLSID_OvSmSheetSet);
     Fixture::TearDown();
     databaseKind() = DatabaseKind::Test;

@@ -63,7 +63,7 @@ TEST_F(PersistBase, ReadingAStringOfANewObjectCreatesAnEmptyEntry) {
   EXPECT_EQ(impl(object)->propertyValue(CComBSTR(u"Other"), false, nullptr), nullptr);
 }
 
-TEST_F(PersistBase, PropertiesAreSavedInNameOrderNotInsertionOrder) {
+TEST_P(PersistBaseOnBothDatabases, PropertiesAreSavedInNameOrderNotInsertionOrder) {
   CComPtr<IOvSmDatabase> database = newDatabase();
   CComPtr<ITestPlain> object = newPlain(database);
   for (const char16_t* name : {u"Name", u"name", u"Desc", u"CustomPropertyBag", u"desc", u"Count"})
@@ -166,7 +166,7 @@ TEST_F(PersistBase, NumberExchangesConvertWhatTheSlotHolds) {
   EXPECT_EQ(plain->propertyValue(CComBSTR(u"Flag"), false, nullptr)->vt, VT_I2);
 }
 
-TEST_F(PersistBase, ObjectExchangeTakesPersistObjectsAndObjectIdsOnly) {
+TEST_P(PersistBaseOnBothDatabases, ObjectExchangeTakesPersistObjectsAndObjectIdsOnly) {
   CComPtr<IOvSmDatabase> database = newDatabase();
   CComPtr<ITestPlain> object = newPlain(database);
   CComPtr<IUnknown> child;
@@ -210,7 +210,7 @@ TEST_F(PersistBase, ObjectExchangeTakesPersistObjectsAndObjectIdsOnly) {
   EXPECT_EQ(back.vt, VT_R8);
 }
 
-TEST_F(PersistBase, WritesNeedTheDatabaseLockUnlessTheObjectIsUnregistered) {
+TEST_P(PersistBaseOnBothDatabases, WritesNeedTheDatabaseLockUnlessTheObjectIsUnregistered) {
   CComPtr<IOvSmDatabase> database = newDatabase();
   CComPtr<ITestPlain> object = newPlain(database);
   ASSERT_EQ(object->SetTitle(CComBSTR(u"before")), S_OK);
@@ -227,15 +227,15 @@ TEST_F(PersistBase, WritesNeedTheDatabaseLockUnlessTheObjectIsUnregistered) {
       {1, S_OK, S_OK},
   };
   for (const Case& c : cases) {
-    impl(database)->lockStatus = c.status;
-    impl(database)->lockStatusResult = c.statusResult;
+    // A failing status query is the test database's alone.
+    if (!testkit::seam(database).setLockStatus(c.status, c.statusResult)) continue;
     EXPECT_EQ(object->SetTitle(CComBSTR(u"after")), c.write) << c.status;
     CComBSTR title;
     EXPECT_EQ(object->GetTitle(&title), S_OK);  // reading is always allowed
     EXPECT_EQ(text(title), c.write == S_OK ? u"after" : u"before");
     EXPECT_EQ(isDirty(object), c.write == S_OK);
   }
-  impl(database)->lockStatus = 2;
+  ASSERT_TRUE(testkit::seam(database).setLockStatus(2));
   CComPtr<ITestPlain> loose = newPlain();
   EXPECT_EQ(loose->SetTitle(CComBSTR(u"free")), S_OK);
 }
@@ -281,7 +281,7 @@ TEST_P(PersistBaseOnBothDatabases, AnObjectMovesOnlyOnceItsOldOwnerLetItGo) {
   EXPECT_TRUE(ovsm::sameObject(owner, second));
 }
 
-TEST_F(PersistBase, ClearDetachesTheObjectAndClearsItsWholeSubtree) {
+TEST_P(PersistBaseOnBothDatabases, ClearDetachesTheObjectAndClearsItsWholeSubtree) {
   auto [database, top, middle, bottom] = newChain();
   ASSERT_EQ(bottom->SetTitle(CComBSTR(u"deep")), S_OK);
   std::u16string bottomHandle = handleOf(bottom);
@@ -335,7 +335,7 @@ TEST_P(PersistBaseOnBothDatabases, ChildObjectsAreThePersistObjectsOfTheStore) {
   EXPECT_EQ(object->GetChildObjects(nullptr), E_POINTER);
 }
 
-TEST_F(PersistBase, AChildSlotOfAnotherClassGetsANewObjectOfItsClass) {
+TEST_P(PersistBaseOnBothDatabases, AChildSlotOfAnotherClassGetsANewObjectOfItsClass) {
   CComPtr<IOvSmDatabase> database = newDatabase();
   CComPtr<ITestPlain> object = newPlain(database);
   CComPtr<ITestPlain> part;
@@ -367,7 +367,7 @@ TEST_F(PersistBase, AChildSlotOfAnotherClassGetsANewObjectOfItsClass) {
   EXPECT_EQ(loose->GetPart(&none), E_POINTER);
 }
 
-TEST_F(PersistBase, DirtyFlagFollowsWritesClearLoadAndSave) {
+TEST_P(PersistBaseOnBothDatabases, DirtyFlagFollowsWritesClearLoadAndSave) {
   CComPtr<IOvSmDatabase> database = newDatabase();
   CComPtr<ITestPlain> object = newPlain();
   EXPECT_TRUE(isDirty(object));  // after construction
@@ -397,7 +397,7 @@ TEST_F(PersistBase, DirtyFlagFollowsWritesClearLoadAndSave) {
   EXPECT_EQ(object->GetIsDirty(nullptr), E_POINTER);
 }
 
-TEST_F(PersistBase, LoadRegistersTheObjectUnderItsFileIdAndReadsEveryProperty) {
+TEST_P(PersistBaseOnBothDatabases, LoadRegistersTheObjectUnderItsFileIdAndReadsEveryProperty) {
   CComPtr<IOvSmDatabase> database = newDatabase();
   CComPtr<ITestPlain> object = newPlain();
   object->SetTitle(CComBSTR(u"stale"));
@@ -450,7 +450,7 @@ TEST_P(PersistBaseOnBothDatabases, LoadFailuresEndTheLoadWithTheirResult) {
   EXPECT_EQ(newPlain()->Load(clash), E_INVALIDARG);
 }
 
-TEST_F(PersistBase, SaveWritesEveryEntryAndReportsWhetherAnyWasWritten) {
+TEST_P(PersistBaseOnBothDatabases, SaveWritesEveryEntryAndReportsWhetherAnyWasWritten) {
   CComPtr<IOvSmDatabase> database = newDatabase();
   CComPtr<ITestPlain> object = newPlain(database);
   CComPtr<RecordingFiler> filer = RecordingFiler::create(database);
@@ -475,7 +475,7 @@ TEST_F(PersistBase, SaveWritesEveryEntryAndReportsWhetherAnyWasWritten) {
   EXPECT_EQ(object->Save(nullptr), E_POINTER);
 }
 
-TEST_F(PersistBase, FilerAttributesAreFoundByName) {
+TEST_P(PersistBaseOnBothDatabases, FilerAttributesAreFoundByName) {
   CComPtr<ITestPlain> object = newPlain();
   CComPtr<RecordingFiler> filer = RecordingFiler::create(nullptr);
   filer->attributes = {{u"clsid", u"gC"}, {u"ID", u"gI"}, {u"propname", u"Part"}};

@@ -27,6 +27,24 @@ CComPtr<IXMLDOMDocument> createDataFileDocument() {
   return document;
 }
 
+const CComBSTR& fixedName(const OLECHAR* name) {
+  // Element and attribute names the filer writes again and again: string
+  // literals, made into a BSTR once per thread and found by their address.
+  struct Held {
+    const OLECHAR* literal;
+    CComBSTR text;
+  };
+  thread_local std::deque<Held> names;
+  for (const Held& held : names)
+    if (held.literal == name) return held.text;
+  names.push_back({name, CComBSTR(name)});
+  if (!names.back().text) {
+    names.pop_back();
+    fail(E_OUTOFMEMORY);
+  }
+  return names.back().text;
+}
+
 BSTR longText(LONG value) {
   char16_t digits[12];
   char16_t* end = digits + 12;
@@ -41,6 +59,12 @@ BSTR longText(LONG value) {
 }
 
 HRESULT valueText(const VARIANT* value, CComBSTR& text) {
+  // Integers of at most 32 bits are written as their decimal digits, as the
+  // conversion writes them, without a converted VARIANT.
+  if (value->vt == VT_I4 || value->vt == VT_I2 || value->vt == VT_INT) {
+    text.Attach(longText(value->vt == VT_I2 ? value->iVal : value->vt == VT_INT ? value->intVal : value->lVal));
+    return text ? S_OK : E_OUTOFMEMORY;
+  }
   CComVariant converted;
   HRESULT hr = VariantChangeType(&converted, value, 0, VT_BSTR);
   if (FAILED(hr)) return hr;
@@ -186,8 +210,19 @@ HRESULT STDMETHODCALLTYPE COvSmXmlFiler::GetCurrentAttributes(SAFEARRAY** names,
 CComPtr<IXMLDOMNode> COvSmXmlFiler::makeElement(const OLECHAR* name) {
   if (!name || !*name) fail(E_INVALIDARG);
   CComPtr<IXMLDOMNode> element;
-  CComVariant type(static_cast<LONG>(NODE_ELEMENT));
-  if (FAILED(document_->createNode(type, CComBSTR(name), CComBSTR(u""), &element)) || !element) fail(E_FAIL);
+  VARIANT type;
+  type.vt = VT_I4;
+  type.lVal = NODE_ELEMENT;
+  if (FAILED(document_->createNode(type, CComBSTR(name), nullptr, &element)) || !element) fail(E_FAIL);
+  return element;
+}
+
+CComPtr<IXMLDOMNode> COvSmXmlFiler::makeFixedElement(const OLECHAR* name) {
+  CComPtr<IXMLDOMNode> element;
+  VARIANT type;
+  type.vt = VT_I4;
+  type.lVal = NODE_ELEMENT;
+  if (FAILED(document_->createNode(type, ovsm::fixedName(name), nullptr, &element)) || !element) fail(E_FAIL);
   return element;
 }
 
@@ -206,7 +241,7 @@ void COvSmXmlFiler::setAttribute(IXMLDOMNode* element, const OLECHAR* name, BSTR
   // collection.
   CComQIPtr<IXMLDOMElement> asElement(element);
   if (asElement) {
-    check(asElement->setAttribute(CComBSTR(name), text));
+    check(asElement->setAttribute(ovsm::fixedName(name), text));
     return;
   }
   CComPtr<IXMLDOMNamedNodeMap> attributes;
@@ -330,7 +365,7 @@ HRESULT STDMETHODCALLTYPE COvSmXmlFiler::WriteProperty(BSTR name, VARIANT* value
       if (!valid) return S_OK;
       CComBSTR handle;
       check(id->GetHandle(&handle));
-      CComPtr<IXMLDOMNode> element = makeElement(u"OvSmProp");
+      CComPtr<IXMLDOMNode> element = makeFixedElement(u"OvSmProp");
       setAttribute(element, u"propname", name);
       setAttribute(element, u"vt", -1L);
       check(element->put_text(handle));
@@ -345,7 +380,7 @@ HRESULT STDMETHODCALLTYPE COvSmXmlFiler::WriteProperty(BSTR name, VARIANT* value
       check(ovsm::valueText(value, converted));
       text = converted;
     }
-    CComPtr<IXMLDOMNode> element = makeElement(u"OvSmProp");
+    CComPtr<IXMLDOMNode> element = makeFixedElement(u"OvSmProp");
     setAttribute(element, u"propname", name);
     setAttribute(element, u"vt", static_cast<LONG>(vt));
     check(element->put_text(text));
@@ -407,7 +442,7 @@ HRESULT COvSmXmlFiler::writeValueElement(const OLECHAR* elementName, VARIANT& va
   return guarded([&] {
     CComBSTR text;
     check(ovsm::valueText(&value, text));
-    CComPtr<IXMLDOMNode> element = makeElement(elementName);
+    CComPtr<IXMLDOMNode> element = makeFixedElement(elementName);
     setAttribute(element, u"val", text);
     CComPtr<IXMLDOMNode> appended;
     check(innermost()->appendChild(element, &appended));

@@ -76,6 +76,8 @@ class COvSmXmlFiler : public CComObjectRootEx<CComSingleThreadModel>,
   void parseOnFirstUse();
   // Writing.
   CComPtr<IXMLDOMNode> makeElement(const OLECHAR* name);
+  // An element of one of the format's own names.
+  CComPtr<IXMLDOMNode> makeFixedElement(const OLECHAR* name);
   CComPtr<IXMLDOMNode> makeObjectElement(IOvSmPersist* object);
   void setAttribute(IXMLDOMNode* element, const OLECHAR* name, BSTR value);
   void setAttribute(IXMLDOMNode* element, const OLECHAR* name, LONG value);

@@ -85,7 +85,7 @@ CComBSTR COvSmXmlFiler::attribute(IXMLDOMNode* element, const OLECHAR* name) {
   CComQIPtr<IXMLDOMElement> asElement(element);
   if (!asElement) return CComBSTR();
   CComVariant value;
-  if (asElement->getAttribute(CComBSTR(name), &value) != S_OK || value.vt == VT_NULL) return CComBSTR();
+  if (asElement->getAttribute(ovsm::fixedName(name), &value) != S_OK || value.vt == VT_NULL) return CComBSTR();
   CComBSTR text;
   if (value.vt == VT_BSTR) {
     // Already text: taken over instead of converted to a copy.

@@ -67,7 +67,10 @@ class CTestFiltering : public IOvSmPersistImpl<IOvSmPersist, CLSID_TestFiltering
   }
 };
 
-std::string plainOf(const std::string& stored) { return ovsm::datafile::unscrambled(stored); }
+// The plain text of stored bytes, as the test database writes it.
+std::string plainOf(const std::string& stored) {
+  return testkit::asTestDatabaseWrites(ovsm::datafile::unscrambled(stored));
+}
 
 std::string gText(const CLSID& clsid) {
   CComBSTR text;
@@ -98,13 +101,13 @@ class XmlFiler : public testkit::FilerFixture {
   CComPtr<ITestPlain> withRoot(IOvSmDatabase* database) {
     CComPtr<ITestPlain> root = newPlain(database);
     IUnknown* object = root;
-    VARIANT* slot = impl(database)->propertyValue(CComBSTR(u"Root"), true, nullptr);
-    EXPECT_EQ(impl(database)->exchangeObject(true, &object, slot), S_OK);
+    VARIANT* slot = testkit::seam(database).propertyValue(CComBSTR(u"Root"), true, nullptr);
+    EXPECT_EQ(testkit::seam(database).exchangeObject(true, &object, slot), S_OK);
     return root;
   }
 
   static CComPtr<ITestPlain> rootOf(IOvSmDatabase* database) {
-    VARIANT* slot = impl(database)->propertyValue(CComBSTR(u"Root"), false, nullptr);
+    VARIANT* slot = testkit::seam(database).propertyValue(CComBSTR(u"Root"), false, nullptr);
     CComQIPtr<ITestPlain> root(slot ? ovsm::heldObject(slot) : nullptr);
     return CComPtr<ITestPlain>(root);
   }
@@ -122,18 +125,22 @@ class XmlFiler : public testkit::FilerFixture {
   }
 };
 
-TEST_F(XmlFiler, ZeroEmptyAndFalseValuesAreLeftOutButAByteZeroIsWritten) {
+// These run on the test database and on the sheet-set database.
+using XmlFilerOnBothDatabases = testkit::OnBothDatabases<XmlFiler>;
+INSTANTIATE_TEST_SUITE_P(Databases, XmlFilerOnBothDatabases, testkit::bothDatabases(), testkit::databaseKindName);
+
+TEST_P(XmlFilerOnBothDatabases, ZeroEmptyAndFalseValuesAreLeftOutButAByteZeroIsWritten) {
   CComPtr<IOvSmDatabase> database = newDatabase();
-  put(impl(database), u"Count", CComVariant(0));
-  put(impl(database), u"Name", CComVariant(u""));
-  put(impl(database), u"Flag", CComVariant(false));
-  put(impl(database), u"Small", CComVariant(0.0f));
+  put(database, u"Count", CComVariant(0));
+  put(database, u"Name", CComVariant(u""));
+  put(database, u"Flag", CComVariant(false));
+  put(database, u"Small", CComVariant(0.0f));
   std::string stored = saveTree(database);
   testkit::expectWrittenFile(stored);
   EXPECT_EQ(plainOf(stored), std::string(ovsm::scramble::kPlainMarker) + "\r\n" + rootElement(database) + "/>\r\n");
 
-  put(impl(database), u"Byte", CComVariant(static_cast<BYTE>(0)));
-  put(impl(database), u"True", CComVariant(true));
+  put(database, u"Byte", CComVariant(static_cast<BYTE>(0)));
+  put(database, u"True", CComVariant(true));
   stored = saveTree(database);
   testkit::expectWrittenFile(stored);
   EXPECT_EQ(plainOf(stored), std::string(ovsm::scramble::kPlainMarker) + "\r\n" + rootElement(database) +
@@ -141,7 +148,7 @@ TEST_F(XmlFiler, ZeroEmptyAndFalseValuesAreLeftOutButAByteZeroIsWritten) {
                                  "<OvSmProp propname=\"True\" vt=\"11\">-1</OvSmProp></TestDatabase>\r\n");
 }
 
-TEST_F(XmlFiler, RefusesArraysReferencesRecordsForeignObjectsAndDuplicates) {
+TEST_P(XmlFilerOnBothDatabases, RefusesArraysReferencesRecordsForeignObjectsAndDuplicates) {
   CComPtr<IOvSmDatabase> database = newDatabase();
   CComPtr<IOvSmFiler> filer = testkit::newFiler();
   CComPtr<IStream> stream = testkit::memoryStream();
@@ -175,7 +182,7 @@ TEST_F(XmlFiler, RefusesArraysReferencesRecordsForeignObjectsAndDuplicates) {
   EXPECT_EQ(plain.find("propname=\"Second\""), std::string::npos);
 }
 
-TEST_F(XmlFiler, ATreeSavesLoadsAndSavesAgainToTheSameBytes) {
+TEST_P(XmlFilerOnBothDatabases, ATreeSavesLoadsAndSavesAgainToTheSameBytes) {
   standin::com::test::useGuidSequence(hf::guid("0123ABCD-0000-4000-8000-000000000100"));
   CComPtr<IOvSmDatabase> database = newDatabase();
   CComPtr<ITestPlain> root = withRoot(database);
@@ -227,17 +234,17 @@ TEST_F(XmlFiler, ATreeSavesLoadsAndSavesAgainToTheSameBytes) {
   EXPECT_TRUE(bag);
 }
 
-TEST_F(XmlFiler, AnObjectIdReferenceMayPrecedeTheElementOfItsObject) {
+TEST_P(XmlFilerOnBothDatabases, AnObjectIdReferenceMayPrecedeTheElementOfItsObject) {
   CComPtr<IOvSmDatabase> database = newDatabase();
   CComPtr<ITestPlain> target = newPlain(database);
   ASSERT_EQ(target->SetTitle(CComBSTR(u"target")), S_OK);
   IUnknown* object = target;
-  ASSERT_EQ(impl(database)->exchangeObject(true, &object,
-                                           impl(database)->propertyValue(CComBSTR(u"B"), true, nullptr)),
+  ASSERT_EQ(testkit::seam(database).exchangeObject(true, &object,
+                                           testkit::seam(database).propertyValue(CComBSTR(u"B"), true, nullptr)),
             S_OK);
   CComPtr<IOvSmObjectId> id;
   ASSERT_EQ(target->GetObjectId(&id), S_OK);
-  put(impl(database), u"A", CComVariant(static_cast<IUnknown*>(id.p)));
+  put(database, u"A", CComVariant(static_cast<IUnknown*>(id.p)));
   std::string stored = saveTree(database);
   testkit::expectWrittenFile(stored);
   std::string plain = plainOf(stored);
@@ -245,13 +252,13 @@ TEST_F(XmlFiler, AnObjectIdReferenceMayPrecedeTheElementOfItsObject) {
             std::string::npos);
 
   CComPtr<IOvSmDatabase> again = loaded(stored);
-  VARIANT* reference = impl(again)->propertyValue(CComBSTR(u"A"), false, nullptr);
+  VARIANT* reference = testkit::seam(again).propertyValue(CComBSTR(u"A"), false, nullptr);
   ASSERT_TRUE(reference);
   CComQIPtr<IOvSmObjectId> readId(ovsm::heldObject(reference));
   ASSERT_TRUE(readId);
   CComPtr<IOvSmPersist> found;
   ASSERT_EQ(readId->GetPersistObject(&found), S_OK);
-  VARIANT* held = impl(again)->propertyValue(CComBSTR(u"B"), false, nullptr);
+  VARIANT* held = testkit::seam(again).propertyValue(CComBSTR(u"B"), false, nullptr);
   EXPECT_TRUE(ovsm::sameObject(found, ovsm::heldObject(held)));
 
   // An empty reference is refused.
@@ -262,12 +269,12 @@ TEST_F(XmlFiler, AnObjectIdReferenceMayPrecedeTheElementOfItsObject) {
   loaded(empty, E_POINTER);
 }
 
-TEST_F(XmlFiler, ResolvesClassesByClassIdThenProgIdAndKeepsUnknownOnesAsProxies) {
+TEST_P(XmlFilerOnBothDatabases, ResolvesClassesByClassIdThenProgIdAndKeepsUnknownOnesAsProxies) {
   std::string text = testkit::readFile(testkit::fixturePath("progid_fallback.xml"));
   ASSERT_FALSE(text.empty());
   CComPtr<IOvSmDatabase> database = loaded(text);
   auto classOf = [&](const char16_t* name) {
-    VARIANT* slot = impl(database)->propertyValue(CComBSTR(name), false, nullptr);
+    VARIANT* slot = testkit::seam(database).propertyValue(CComBSTR(name), false, nullptr);
     CComQIPtr<IOvSmPersist> object(slot ? ovsm::heldObject(slot) : nullptr);
     CLSID clsid = GUID_NULL;
     if (object) object->GetClassID(&clsid);
@@ -281,7 +288,7 @@ TEST_F(XmlFiler, ResolvesClassesByClassIdThenProgIdAndKeepsUnknownOnesAsProxies)
   EXPECT_TRUE(classOf(u"Unregistered").second);
   EXPECT_TRUE(IsEqualCLSID(classOf(u"Unregistered").first, GUID_NULL));
   // The filter of the current object replaces the class of its "Swap" child.
-  VARIANT* slot = impl(database)->propertyValue(CComBSTR(u"Filtering"), false, nullptr);
+  VARIANT* slot = testkit::seam(database).propertyValue(CComBSTR(u"Filtering"), false, nullptr);
   CComQIPtr<IOvSmPersist> filtering(slot ? ovsm::heldObject(slot) : nullptr);
   ASSERT_TRUE(filtering);
   SAFEARRAY* children = nullptr;
@@ -293,12 +300,12 @@ TEST_F(XmlFiler, ResolvesClassesByClassIdThenProgIdAndKeepsUnknownOnesAsProxies)
   EXPECT_TRUE(CComQIPtr<IOvSmComponent>(swapped));
 }
 
-TEST_F(XmlFiler, ReadsOnlyTheModulesOwnClassesAndAllowedOnes) {
+TEST_P(XmlFilerOnBothDatabases, ReadsOnlyTheModulesOwnClassesAndAllowedOnes) {
   // Without the test hook the registered test class is not instantiated.
   ovsm::test::resetClassesForReading();
   std::string text = testkit::readFile(testkit::fixturePath("progid_fallback.xml"));
   CComPtr<IOvSmDatabase> database = loaded(text);
-  VARIANT* slot = impl(database)->propertyValue(CComBSTR(u"ByClassId"), false, nullptr);
+  VARIANT* slot = testkit::seam(database).propertyValue(CComBSTR(u"ByClassId"), false, nullptr);
   CComQIPtr<IOvSmPersistProxy> proxy(slot ? ovsm::heldObject(slot) : nullptr);
   ASSERT_TRUE(proxy);
   CLSID clsid;
@@ -310,7 +317,7 @@ TEST_F(XmlFiler, ReadsOnlyTheModulesOwnClassesAndAllowedOnes) {
             std::string::npos);
 }
 
-TEST_F(XmlFiler, TheCompatibilityChainMapsOldClassesOnReadingAndWriting) {
+TEST_P(XmlFilerOnBothDatabases, TheCompatibilityChainMapsOldClassesOnReadingAndWriting) {
   ASSERT_EQ(standin::win::test::loadRegistry(testkit::fixturePath("filer_compatmap.reg")), ERROR_SUCCESS)
       << standin::win::test::registryFileMessage();
   // The map is read once per process (each test runs in a process of its own).
@@ -328,7 +335,7 @@ TEST_F(XmlFiler, TheCompatibilityChainMapsOldClassesOnReadingAndWriting) {
   standin::win::test::resetRegistry();
 }
 
-TEST_F(XmlFiler, NumbersAreWrittenAndReadInTheUsersLocale) {
+TEST_P(XmlFilerOnBothDatabases, NumbersAreWrittenAndReadInTheUsersLocale) {
   standin::com::test::setNumberFormat(u',', u'.');
   CComPtr<IOvSmDatabase> database = loaded(testkit::readFile(testkit::fixturePath("comma_locale.xml")));
   CComPtr<ITestPlain> root = rootOf(database);
@@ -346,7 +353,7 @@ TEST_F(XmlFiler, NumbersAreWrittenAndReadInTheUsersLocale) {
   EXPECT_NE(other.dblVal, 1.5);
 }
 
-TEST_F(XmlFiler, TheRevisionPeekReadsTheFirst4095BytesBeforeParsing) {
+TEST_P(XmlFilerOnBothDatabases, TheRevisionPeekReadsTheFirst4095BytesBeforeParsing) {
   auto peek = [&](const std::string& stored, LONG* revision) {
     CComPtr<IOvSmFiler> filer = testkit::newFiler();
     CComPtr<IStream> stream = testkit::memoryStream(stored);
@@ -354,7 +361,7 @@ TEST_F(XmlFiler, TheRevisionPeekReadsTheFirst4095BytesBeforeParsing) {
     return filer->GetFileRevision(revision);
   };
   CComPtr<IOvSmDatabase> database = newDatabase();
-  put(impl(database), u"FileRevision", CComVariant(17));
+  put(database, u"FileRevision", CComVariant(17));
   LONG revision = 0;
   EXPECT_EQ(peek(saveTree(database), &revision), S_OK);
   EXPECT_EQ(revision, 17);
@@ -375,7 +382,7 @@ TEST_F(XmlFiler, TheRevisionPeekReadsTheFirst4095BytesBeforeParsing) {
   EXPECT_EQ(filer->GetFileRevision(&revision), E_FAIL);
 }
 
-TEST_F(XmlFiler, RawDataIsWrittenBackAndIllFormedTextIsRefused) {
+TEST_P(XmlFilerOnBothDatabases, RawDataIsWrittenBackAndIllFormedTextIsRefused) {
   CComPtr<IOvSmDatabase> database = newDatabase();
   CComPtr<IOvSmFiler> filer = testkit::newFiler();
   CComPtr<IStream> stream = testkit::memoryStream();
@@ -396,10 +403,10 @@ TEST_F(XmlFiler, RawDataIsWrittenBackAndIllFormedTextIsRefused) {
   EXPECT_NE(plain.find("\"><a x=\"1\">t<b/></a>text</TestDatabase>"), std::string::npos) << plain;
 }
 
-TEST_F(XmlFiler, TheVersionIsWrittenOnlyOnASeparateFilesRootSheet) {
+TEST_P(XmlFilerOnBothDatabases, TheVersionIsWrittenOnlyOnASeparateFilesRootSheet) {
   CComPtr<IOvSmDatabase> database = newDatabase();
-  impl(database)->separateDataFiles = true;
-  impl(database)->dbVersion = u"2.5";
+  testkit::seam(database).setSeparateDataFiles(true);
+  testkit::seam(database).setDbVersion(u"2.5");
   CComPtr<IOvSmPersist> sheet;
   ASSERT_EQ(CTestSheet::CreateInstance(&sheet), S_OK);
   ASSERT_EQ(sheet->InitNew(database), S_OK);
@@ -421,22 +428,22 @@ TEST_F(XmlFiler, TheVersionIsWrittenOnlyOnASeparateFilesRootSheet) {
 
   // The same sheet as a child element carries none.
   IUnknown* object = sheet;
-  ASSERT_EQ(impl(database)->exchangeObject(true, &object,
-                                           impl(database)->propertyValue(CComBSTR(u"Sheet"), true, nullptr)),
+  ASSERT_EQ(testkit::seam(database).exchangeObject(true, &object,
+                                           testkit::seam(database).propertyValue(CComBSTR(u"Sheet"), true, nullptr)),
             S_OK);
   std::string whole = saveTree(database);
   testkit::expectWrittenFile(whole);
   EXPECT_EQ(plainOf(whole).find("Version"), std::string::npos);
 }
 
-TEST_F(XmlFiler, AChildWhoseLoadGivesSFalseIsDroppedOnlyInSeparateFileMode) {
+TEST_P(XmlFilerOnBothDatabases, AChildWhoseLoadGivesSFalseIsDroppedOnlyInSeparateFileMode) {
   std::string text = std::string(ovsm::scramble::kPlainMarker) + "<TestDatabase clsid=\"" +
                      gText(testkit::CLSID_TestDatabase) + "\" ID=\"gABCDEF00-0000-4000-8000-000000000001\">" +
                      "<TestSeparate clsid=\"" + gText(CLSID_TestSeparate) +
                      "\" ID=\"gABCDEF00-0000-4000-8000-000000000002\"/></TestDatabase>";
   for (bool separate : {false, true}) {
     CComPtr<IOvSmDatabase> database = newDatabase();
-    impl(database)->separateDataFiles = separate;
+    testkit::seam(database).setSeparateDataFiles(separate);
     CComPtr<IOvSmFiler> filer = testkit::newFiler();
     ASSERT_EQ(filer->Init(testkit::memoryStream(text), database, VARIANT_FALSE), S_OK);
     ASSERT_EQ(filer->BeginReadObject(database), S_OK);
@@ -454,7 +461,7 @@ TEST_F(XmlFiler, AChildWhoseLoadGivesSFalseIsDroppedOnlyInSeparateFileMode) {
   }
 }
 
-TEST_F(XmlFiler, BadInputFailsTheLoadAndChangesNothing) {
+TEST_P(XmlFilerOnBothDatabases, BadInputFailsTheLoadAndChangesNothing) {
   CComPtr<IOvSmDatabase> database = newDatabase();
   CComPtr<ITestPlain> root = withRoot(database);
   ASSERT_EQ(root->SetTitle(CComBSTR(u"kept")), S_OK);
@@ -518,7 +525,7 @@ TEST_F(XmlFiler, BadInputFailsTheLoadAndChangesNothing) {
   }
 }
 
-TEST_F(XmlFiler, TheStackAnswersCurrentAndParentObjectsAndAttributes) {
+TEST_P(XmlFilerOnBothDatabases, TheStackAnswersCurrentAndParentObjectsAndAttributes) {
   CComPtr<IOvSmDatabase> database = newDatabase();
   CComPtr<IOvSmFiler> filer = testkit::newFiler();
   CComQIPtr<IOvSmFiler_Internal> internal(filer);
@@ -554,7 +561,7 @@ TEST_F(XmlFiler, TheStackAnswersCurrentAndParentObjectsAndAttributes) {
   EXPECT_EQ(filer->WriteExtra(nullptr), E_NOTIMPL);
 }
 
-TEST_F(XmlFiler, ValueElementsRoundTrip) {
+TEST_P(XmlFilerOnBothDatabases, ValueElementsRoundTrip) {
   CComPtr<IOvSmDatabase> database = newDatabase();
   CComPtr<IOvSmFiler> filer = testkit::newFiler();
   CComPtr<IStream> stream = testkit::memoryStream();
@@ -595,7 +602,7 @@ TEST_F(XmlFiler, ValueElementsRoundTrip) {
 
 }  // namespace
 
-TEST_F(XmlFiler, AFileWithProxiesAndFallbacksSavesAndLoadsAgain) {
+TEST_P(XmlFilerOnBothDatabases, AFileWithProxiesAndFallbacksSavesAndLoadsAgain) {
   std::string text = testkit::readFile(testkit::fixturePath("progid_fallback.xml"));
   CComPtr<IOvSmDatabase> database = loaded(text);
   HRESULT saved = E_FAIL;
@@ -643,12 +650,15 @@ TEST(ZeroOmittedNumbers, DirectTestAgreesWithTheValueAsDouble) {
 
 TEST(WrittenNumbers, TextAgreesWithTheConvertedValue) {
   for (LONG n : {0L, 1L, -1L, 9L, 10L, -10L, 8192L, 123456789L, -2147483647L - 1L, 2147483647L}) {
-    CComVariant number(n);
-    CComBSTR expected;
-    ASSERT_EQ(ovsm::valueText(&number, expected), S_OK);
+    CComVariant number(n), converted;
+    ASSERT_EQ(VariantChangeType(&converted, &number, 0, VT_BSTR), S_OK);
+    const std::u16string expected(converted.bstrVal, SysStringLen(converted.bstrVal));
     CComBSTR fast;
     fast.Attach(ovsm::longText(n));
-    EXPECT_EQ(std::u16string(fast.m_str, fast.Length()), std::u16string(expected.m_str, expected.Length())) << n;
+    EXPECT_EQ(std::u16string(fast.m_str, fast.Length()), expected) << n;
+    CComBSTR written;
+    ASSERT_EQ(ovsm::valueText(&number, written), S_OK);
+    EXPECT_EQ(std::u16string(written.m_str, written.Length()), expected) << n;
   }
 }
 

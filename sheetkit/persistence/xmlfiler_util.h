@@ -9,8 +9,11 @@ namespace ovsm {
 // A new DOMDocument60, started, with async, validateOnParse and
 // resolveExternals off; null when any step fails.
 CComPtr<IXMLDOMDocument> createDataFileDocument();
-// The value converted to text with VariantChangeType (no flags).
+// The value converted to text as VariantChangeType (no flags) converts it.
 HRESULT valueText(const VARIANT* value, CComBSTR& text);
+// A BSTR of one of the format's own element or attribute names (a string
+// literal), kept for the thread; raises E_OUTOFMEMORY.
+const CComBSTR& fixedName(const OLECHAR* name);
 // The decimal text of a number, as valueText gives it for VT_I4 (integers
 // are written without the locale); null when out of memory.
 BSTR longText(LONG value);

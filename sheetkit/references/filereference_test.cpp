@@ -42,11 +42,7 @@ class FileReference : public testkit::FilerFixture {
   }
 
   // A database whose data file is `dataFile`.
-  CComPtr<IOvSmDatabase> database(const std::u16string& dataFile) {
-    CComPtr<IOvSmDatabase> db = newDatabase();
-    impl(db)->fileName = dataFile;
-    return db;
-  }
+  CComPtr<IOvSmDatabase> database(const std::u16string& dataFile) { return newDatabase(dataFile); }
   template <class C = COvSmFileReference>
   static CComPtr<IOvSmFileReference> reference(IOvSmPersist* owner = nullptr) {
     CComPtr<IOvSmFileReference> ref;
@@ -96,7 +92,11 @@ class FileReference : public testkit::FilerFixture {
   }
 };
 
-TEST_F(FileReference, SettingStoresTheNormalisedAbsolutePathAndItsForms) {
+// These run on the test database and on the sheet-set database.
+using FileReferenceOnBothDatabases = testkit::OnBothDatabases<FileReference>;
+INSTANTIATE_TEST_SUITE_P(Databases, FileReferenceOnBothDatabases, testkit::bothDatabases(), testkit::databaseKindName);
+
+TEST_P(FileReferenceOnBothDatabases, SettingStoresTheNormalisedAbsolutePathAndItsForms) {
   CComPtr<IOvSmDatabase> db = database(u"D:\\Proj\\set.dst");
   CComPtr<IOvSmFileReference> ref = reference(db);
   ASSERT_EQ(set(ref, u"C:/Proj/./a.dwg"), S_OK);
@@ -140,12 +140,12 @@ TEST_F(FileReference, SettingStoresTheNormalisedAbsolutePathAndItsForms) {
   }
 }
 
-TEST_F(FileReference, ADatabaseThatIsNotLockedRefusesChangesAndAnUnownedReferenceIsEditable) {
+TEST_P(FileReferenceOnBothDatabases, ADatabaseThatIsNotLockedRefusesChangesAndAnUnownedReferenceIsEditable) {
   CComPtr<IOvSmDatabase> db = database(u"D:\\Proj\\set.dst");
   CComPtr<IOvSmFileReference> ref = reference(db);
   ASSERT_EQ(set(ref, u"D:\\Proj\\a.dwg"), S_OK);
   const Forms before = forms(ref);
-  impl(db)->lockStatus = 0;
+  ASSERT_TRUE(testkit::seam(db).setLockStatus(0));
   EXPECT_EQ(set(ref, u"D:\\Proj\\b.dwg"), OvSmHResult::E_NOT_LOCKED);
   EXPECT_EQ(ref->SetFileName(nullptr), OvSmHResult::E_NOT_LOCKED);
   CComQIPtr<IOvSmFileReference_Internal> internal(ref);
@@ -160,7 +160,7 @@ TEST_F(FileReference, ADatabaseThatIsNotLockedRefusesChangesAndAnUnownedReferenc
   EXPECT_EQ(fileName(unowned), u"D:\\Proj\\a.dwg");
 }
 
-TEST_F(FileReference, TheRelativeFormFollowsTheDataFilesFolder) {
+TEST_P(FileReferenceOnBothDatabases, TheRelativeFormFollowsTheDataFilesFolder) {
   struct Case {
     std::u16string dataFile, path, relative;
   } cases[] = {
@@ -171,6 +171,8 @@ TEST_F(FileReference, TheRelativeFormFollowsTheDataFilesFolder) {
       {u"", u"D:\\Proj\\x.dwg", u""},
   };
   for (const Case& c : cases) {
+    // The sheet-set database has a data file.
+    if (c.dataFile.empty() && testkit::seam(nullptr).real()) continue;
     CComPtr<IOvSmDatabase> db = database(c.dataFile);
     CComPtr<IOvSmFileReference> ref = reference(db);
     ASSERT_EQ(set(ref, c.path), S_OK);
@@ -184,13 +186,14 @@ TEST_F(FileReference, TheRelativeFormFollowsTheDataFilesFolder) {
   EXPECT_EQ(computeRelativeFileName(ref, CComBSTR(u"D:\\x"), nullptr), E_POINTER);
   EXPECT_EQ(computeRelativeFileName(nullptr, CComBSTR(u"D:\\x"), nullptr), E_POINTER);
   // A failing data-file query passes through.
-  CComPtr<IOvSmDatabase> failing = database(u"D:\\Proj\\set");
-  impl(failing)->fileNameResult = E_ACCESSDENIED;
-  CComPtr<IOvSmFileReference> broken = reference(failing);
-  EXPECT_EQ(set(broken, u"D:\\Proj\\a.dwg"), E_ACCESSDENIED);
+  CComPtr<IOvSmDatabase> failing = database(u"D:\\Proj\\other");
+  if (testkit::seam(failing).failFileName(E_ACCESSDENIED)) {
+    CComPtr<IOvSmFileReference> broken = reference(failing);
+    EXPECT_EQ(set(broken, u"D:\\Proj\\a.dwg"), E_ACCESSDENIED);
+  }
 }
 
-TEST_F(FileReference, AMappedDriveAndAShareAreComparedInTheirNetworkForms) {
+TEST_P(FileReferenceOnBothDatabases, AMappedDriveAndAShareAreComparedInTheirNetworkForms) {
   putHostFile(hostD("Srv/Proj/A1.dwg"));
   wintest::mapShare(u"srv", u"share", hostD("Srv"));
   ASSERT_TRUE(wintest::mapNetworkDrive(u'X', u"\\\\srv\\share"));
@@ -208,7 +211,7 @@ TEST_F(FileReference, AMappedDriveAndAShareAreComparedInTheirNetworkForms) {
   wintest::mapShare(u"srv", u"share", "");
 }
 
-TEST_F(FileReference, ARelativeFormThatClimbsAboveItsRootJoinsToNothing) {
+TEST_P(FileReferenceOnBothDatabases, ARelativeFormThatClimbsAboveItsRootJoinsToNothing) {
   CComPtr<IOvSmDatabase> db = database(u"D:\\a\\set");
   CComPtr<IOvSmFileReference> ref = reference(db);
   ASSERT_EQ(set(ref, u"D:\\a\\x.dwg"), S_OK);
@@ -262,7 +265,7 @@ TEST_F(FileReference, AMovedDataFileTakesItsDrawingsAlong) {
   std::filesystem::remove_all(hostE("Copy"));
 }
 
-TEST_F(FileReference, AnAccessErrorEndsTheSearch) {
+TEST_P(FileReferenceOnBothDatabases, AnAccessErrorEndsTheSearch) {
   putHostFile(hostD("Data/Sets/r.dwg"));
   CComPtr<IOvSmDatabase> db = database(u"D:\\Data\\set.dst");
   CComPtr<IOvSmFileReference> ref = reference(db);
@@ -345,13 +348,13 @@ class ScriptedListener : public OvSmCompInterface::OvSmCompEventListener {
   }
 };
 
-TEST_F(FileReference, WithSeparateDataFilesTheListenersAreAskedAfterTheRelativeForm) {
+TEST_P(FileReferenceOnBothDatabases, WithSeparateDataFilesTheListenersAreAskedAfterTheRelativeForm) {
   putHostFile(hostD("Sep/Sheets/s.dwg"));
-  CComPtr<IOvSmDatabase> db = database(u"D:\\Sep\\set.dst");
+  CComPtr<IOvSmDatabase> db = database(u"D:\\Sep2\\set.dst");
   CComPtr<IOvSmFileReference> ref = reference(db);
   ASSERT_EQ(set(ref, u"D:\\Sep\\Sheets\\s.dwg"), S_OK);
-  // The relative candidate now joins to a missing file; the stored one exists.
-  impl(db)->fileName = u"D:\\Sep2\\set.dst";
+  // The relative candidate joins to a missing file; the stored one exists.
+  putRelative(ref, u".\\Sheets\\s.dwg");
   const std::u16string relativeCandidate = u"D:\\Sep2\\Sheets\\s.dwg";
   ScriptedListener listener;
   OvSmCompInterface::RegisterListener(listener);
@@ -362,7 +365,7 @@ TEST_F(FileReference, WithSeparateDataFilesTheListenersAreAskedAfterTheRelativeF
   EXPECT_EQ(resolve(ref, found), OvSmHResult::S_FOUND_BY_OTHER_PATH);
   EXPECT_TRUE(listener.paths.empty());
 
-  impl(db)->separateDataFiles = true;
+  testkit::seam(db).setSeparateDataFiles(true);
   CComPtr<IOvSmObjectId> databaseId;
   ASSERT_EQ(db->GetObjectId(&databaseId), S_OK);
   struct Case {
@@ -401,7 +404,7 @@ TEST_F(FileReference, WithSeparateDataFilesTheListenersAreAskedAfterTheRelativeF
   OvSmCompInterface::UnRegisterListener(listener);
 }
 
-TEST_F(FileReference, TheSimpleReferenceKeepsWebAddressesAndTheOtherRefusesThem) {
+TEST_P(FileReferenceOnBothDatabases, TheSimpleReferenceKeepsWebAddressesAndTheOtherRefusesThem) {
   CComPtr<IOvSmDatabase> db = database(u"D:\\Proj\\set.dst");
   CComPtr<IOvSmFileReference> simple = reference<COvSmSimpleFileReference>(db);
   ASSERT_EQ(set(simple, u"D:\\Proj\\a.dwg"), S_OK);
@@ -425,7 +428,7 @@ TEST_F(FileReference, TheSimpleReferenceKeepsWebAddressesAndTheOtherRefusesThem)
   EXPECT_EQ(forms(full)[0], u"D:\\Proj\\b.dwg");
 }
 
-TEST_F(FileReference, BadInputIsRefusedWithoutOverflow) {
+TEST_P(FileReferenceOnBothDatabases, BadInputIsRefusedWithoutOverflow) {
   CComPtr<IOvSmDatabase> db = database(u"D:\\Proj\\set.dst");
   CComPtr<IOvSmFileReference> ref = reference(db);
   ASSERT_EQ(set(ref, u"D:\\" + std::u16string(256, u'a')), S_OK);  // 259 code units
@@ -456,7 +459,7 @@ TEST_F(FileReference, BadInputIsRefusedWithoutOverflow) {
   EXPECT_EQ(forms(ref)[0], longForm);
 }
 
-TEST_F(FileReference, LoadingAnotherDataFileReAnchorsReferencesBesideIt) {
+TEST_P(FileReferenceOnBothDatabases, LoadingAnotherDataFileReAnchorsReferencesBesideIt) {
   putHostFile(hostD("Orig/Sheets/T.dwg"));
   putHostFile(hostD("Orig/Sheets/M.dwg"));
   putHostFile(hostD("Tpl/Sheets/T.dwg"));
@@ -466,18 +469,17 @@ TEST_F(FileReference, LoadingAnotherDataFileReAnchorsReferencesBesideIt) {
   ASSERT_EQ(set(missing, u"D:\\Orig\\Sheets\\M.dwg"), S_OK);
   for (auto [name, ref] : {std::pair{u"Beside", beside.p}, std::pair{u"Missing", missing.p}}) {
     IUnknown* object = ref;
-    VARIANT* slot = impl(source)->propertyValue(CComBSTR(name), true, nullptr);
-    ASSERT_EQ(impl(source)->exchangeObject(true, &object, slot), S_OK);
+    VARIANT* slot = testkit::seam(source).propertyValue(CComBSTR(name), true, nullptr);
+    ASSERT_EQ(testkit::seam(source).exchangeObject(true, &object, slot), S_OK);
   }
   const std::string stored = saveTree(source);
   testkit::expectWrittenFile(stored);
 
   // Read as a template into a new data file D:\New\set.dst.
   CComPtr<IOvSmDatabase> target = database(u"D:\\New\\set.dst");
-  impl(target)->secondFileName = u"D:\\Tpl\\tpl.dst";
-  ASSERT_EQ(loadTree(stored, target), S_OK);
+  ASSERT_EQ(loadAsAnotherFile(target, stored, u"D:\\Tpl\\tpl.dst"), S_OK);
   auto held = [&](IOvSmDatabase* db, const char16_t* name) {
-    VARIANT* slot = impl(db)->propertyValue(CComBSTR(name), false, nullptr);
+    VARIANT* slot = testkit::seam(db).propertyValue(CComBSTR(name), false, nullptr);
     CComQIPtr<IOvSmFileReference> ref(slot ? ovsm::heldObject(slot) : nullptr);
     return CComPtr<IOvSmFileReference>(ref);
   };
@@ -487,28 +489,26 @@ TEST_F(FileReference, LoadingAnotherDataFileReAnchorsReferencesBesideIt) {
   EXPECT_EQ(forms(resolved), (Forms{u"D:\\Orig\\Sheets\\M.dwg", u"", u"", u"..\\Orig\\Sheets\\M.dwg", u"", u""}));
 
   // Both round-trip through the filer as they now are.
-  impl(target)->secondFileName.clear();
   const std::string again = saveTree(target);
   testkit::expectWrittenFile(again);
-  CComPtr<IOvSmDatabase> reread = database(u"D:\\New\\set.dst");
+  CComPtr<IOvSmDatabase> reread = database(u"D:\\New\\again.dst");
   ASSERT_EQ(loadTree(again, reread), S_OK);
   EXPECT_EQ(forms(held(reread, u"Beside")), forms(moved));
   EXPECT_EQ(forms(held(reread, u"Missing")), forms(resolved));
 
   // A reference found nowhere keeps its forms.
   std::filesystem::remove(hostD("Orig/Sheets/M.dwg"));
-  CComPtr<IOvSmDatabase> lost = database(u"D:\\New\\set.dst");
-  impl(lost)->secondFileName = u"D:\\Tpl\\tpl.dst";
-  ASSERT_EQ(loadTree(stored, lost), S_OK);
+  CComPtr<IOvSmDatabase> lost = database(u"D:\\Lost\\set.dst");
+  ASSERT_EQ(loadAsAnotherFile(lost, stored, u"D:\\Tpl\\tpl.dst"), S_OK);
   EXPECT_EQ(forms(held(lost, u"Missing")), forms(missing));
 }
 
-TEST_F(FileReference, StoredFormsReadFromADataFileAreFollowed) {
+TEST_P(FileReferenceOnBothDatabases, StoredFormsReadFromADataFileAreFollowed) {
   putHostFile(hostD("Fx/Sheets/A1.dwg"));
   const std::string stored = testkit::readFile(testkit::fixturePath("file_references.xml"));
   ASSERT_FALSE(stored.empty());
   auto held = [&](IOvSmDatabase* db, const char16_t* name) {
-    VARIANT* slot = impl(db)->propertyValue(CComBSTR(name), false, nullptr);
+    VARIANT* slot = testkit::seam(db).propertyValue(CComBSTR(name), false, nullptr);
     CComQIPtr<IOvSmFileReference> ref(slot ? ovsm::heldObject(slot) : nullptr);
     return CComPtr<IOvSmFileReference>(ref);
   };
@@ -527,9 +527,8 @@ TEST_F(FileReference, StoredFormsReadFromADataFileAreFollowed) {
   EXPECT_EQ(resolve(climbing, found), kNotFound);
 
   // Read as another data file beside the drawing: re-anchored there.
-  CComPtr<IOvSmDatabase> other = database(u"D:\\Fx\\set.dst");
-  impl(other)->secondFileName = u"D:\\Fx\\tpl.dst";
-  ASSERT_EQ(loadTree(stored, other), S_OK);
+  CComPtr<IOvSmDatabase> other = database(u"D:\\Fx\\other.dst");
+  ASSERT_EQ(loadAsAnotherFile(other, stored, u"D:\\Fx\\tpl.dst"), S_OK);
   const Forms moved = forms(held(other, u"Drawing"));
   EXPECT_EQ(moved[0], u"D:\\Fx\\Sheets\\A1.dwg");
   EXPECT_EQ(moved[1], u"");

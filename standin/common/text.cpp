@@ -1,46 +1,43 @@
 #include "standin/common/text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace standin {
 
 std::string toUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
+  // One byte for each unit, grown when a character needs more.
+  std::string out(text.size(), '\0');
+  size_t at = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    // A run of ASCII is copied in one step.
-    size_t run = i;
-    while (run < text.size() && text[run] < 0x80) ++run;
-    if (run > i) {
-      size_t at = out.size();
-      out.resize(at + (run - i));
-      for (size_t k = i; k < run; ++k) out[at + (k - i)] = static_cast<char>(text[k]);
-      i = run - 1;
+    uint32_t cp = text[i];
+    if (cp < 0x80) {
+      out[at++] = static_cast<char>(cp);
       continue;
     }
-    uint32_t cp = text[i];
+    const size_t needed = at + 4 + (text.size() - i - 1);
+    if (out.size() < needed) out.resize(std::max(needed, out.size() + out.size() / 2));
     if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
       cp = 0xFFFD;
     }
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
+    if (cp < 0x800) {
+      out[at++] = static_cast<char>(0xC0 | (cp >> 6));
+      out[at++] = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
+      out[at++] = static_cast<char>(0xE0 | (cp >> 12));
+      out[at++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out[at++] = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
+      out[at++] = static_cast<char>(0xF0 | (cp >> 18));
+      out[at++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out[at++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out[at++] = static_cast<char>(0x80 | (cp & 0x3F));
     }
   }
+  out.resize(at);
   return out;
 }
 

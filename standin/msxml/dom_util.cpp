@@ -19,11 +19,13 @@ HRESULT handOutNode(Node* node, IXMLDOMNode** out) {
 
 Node* nodeOf(IUnknown* object) {
   if (!object) return nullptr;
-  IXMLDOMNode* node = nullptr;
-  if (FAILED(object->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(&node))) || !node) return nullptr;
-  Node* ours = dynamic_cast<Node*>(node);
-  node->Release();
-  return ours;
+  // Only this library's nodes answer their identity (a query across
+  // libraries, cheaper than a dynamic_cast there).
+  void* ours = nullptr;
+  if (FAILED(object->QueryInterface(kNodeIdentity, &ours)) || !ours) return nullptr;
+  Node* node = static_cast<Node*>(ours);
+  node->release();
+  return node;
 }
 
 HRESULT variantText(const VARIANT& value, std::u16string& text) {

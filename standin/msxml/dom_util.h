@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "com/guid.h"
 #include "msxml/msxml.h"
 #include "standin/msxml/node.h"
 
@@ -26,6 +27,10 @@ HRESULT handOutAs(Node* node, I** out) {
   if (!node) return S_FALSE;
   return node->com()->QueryInterface(iid_of<I>(), reinterpret_cast<void**>(out));
 }
+
+// The private interface id every node object of this library answers with
+// its Node (AddRef'd): how our node is told from another object.
+constexpr IID kNodeIdentity = hf::guid("6B0F3C52-8E1D-4A7B-9C25-4F7A1D3E8B60");
 
 // Our node behind an interface pointer of a DOM node; null for another object.
 Node* nodeOf(IUnknown* object);

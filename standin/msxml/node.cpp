@@ -44,9 +44,33 @@ Document::Document(Version v)
       prohibitDtd(v == Version::V60),
       xpathLanguage(v == Version::V60) {}
 
+void DetachedRoots::insert(Node* root) {
+  if (root->listedDetached) return;
+  root->listedDetached = true;
+  root->detachedPrev = nullptr;
+  root->detachedNext = head_;
+  if (head_) head_->detachedPrev = root;
+  head_ = root;
+}
+
+void DetachedRoots::erase(Node* root) {
+  if (!root->listedDetached) return;
+  (root->detachedPrev ? root->detachedPrev->detachedNext : head_) = root->detachedNext;
+  if (root->detachedNext) root->detachedNext->detachedPrev = root->detachedPrev;
+  root->detachedPrev = root->detachedNext = nullptr;
+  root->listedDetached = false;
+}
+
+void DetachedRoots::destroyAll() {
+  while (head_) {
+    Node* root = head_;
+    erase(root);
+    destroySubtree(root);
+  }
+}
+
 Document::~Document() {
-  for (Node* root : detached) destroySubtree(root);
-  detached.clear();
+  detached.destroyAll();
   while (first) {
     Node* child = first;
     first = child->next;

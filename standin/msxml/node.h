@@ -8,7 +8,6 @@
 #pragma once
 
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "msxml/msxml.h"
@@ -54,6 +53,26 @@ class Node {
   Node* next = nullptr;
   std::vector<Node*> attributes;
   ULONG refs = 0;
+  // Links of a detached subtree's root among its document's detached roots.
+  Node* detachedPrev = nullptr;
+  Node* detachedNext = nullptr;
+  bool listedDetached = false;
+};
+
+// A document's detached subtrees: a list through their roots, so that a node
+// made and linked (the most common case) costs no allocation here.
+class DetachedRoots {
+ public:
+  // Adds a root (nothing when it is listed).
+  void insert(Node* root);
+  // Takes a root out (nothing when it is not listed).
+  void erase(Node* root);
+  bool count(const Node* root) const { return root->listedDetached; }
+  // Destroys every listed subtree.
+  void destroyAll();
+
+ private:
+  Node* head_ = nullptr;
 };
 
 // What a document keeps besides its node: settings, the detached subtrees and
@@ -72,7 +91,7 @@ class Document : public Node {
   // A node's last outside reference went: frees its detached subtree when
   // nothing in it is referenced.
   void collect(Node* node);
-  std::unordered_set<Node*> detached;
+  DetachedRoots detached;
 
   Version version;
   bool async = true;

@@ -82,6 +82,11 @@ HRESULT handOutRemoved(Node* removed, IXMLDOMNode** out) {
 
 HRESULT queryInterface(Node& node, IXMLDOMNode* self, REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
+  if (IsEqualIID(riid, kNodeIdentity)) {
+    *ppv = &node;
+    node.addRef();
+    return S_OK;
+  }
   if (!answers(node.kind, riid)) {
     *ppv = nullptr;
     return E_NOINTERFACE;

@@ -102,6 +102,8 @@ Node* putAttribute(Node& element, Node* attribute) {
     replaced->parent = nullptr;
     element.document->detached.insert(replaced);
   } else {
+    // Elements mostly carry a few attributes: room for them at the first.
+    if (list.empty()) list.reserve(4);
     list.push_back(attribute);
   }
   return replaced;
