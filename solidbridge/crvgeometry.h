@@ -35,3 +35,24 @@ int modelerIntersectCurveLine(const ENTITY* curve, const OvGePoint3d& lineStart,
 int modelerIntersectCurveArc(const ENTITY* curve, const OvGePoint3d& centre, const OvGeVector3d& normal,
                              const OvGeVector3d& reference, double radius, double startAngle, double endAngle,
                              CurveIntxnPtList& list);
+
+// --- Line segments and projection onto planes -------------------------------------
+// Results belong to the caller; a null direction projects along the plane
+// normal. A direction within 1e-7 of the plane (|u . N| <= 1e-7) gives null.
+
+// The line edge from start to end (asWire 0) or a one-edge wire body of it;
+// null after a report.
+ENTITY* modelerCreateLineSegment(const OvGePoint3d& start, const OvGePoint3d& end, int asWire);
+// A new edge copied from the curve's edge; null after a report.
+EDGE* modelerCurveDataToEdge(ENTITY* curve);
+// The projection of an ellipse, spline or line by its kind; null for others.
+ENTITY* modelerProjectCurve(const ENTITY* curve, const OvGePoint3d& planePoint, const OvGeVector3d& planeNormal,
+                            const OvGeVector3d* direction);
+// A copy of the line with its ends projected; null when the copy or its
+// edit failed.
+ENTITY* modelerCreateLineSegmentProjection(const ENTITY* line, const OvGePoint3d& planePoint,
+                                           const OvGeVector3d& planeNormal, const OvGeVector3d* direction);
+// The projected ellipse (an edge for an edge, a wire body for a body), or
+// the segment it becomes when the direction lies in its plane.
+ENTITY* modelerCreateEllipseProjection(const ENTITY* ellipse, const OvGePoint3d& planePoint,
+                                       const OvGeVector3d& planeNormal, const OvGeVector3d* direction);
