@@ -56,3 +56,23 @@ ENTITY* modelerCreateLineSegmentProjection(const ENTITY* line, const OvGePoint3d
 // the segment it becomes when the direction lies in its plane.
 ENTITY* modelerCreateEllipseProjection(const ENTITY* ellipse, const OvGePoint3d& planePoint,
                                        const OvGeVector3d& planeNormal, const OvGeVector3d* direction);
+
+// --- Area ---------------------------------------------------------------------------
+
+// The area of the faces that cover the curve (a wire body; closed nonzero
+// when it is closed already, else it is closed by the segment from its end
+// to its start), never negative; -1.0 for every failure. The curve is not
+// changed.
+double modelerCurveArea(const ENTITY* curve, int closed);
+
+// --- Ellipse from a centre and three points ---------------------------------------
+
+// The elliptical arc (a new one-edge wire body in result) centred at centre
+// through the three coplanar points, from the first through the second to
+// the third; with an existing ellipse its plane and axis guide the fit.
+// 150 (result untouched) for null arrays, points off one plane or on one
+// line, and points no such ellipse passes through.
+Vorn::ErrorStatus modelerEllipseFromCenterAnd3Pts(const ENTITY* existing, double centre[3], double points[3][3],
+                                                  ENTITY*& result);
+// The angle of (x, y) in (-pi, pi]: pi for (+-0, negative x).
+double atan2Angle(double y, double x);
