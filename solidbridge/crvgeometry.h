@@ -76,3 +76,14 @@ Vorn::ErrorStatus modelerEllipseFromCenterAnd3Pts(const ENTITY* existing, double
                                                   ENTITY*& result);
 // The angle of (x, y) in (-pi, pi]: pi for (+-0, negative x).
 double atan2Angle(double y, double x);
+
+// --- Circle fitting ------------------------------------------------------------------
+
+// Whether the planar NURBS curve is, within 1/100 of the radius, a circle or
+// circular arc in the xy plane of the frame toPlane maps to; if so arc is
+// that arc (in world coordinates) and maxDeviation the largest radial
+// deviation of the samples. samples evenly spaced points (at least 2), or
+// the knots with useKnots. Floating-point faults of the solver never escape
+// and the control word is the same afterwards.
+bool modelerFitCircle(const OvGeNurbCurve3d& curve, const OvGeMatrix3d& toPlane, OvGeCircArc3d& arc,
+                      double& maxDeviation, int samples, bool useKnots);
