@@ -21,10 +21,10 @@ using crvutil::pointOf;
 using crvutil::positionOf;
 using crvutil::vectorOf;
 
-constexpr double kTol = 1e-7;
-constexpr double kTolSq = 9.999999999999998e-15;
+using crvutil::kTwoPi;
+constexpr double kTol = crvutil::kParamTol;
+constexpr double kTolSq = crvutil::kPointTolSq;
 constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
 
 bool reported(outcome& result, int line) {
   return modelerReportOutcome(result, nullptr, true, crvutil::kAcisSourceFile, line);
