@@ -266,4 +266,11 @@ std::vector<std::u16string> auditReport();
 std::vector<std::u16string> listing();
 void clearDatabaseOutput();
 
+// The next open of the named block table record (u"*Model_Space"), or of
+// the block table itself (u"BlockTable"), fails with the status.
+void failNextOpen(const std::u16string& name, Vorn::ErrorStatus status);
+// The next new database object (any class) gets no memory: its
+// new-expression gives null.
+void failNextObjectAllocation();
+
 }  // namespace standin::host::test
