@@ -171,9 +171,7 @@ Vorn::ErrorStatus modelerEllipseFromCenterAnd3Pts(const ENTITY* existing, double
     double a2 = atan2Angle(p[1].y() - m.y(), p[1].x() - m.x());
     if (a1 > a2) a2 += kTwoPi;
     // The fitted ellipse's parameter of the first point (no guess).
-    position foot;
-    unit_vector tangent;
-    fit.point_perp(p[0], foot, tangent, nullptr, start);
+    if (!kernel_frame(bb_none, [&] { start = fit.param(p[0]); }).ok()) return kFailed;
     if (a2 > a1 + kPi) start += kPi;
     end = start + kPi;
   }
