@@ -11,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/cubic_edges.h"
 #include "kernel/api.h"
 #include "kernel/construct.h"
 #include "solidbridge/crvacis.h"
@@ -29,13 +30,7 @@ std::vector<EDGE*> makeSplines() {
     std::vector<position> pts;
     for (int i = 0; i < kControlPoints; ++i)
       pts.emplace_back(i, 3 * std::sin(0.4 * i + c), 2 * std::cos(0.3 * i * (c + 1)));
-    std::vector<double> knots(kControlPoints + 4);
-    for (int i = 0; i < static_cast<int>(knots.size()); ++i)
-      knots[i] = i < 4 ? 0 : i >= kControlPoints ? kControlPoints - 3 : i - 3;
-    EDGE* e = nullptr;
-    api_mk_ed_int_ctrlpts(3, 0, 0, 0, kControlPoints, pts.data(), nullptr, 1e-12, static_cast<int>(knots.size()),
-                          knots.data(), 1e-10, e);
-    edges.push_back(e);
+    edges.push_back(clampedCubicEdge(pts));
   }
   return edges;
 }

@@ -9,6 +9,7 @@ inline constexpr unsigned kWireFailed = 8126;               // context of one-ed
 inline constexpr unsigned kZeroMajorAxis = 8127;            // printed for a major axis that cannot be used
 inline constexpr unsigned kZeroMinorAxis = 8129;            // printed for a minor axis that cannot be used
 inline constexpr unsigned kNoMinorDirection = 8130;         // printed when the minor direction is undefined
+inline constexpr unsigned kFlatEllipse = 8132;              // printed when a projected ellipse is flat
 inline constexpr unsigned kNoFitData = 8133;                // printed when a spline has no fit data
 inline constexpr unsigned kControlPointSplineFailed = 8135; // context of splines from control points
 inline constexpr unsigned kCubicFailed = 8136;              // context of splines through fit points

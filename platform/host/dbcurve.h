@@ -5,6 +5,7 @@
 #include "host/dbentity.h"
 
 class OvGePlane;
+class OvGeVector3d;
 
 class OvDbSpline;
 
@@ -30,6 +31,14 @@ class OvDbCurve : public OvDbEntity {
   // A new spline (no database, owned by the caller) of the same shape;
   // eNotApplicable for curves that have no spline form.
   virtual Vorn::ErrorStatus getSpline(OvDbSpline*& spline) const;
+  // A new curve (no database, owned by the caller): this one moved along
+  // direction onto the plane. Lines stay lines; circles, arcs and ellipses
+  // become ellipses, or lines where they are seen edge-on; splines keep
+  // their knots and weights. eInvalidInput for a direction parallel to the
+  // plane, eDegenerateGeometry when the image is a point, eNotApplicable for
+  // other curves.
+  virtual Vorn::ErrorStatus getProjectedCurve(const OvGePlane& plane, const OvGeVector3d& direction,
+                                              OvDbCurve*& projected) const;
 
  protected:
   OvDbCurve();

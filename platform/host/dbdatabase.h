@@ -13,12 +13,14 @@
 #include "host/rxobject.h"
 
 class OvDbBlockTable;
+class OvDbLayerTable;
 class OvDbDictionary;
 class OvDbObject;
 class OvDbDatabaseImpl;
 
 #define OVDB_MODEL_SPACE u"*Model_Space"
 #define OVDB_PAPER_SPACE u"*Paper_Space"
+#define OVDB_ANONYMOUS_BLOCK u"*U"
 
 class OvDbDatabase : public OvRxObject {
   OVRX_DECLARE_MEMBERS(OvDbDatabase);
@@ -44,6 +46,14 @@ class OvDbDatabase : public OvRxObject {
 
   OvDbObjectId blockTableId() const;
   Vorn::ErrorStatus getBlockTable(OvDbBlockTable*& table, OvDb::OpenMode mode) const;
+  Vorn::ErrorStatus getSymbolTable(OvDbBlockTable*& table, OvDb::OpenMode mode) const;
+  // The layer table, made with the layer "0" when first asked for.
+  Vorn::ErrorStatus getSymbolTable(OvDbLayerTable*& table, OvDb::OpenMode mode) const;
+  // The current layer ("0" until set), which entities appended to a block
+  // take when their layer is still "0"; setClayer refuses an id that is no
+  // layer of this database with eWrongObjectType.
+  OvDbObjectId clayer() const;
+  Vorn::ErrorStatus setClayer(const OvDbObjectId& layerId);
   OvDbObjectId namedObjectsDictionaryId() const;
   Vorn::ErrorStatus getNamedObjectsDictionary(OvDbDictionary*& dictionary, OvDb::OpenMode mode) const;
   // The block table record entities are added to (model space).

@@ -30,6 +30,10 @@ class OvDbEllipse : public OvDbCurve {
   Vorn::ErrorStatus setStartAngle(double angle);
   double endAngle() const;
   Vorn::ErrorStatus setEndAngle(double angle);
+  // The same ends given as parameters (the stand-in's angles are the
+  // parameters).
+  Vorn::ErrorStatus setStartParam(double param) { return setStartAngle(param); }
+  Vorn::ErrorStatus setEndParam(double param) { return setEndAngle(param); }
 
   bool isClosed() const override;
   bool isPeriodic() const override { return isClosed(); }

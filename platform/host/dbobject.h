@@ -6,6 +6,8 @@
 // while open for write, erased objects opened only on request.
 #pragma once
 
+#include <cstddef>
+
 #include "host/dbid.h"
 #include "host/errorstatus.h"
 #include "host/gidrawable.h"
@@ -82,6 +84,11 @@ class OvDbObject : public OvGiDrawable {
   // replacement. The base names none.
   virtual Vorn::ErrorStatus decomposeForSave(OvDb::OvDbDwgVersion version, OvDbObject*& replaceObject,
                                              OvDbObjectId& replaceId, int& exchangeXData);
+
+  // Database objects come from the database library's heap: a new-expression
+  // gives null when it has no memory.
+  static void* operator new(std::size_t size) noexcept;
+  static void operator delete(void* block) noexcept;
 
  protected:
   OvDbObject();

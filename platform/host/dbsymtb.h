@@ -34,7 +34,9 @@ class OvDbSymbolTableRecord : public OvDbObject {
   OvString mName;
 };
 
-// Records by name (compared without case).
+// Records by name (compared without case). A record named "*U" (an
+// anonymous block) is added as "*U" followed by the first number that makes
+// its name unique.
 class OvDbSymbolTable : public OvDbObject {
   OVRX_DECLARE_MEMBERS(OvDbSymbolTable);
 
@@ -99,6 +101,21 @@ class OvDbBlockTableRecordIterator {
 
   std::vector<OvDbObjectId> mIds;  // a snapshot: appending while iterating does not move the iterator
   int mIndex = 0;
+};
+
+// A layer: a named record of the layer table.
+class OvDbLayerTableRecord : public OvDbSymbolTableRecord {
+  OVRX_DECLARE_MEMBERS(OvDbLayerTableRecord);
+
+  OvDbLayerTableRecord();
+  ~OvDbLayerTableRecord() override;
+};
+
+class OvDbLayerTable : public OvDbSymbolTable {
+  OVRX_DECLARE_MEMBERS(OvDbLayerTable);
+
+  OvDbLayerTable();
+  ~OvDbLayerTable() override;
 };
 
 class OvDbBlockTable : public OvDbSymbolTable {

@@ -112,11 +112,16 @@ class straight : public curve {
 // The ellipse centre + cos(t) * major_axis + sin(t) * ratio * (normal x
 // major_axis): the major axis (perpendicular to the normal) has the length of
 // the major radius, ratio (in (0, 1]) is minor over major radius, 1 for a
-// circle. The parameter range is one period, [0, 2 pi].
+// circle. The parameter range is one period, [0, 2 pi]. A parameter offset
+// o moves the parameters along: the point at t is then the one above at
+// t - o (o is 0 unless given).
 class ellipse : public curve {
  public:
   ellipse(const position& centre, const unit_vector& normal, const vector& major_axis, double ratio)
       : centre_(centre), normal_(normal), major_(major_axis), ratio_(ratio) {}
+  ellipse(const position& centre, const unit_vector& normal, const vector& major_axis, double ratio,
+          double param_offset)
+      : centre_(centre), normal_(normal), major_(major_axis), ratio_(ratio), param_off_(param_offset) {}
   int type() const override;
   curve* make_copy(const transf* t = nullptr) const override;
   bool periodic() const override { return true; }
@@ -129,6 +134,11 @@ class ellipse : public curve {
   const unit_vector& normal() const { return normal_; }
   const vector& major_axis() const { return major_; }
   double radius_ratio() const { return ratio_; }
+  double param_off() const { return param_off_; }
+  // The parameter of a point of the ellipse, in (o - pi, o + pi]; a point
+  // farther than resabs from the ellipse raises the geometry module's error
+  // 0. guess is kept for the kernel's signature.
+  double param(const position& p, const double* guess = nullptr) const;
   // In closed form, for every ratio.
   void eval(double t, position& point, vector* first = nullptr, vector* second = nullptr, int repeat = 0,
             int evaluate_from_left = 0) const override;
@@ -140,6 +150,7 @@ class ellipse : public curve {
   unit_vector normal_;
   vector major_;
   double ratio_;
+  double param_off_ = 0;
 };
 
 // The data of a curve with no closed form: a 3d B-spline that fits it within

@@ -111,6 +111,12 @@ void bs3_curve_degree_elevate(bs3_curve cur);
 void bs3_curve_eval(double t, bs3_curve cur, position& point, vector* first = nullptr, vector* second = nullptr);
 // A copy of the curve (null for null).
 bs3_curve bs3_curve_copy(bs3_curve cur);
+// A new B-spline over the part of the curve in range (clipped to the curve's
+// own range unless it is periodic); null when that holds no part of it. The
+// part is exact, so fit is not used and actual_fit (when given) gets 0;
+// given is kept for the kernel's signature and must be null.
+bs3_curve bs3_curve_subset(bs3_curve cur, const interval& range, double fit = 0, double* actual_fit = nullptr,
+                           bs3_curve given = nullptr);
 class ellipse;
 // An exact rational B-spline of the ellipse between the angles (an arc of
 // at most one period); actual_tol gets 0. tol is kept for the kernel's

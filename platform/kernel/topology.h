@@ -102,10 +102,18 @@ class STRAIGHT : public CURVE {
   int level() const override { return 2; }
   const position& root_point() const { return root_; }
   const unit_vector& direction() const { return dir_; }
+  // Edits written through to the edge's curve in the body's shape
+  // (undoably), as the ellipse's are; the edge's range and vertices stay.
+  // The direction must not be zero.
+  void set_root_point(const position& root);
+  void set_direction(const unit_vector& direction);
 
  private:
+  friend class EDGE;
+  void write_through();
   position root_;
   unit_vector dir_;
+  EDGE* edge_ = nullptr;  // the edge whose curve this is
 };
 
 // Circle or ellipse: centre, normal, major axis (its length is the major
@@ -414,6 +422,7 @@ class COEDGE : public TOPOLOGY {
 
 class EDGE : public TOPOLOGY {
   friend class ELLIPSE;
+  friend class STRAIGHT;
   friend struct edge_curve_change;
   friend struct spline_write_through;
 

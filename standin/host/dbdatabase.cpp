@@ -4,6 +4,7 @@
 
 #include "host/appservices.h"
 #include "host/dbdict.h"
+#include "host/dbentity.h"
 #include "host/dbsymtb.h"
 #include "standin/host/dbclass.h"
 #include "standin/host/dbinternal.h"
@@ -91,7 +92,55 @@ OvDbHandle OvDbDatabase::handseed() const { return mImpl->handseed(); }
 OvDbObjectId OvDbDatabase::blockTableId() const { return mImpl->blockTable; }
 
 Vorn::ErrorStatus OvDbDatabase::getBlockTable(OvDbBlockTable*& table, OvDb::OpenMode mode) const {
+  table = nullptr;
+  if (Vorn::ErrorStatus injected = standin::host::db::injectedOpenFailure(u"BlockTable"); injected != Vorn::eOK)
+    return injected;
   return ovdbOpenObject(table, mImpl->blockTable, mode);
+}
+
+Vorn::ErrorStatus OvDbDatabase::getSymbolTable(OvDbBlockTable*& table, OvDb::OpenMode mode) const {
+  return getBlockTable(table, mode);
+}
+
+namespace {
+// The layer table and its layer "0", made on first use.
+void makeLayerTable(OvDbDatabase* database, OvDbDatabaseImpl& impl) {
+  if (!impl.layerTable.isNull()) return;
+  auto* table = new OvDbLayerTable();
+  database->addOvDbObject(impl.layerTable, table);
+  auto* zero = new OvDbLayerTableRecord();
+  zero->setName(u"0");
+  table->add(impl.clayer, zero);
+  zero->close();
+  table->close();
+}
+}  // namespace
+
+Vorn::ErrorStatus OvDbDatabase::getSymbolTable(OvDbLayerTable*& table, OvDb::OpenMode mode) const {
+  makeLayerTable(const_cast<OvDbDatabase*>(this), *mImpl);
+  return ovdbOpenObject(table, mImpl->layerTable, mode);
+}
+
+OvDbObjectId OvDbDatabase::clayer() const {
+  makeLayerTable(const_cast<OvDbDatabase*>(this), *mImpl);
+  return mImpl->clayer;
+}
+
+Vorn::ErrorStatus OvDbDatabase::setClayer(const OvDbObjectId& layerId) {
+  makeLayerTable(this, *mImpl);
+  const OvDbObject* layer = OvDbObjectAccess::peek(layerId);
+  if (layer == nullptr || layer->database() != this || OvDbLayerTableRecord::cast(layer) == nullptr)
+    return Vorn::eWrongObjectType;
+  mImpl->clayer = layerId;
+  return Vorn::eOK;
+}
+
+void standin::host::db::takeCurrentLayer(OvDbDatabase* database, OvDbEntity* entity) {
+  OvDbDatabaseImpl& impl = *database->impl();
+  if (impl.clayer.isNull() || !(entity->layer() == u"0")) return;
+  const auto* layer = OvDbLayerTableRecord::cast(OvDbObjectAccess::peek(impl.clayer));
+  OvString name;
+  if (layer != nullptr && layer->getName(name) == Vorn::eOK) entity->setLayer(name.kwszPtr());
 }
 
 OvDbObjectId OvDbDatabase::namedObjectsDictionaryId() const { return mImpl->namedObjects; }

@@ -38,6 +38,8 @@ class OvDbDatabaseImpl {
   OvDbObjectId modelSpace;
   OvDbObjectId paperSpace;
   OvDbObjectId namedObjects;
+  OvDbObjectId layerTable;  // made on first use, with the layer "0"
+  OvDbObjectId clayer;
   bool fillmode = true;
   OvDb::MeasurementValue measurement = OvDb::kMetric;
   double facetres = 0.5;
@@ -74,5 +76,10 @@ namespace standin::host::db {
 Vorn::ErrorStatus addObject(OvDbDatabase* database, OvDbObject* object, OvDbObjectId& id, bool ownedByDatabase);
 // Forgets the round-trip sections of an object that goes away.
 void dropRoundTripSections(const OvDbObject* owner);
+// An entity whose layer is "0" takes the database's current layer.
+void takeCurrentLayer(OvDbDatabase* database, OvDbEntity* entity);
+// The status a test set for the next open of the named record (u"BlockTable"
+// for the block table itself), once; eOK otherwise.
+Vorn::ErrorStatus injectedOpenFailure(const WCHAR* name);
 
 }  // namespace standin::host::db

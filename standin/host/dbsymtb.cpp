@@ -10,6 +10,13 @@ STANDIN_DB_NO_CONS_MEMBERS(OvDbSymbolTableRecord, OvDbObject)
 STANDIN_DB_NO_CONS_MEMBERS(OvDbSymbolTable, OvDbObject)
 STANDIN_DB_CONS_MEMBERS(OvDbBlockTableRecord, OvDbSymbolTableRecord, u"BLOCK_RECORD")
 STANDIN_DB_CONS_MEMBERS(OvDbBlockTable, OvDbSymbolTable, u"TABLE")
+STANDIN_DB_CONS_MEMBERS(OvDbLayerTableRecord, OvDbSymbolTableRecord, u"LAYER")
+STANDIN_DB_NO_CONS_MEMBERS(OvDbLayerTable, OvDbSymbolTable)
+
+OvDbLayerTableRecord::OvDbLayerTableRecord() = default;
+OvDbLayerTableRecord::~OvDbLayerTableRecord() = default;
+OvDbLayerTable::OvDbLayerTable() = default;
+OvDbLayerTable::~OvDbLayerTable() = default;
 
 namespace {
 
@@ -120,6 +127,17 @@ Vorn::ErrorStatus OvDbSymbolTable::add(OvDbObjectId& recordId, OvDbSymbolTableRe
   OvString name;
   record->getName(name);
   if (name.isEmpty()) return Vorn::eInvalidInput;
+  if (name == OvString(OVDB_ANONYMOUS_BLOCK)) {
+    for (int n = 0;; ++n) {
+      OvString unique;
+      unique.format(u"*U%d", n);
+      if (!has(unique.kwszPtr())) {
+        record->setName(unique.kwszPtr());
+        name = unique;
+        break;
+      }
+    }
+  }
   if (has(name.kwszPtr())) return Vorn::eDuplicateRecordName;
   status = standin::host::db::addObject(database(), record, recordId, true);
   if (status != Vorn::eOK) return status;
@@ -156,6 +174,7 @@ Vorn::ErrorStatus OvDbBlockTableRecord::appendOvDbEntity(OvDbObjectId& entityId,
   if (status != Vorn::eOK) return status;
   entity->setOwnerId(objectId());
   mEntities.push_back(entityId);
+  standin::host::db::takeCurrentLayer(database(), entity);
   return Vorn::eOK;
 }
 
@@ -224,6 +243,8 @@ OvDbBlockTable::~OvDbBlockTable() = default;
 Vorn::ErrorStatus OvDbBlockTable::getAt(const WCHAR* name, OvDbBlockTableRecord*& record, OvDb::OpenMode mode,
                                         bool openErased) const {
   record = nullptr;
+  if (Vorn::ErrorStatus injected = standin::host::db::injectedOpenFailure(name); injected != Vorn::eOK)
+    return injected;
   OvDbObjectId id;
   Vorn::ErrorStatus status = getAt(name, id, openErased);
   return status == Vorn::eOK ? ovdbOpenObject(record, id, mode, openErased) : status;

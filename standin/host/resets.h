@@ -7,5 +7,6 @@ void resetFatalMessages();
 void resetApplicationServices();
 void resetHeaps();
 void resetLinkerCalls();
+void resetDatabaseFaults();
 
 }  // namespace standin::host::detail

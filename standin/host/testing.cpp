@@ -7,4 +7,5 @@ void standin::host::test::reset() {
   detail::resetApplicationServices();
   detail::resetHeaps();
   detail::resetLinkerCalls();
+  detail::resetDatabaseFaults();
 }

@@ -270,4 +270,11 @@ void clearDatabaseOutput();
 // null); 0 ends the refusal.
 void refuseNextTransactionStarts(int count);
 
+// The next open of the named block table record (u"*Model_Space"), or of
+// the block table itself (u"BlockTable"), fails with the status.
+void failNextOpen(const std::u16string& name, Vorn::ErrorStatus status);
+// The next new database object (any class) gets no memory: its
+// new-expression gives null.
+void failNextObjectAllocation();
+
 }  // namespace standin::host::test

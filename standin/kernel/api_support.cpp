@@ -74,6 +74,8 @@ void reset() {
   s.next_accuracy.clear();
   s.requested.clear();
   s.next_ray_extras.clear();
+  s.hidden_line_scripted = false;
+  s.hidden_line_results.clear();
   save_records_literally(false);
 }
 

@@ -22,6 +22,7 @@
 #include "occt_util.h"
 
 void fold_body_transform(BODY* body);  // transforms.cpp
+void join_wire_edges(TopoDS_Shape& result);  // wire_joins.cpp
 
 namespace {
 
@@ -76,6 +77,7 @@ void run_boolean(BODY* tool, BODY* blank) {
     result = op.Shape();
     history = op.History();
     if (sheets) join_sheet_faces(result, history);
+    if (sheets) join_wire_edges(result);
   });
   sync_bodies(blank, {blank, tool}, result, history);
   tool->lose();

@@ -7,6 +7,7 @@
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
+#include <algorithm>
 #include <cmath>
 
 #include "api_call.h"
@@ -117,6 +118,22 @@ void bs3_curve_eval(double t, bs3_curve cur, position& point, vector* first, vec
 bs3_curve bs3_curve_copy(bs3_curve cur) {
   if (!cur) return nullptr;
   return make_bs3_curve(Handle(Geom_BSplineCurve)::DownCast(cur->rep().c->Copy()));
+}
+
+bs3_curve bs3_curve_subset(bs3_curve cur, const interval& range, double, double* actual_fit, bs3_curve given) {
+  if (given) raise_api_error(2);
+  if (actual_fit) *actual_fit = 0;
+  if (!cur || range.empty()) return nullptr;
+  return occt_guard([&]() -> bs3_curve {
+    const Handle(Geom_BSplineCurve)& c = cur->rep().c;
+    double lo = std::max(range.start_pt(), c->FirstParameter());
+    double hi = std::min(range.end_pt(), c->LastParameter());
+    if (c->IsPeriodic()) lo = range.start_pt(), hi = range.end_pt();
+    if (!(hi - lo > Precision::PConfusion())) return nullptr;
+    Handle(Geom_BSplineCurve) piece = Handle(Geom_BSplineCurve)::DownCast(c->Copy());
+    piece->Segment(lo, hi);
+    return make_bs3_curve(piece);
+  });
 }
 
 bs3_curve bs3_curve_make_ell(const ellipse& ell, double start_angle, double end_angle, double, double& actual_tol) {

@@ -171,6 +171,7 @@ curve& straight::operator*=(const transf& t) {
 }
 
 void ellipse::eval(double t, position& point, vector* first, vector* second, int, int) const {
+  t -= param_off_;
   const vector minor = ratio_ * (normal_ * major_);
   const double c = std::cos(t), s = std::sin(t);
   point = centre_ + c * major_ + s * minor;
@@ -182,6 +183,7 @@ void ellipse::negate() {
   interval r = subset_range();
   bool full = r.start_pt() == 0 && r.end_pt() == 2 * M_PI;
   normal_ = unit_vector(-normal_);
+  param_off_ = -param_off_;
   if (!full) limit(negated(r));
 }
 
@@ -252,15 +254,6 @@ bs3_curve intcurve::custom_cur(double, int) const { return cur(); }
 
 intcurve* intcurve::subset(const interval& range, const box* region, const transf* t) const {
   if (region || t) raise_api_error(2);
-  if (!cur() || range.empty()) return nullptr;
-  return occt_guard([&]() -> intcurve* {
-    const Handle(Geom_BSplineCurve)& c = cur()->rep().c;
-    double lo = std::max(range.start_pt(), c->FirstParameter());
-    double hi = std::min(range.end_pt(), c->LastParameter());
-    if (c->IsPeriodic()) lo = range.start_pt(), hi = range.end_pt();
-    if (!(hi - lo > Precision::PConfusion())) return nullptr;
-    Handle(Geom_BSplineCurve) piece = Handle(Geom_BSplineCurve)::DownCast(c->Copy());
-    piece->Segment(lo, hi);
-    return new intcurve(new int_cur(make_bs3_curve(piece), data_->fitol()));
-  });
+  bs3_curve piece = bs3_curve_subset(cur(), range);
+  return piece ? new intcurve(new int_cur(piece, data_->fitol())) : nullptr;
 }

@@ -9,6 +9,7 @@
 #include <gp_Ax2.hxx>
 #include <gp_Pln.hxx>
 
+#include "api_call.h"
 #include "geom_reps.h"
 #include "kernel/entity.h"
 #include "kernel/topology.h"
@@ -17,7 +18,19 @@
 int straight::planar(const position&, unit_vector&) const { return 1; }
 
 position ellipse::eval_position(double t) const {
+  t -= param_off_;
   return centre_ + std::cos(t) * major_ + std::sin(t) * ratio_ * (normal_ * major_);
+}
+
+double ellipse::param(const position& p, const double*) const {
+  api_entry("ellipse::param");
+  const vector minor = ratio_ * (normal_ * major_);
+  const vector r = p - centre_;
+  const double a2 = major_.len_sq(), b2 = minor.len_sq();
+  if (!(a2 > 0) || !(b2 > 0)) raise_geometry_error(0);
+  const double t = std::atan2((r % minor) / b2, (r % major_) / a2);
+  if (distance_to_point(eval_position(t + param_off_), p) > get_resabs()) raise_geometry_error(0);
+  return t + param_off_;
 }
 
 interval ellipse::param_range() const { return interval(0, 2 * M_PI); }

@@ -92,8 +92,6 @@ class signed_conic : public Base {
 using signed_ellipse = signed_conic<Geom_Ellipse>;
 using signed_circle = signed_conic<Geom_Circle>;
 
-// Puts a curve on an edge of a body's shape; a roll-back puts the old one back.
-void put_curve(EDGE* edge, const Handle(Geom_Curve) & c);
 }  // namespace
 
 // A roll-back of an edge's curve: the old curve back, the geometry entity
@@ -110,7 +108,6 @@ struct edge_curve_change : bulletin_change {
   Handle(Geom_Curve) old;
 };
 
-namespace {
 void put_curve(EDGE* edge, const Handle(Geom_Curve) & c) {
   TopoDS_Edge shape = bound_shape(edge);
   double t0, t1;
@@ -122,7 +119,6 @@ void put_curve(EDGE* edge, const Handle(Geom_Curve) & c) {
   });
   bulletin_log::add(edge, edge, new edge_curve_change(edge, shape, old));
 }
-}  // namespace
 
 bool unsavable_curve(const TopoDS_Edge& edge) {
   double first = 0, last = 0;

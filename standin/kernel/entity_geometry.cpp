@@ -148,6 +148,7 @@ CURVE* EDGE::geometry() const {
       geometry_ = new INTCURVE(c.IsPeriodic() == Standard_True);
   }
   if (is_ELLIPSE(geometry_)) static_cast<ELLIPSE*>(geometry_)->edge_ = const_cast<EDGE*>(this);
+  if (is_STRAIGHT(geometry_)) static_cast<STRAIGHT*>(geometry_)->edge_ = const_cast<EDGE*>(this);
   geometry_->equation_ = make_edge_equation(geometry_, e);
   if (geometry_->equation_ && geometry_->equation_->type() == intcurve_type)
     note_edge_spline(static_cast<const intcurve*>(geometry_->equation_)->cur(), const_cast<EDGE*>(this));

@@ -55,6 +55,10 @@ bool given_ellipse(const Handle(Geom_Curve) & c, position& centre, unit_vector& 
 // Whether the edge runs on a curve of our own that the saved OCCT geometry
 // cannot hold (an ellipse of ratio above 1).
 bool unsavable_curve(const TopoDS_Edge& edge);
+// Puts a curve on an edge of a body's shape, keeping its range; a roll-back
+// puts the old one back.
+class EDGE;
+void put_curve(EDGE* edge, const Handle(Geom_Curve) & c);
 
 // A definition over an OCCT surface or B-spline (which it then holds).
 // A spline (kernel/surfaces.h) for a surface of spline_type.

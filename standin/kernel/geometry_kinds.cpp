@@ -56,17 +56,17 @@ curve* straight::make_copy(const transf* t) const {
 }
 
 curve* ellipse::make_copy(const transf* t) const {
-  if (!t) return limited_like(new ellipse(centre_, normal_, major_, ratio_), *this);
+  if (!t) return limited_like(new ellipse(centre_, normal_, major_, ratio_, param_off_), *this);
   // A reflection turns the ellipse's sense: the normal follows the image of
   // the frame so that parameters keep their points.
   vector major = major_ * *t;
   vector minor = (normal_ * major_) * *t;
   unit_vector normal(normalise(major * minor));
-  return limited_like(new ellipse(centre_ * *t, normal, major, ratio_), *this);
+  return limited_like(new ellipse(centre_ * *t, normal, major, ratio_, param_off_), *this);
 }
 
 double ellipse::length(double t0, double t1) const {
-  return signed_length(make_occ_ellipse(centre_, normal_, major_, ratio_), t0, t1);
+  return signed_length(make_occ_ellipse(centre_, normal_, major_, ratio_), t0 - param_off_, t1 - param_off_);
 }
 
 curve* intcurve::make_copy(const transf* t) const {

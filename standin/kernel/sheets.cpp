@@ -24,6 +24,7 @@
 
 void fold_body_transform(BODY* body);  // transforms.cpp
 void sweep_face_with_draft(FACE* face, double distance, double draft_angle);  // sweeps.cpp
+TopoDS_Face filling_face(const TopoDS_Wire& wire);                          // wire_filling.cpp
 BODY* make_point_wire(const position& p);                                     // makers.cpp
 
 namespace {
@@ -91,9 +92,14 @@ outcome cover_wires(BODY* body, const plane* surface, ENTITY_LIST& faces) {
         }
         BRepBuilderAPI_MakeFace mf = surface ? BRepBuilderAPI_MakeFace(occ_plane(*surface), w, Standard_True)
                                              : BRepBuilderAPI_MakeFace(w, Standard_True);
-        if (!mf.IsDone()) raise_topology_error(5);
-        b.Add(shell, mf.Face());
-        made.Append(mf.Face());
+        TopoDS_Face face;
+        if (mf.IsDone())
+          face = mf.Face();
+        else if (!surface)
+          face = filling_face(w);  // a wire in no plane gets a surface through it
+        if (face.IsNull()) raise_topology_error(5);
+        b.Add(shell, face);
+        made.Append(face);
       }
       if (made.IsEmpty()) raise_topology_error(4);
       b.Add(result, shell);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/hidden_lines.h"
+
 class BODY;
 class ENTITY;
 class surface;
@@ -72,6 +74,17 @@ void add_to_next_ray_test(ENTITY* entity, double param);
 // How many ray-test caches of bodies were made since the process started
 // (one per body shape tested).
 int ray_test_cache_builds();
+
+// One result the next AHL::compute_hidden_line gives in place of its own.
+struct scripted_hidden_line {
+  int instance;
+  EDGE* edge;  // may be null
+  int type;
+  std::vector<ahl_segment> segments;
+};
+// The next compute_hidden_line does no work: it fails with the error number
+// when that is nonzero, else its results are these, in order.
+void script_next_hidden_line(int error_number, std::vector<scripted_hidden_line> results = {});
 
 struct entity_counts {
   int lumps = 0, shells = 0, faces = 0, loops = 0, coedges = 0, edges = 0, vertices = 0, wires = 0;

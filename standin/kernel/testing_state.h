@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "standin/kernel/testing.h"
+
 struct kernel_test_state {
   std::map<std::string, int> fail_next;  // api function -> error number
   bool recording = false;
@@ -17,6 +19,9 @@ struct kernel_test_state {
   std::map<std::string, std::vector<double>> requested;      // function -> requested accuracies
   std::vector<std::pair<void*, double>> next_ray_extras;     // entities added to the next body ray test
   int ray_scene_builds = 0;                                  // body ray-test caches made
+  bool hidden_line_scripted = false;                         // the next hidden-line run's outcome is set
+  int hidden_line_error = 0;
+  std::vector<standin::kernel::test::scripted_hidden_line> hidden_line_results;
 };
 
 // The accuracy a mass-property function reports: OCCT's estimate, or what

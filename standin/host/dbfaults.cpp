@@ -1,0 +1,49 @@
+// Failures tests ask of the database: the next open of a named record, and
+// the next allocation of a database object.
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <string>
+
+#include "host/dbobject.h"
+#include "standin/host/dbinternal.h"
+#include "standin/host/resets.h"
+#include "standin/host/testing_db.h"
+
+namespace {
+struct Faults {
+  std::map<std::u16string, Vorn::ErrorStatus> nextOpen;
+  bool nextAllocation = false;
+};
+Faults& faults() {
+  static Faults f;
+  return f;
+}
+}  // namespace
+
+void* OvDbObject::operator new(std::size_t size) noexcept {
+  if (faults().nextAllocation) {
+    faults().nextAllocation = false;
+    return nullptr;
+  }
+  return ::operator new(size, std::nothrow);
+}
+
+void OvDbObject::operator delete(void* block) noexcept { ::operator delete(block); }
+
+Vorn::ErrorStatus standin::host::db::injectedOpenFailure(const WCHAR* name) {
+  if (name == nullptr) return Vorn::eOK;
+  auto it = faults().nextOpen.find(name);
+  if (it == faults().nextOpen.end()) return Vorn::eOK;
+  const Vorn::ErrorStatus status = it->second;
+  faults().nextOpen.erase(it);
+  return status;
+}
+
+void standin::host::test::failNextOpen(const std::u16string& name, Vorn::ErrorStatus status) {
+  faults().nextOpen[name] = status;
+}
+
+void standin::host::test::failNextObjectAllocation() { faults().nextAllocation = true; }
+
+void standin::host::detail::resetDatabaseFaults() { faults() = Faults(); }
