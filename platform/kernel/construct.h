@@ -37,6 +37,9 @@ outcome api_sheet_from_ff(int count, FACE* const* faces, BODY*& sheet);
 // Takes the face out of its body; its edges that no other face uses stay
 // as wires of the body.
 outcome api_uncover_face(FACE* face);
+// A new body of the body's shape with every curve and surface as a B-spline
+// (model coordinates); the body stays as it is.
+outcome api_convert_to_spline(BODY* body, BODY*& spline_body);
 // Makes every face of the body double-sided (a two-dimensional body).
 outcome api_body_to_2d(BODY* body);
 // Turns every face of the body the other way.
