@@ -13,6 +13,10 @@
 // A line edge from start to end (distinct points), the edge of a new
 // one-edge wire body, which api_del_entity of the edge ends.
 outcome api_mk_ed_line(const position& start, const position& end, EDGE*& line);
+// An edge along the line from start in the direction without an end (a
+// ray): its start vertex only, its range unbounded above; the edge of a new
+// one-edge wire body.
+outcome api_mk_ed_ray(const position& start, const unit_vector& direction, EDGE*& ray);
 // A wire body through the points, each segment straight or, where its bulge
 // is nonzero, a circular arc in the plane of the normal: bulge i belongs to
 // the segment from point i to point i + 1 and is the tangent of a quarter of

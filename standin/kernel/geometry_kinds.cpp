@@ -50,7 +50,8 @@ curve* straight::make_copy(const transf* t) const {
   // Parameters are lengths: a scaling stretches the limits.
   if (!subset_range().empty()) {
     double s = t ? t->scaling() : 1;
-    c->limit(interval(subset_range().start_pt() * s, subset_range().end_pt() * s));
+    // A limit on one side only (a ray) stays so.
+    c->limit(interval(subset_range().type(), subset_range().start_pt() * s, subset_range().end_pt() * s));
   }
   return c;
 }

@@ -33,9 +33,10 @@ surface_rep* offset_rep(const surface& progenitor, double distance, const par_bo
 }  // namespace
 
 surface* make_surface(const Handle(Geom_Surface) & s) {
-  auto* rep = new surface_rep{s};
-  if (occ_surface_type(s) == spline_type) return new spline(rep);
-  return new surface(rep);
+  // The definition's own block first: when the kernel heap refuses it,
+  // nothing else has been allocated.
+  if (occ_surface_type(s) == spline_type) return new spline(new surface_rep{s});
+  return new surface(new surface_rep{s});
 }
 
 surface::~surface() { delete rep_; }
