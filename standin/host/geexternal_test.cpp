@@ -75,6 +75,20 @@ TEST_F(ExternalGeometryTest, CurveHoldsItsOwnCopyOfTheKernelCurve) {
     moved.transformBy(squash);
     EXPECT_FALSE(moved.isDefined());
   }
+  // Limited on one side: reversed and scaled, it stays so.
+  straight ray(position(0, 0, 0), unit_vector(0, 1, 0));
+  ray.limit(interval(interval_finite_below, 1, 0));
+  OvGeExternalCurve3d half(&ray, OvGe::kSolidKernelEntity, true);
+  half.transformBy(OvGeMatrix3d::scaling(2));
+  OvGeInterval halfRange;
+  half.getInterval(halfRange);
+  EXPECT_TRUE(halfRange.isBoundedBelow() && !halfRange.isBoundedAbove());
+  EXPECT_LT(half.evalPoint(halfRange.lowerBound()).distanceTo(OvGePoint3d(0, 2, 0)), 1e-12);
+  half.reverseParam();
+  half.getInterval(halfRange);
+  EXPECT_TRUE(halfRange.isBoundedAbove() && !halfRange.isBoundedBelow());
+  EXPECT_LT(half.evalPoint(halfRange.upperBound()).distanceTo(OvGePoint3d(0, 2, 0)), 1e-12);
+
   straight line(position(0, 0, 0), unit_vector(0, 1, 0));
   OvGeExternalCurve3d unlimited(&line, OvGe::kSolidKernelEntity, false);
   OvGeInterval range;

@@ -91,6 +91,11 @@ int acisFaceSurface(FACE* face, OvGeSurface*& surface) {
   OvGeExternalBoundedSurface* made =
       new (std::nothrow) OvGeExternalBoundedSurface(face, OvGe::kSolidKernelEntity, true);
   if (made == nullptr) return kNoMemory;
+  // The copy of the face the surface holds could not be made.
+  if (!made->isDefined()) {
+    delete made;
+    return kNothingMade;
+  }
   surface = made;
   return 0;
 }
@@ -134,6 +139,12 @@ int acisFaceTrimmedNurbs(FACE* face, unsigned& count, OvGeExternalBoundedSurface
     surfaces[i] = new (std::nothrow) OvGeExternalBoundedSurface(f, OvGe::kSolidKernelEntity, true);
     if (surfaces[i] == nullptr) {
       status = kNoMemory;
+      break;
+    }
+    if (!surfaces[i]->isDefined()) {
+      delete surfaces[i];
+      surfaces[i] = nullptr;
+      status = kNothingMade;
       break;
     }
   }

@@ -61,6 +61,9 @@ TEST_F(WalkTest, FaceSurfaceIsACopyBoundedByTheFace) {
   EXPECT_LT(surface->evalPoint(surface->paramOf(host(inside))).distanceTo(host(inside)), 1e-9);
 
   OvGeSurface* none = nullptr;
+  // The kernel makes no copy of the face.
+  standin::kernel::test::fail_next_call("api_sheet_from_ff", 1);
+  EXPECT_EQ(acisFaceSurface(box()->lump()->shell()->first_face(), none), 5);
   EXPECT_EQ(acisFaceSurface(nullptr, none), kNoFirstElement);
   EXPECT_EQ(acisFaceSurface(reinterpret_cast<FACE*>(box()), none), kNoFirstElement);
   EXPECT_EQ(none, nullptr);
