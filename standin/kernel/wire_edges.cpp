@@ -8,11 +8,11 @@
 #include <BRep_Builder.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <Geom_Line.hxx>
-#include <TopoDS.hxx>
 #include <Precision.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
-#include <gp_Lin.hxx>
 #include <cmath>
+#include <gp_Lin.hxx>
 #include <set>
 #include <vector>
 

@@ -79,6 +79,11 @@ TEST_F(WalkTest, SurfaceTypesByKernelSurface) {
     BODY* body;
     int sideId;  // the id of its faces that are not planes
   };
+  const auto splineSheet = [&] {
+    const double poles[] = {0, 0, 0, 0, 10, 1, 10, 0, 1, 10, 10, 0};
+    const double knots[] = {0, 0, 1, 1};
+    return keep(standin::kernel::test::make_bspline_sheet(1, 1, 2, 2, poles, knots, knots));
+  };
   const auto elliptical = [&](double top) {
     BODY* b = nullptr;
     EXPECT_TRUE(api_make_frustum(10, 4, 2, top, b).ok());
@@ -91,7 +96,8 @@ TEST_F(WalkTest, SurfaceTypesByKernelSurface) {
                         {elliptical(4), kGeEllipCylinder},
                         {elliptical(1), kGeEllipCone},
                         {sphere(4), kGeSphere},
-                        {torus(8, 2), kGeTorus}};
+                        {torus(8, 2), kGeTorus},
+                        {splineSheet(), kGeNurbSurface}};
   for (const Case& c : cases) {
     AcisBrepFaceTraverser faces;
     faces.setRoot(c.body);
