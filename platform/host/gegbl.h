@@ -41,6 +41,14 @@ struct OvGe {
     kEllipCylinder = 74,
   };
 
+  // Who defines the native object behind an external curve or surface: the
+  // solid-modeling kernel (a kernel curve, parameter-space curve or face), or
+  // nobody (an undefined external object).
+  enum ExternalEntityKind {
+    kSolidKernelEntity = 0,
+    kExternalEntityUndefined = 1,
+  };
+
   // How fit points get their parameters: by chord length, by the square
   // root of chord length, uniformly, as given, or not said.
   enum KnotParameterization {

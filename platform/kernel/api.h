@@ -31,8 +31,10 @@
 outcome api_make_cuboid(double width, double depth, double height, BODY*& body);
 // A frustum of the given height (> 0) from z = -height/2 to height/2, with
 // base radii radius1 (along x) and radius2 (along y) and top radius top
-// (along x). A zero top radius makes a cone. Only circular bases
-// (radius1 == radius2) are supported.
+// (along x). A zero top radius makes a cone. Bases of unequal radii
+// (both > 0) give elliptical sections of the one ratio radius2 / radius1: the
+// side is a CONE of that ratio, the ends are bounded by ellipses; such a
+// frustum needs a top (> 0).
 outcome api_make_frustum(double height, double radius1, double radius2, double top, BODY*& body);
 outcome api_make_sphere(double radius, BODY*& body);
 // A torus about the z axis: major radius of the centre circle, minor radius

@@ -13,6 +13,10 @@
 // A line edge from start to end (distinct points), the edge of a new
 // one-edge wire body, which api_del_entity of the edge ends.
 outcome api_mk_ed_line(const position& start, const position& end, EDGE*& line);
+// An edge along the line from start in the direction without an end (a
+// ray): its start vertex only, its range unbounded above; the edge of a new
+// one-edge wire body.
+outcome api_mk_ed_ray(const position& start, const unit_vector& direction, EDGE*& ray);
 // A wire body through the points, each segment straight or, where its bulge
 // is nonzero, a circular arc in the plane of the normal: bulge i belongs to
 // the segment from point i to point i + 1 and is the tangent of a quarter of
@@ -37,6 +41,9 @@ outcome api_sheet_from_ff(int count, FACE* const* faces, BODY*& sheet);
 // Takes the face out of its body; its edges that no other face uses stay
 // as wires of the body.
 outcome api_uncover_face(FACE* face);
+// A new body of the body's shape with every curve and surface as a B-spline
+// (model coordinates); the body stays as it is.
+outcome api_convert_to_spline(BODY* body, BODY*& spline_body);
 // Makes every face of the body double-sided (a two-dimensional body).
 outcome api_body_to_2d(BODY* body);
 // Turns every face of the body the other way.

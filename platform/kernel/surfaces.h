@@ -3,6 +3,7 @@
 // on the kernel heap; deleting one frees what it owns.
 #pragma once
 
+#include "kernel/curves.h"
 #include "kernel/geometry.h"
 #include "kernel/heap.h"
 #include "kernel/spline_surfaces.h"
@@ -96,6 +97,25 @@ class surface : public ACIS_OBJECT {
 
  private:
   surface_rep* rep_;
+};
+
+// A cone or cylinder, the definition of a CONE: its base ellipse (centre,
+// the axis as its normal, major axis, ratio of minor to major radius) and the
+// sine and cosine of its half angle (sine 0 for a cylinder). Cones of ratio
+// below 1 have elliptical sections.
+class cone : public surface {
+ public:
+  cone(surface_rep* rep, const ellipse& base, double sine_angle, double cosine_angle)
+      : surface(rep), base_(base), sine_(sine_angle), cosine_(cosine_angle) {}
+  surface* make_copy() const override;
+  const ellipse& base() const { return base_; }
+  double sine_angle() const { return sine_; }
+  double cosine_angle() const { return cosine_; }
+  bool cylinder() const { return sine_ == 0; }
+
+ private:
+  ellipse base_;
+  double sine_, cosine_;
 };
 
 // The highest derivative order surface::evaluate gives.

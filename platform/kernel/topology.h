@@ -16,6 +16,7 @@ class COEDGE;
 class EDGE;
 class VERTEX;
 class WIRE;
+class PCURVE;
 struct BODY_REP;  // the stand-in's shape and entity table of a body
 class surface;
 class curve;
@@ -409,9 +410,20 @@ class COEDGE : public TOPOLOGY {
   WIRE* wire() const;
   VERTEX* start() const;
   VERTEX* end() const;
+  // The curve in the face's parameter plane; null until one is set (see
+  // sg_add_pcurve_to_coedge). The coedge owns it.
+  PCURVE* geometry() const { return geometry_; }
+  // Replaces the parameter-space curve (null: none), undoably in the open
+  // bulletin board; the old one goes when the change is committed.
+  void set_geometry(PCURVE* pcurve);
+
+ protected:
+  ~COEDGE() override;
 
  private:
   friend class body_builder;
+  friend struct coedge_pcurve_change;
+  PCURVE* geometry_ = nullptr;
   COEDGE* next_ = nullptr;
   COEDGE* prev_ = nullptr;
   COEDGE* partner_ = nullptr;

@@ -8,7 +8,7 @@
 #include "kernel/savestream.h"
 #include "save_stream.h"
 
-void convert_to_splines(ENTITY* entity, const QVR_APPROX_BODY::conversions& asked);  // spline_convert.cpp
+void convert_to_splines(ENTITY* entity, const QVR_APPROX_BODY::conversions& asked);  // makers.cpp
 
 outcome QVR_APPROX_BODY::approx() {
   if (converting())

@@ -7,6 +7,7 @@
 #include <BRep_Tool.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
+#include <Precision.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_MapOfShape.hxx>
@@ -274,7 +275,13 @@ class body_builder::graph_build {
       e->end_ = second >= 0 ? r_.vertices[second] : nullptr;
       double t0 = 0, t1 = 0;
       BRep_Tool::Range(TopoDS::Edge(r_.edge_map(i + 1)), t0, t1);
-      e->range_ = interval(t0, t1);
+      // An edge without an end (a ray) has a range unbounded on that side.
+      const bool below = !Precision::IsInfinite(t0), above = !Precision::IsInfinite(t1);
+      e->range_ = below && above ? interval(t0, t1)
+                                 : interval(below   ? interval_finite_below
+                                            : above ? interval_finite_above
+                                                    : interval_infinite,
+                                            t0, t1);
       if (e->start_ && !e->start_->edge_) e->start_->edge_ = e;
       if (e->end_ && !e->end_->edge_) e->end_->edge_ = e;
       r_.edges[i] = e;

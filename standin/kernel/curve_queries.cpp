@@ -48,7 +48,15 @@ namespace {
 interval search_range(const curve& c) { return c.subset_range(); }
 
 // The limits mirrored for a negated curve.
-interval negated(const interval& r) { return r.empty() ? r : interval(-r.end_pt(), -r.start_pt()); }
+// The interval of the negated parameters; a limit on one side moves to the
+// other.
+interval negated(const interval& r) {
+  if (r.empty()) return r;
+  const interval_type type = r.type() == interval_finite_below   ? interval_finite_above
+                             : r.type() == interval_finite_above ? interval_finite_below
+                                                                 : r.type();
+  return interval(type, -r.end_pt(), -r.start_pt());
+}
 }  // namespace
 
 void curve::eval(double t, position& point, vector* first, vector* second, int, int) const {
@@ -166,7 +174,7 @@ curve& straight::operator*=(const transf& t) {
   root_ = root_ * t;
   dir_ = unit_vector(dir_ * t);
   // Parameters are lengths: a scaling stretches the limits.
-  if (!r.empty()) limit(interval(r.start_pt() * t.scaling(), r.end_pt() * t.scaling()));
+  if (!r.empty()) limit(interval(r.type(), r.start_pt() * t.scaling(), r.end_pt() * t.scaling()));
   return *this;
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "body_rep.h"
+#include "geom_reps.h"
 #include "kernel/api.h"
 #include "occt_util.h"
 
@@ -46,20 +47,9 @@ const FACE* face_of(const COEDGE* c) {
   return l ? l->face() : nullptr;
 }
 
-// The coedge's curve in its face's parameter plane with the 3D curve's
-// parameters; null when it has none.
 Handle(Geom2d_Curve) pcurve_of(const COEDGE* coedge, const FACE* face) {
-  const EDGE* edge = coedge->edge();
-  if (!edge || !edge->owning_body() || !face->owning_body()) return nullptr;
-  const double s = sign_of(edge->sense()) * sign_of(coedge->sense());
-  try {
-    TopoDS_Edge e = TopoDS::Edge(bound_shape(edge).Oriented(s > 0 ? TopAbs_FORWARD : TopAbs_REVERSED));
-    TopoDS_Face f = TopoDS::Face(bound_shape(face).Oriented(TopAbs_FORWARD));
-    double a, b;
-    return BRep_Tool::CurveOnSurface(e, f, a, b);
-  } catch (const Standard_Failure&) {
-    return nullptr;
-  }
+  double a, b;
+  return occ_pcurve(coedge, face, a, b);
 }
 
 FACE* checked_face(FACE* face) {
@@ -69,6 +59,19 @@ FACE* checked_face(FACE* face) {
   return face;
 }
 }  // namespace
+
+Handle(Geom2d_Curve) occ_pcurve(const COEDGE* coedge, const FACE* face, double& first, double& last) {
+  const EDGE* edge = coedge->edge();
+  if (!edge || !edge->owning_body() || !face->owning_body()) return nullptr;
+  const double s = sign_of(edge->sense()) * sign_of(coedge->sense());
+  try {
+    TopoDS_Edge e = TopoDS::Edge(bound_shape(edge).Oriented(s > 0 ? TopAbs_FORWARD : TopAbs_REVERSED));
+    TopoDS_Face f = TopoDS::Face(bound_shape(face).Oriented(TopAbs_FORWARD));
+    return BRep_Tool::CurveOnSurface(e, f, first, last);
+  } catch (const Standard_Failure&) {
+    return nullptr;
+  }
+}
 
 // --- EDGE members --------------------------------------------------------------
 

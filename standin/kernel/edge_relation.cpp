@@ -2,11 +2,17 @@
 // when every sample of it does, it meets the entity when the shortest
 // distance between them is within resabs, else it misses it.
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <Precision.hxx>
 #include <TopoDS.hxx>
+#include <algorithm>
 
 #include "body_rep.h"
 #include "bulletins.h"
@@ -49,6 +55,34 @@ bool holds(const TopoDS_Shape& target, bool solid, const gp_Pnt& p, double tol) 
   return d.IsDone() && d.Value() <= tol;
 }
 
+// An edge without an end (a ray) cut to the part of it inside the target's
+// box, which is all of it that can meet the target; false when no part of
+// it is inside.
+bool clipped_to(TopoDS_Edge& e, const TopoDS_Shape& target, double tol) {
+  double first = 0, last = 0;
+  Handle(Geom_Curve) c = BRep_Tool::Curve(e, first, last);
+  if (c.IsNull()) return true;
+  Bnd_Box b;
+  BRepBndLib::Add(target, b);
+  b.Enlarge(10 * tol);
+  if (b.IsVoid()) return false;
+  double x0, y0, z0, x1, y1, z1;
+  b.Get(x0, y0, z0, x1, y1, z1);
+  BRepAdaptor_Curve a(e);
+  if (a.GetType() != GeomAbs_Line) return true;
+  const gp_Lin line = a.Line();
+  double lo = INFINITY, hi = -INFINITY;
+  for (int corner = 0; corner < 8; ++corner) {
+    const gp_Pnt p(corner & 1 ? x1 : x0, corner & 2 ? y1 : y0, corner & 4 ? z1 : z0);
+    const double t = gp_Vec(line.Location(), p).Dot(gp_Vec(line.Direction()));
+    lo = std::min(lo, t), hi = std::max(hi, t);
+  }
+  lo = std::max(lo, first), hi = std::min(hi, last);
+  if (!(hi > lo)) return false;
+  e = BRepBuilderAPI_MakeEdge(c, lo, hi).Edge();
+  return true;
+}
+
 }  // namespace
 
 edge_entity_rel::edge_entity_rel(EDGE* edge, ENTITY* entity, edge_entity_rel*, const transf* edge_t,
@@ -68,6 +102,13 @@ edge_entity_rel::edge_entity_rel(EDGE* edge, ENTITY* entity, edge_entity_rel*, c
       return;
     }
     TopoDS_Edge e = TopoDS::Edge(moved(model_shape(edge->owning_body(), bound_shape(edge)), edge_t));
+    double first = 0, last = 0;
+    BRep_Tool::Range(e, first, last);
+    const bool endless = Precision::IsInfinite(first) || Precision::IsInfinite(last);
+    if (endless && !clipped_to(e, target, tol)) {
+      relation_ = kMisses;
+      return;
+    }
     BRepAdaptor_Curve c(e);
     const int samples = 9;
     bool all = true;
@@ -75,8 +116,9 @@ edge_entity_rel::edge_entity_rel(EDGE* edge, ENTITY* entity, edge_entity_rel*, c
       double t = c.FirstParameter() + (c.LastParameter() - c.FirstParameter()) * i / (samples - 1);
       all = holds(target, solid, c.Value(t), tol);
     }
+    // An edge without an end runs on past any bounded entity.
     if (all) {
-      relation_ = kLiesIn;
+      relation_ = endless ? kMeets : kLiesIn;
       return;
     }
     BRepExtrema_DistShapeShape d(e, target);

@@ -46,7 +46,13 @@ SURFACE* FACE::geometry() const {
   const TopoDS_Face& f = bound_shape(this);
   if (BRep_Tool::Surface(f).IsNull()) return nullptr;
   BRepAdaptor_Surface s(f, Standard_False);
-  switch (s.GetType()) {
+  position centre;
+  unit_vector axis;
+  vector major;
+  double ratio = 1, sine = 0, cosine = 1;
+  if (given_cone(BRep_Tool::Surface(f), centre, axis, major, ratio, sine, cosine)) {
+    geometry_ = new CONE(centre, axis, major, ratio, sine, cosine);
+  } else switch (s.GetType()) {
     case GeomAbs_Plane: {
       gp_Pln p = s.Plane();
       geometry_ = new PLANE(from_occ(p.Location()), from_occ(p.Axis().Direction()));
@@ -78,7 +84,12 @@ SURFACE* FACE::geometry() const {
     default:
       geometry_ = new SPLINE;
   }
-  geometry_->equation_ = make_surface(BRep_Tool::Surface(f));
+  if (auto* c = dynamic_cast<CONE*>(geometry_)) {
+    const ellipse base(c->root_point(), c->direction(), c->major_axis(), c->radius_ratio());
+    geometry_->equation_ = new cone(new surface_rep{BRep_Tool::Surface(f)}, base, c->sine_angle(), c->cosine_angle());
+  } else {
+    geometry_->equation_ = make_surface(BRep_Tool::Surface(f));
+  }
   return geometry_;
 }
 

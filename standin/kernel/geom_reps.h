@@ -4,6 +4,7 @@
 #pragma once
 
 #include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_Curve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Surface.hxx>
@@ -60,6 +61,15 @@ bool unsavable_curve(const TopoDS_Edge& edge);
 class EDGE;
 void put_curve(EDGE* edge, const Handle(Geom_Curve) & c);
 
+// The side of a cone with elliptical sections: its data (base centre, axis,
+// major axis at the base, ratio, sine and cosine of the half angle) when the
+// surface is one (false for any other surface); and the solid frustum of the
+// base radii along x and y and the top radius (> 0) along x, the side such
+// a surface.
+bool given_cone(const Handle(Geom_Surface) & s, position& centre, unit_vector& axis, vector& major, double& ratio,
+                double& sine, double& cosine);
+TopoDS_Shape elliptical_frustum(double height, double radius1, double radius2, double top);
+
 // A definition over an OCCT surface or B-spline (which it then holds).
 // A spline (kernel/surfaces.h) for a surface of spline_type.
 surface* make_surface(const Handle(Geom_Surface) & s);
@@ -73,6 +83,12 @@ bs3_surface make_bs3_surface(const Handle(Geom_BSplineSurface) & s);
 
 class EDGE;
 class VERTEX;
+class COEDGE;
+class FACE;
+// OCCT's curve of the coedge's edge on the face, with the edge curve's
+// parameters and range (first, last); the seam's side is the coedge's. Null
+// when it has none.
+Handle(Geom2d_Curve) occ_pcurve(const COEDGE* coedge, const FACE* face, double& first, double& last);
 // Moves the vertex in its body's shape and binds the body's graph again,
 // every entity kept; undoable in the open bulletin board.
 void move_vertex_in_shape(VERTEX* vertex, const position& p);

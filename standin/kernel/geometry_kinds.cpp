@@ -50,7 +50,8 @@ curve* straight::make_copy(const transf* t) const {
   // Parameters are lengths: a scaling stretches the limits.
   if (!subset_range().empty()) {
     double s = t ? t->scaling() : 1;
-    c->limit(interval(subset_range().start_pt() * s, subset_range().end_pt() * s));
+    // A limit on one side only (a ray) stays so.
+    c->limit(interval(subset_range().type(), subset_range().start_pt() * s, subset_range().end_pt() * s));
   }
   return c;
 }
@@ -104,6 +105,12 @@ std::map<const Geom_Surface*, std::pair<Handle(Geom_Surface), std::string>>& giv
 int surface::type() const { return occ_surface_type(rep_->s); }
 
 int occ_surface_type(const Handle(Geom_Surface) & s) {
+  position centre;
+  unit_vector axis;
+  vector major;
+  double ratio, sine, cosine;
+  // A cone of elliptical sections is held as an exact B-spline.
+  if (given_cone(s, centre, axis, major, ratio, sine, cosine)) return cone_type;
   GeomAdaptor_Surface a(s);
   switch (a.GetType()) {
     case GeomAbs_Plane:

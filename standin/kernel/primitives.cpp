@@ -8,6 +8,7 @@
 #include <gp_Ax2.hxx>
 
 #include "body_rep.h"
+#include "geom_reps.h"
 #include "kernel/api.h"
 #include "occt_util.h"
 
@@ -50,8 +51,15 @@ outcome api_make_frustum(double height, double radius1, double radius2, double t
     require_not_negative(radius1);
     require_not_negative(radius2);
     require_not_negative(top);
-    if (radius1 != radius2) raise_topology_error(7);  // elliptical bases
     if (radius1 == 0 && top == 0) raise_topology_error(2);
+    if (radius1 != radius2) {
+      // Elliptical sections: both base radii are needed, and a top (a
+      // pointed one would get no apex edge).
+      if (radius1 == 0 || radius2 == 0) raise_topology_error(2);
+      if (top == 0) raise_topology_error(7);
+      body = make_body(elliptical_frustum(height, radius1, radius2, top), true);
+      return;
+    }
     gp_Ax2 axis(gp_Pnt(0, 0, -height / 2), gp::DZ());
     if (radius1 == top)
       body = primitive([&] { return BRepPrimAPI_MakeCylinder(axis, radius1, height); });

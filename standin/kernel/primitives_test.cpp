@@ -18,6 +18,9 @@ struct primitive_case {
   entity_counts counts;
   int curveless_edges;  // degenerate edges (a cone's apex)
   double volume;
+  // OCCT integrates the exact rational B-spline side of an elliptical frustum
+  // less closely than an analytic surface.
+  double volume_accuracy = 1e-6;
 };
 
 const double pi = 3.14159265358979323846;
@@ -32,15 +35,28 @@ std::vector<primitive_case> cases() {
        0,
        pi * 3 / 3 * (4 + 2 + 1)},
       {"cone", [](BODY*& b) { return api_make_frustum(3, 2, 2, 0, b); }, {1, 1, 2, 3, 3, 2, 2, 0}, 1, pi * 4 * 3 / 3},
+      {"elliptical_cylinder",
+       [](BODY*& b) { return api_make_frustum(2, 2, 1, 2, b); },
+       {1, 1, 3, 4, 4, 2, 2, 0},
+       0,
+       pi * 2 * 1 * 2,
+       1e-4},
+      {"elliptical_frustum",
+       [](BODY*& b) { return api_make_frustum(3, 1, 2, 0.5, b); },
+       {1, 1, 3, 4, 4, 2, 2, 0},
+       0,
+       pi * 1 * 2 * 3 / 3 * (1 + 0.5 + 0.25),
+       1e-4},
       {"sphere", [](BODY*& b) { return api_make_sphere(2, b); }, {1, 1, 1, 0, 0, 0, 0, 0}, 0, 4.0 / 3 * pi * 8},
       {"torus", [](BODY*& b) { return api_make_torus(3, 1, b); }, {1, 1, 1, 0, 0, 0, 0, 0}, 0, 2 * pi * pi * 3},
   };
 }
 
 std::vector<primitive_case> cases_with_edges() {
-  std::vector<primitive_case> all = cases();
-  all.resize(4);  // box, cylinder, frustum, cone
-  return all;
+  std::vector<primitive_case> with;
+  for (const primitive_case& c : cases())
+    if (c.counts.edges > 0) with.push_back(c);
+  return with;
 }
 
 class KernelPrimitives : public KernelTest, public ::testing::WithParamInterface<primitive_case> {};
@@ -131,7 +147,7 @@ TEST_P(KernelPrimitivesWithEdges, SatisfyEulersFormula) {
 TEST_P(KernelPrimitives, HaveTheAnalyticVolume) {
   BODY* b = nullptr;
   ASSERT_TRUE(GetParam().make(b).ok());
-  EXPECT_NEAR(volume(b), GetParam().volume, 1e-6 * GetParam().volume);
+  EXPECT_NEAR(volume(b), GetParam().volume, GetParam().volume_accuracy * GetParam().volume);
   api_del_entity(b);
 }
 
@@ -174,6 +190,67 @@ TEST_F(KernelPrimitiveArguments, FrustumRunsAlongZFromBaseToTop) {
   api_del_entity(b);
 }
 
+TEST_F(KernelPrimitiveArguments, EllipticalFrustumSideIsAConeOfTheBaseRatio) {
+  struct Case {
+    double height, radius1, radius2, top;
+    vector major;  // at the base
+    bool cylinder;
+  };
+  const Case cases[] = {{4, 2, 1, 2, vector(2, 0, 0), true}, {4, 1, 2, 0.5, vector(0, 2, 0), false}};
+  for (const Case& c : cases) {
+    BODY* b = nullptr;
+    ASSERT_TRUE(api_make_frustum(c.height, c.radius1, c.radius2, c.top, b).ok());
+    box bound = b->bound();
+    EXPECT_NEAR(bound.high().x(), c.radius1, 1e-6);
+    EXPECT_NEAR(bound.high().y(), c.radius2, 1e-6);
+    EXPECT_NEAR(bound.low().z(), -c.height / 2, 1e-6);
+    int cones = 0, ellipses = 0;
+    ENTITY_LIST faces, edges, vertices;
+    body_face_edge_vert(b, faces, edges, vertices);
+    for (int i = 0; i < faces.count(); ++i) {
+      auto* side = dynamic_cast<CONE*>(static_cast<FACE*>(faces[i])->geometry());
+      if (side == nullptr) continue;
+      ++cones;
+      EXPECT_DOUBLE_EQ(side->radius_ratio(), 0.5);
+      EXPECT_EQ(side->cylinder(), c.cylinder);
+      EXPECT_LT((side->major_axis() - c.major).len(), 1e-12);
+      EXPECT_NEAR(side->root_point().z(), -c.height / 2, 1e-12);
+      const auto& eq = dynamic_cast<const cone&>(side->equation());
+      EXPECT_DOUBLE_EQ(eq.base().radius_ratio(), 0.5);
+      EXPECT_EQ(eq.cylinder(), c.cylinder);
+      // Every section is an ellipse of the ratio, shrinking linearly to the top.
+      const interval u = eq.param_range_u(), v = eq.param_range_v();
+      for (int i = 0; i <= 8; ++i)
+        for (int j = 0; j <= 4; ++j) {
+          const position p = eq.eval_position(par_pos(u.start_pt() + i * u.length() / 8, v.start_pt() + j * v.length() / 4));
+          const double k = 1 + (c.top / c.radius1 - 1) * (p.z() + c.height / 2) / c.height;
+          const double x = p.x() / (k * c.radius1), y = p.y() / (k * c.radius2);
+          EXPECT_NEAR(x * x + y * y, 1, 1e-7) << i << "," << j;
+        }
+    }
+    for (int i = 0; i < edges.count(); ++i)
+      if (auto* e = dynamic_cast<ELLIPSE*>(static_cast<EDGE*>(edges[i])->geometry())) {
+        ++ellipses;
+        EXPECT_DOUBLE_EQ(e->radius_ratio(), 0.5);
+      }
+    EXPECT_EQ(cones, 1);
+    EXPECT_EQ(ellipses, 2);
+    // Moved, the side stays such a cone.
+    ASSERT_TRUE(api_apply_transf(b, Yvk::translate_transf(vector(0, 0, 5))).ok());
+    ASSERT_TRUE(api_change_body_trans(b, nullptr).ok());
+    faces.clear();
+    body_face_edge_vert(b, faces, edges, vertices);
+    cones = 0;
+    for (int i = 0; i < faces.count(); ++i)
+      if (auto* side = dynamic_cast<CONE*>(static_cast<FACE*>(faces[i])->geometry())) {
+        ++cones;
+        EXPECT_NEAR(side->root_point().z(), 5 - c.height / 2, 1e-9);
+      }
+    EXPECT_EQ(cones, 1);
+    api_del_entity(b);
+  }
+}
+
 TEST_F(KernelPrimitiveArguments, TorusHasMajorThenMinorRadius) {
   BODY* b = nullptr;
   ASSERT_TRUE(api_make_torus(5, 1, b).ok());
@@ -209,7 +286,9 @@ INSTANTIATE_TEST_SUITE_P(
                       bad_case{"nan_box", [](BODY*& b) { return api_make_cuboid(1, 1, std::nan(""), b); }},
                       bad_case{"flat_frustum", [](BODY*& b) { return api_make_frustum(0, 1, 1, 1, b); }},
                       bad_case{"pointed_both_ends", [](BODY*& b) { return api_make_frustum(1, 0, 0, 0, b); }},
-                      bad_case{"elliptical_frustum", [](BODY*& b) { return api_make_frustum(1, 2, 1, 1, b); }},
+                      bad_case{"elliptical_cone", [](BODY*& b) { return api_make_frustum(1, 2, 1, 0, b); }},
+                      bad_case{"elliptical_frustum_without_a_width",
+                               [](BODY*& b) { return api_make_frustum(1, 2, 0, 1, b); }},
                       bad_case{"negative_sphere", [](BODY*& b) { return api_make_sphere(-2, b); }},
                       bad_case{"fat_torus", [](BODY*& b) { return api_make_torus(1, 1, b); }},
                       bad_case{"zero_torus", [](BODY*& b) { return api_make_torus(0, 0, b); }}),

@@ -13,7 +13,11 @@
 
 #include "body_rep.h"
 #include "kernel/api.h"
+#include "kernel/approx.h"
 #include "occt_util.h"
+
+// Converts the body's geometry into B-splines in place (makers.cpp).
+void convert_to_splines(ENTITY* entity, const QVR_APPROX_BODY::conversions& asked);
 
 namespace {
 BODY* body_of_face(const FACE* face) {
@@ -55,6 +59,18 @@ outcome api_sheet_from_ff(int count, FACE* const* faces, BODY*& sheet) {
     const BODY_REP& r = rep_of(sheet);
     for (int i = 0; i < count && i < static_cast<int>(r.faces.size()); ++i)
       if (r.faces[i]) r.faces[i]->set_sides(faces[i]->sides(), faces[i]->cont());
+  });
+}
+
+outcome api_convert_to_spline(BODY* body, BODY*& spline_body) {
+  spline_body = nullptr;
+  return api_call("api_convert_to_spline", bb_normal, [&] {
+    if (!body) raise_api_error(1);
+    if (!is_BODY(body)) raise_api_error(2);
+    TopoDS_Shape copy = occt_guard([&] { return BRepBuilderAPI_Copy(model_shape(body)).Shape(); });
+    BODY* made = make_body(copy, false);
+    convert_to_splines(made, {true, true, true, true, true, true, true});
+    spline_body = made;
   });
 }
 

@@ -46,6 +46,8 @@ surface::~surface() { delete rep_; }
 
 surface* surface::make_copy() const { return make_surface(copy_of(rep_->s)); }
 
+surface* cone::make_copy() const { return new cone(new surface_rep{copy_of(rep().s)}, base_, sine_, cosine_); }
+
 position surface::eval_position(const par_pos& uv) const {
   return occt_guard([&] { return from_occ(rep_->s->Value(uv.u, uv.v)); });
 }

@@ -8,9 +8,11 @@
 #include <BRep_Builder.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <Geom_Line.hxx>
+#include <Precision.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <cmath>
+#include <gp_Lin.hxx>
 #include <set>
 #include <vector>
 
@@ -52,6 +54,19 @@ outcome api_mk_ed_line(const position& start, const position& end, EDGE*& line) 
       return make.Edge();
     });
     line = make_edge_wire_body(e);
+  });
+}
+
+outcome api_mk_ed_ray(const position& start, const unit_vector& direction, EDGE*& ray) {
+  ray = nullptr;
+  return api_call("api_mk_ed_ray", bb_normal, [&] {
+    if (!finite(start) || !finite(direction) || direction.is_zero(get_resnor())) raise_api_error(2);
+    TopoDS_Edge e = occt_guard([&] {
+      BRepBuilderAPI_MakeEdge make(gp_Lin(to_occ(start), gp_Dir(to_occ(direction))), 0, Precision::Infinite());
+      if (!make.IsDone()) raise_geometry_error(0);
+      return make.Edge();
+    });
+    ray = make_edge_wire_body(e);
   });
 }
 

@@ -281,3 +281,28 @@ TEST_F(KernelWires, BoxesFollowTransformsAndProjectOnDirections) {
   EXPECT_TRUE(get_body_box(nullptr).empty());
 }
 }  // namespace
+
+TEST_F(KernelWires, RayEdgeHasItsStartOnlyAndRunsOnAlongItsDirection) {
+  EDGE* ray = nullptr;
+  ASSERT_TRUE(api_mk_ed_ray(position(1, 2, 3), unit_vector(0, 0, 1), ray).ok());
+  ASSERT_NE(ray, nullptr);
+  EXPECT_NE(ray->start(), nullptr);
+  EXPECT_EQ(ray->end(), nullptr);
+  EXPECT_TRUE(ray->param_range().bounded_below());
+  EXPECT_FALSE(ray->param_range().bounded_above());
+  ASSERT_NE(ray->geometry(), nullptr);
+  const position far = ray->geometry()->equation().eval_position(ray->start_param() + 100);
+  EXPECT_LT(distance_to_point(far, position(1, 2, 103)), 1e-9);
+  api_del_entity(ray);
+
+  struct Bad {
+    position start;
+    unit_vector direction;
+  };
+  const Bad bad[] = {{position(std::nan(""), 0, 0), unit_vector(1, 0, 0)}, {position(0, 0, 0), unit_vector(0, 0, 0)}};
+  for (const Bad& b : bad) {
+    EDGE* none = reinterpret_cast<EDGE*>(1);
+    EXPECT_EQ(api_mk_ed_ray(b.start, b.direction, none).error_number(), get_kernel_api_errmod().message_code(2));
+    EXPECT_EQ(none, nullptr);
+  }
+}

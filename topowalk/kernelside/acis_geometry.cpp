@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "host/geexternalcurve3d.h"
 #include "host/gematrix3d.h"
 #include "host/genurbcurve3d.h"
 #include "host/geknotvector.h"
@@ -17,6 +18,7 @@
 #include "kernel/splines.h"
 #include "kernel/topology.h"
 #include "topowalk/kernelside/acis_queries.h"
+#include "topowalk/kernelside/acis_traversers.h"
 
 namespace topowalk {
 
@@ -29,6 +31,15 @@ bool bounded(const interval& r) { return std::isfinite(r.start_pt()) && std::isf
 
 // An inverted bounded range (start above end).
 bool inverted(const interval& r) { return r.empty() && r.start_pt() > r.end_pt(); }
+
+// A new external curve over the copy, which goes in every case.
+int wrapCurve(curve* copy, OvGeCurve3d*& out) {
+  OvGeExternalCurve3d* made = new (std::nothrow) OvGeExternalCurve3d(copy, OvGe::kSolidKernelEntity, true);
+  kernel_frame(bb_normal, [&] { delete copy; });
+  if (made == nullptr) return kNoMemory;
+  out = made;
+  return 0;
+}
 
 }  // namespace
 
@@ -195,6 +206,27 @@ int acisEdgeCurveAsNurb(EDGE* edge, OvGeNurbCurve3d& nurb, double requested, dou
   delete[] knots;
   if (own) bs3_curve_delete(spline);
   return status;
+}
+
+int acisEdgeCurve(EDGE* edge, OvGeCurve3d*& out) {
+  curve* copy = nullptr;
+  int status = acisEdgeCurveCopy(edge, copy);
+  if (status != 0) return status;
+  if (copy == nullptr) return kNoGeometry;
+  return wrapCurve(copy, out);
+}
+
+int acisOrientedEdgeCurve(AcisLoopEdgeTraverser& walker, OvGeCurve3d*& out) {
+  EDGE* edge = static_cast<EDGE*>(walker.current());
+  if (edge == nullptr) return kNoFirstElement;
+  curve* copy = nullptr;
+  int status = acisEdgeCurveCopy(edge, copy);
+  if (status != 0) return status;
+  if (copy == nullptr) return kNoGeometry;
+  const COEDGE* coedge = static_cast<COEDGE*>(walker.currentCoedge());
+  const bool coedgeReversed = coedge != nullptr && coedge->sense() == REVERSED;
+  if ((edge->sense() == REVERSED) != coedgeReversed) kernel_frame(bb_normal, [&] { copy->negate(); });
+  return wrapCurve(copy, out);
 }
 
 }  // namespace topowalk

@@ -32,6 +32,7 @@ unsigned acisEntityKind(const ENTITY* e) {
   for (unsigned i = 0; i < 10; ++i)
     if (id == kLevelOne[i]) return i + 1;
   if (e->identity(0) == APOINT_TYPE) return kKindPoint;
+  if (id == PCURVE_TYPE) return kKindPcurve;
   return kKindNone;
 }
 

@@ -176,7 +176,7 @@ class AcisCoedgeWrapperTraverser : public AcisTraverser {
   void clearMark() override;
   int done() const override { return coedges().done(); }
   void reset() override;
-  // The coedge the walk stands on.
+  // The coedge the walker stands on (null when none).
   ENTITY* currentCoedge() const { return coedges().current(); }
 
  protected:

@@ -1,7 +1,9 @@
 // Curve and surface type ids, curve copies, points, body transforms and NURB
 // forms of edge curves.
 #include <cmath>
+#include <memory>
 
+#include "host/gecurve3d.h"
 #include "host/gematrix3d.h"
 #include "host/genurbcurve3d.h"
 #include "host/gepoint3d.h"
@@ -77,12 +79,25 @@ TEST_F(WalkTest, SurfaceTypesByKernelSurface) {
     BODY* body;
     int sideId;  // the id of its faces that are not planes
   };
+  const auto splineSheet = [&] {
+    const double poles[] = {0, 0, 0, 0, 10, 1, 10, 0, 1, 10, 10, 0};
+    const double knots[] = {0, 0, 1, 1};
+    return keep(standin::kernel::test::make_bspline_sheet(1, 1, 2, 2, poles, knots, knots));
+  };
+  const auto elliptical = [&](double top) {
+    BODY* b = nullptr;
+    EXPECT_TRUE(api_make_frustum(10, 4, 2, top, b).ok());
+    return keep(b);
+  };
   const Case cases[] = {{box(), kGePlane},
                         {frustum(10, 3, 3), kGeCylinder},
                         {frustum(10, 3, 1), kGeCone},
                         {frustum(10, 3, 0), kGeCone},
+                        {elliptical(4), kGeEllipCylinder},
+                        {elliptical(1), kGeEllipCone},
                         {sphere(4), kGeSphere},
-                        {torus(8, 2), kGeTorus}};
+                        {torus(8, 2), kGeTorus},
+                        {splineSheet(), kGeNurbSurface}};
   for (const Case& c : cases) {
     AcisBrepFaceTraverser faces;
     faces.setRoot(c.body);
@@ -201,4 +216,48 @@ TEST_F(WalkTest, NurbFormsOfEdgeCurves) {
   api_del_entity(spline);
 
   EXPECT_EQ(acisEdgeCurveAsNurb(nullptr, nurb, 1e-6, achieved, false), kNoFirstElement);
+}
+
+// getCurve runs the way the kernel curve does, limited to the edge; the
+// oriented curve the way the loop runs.
+TEST_F(WalkTest, EdgeCurvesRunWithTheirCurveOrAlongTheLoop) {
+  int reversedEdges = 0, againstLoop = 0;
+  BODY* bodies[] = {box(), frustum(10, 3, 1)};
+  for (BODY* b : bodies) {
+    AcisBrepFaceTraverser faces;
+    faces.setRoot(b);
+    for (ENTITY* f : walk(faces)) {
+      AcisLoopEdgeTraverser edges;
+      edges.setRoot(static_cast<FACE*>(f)->loop());
+      for (; !edges.done(); edges.next()) {
+        EDGE* e = static_cast<EDGE*>(edges.current());
+        const COEDGE* c = static_cast<COEDGE*>(edges.currentCoedge());
+        OvGeCurve3d* plain = nullptr;
+        OvGeCurve3d* oriented = nullptr;
+        ASSERT_EQ(acisEdgeCurve(e, plain), 0);
+        ASSERT_EQ(acisOrientedEdgeCurve(edges, oriented), 0);
+        std::unique_ptr<OvGeCurve3d> own1(plain), own2(oriented);
+        EXPECT_EQ(plain->type(), OvGe::kExternalCurve3d);
+        OvGeInterval range;
+        OvGePoint3d start, end;
+        plain->getInterval(range, start, end);
+        // The curve's start is the edge's end where the edge runs against it.
+        const bool reversed = e->sense() == REVERSED;
+        EXPECT_LT(distance(start, reversed ? e->end_pos() : e->start_pos()), 1e-9);
+        EXPECT_LT(distance(end, reversed ? e->start_pos() : e->end_pos()), 1e-9);
+        oriented->getInterval(range, start, end);
+        EXPECT_LT(distance(start, c->start()->geometry()->coords()), 1e-9);
+        EXPECT_LT(distance(end, c->end()->geometry()->coords()), 1e-9);
+        reversedEdges += reversed;
+        againstLoop += c->sense() == REVERSED;
+      }
+    }
+  }
+  // Both ways occur.
+  EXPECT_GT(reversedEdges + againstLoop, 0);
+  OvGeCurve3d* none = nullptr;
+  AcisLoopEdgeTraverser unrooted;
+  EXPECT_EQ(acisEdgeCurve(nullptr, none), kNoFirstElement);
+  EXPECT_EQ(acisOrientedEdgeCurve(unrooted, none), kNoFirstElement);
+  EXPECT_EQ(none, nullptr);
 }
