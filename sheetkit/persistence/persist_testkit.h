@@ -16,6 +16,7 @@
 #include "com/atlcom.h"
 #include "sheetkit/database/objecttable.h"
 #include "sheetkit/model/interfaces.h"
+#include "sheetkit/model/model_testkit.h"
 #include "sheetkit/persistence/persistimpl.h"
 #include "sheetkit/server/module.h"
 #include "standin/com/testing.h"
@@ -464,9 +465,8 @@ class PersistFixture : public ::testing::Test {
         ovsm::createModuleObject(CLSID_OvSmDatabase, iid_of<IOvSmDatabase>(), reinterpret_cast<void**>(&database)),
         S_OK);
     if (!database) return database;
-    // Its sheet set is the test sheet set.
-    registerClass<CTestSheetSet>(CLSID_OvSmSheetSet, u"Sheetkit.OvSmSheetSet.1");
-    ovsm::test::allowClassForReading(CLSID_OvSmSheetSet);
+    // Its sheet set is the module's, over the object model's test doubles.
+    registerModelDoubles();
     CComBSTR name((u"C:" + std::u16string(file.begin(), file.end())).c_str());
     EXPECT_EQ(database->SetFileName(name), S_OK);
     EXPECT_EQ(database->Lock(lockHolder()), S_OK);
@@ -518,7 +518,7 @@ class OnBothDatabases : public Fixture, public ::testing::WithParamInterface<Dat
     Fixture::SetUp();
   }
   void TearDown() override {
-    standin::com::test::unregisterClass(CLSID_OvSmSheetSet);
+    unregisterModelDoubles();
     Fixture::TearDown();
     databaseKind() = DatabaseKind::Test;
     std::error_code ignored;
