@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sheetkit/database/database_testkit.h"
+#include "sheetkit/model/sheetset.h"
 
 namespace {
 
@@ -26,15 +27,14 @@ class Sets : public testkit::FilerFixture {
     root = mkdtemp(folder);
     standin::win::test::mapDrive(u'D', root);
     SetUp();
-    registerClass<testkit::CTestSheetSet>(CLSID_OvSmSheetSet, u"Sheetkit.OvSmSheetSet.1");
-    ovsm::test::allowClassForReading(CLSID_OvSmSheetSet);
+    testkit::registerModelDoubles();
     database = testkit::DatabaseFixture::createDatabase();
     database->SetFileName(CComBSTR(u"D:\\big.dst"));
     database->Lock(holder);
     database->InitNew(nullptr);
     CComPtr<IOvSmSheetSet> root;
     database->GetSheetSet(&root);
-    auto* set = static_cast<testkit::CTestSheetSet*>(root.p);
+    auto* set = static_cast<COvSmSheetSet*>(root.p);
     for (int i = 0; i < kObjects; ++i) {
       CComPtr<testkit::ITestPlain> item = newPlain(root);
       item->SetTitle(CComBSTR(u"value text of the property"));
