@@ -159,21 +159,11 @@ TEST_F(Collections, RemovalFindsAMemberThroughAnotherOfItsInterfacesAndChildrenC
 }
 
 TEST_F(Collections, TheCalloutBlocksReadGeneralMembersAsBlockRecords) {
-  CComQIPtr<IOvSmClassIdFilter> filter(blocks());
-  ASSERT_TRUE(filter);
-  struct Case {
-    const OLECHAR* name;
-    GUID stored;
-    HRESULT result;
-  } cases[] = {{nullptr, CLSID_OvSmNamedOvDbObjectReference, S_OK},
-               {u"", CLSID_OvSmNamedOvDbObjectReference, S_OK},
-               {u"Member", CLSID_OvSmNamedOvDbObjectReference, E_FAIL},
-               {nullptr, CLSID_OvSmFileReference, E_FAIL}};
-  for (const Case& c : cases) {
-    GUID out = CLSID_OvSmSheet;
-    EXPECT_EQ(filter->FilterClassId(c.name, &c.stored, &out), c.result);
-    EXPECT_TRUE(IsEqualGUID(out, c.result == S_OK ? CLSID_OvSmOvDbBlockRecordReference : GUID{}));
-  }
+  const FilterCase cases[] = {{nullptr, CLSID_OvSmNamedOvDbObjectReference, S_OK},
+                               {u"", CLSID_OvSmNamedOvDbObjectReference, S_OK},
+                               {u"Member", CLSID_OvSmNamedOvDbObjectReference, E_FAIL},
+                               {nullptr, CLSID_OvSmFileReference, E_FAIL}};
+  expectFilter(blocks(), cases, CLSID_OvSmOvDbBlockRecordReference);
 }
 
 TEST_F(Collections, NewSelectionSetsAreNamedAndAnnouncedAndNeedTheLock) {

@@ -202,23 +202,12 @@ TEST_F(PublishOptions, ValuesReadBackAndAZeroFormatReadsAsTwo) {
 }
 
 TEST_F(PublishOptions, TheFilterMakesTheOutputFolderASimpleReferenceOnly) {
-  CComQIPtr<IOvSmClassIdFilter> filter(options(root));
-  ASSERT_TRUE(filter);
-  struct Case {
-    const OLECHAR* name;
-    GUID stored;
-    HRESULT result;
-  } cases[] = {{u"DefaultOutputdir", CLSID_OvSmFileReference, S_OK},
-               {u"defaultoutputdir", CLSID_OvSmFileReference, S_OK},
-               {u"Other", CLSID_OvSmFileReference, E_FAIL},
-               {u"DefaultOutputdir", CLSID_OvSmSimpleFileReference, E_FAIL},
-               {nullptr, CLSID_OvSmFileReference, E_FAIL}};
-  for (const Case& c : cases) {
-    GUID out = CLSID_OvSmSheet;
-    EXPECT_EQ(filter->FilterClassId(c.name, &c.stored, &out), c.result);
-    EXPECT_TRUE(IsEqualGUID(out, c.result == S_OK ? CLSID_OvSmSimpleFileReference : GUID{}));
-  }
-  EXPECT_EQ(filter->FilterClassId(nullptr, &CLSID_OvSmFileReference, nullptr), E_POINTER);
+  const FilterCase cases[] = {{u"DefaultOutputdir", CLSID_OvSmFileReference, S_OK},
+                               {u"defaultoutputdir", CLSID_OvSmFileReference, S_OK},
+                               {u"Other", CLSID_OvSmFileReference, E_FAIL},
+                               {u"DefaultOutputdir", CLSID_OvSmSimpleFileReference, E_FAIL},
+                               {nullptr, CLSID_OvSmFileReference, E_FAIL}};
+  expectFilter(options(root), cases, CLSID_OvSmSimpleFileReference);
   ASSERT_EQ(database->Unlock(me, VARIANT_TRUE), S_OK);
   EXPECT_EQ(options(root)->SetLayerInfo(0), OvSmHResult::E_NOT_LOCKED);
 }

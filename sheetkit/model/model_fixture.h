@@ -119,6 +119,25 @@ class ModelFixture : public DatabaseFixture {
     return value;
   }
 
+  // A class-id filter's answers: each case's result, and the replacement
+  // class for the successes (all zeros otherwise).
+  struct FilterCase {
+    const OLECHAR* name;
+    GUID stored;
+    HRESULT result;
+  };
+  template <size_t N>
+  static void expectFilter(IUnknown* object, const FilterCase (&cases)[N], const GUID& replacement) {
+    CComQIPtr<IOvSmClassIdFilter> filter(object);
+    ASSERT_TRUE(filter);
+    for (const FilterCase& c : cases) {
+      GUID out = CLSID_OvSmSheet;
+      EXPECT_EQ(filter->FilterClassId(c.name, &c.stored, &out), c.result);
+      EXPECT_TRUE(IsEqualGUID(out, c.result == S_OK ? replacement : GUID{}));
+    }
+    EXPECT_EQ(filter->FilterClassId(cases[0].name, &cases[0].stored, nullptr), E_POINTER);
+  }
+
   CComPtr<IUnknown> me;
   CComPtr<IOvSmDatabase> database;
   CComPtr<IOvSmSheetSet> root;

@@ -105,4 +105,16 @@ HRESULT openSeparateFiler(IOvSmPersist* object, IOvSmFiler* filer, bool isSheet,
   });
 }
 
+HRESULT readingFilerFor(IOvSmPersist* object, IOvSmFiler* filer, bool isSheet, SeparateFiler& separate,
+                        IOvSmFiler** reading) {
+  *reading = filer;
+  if (!filer) return E_POINTER;
+  bool separateFiles = false;
+  HRESULT hr = usesSeparateDataFiles(filer, &separateFiles);
+  if (FAILED(hr) || !separateFiles || CComQIPtr<IOvSmSheetSet>(object)) return FAILED(hr) ? hr : S_OK;
+  hr = openSeparateFiler(object, filer, isSheet, separate);
+  if (hr == S_OK) *reading = separate.filer;
+  return hr;
+}
+
 }  // namespace ovsm

@@ -26,4 +26,10 @@ HRESULT usesSeparateDataFiles(IOvSmFiler* filer, bool* separate);
 // 0x80070002 for a malformed, missing or folder path.
 HRESULT openSeparateFiler(IOvSmPersist* object, IOvSmFiler* filer, bool isSheet, SeparateFiler& out);
 
+// The filer the object's content is read from: the given one, or, when the
+// database keeps separate files and the object is not the sheet set, one on
+// the object's own file. S_OK with `reading` set, else what stopped it.
+HRESULT readingFilerFor(IOvSmPersist* object, IOvSmFiler* filer, bool isSheet, SeparateFiler& separate,
+                        IOvSmFiler** reading);
+
 }  // namespace ovsm

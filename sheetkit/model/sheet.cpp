@@ -93,15 +93,9 @@ HRESULT STDMETHODCALLTYPE COvSmSheet::FilterClassId(const OLECHAR* name, const G
 HRESULT STDMETHODCALLTYPE COvSmSheet::Load(IOvSmFiler* filer) {
   ovsm::SeparateFiler separate;
   HRESULT hr = ovsm::guarded([&] {
-    ovsm::checkPointer(filer);
-    bool separateFiles = false;
-    ovsm::check(ovsm::usesSeparateDataFiles(filer, &separateFiles));
-    IOvSmFiler* reading = filer;
-    if (separateFiles) {
-      HRESULT opened = ovsm::check(ovsm::openSeparateFiler(self(), filer, true, separate));
-      if (opened != S_OK) return opened;
-      reading = separate.filer;
-    }
+    IOvSmFiler* reading = nullptr;
+    HRESULT opened = ovsm::check(ovsm::readingFilerFor(self(), filer, true, separate, &reading));
+    if (opened != S_OK) return opened;
     ovsm::check(OvSmAccessors::Load(reading));
     if (separate.filer) ovsm::check(separate.finish());
     return S_OK;

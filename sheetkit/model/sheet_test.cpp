@@ -88,24 +88,12 @@ TEST_F(Sheet, DoNotPlotIsWrittenOnlyWhenTrueAndAStoredNameIsKept) {
 }
 
 TEST_F(Sheet, TheFilterReadsAGeneralLayoutAsALayoutReference) {
-  struct Case {
-    const OLECHAR* name;
-    GUID stored;
-    HRESULT result;
-  } cases[] = {{u"Layout", CLSID_OvSmNamedOvDbObjectReference, S_OK},
-               {u"LAYOUT", CLSID_OvSmNamedOvDbObjectReference, S_OK},
-               {u"DefDwtLayout", CLSID_OvSmNamedOvDbObjectReference, E_FAIL},
-               {u"Layout", CLSID_OvSmFileReference, E_FAIL},
-               {nullptr, CLSID_OvSmNamedOvDbObjectReference, E_FAIL}};
-  CComPtr<IOvSmSheet> sheet = newSheet(root, u"1", nullptr);
-  CComQIPtr<IOvSmClassIdFilter> filter(sheet);
-  ASSERT_TRUE(filter);
-  for (const Case& c : cases) {
-    GUID out = CLSID_OvSmSheet;
-    EXPECT_EQ(filter->FilterClassId(c.name, &c.stored, &out), c.result);
-    EXPECT_TRUE(IsEqualGUID(out, c.result == S_OK ? CLSID_OvSmOvDbLayoutReference : GUID{}));
-  }
-  EXPECT_EQ(filter->FilterClassId(u"Layout", &CLSID_OvSmNamedOvDbObjectReference, nullptr), E_POINTER);
+  const FilterCase cases[] = {{u"Layout", CLSID_OvSmNamedOvDbObjectReference, S_OK},
+                               {u"LAYOUT", CLSID_OvSmNamedOvDbObjectReference, S_OK},
+                               {u"DefDwtLayout", CLSID_OvSmNamedOvDbObjectReference, E_FAIL},
+                               {u"Layout", CLSID_OvSmFileReference, E_FAIL},
+                               {nullptr, CLSID_OvSmNamedOvDbObjectReference, E_FAIL}};
+  expectFilter(newSheet(root, u"1", nullptr), cases, CLSID_OvSmOvDbLayoutReference);
 }
 
 class Subset : public testkit::ModelFixture {};

@@ -204,15 +204,9 @@ class IOvSmSubsetImpl : public OvSmAccessors<IOvSmComponentImpl<I, Clsid>>, publ
   HRESULT STDMETHODCALLTYPE Load(IOvSmFiler* filer) override {
     ovsm::SeparateFiler separate;
     HRESULT hr = ovsm::guarded([&] {
-      ovsm::checkPointer(filer);
-      bool separateFiles = false;
-      ovsm::check(ovsm::usesSeparateDataFiles(filer, &separateFiles));
-      IOvSmFiler* reading = filer;
-      if (separateFiles && !CComQIPtr<IOvSmSheetSet>(this->self())) {
-        HRESULT opened = ovsm::check(ovsm::openSeparateFiler(this->self(), filer, false, separate));
-        if (opened != S_OK) return opened;
-        reading = separate.filer;
-      }
+      IOvSmFiler* reading = nullptr;
+      HRESULT opened = ovsm::check(ovsm::readingFilerFor(this->self(), filer, false, separate, &reading));
+      if (opened != S_OK) return opened;
       Clear();
       ovsm::check(Base::Load(reading));
       for (;;) {
