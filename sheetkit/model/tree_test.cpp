@@ -79,6 +79,15 @@ class WholeTree : public testkit::ModelFixture {
     ASSERT_EQ(options->SetDwfType(3), S_OK);
     ASSERT_EQ(options->SetUsePassword(-1), S_OK);
     ASSERT_EQ(options->SetQuilletFormat(5), S_OK);
+    CComPtr<IOvSmFileReference> output;
+    ASSERT_EQ(options->GetDefaultOutputdir(&output), S_OK);
+    ASSERT_EQ(output->SetFileName(CComBSTR(u"D:\\Out")), S_OK);
+    CComPtr<IOvSmOvDbLayoutReference> templateLayout;
+    ASSERT_EQ(root->GetDefDwtLayout(&templateLayout), S_OK);
+    ASSERT_EQ(templateLayout->SetFileName(CComBSTR(u"D:\\Res\\Sheet.dwt")), S_OK);
+    CComPtr<IOvSmOvDbBlockRecordReference> label;
+    ASSERT_EQ(root->GetDefLabelBlk(&label), S_OK);
+    ASSERT_EQ(label->SetName(CComBSTR(u"Label")), S_OK);
     ASSERT_EQ(root->UpdateSheetCustomProperties(), S_OK);
   }
 
@@ -164,6 +173,73 @@ TEST_F(WholeTree, ACommittedTreeOpensTheSameAndSavesToTheSameBytesButTheFingerPr
   testkit::expectWrittenFile(again);
   EXPECT_NE(fingerPrint(reader), before);
   EXPECT_EQ(ovsm::datafile::unscrambled(again), replaced(plain, before, fingerPrint(reader)));
+}
+
+}  // namespace
+
+namespace {
+
+// Replaces the class id of every element of that name holding the property
+// (without one: that is a collection's member).
+void restoreClass(std::string& file, const std::string& element, const char* property, const CLSID& clsid) {
+  std::string pattern = "<" + element + " clsid=\"g[0-9A-F-]+\"( ID=\"g[0-9A-F-]+\"";
+  pattern += property ? std::string(" propname=\"") + property + "\")" : std::string(">)");
+  CComBSTR gText;
+  gText.Attach(ovsm::guidToGText(clsid));
+  const std::string replacement = "<" + element + " clsid=\"" + standin::toUtf8(text(gText)) + "\"$1";
+  const std::string before = file;
+  file = std::regex_replace(before, std::regex(pattern), replacement);
+  ASSERT_NE(file, before) << pattern;
+}
+
+TEST_F(WholeTree, OlderClassesAndAMissingFormatAreReadAsTheCurrentOnes) {
+  build();
+  ASSERT_EQ(database->Unlock(me, VARIANT_TRUE), S_OK);
+  std::string plain = ovsm::datafile::unscrambled(testkit::readFile(host("Plan A.dst")));
+  restoreClass(plain, "OvSmOvDbLayoutReference", "DefDwtLayout", CLSID_OvSmNamedOvDbObjectReference);
+  restoreClass(plain, "OvSmOvDbLayoutReference", "Layout", CLSID_OvSmNamedOvDbObjectReference);
+  restoreClass(plain, "OvSmOvDbBlockRecordReference", "DefLabelBlk", CLSID_OvSmNamedOvDbObjectReference);
+  restoreClass(plain, "OvSmOvDbBlockRecordReference", nullptr, CLSID_OvSmNamedOvDbObjectReference);
+  restoreClass(plain, "OvSmSimpleFileReference", "DefaultOutputdir", CLSID_OvSmFileReference);
+  const std::string format = "<OvSmProp propname=\"QuilletFormat\" vt=\"3\">5</OvSmProp>";
+  ASSERT_NE(plain.find(format), std::string::npos);
+  plain.erase(plain.find(format), format.size());
+  std::ofstream(host("Old.dst"), std::ios::binary) << plain;
+
+  CComPtr<IOvSmDatabase> reader = opened(u"Old.dst");
+  CComPtr<IOvSmSheetSet> set = sheetSet(reader);
+  auto classOf = [](IUnknown* object) {
+    GUID clsid{};
+    CComQIPtr<IOvSmPersist> persist(object);
+    if (persist) persist->GetClassID(&clsid);
+    return clsid;
+  };
+  CComPtr<IOvSmOvDbLayoutReference> layout;
+  ASSERT_EQ(set->GetDefDwtLayout(&layout), S_OK);
+  EXPECT_TRUE(IsEqualGUID(classOf(layout), CLSID_OvSmOvDbLayoutReference));
+  CComPtr<IOvSmOvDbBlockRecordReference> label;
+  ASSERT_EQ(set->GetDefLabelBlk(&label), S_OK);
+  EXPECT_TRUE(IsEqualGUID(classOf(label), CLSID_OvSmOvDbBlockRecordReference));
+  CComPtr<IOvSmCalloutBlocks> blocks;
+  ASSERT_EQ(set->GetCalloutBlocks(&blocks), S_OK);
+  CComPtr<IOvSmEnumOvDbBlockRecordReference> members;
+  ASSERT_EQ(blocks->GetEnumerator(&members), S_OK);
+  auto all = items<IOvSmEnumOvDbBlockRecordReference, IOvSmOvDbBlockRecordReference>(members);
+  ASSERT_EQ(all.size(), 2u);
+  for (const auto& block : all) EXPECT_TRUE(IsEqualGUID(classOf(block), CLSID_OvSmOvDbBlockRecordReference));
+  CComPtr<IOvSmPersist> sheet;
+  ASSERT_EQ(reader->FindObject(CComBSTR(picked[2].c_str()), &sheet), S_OK);
+  CComPtr<IOvSmOvDbLayoutReference> sheetLayout;
+  ASSERT_EQ(CComQIPtr<IOvSmSheet>(sheet)->GetLayout(&sheetLayout), S_OK);
+  EXPECT_TRUE(IsEqualGUID(classOf(sheetLayout), CLSID_OvSmOvDbLayoutReference));
+  CComPtr<IOvSmPublishOptions> options;
+  ASSERT_EQ(set->GetPublishOptions(&options), S_OK);
+  CComPtr<IOvSmFileReference> folder;
+  ASSERT_EQ(options->GetDefaultOutputdir(&folder), S_OK);
+  EXPECT_TRUE(IsEqualGUID(classOf(folder), CLSID_OvSmSimpleFileReference));
+  LONG quillet = 0;
+  EXPECT_EQ(options->GetQuilletFormat(&quillet), S_OK);
+  EXPECT_EQ(quillet, 2);
 }
 
 }  // namespace
