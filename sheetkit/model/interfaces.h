@@ -1,6 +1,8 @@
-// The interfaces of the object model that the database and its clients
-// reach: event sinks, the enumerator of persisted objects, and the subset
-// and sheet-set interfaces, in slot order. Every method returns an HRESULT.
+// The interfaces of the object model, in slot order: event sinks, the
+// enumerators, the nodes of the tree (subset, sheet set, sheet), the object
+// reference, the sheet set's collections, project point locations, publish
+// options, and the drawing-object references, sheet views and view
+// categories the tree holds. Every method returns an HRESULT.
 #pragma once
 
 #include "sheetkit/database/interfaces.h"
