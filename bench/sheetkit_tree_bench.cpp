@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "sheetkit/database/database_testkit.h"
+#include "bench/sheetkit_bench_kit.h"
 
 namespace {
 
@@ -24,14 +24,9 @@ constexpr int kSheetsPerSubset = 100;
 // well), then saved by the database, scrambled: inserting 5,000 sheets one
 // by one would copy the sheet set's sheet properties into every sheet at
 // every insert.
-class Tree : public testkit::FilerFixture {
+class Tree : public benchkit::SheetSetBench {
  public:
-  Tree() {
-    char folder[] = "/tmp/sheetkit_tree_bench_XXXXXX";
-    root = mkdtemp(folder);
-    standin::win::test::mapDrive(u'D', root);
-    SetUp();
-    testkit::registerModelDoubles();
+  Tree() : SheetSetBench("sheetkit_tree_bench") {
     {
       std::ofstream out(root + "/tree.dst", std::ios::binary);
       out << generated();
@@ -43,8 +38,6 @@ class Tree : public testkit::FilerFixture {
     if (inside->Save() != S_OK) std::abort();
     plain = ovsm::datafile::unscrambled(testkit::readFile(root + "/tree.dst"));
   }
-  void TestBody() override {}
-
   static std::string handle(int n) {
     char text[48];
     std::snprintf(text, sizeof text, "g00000000-0000-4000-8000-%012X", n);
@@ -92,7 +85,6 @@ class Tree : public testkit::FilerFixture {
     return xml + "</OvSmSheetSet></OvSmDatabase>";
   }
 
-  std::string root;
   std::string plain;
 };
 
