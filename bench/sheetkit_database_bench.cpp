@@ -13,28 +13,23 @@
 #include <string>
 #include <vector>
 
-#include "sheetkit/database/database_testkit.h"
+#include "bench/sheetkit_bench_kit.h"
+#include "sheetkit/model/sheetset.h"
 
 namespace {
 
 constexpr int kObjects = 5000;
 
-class Sets : public testkit::FilerFixture {
+class Sets : public benchkit::SheetSetBench {
  public:
-  Sets() {
-    char folder[] = "/tmp/sheetkit_bench_XXXXXX";
-    root = mkdtemp(folder);
-    standin::win::test::mapDrive(u'D', root);
-    SetUp();
-    registerClass<testkit::CTestSheetSet>(CLSID_OvSmSheetSet, u"Sheetkit.OvSmSheetSet.1");
-    ovsm::test::allowClassForReading(CLSID_OvSmSheetSet);
+  Sets() : SheetSetBench("sheetkit_bench") {
     database = testkit::DatabaseFixture::createDatabase();
     database->SetFileName(CComBSTR(u"D:\\big.dst"));
     database->Lock(holder);
     database->InitNew(nullptr);
     CComPtr<IOvSmSheetSet> root;
     database->GetSheetSet(&root);
-    auto* set = static_cast<testkit::CTestSheetSet*>(root.p);
+    auto* set = static_cast<COvSmSheetSet*>(root.p);
     for (int i = 0; i < kObjects; ++i) {
       CComPtr<testkit::ITestPlain> item = newPlain(root);
       item->SetTitle(CComBSTR(u"value text of the property"));
@@ -48,10 +43,6 @@ class Sets : public testkit::FilerFixture {
     database->Unlock(holder, VARIANT_TRUE);
     plain = ovsm::datafile::unscrambled(testkit::readFile(this->root + "/big.dst"));
   }
-  void TestBody() override {}
-
-  std::string root;
-  CComPtr<IUnknown> holder = testkit::DatabaseFixture::holder();
   CComPtr<IOvSmDatabase> database;
   std::vector<CComPtr<testkit::ITestPlain>> items;
   std::string plain;

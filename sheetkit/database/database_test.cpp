@@ -11,6 +11,8 @@
 #include <set>
 
 #include "sheetkit/database/database_testkit.h"
+#include "sheetkit/database/drawinglinks.h"
+#include "sheetkit/model/sheetset.h"
 #include "standin/com/testing.h"
 #include "win/errors.h"
 #include "win/system.h"
@@ -39,7 +41,7 @@ class Database : public testkit::DatabaseFixture {
     CComPtr<ITestPlain> child = newPlain(root);
     EXPECT_EQ(child->SetTitle(CComBSTR(title)), S_OK);
     IUnknown* object = child;
-    auto* set = static_cast<testkit::CTestSheetSet*>(root.p);
+    auto* set = static_cast<COvSmSheetSet*>(root.p);
     VARIANT* slot = set->propertyValue(CComBSTR(name), true, nullptr);
     EXPECT_TRUE(slot);
     if (slot) {
@@ -48,7 +50,7 @@ class Database : public testkit::DatabaseFixture {
     return child;
   }
   static std::u16string titleOf(IOvSmDatabase* database, const char16_t* name) {
-    auto* set = static_cast<testkit::CTestSheetSet*>(sheetSet(database).p);
+    auto* set = static_cast<COvSmSheetSet*>(sheetSet(database).p);
     VARIANT* slot = set->propertyValue(CComBSTR(name), false, nullptr);
     CComQIPtr<ITestPlain> child(slot ? ovsm::heldObject(slot) : nullptr);
     CComBSTR title;
@@ -56,15 +58,20 @@ class Database : public testkit::DatabaseFixture {
     return text(title);
   }
   // Every object of the database: class and handle, in table order. Empty
-  // custom property bags are not stored and come back with new handles.
-  static std::vector<std::pair<CLSID, std::u16string>> tree(IOvSmDatabase* database, bool withBags = true) {
+  // custom property bags are not stored and come back with new handles; with
+  // `storedIn`, only the objects whose handles that plain file text holds
+  // (children with nothing to store come back new as well).
+  static std::vector<std::pair<CLSID, std::u16string>> tree(IOvSmDatabase* database, bool withBags = true,
+                                                            const std::string* storedIn = nullptr) {
     std::vector<std::pair<CLSID, std::u16string>> out;
     CComPtr<IOvSmEnumPersist> objects;
     EXPECT_EQ(database->GetEnumerator(&objects), S_OK);
     for (CComPtr<IOvSmPersist> object; objects && objects->Next(&object) == S_OK; object.Release()) {
       CLSID clsid{};
       object->GetClassID(&clsid);
-      if (withBags || !IsEqualCLSID(clsid, CLSID_OvSmCustomPropertyBag)) out.emplace_back(clsid, handleOf(object));
+      const std::u16string handle = handleOf(object);
+      if (storedIn && storedIn->find("\"" + standin::toUtf8(handle) + "\"") == std::string::npos) continue;
+      if (withBags || !IsEqualCLSID(clsid, CLSID_OvSmCustomPropertyBag)) out.emplace_back(clsid, handle);
     }
     return out;
   }
@@ -126,9 +133,10 @@ TEST_F(Database, AFailingSheetSetFailsTheNewDatabaseAndClearsIt) {
   ASSERT_EQ(database->Lock(me), S_OK);
   CComPtr<RecordingSink> sink = RecordingSink::create();
   registerSink(database, sink);
-  testkit::CTestSheetSet::failInit() = E_ACCESSDENIED;
+  // Without a view-category class the sheet set cannot complete itself.
+  standin::com::test::unregisterClass(CLSID_OvSmViewCategories);
   EXPECT_TRUE(FAILED(database->InitNew(nullptr)));
-  testkit::CTestSheetSet::failInit() = S_OK;
+  testkit::registerModelDoubles();
   EXPECT_EQ(sink->codes, (std::vector<LONG>{22, 23}));
   CComPtr<IOvSmObjectId> id;
   EXPECT_EQ(database->GetObjectId(&id), E_POINTER);  // cleared
@@ -148,8 +156,11 @@ TEST_F(Database, AWrittenFileOpensToTheSameTreeAndSavesToTheSameBytesButTheFinge
   EXPECT_EQ(revision(database), 1);
 
   CComPtr<IOvSmDatabase> reader = opened(u"t.dst");
-  EXPECT_EQ(tree(reader, false), tree(database, false));
-  EXPECT_EQ(tree(reader, false).size(), 4u);
+  const std::string plain = ovsm::datafile::unscrambled(stored);
+  EXPECT_EQ(tree(reader, false, &plain), tree(database, false, &plain));
+  // The database, the sheet set, its four collections and publish options,
+  // and the two children.
+  EXPECT_EQ(tree(reader, false, &plain).size(), 9u);
   EXPECT_EQ(titleOf(reader, u"Second"), u"two");
   EXPECT_EQ(handleOf(reader), handleOf(database));
   EXPECT_EQ(fingerPrint(reader), fingerPrint(database));
@@ -390,8 +401,22 @@ TEST_F(Database, NullPointersAreRefused) {
 TEST_F(Database, TheSheetSetRefreshesItsLinksAndTheSuppressFlagIsClearedByLoading) {
   CComPtr<IUnknown> me = holder();
   CComPtr<IOvSmDatabase> database = written(u"u.dst", me);
+  // One sheet in the tree: its drawing's link is refreshed.
+  ASSERT_EQ(database->Lock(me), S_OK);
+  CComPtr<IOvSmPersist> made;
+  ASSERT_EQ(ovsm::createPersistObject(CLSID_OvSmSheet, &made), S_OK);
+  CComQIPtr<IOvSmSheet> sheet(made);
+  ASSERT_EQ(sheet->InitNew(sheetSet(database)), S_OK);
+  CComPtr<IOvSmOvDbLayoutReference> layout;
+  ASSERT_EQ(sheet->GetLayout(&layout), S_OK);
+  ASSERT_EQ(layout->SetFileName(CComBSTR(u"D:\\Dwg\\A.dwg")), S_OK);
+  ASSERT_EQ(sheetSet(database)->InsertComponent(sheet, nullptr), S_OK);
+  ASSERT_EQ(database->Unlock(me, VARIANT_TRUE), S_OK);
+  std::vector<std::u16string> refreshed;
+  ovsm::test::recordLinkUpdates([&](const std::u16string& file) { refreshed.push_back(file); });
   EXPECT_EQ(database->UpdateDrawingLinks(), S_OK);
-  EXPECT_EQ(testkit::CTestSheetSet::linkUpdates(), 1);
+  ovsm::test::recordLinkUpdates(nullptr);
+  EXPECT_EQ(refreshed, (std::vector<std::u16string>{u"D:\\Dwg\\A.dwg"}));
   VARIANT_BOOL suppress = VARIANT_TRUE;
   ASSERT_EQ(database->SetSuppressLinkRefresh(), S_OK);
   ASSERT_EQ(database->GetSuppressLinkRefresh(&suppress), S_OK);

@@ -1,6 +1,6 @@
 // Test helpers for the sheet-set database: a recording event sink, and a
-// fixture with the test sheet set (persist_testkit.h) and a data-file
-// folder D:\Sets.
+// fixture with the module's sheet set over the object model's test doubles
+// (model_testkit.h) and a data-file folder D:\Sets.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -45,16 +45,16 @@ class DatabaseFixture : public FilerFixture {
  protected:
   void SetUp() override {
     FilerFixture::SetUp();
-    registerClass<CTestSheetSet>(CLSID_OvSmSheetSet, u"Sheetkit.OvSmSheetSet.1");
-    ovsm::test::allowClassForReading(CLSID_OvSmSheetSet);
-    CTestSheetSet::failInit() = S_OK;
-    CTestSheetSet::linkUpdates() = 0;
+    // The database's sheet set is the module's, over the object model's
+    // test doubles.
+    registerModelDoubles();
     std::filesystem::remove_all(sets());
     std::filesystem::create_directories(sets());
     standin::win::test::setUserName(u"Ann");
     standin::win::test::setComputerName(u"PC1");
   }
   void TearDown() override {
+    unregisterModelDoubles();
     standin::win::test::resetFileFaults();
     standin::win::test::setComputerName(u"PC");
     standin::win::test::setUserName(u"");

@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "sheetkit/database/database_testkit.h"
+#include "sheetkit/model/sheetset.h"
 #include "sheetkit/references/drawingobjects.h"
 
 namespace {
@@ -128,12 +129,12 @@ class Upgrade : public testkit::DatabaseFixture {
     ASSERT_EQ(reference->SetFileName(CComBSTR(file)), S_OK);
     ASSERT_EQ(reference->SetName(CComBSTR(name)), S_OK);
     if (handle) ASSERT_EQ(reference->SetOvDbHandle(CComBSTR(handle)), S_OK);
-    auto* set = static_cast<testkit::CTestSheetSet*>(root.p);
+    auto* set = static_cast<COvSmSheetSet*>(root.p);
     IUnknown* object = reference;
     ASSERT_EQ(set->exchangeObject(true, &object, set->propertyValue(CComBSTR(property), true, nullptr)), S_OK);
   }
   static std::u16string handleAt(IOvSmDatabase* database, const char16_t* property) {
-    auto* set = static_cast<testkit::CTestSheetSet*>(sheetSet(database).p);
+    auto* set = static_cast<COvSmSheetSet*>(sheetSet(database).p);
     VARIANT* slot = set->propertyValue(CComBSTR(property), false, nullptr);
     CComQIPtr<IOvSmNamedOvDbObjectReference> reference(slot ? ovsm::heldObject(slot) : nullptr);
     CComBSTR handle;

@@ -3,8 +3,15 @@
 #include <vector>
 
 #include "sheetkit/database/database.h"
+#include "sheetkit/model/collections.h"
 #include "sheetkit/model/namevaluemap.h"
+#include "sheetkit/model/objectreference.h"
 #include "sheetkit/model/persistproxy.h"
+#include "sheetkit/model/projectpointlocation.h"
+#include "sheetkit/model/publishoptions.h"
+#include "sheetkit/model/sheet.h"
+#include "sheetkit/model/sheetset.h"
+#include "sheetkit/model/subset.h"
 #include "sheetkit/persistence/custompropertybag.h"
 #include "sheetkit/persistence/xmlfiler.h"
 #include "sheetkit/references/filereference.h"
@@ -30,6 +37,17 @@ const Creator kCreators[] = {
     {CLSID_OvSmFileWatchReactor, &hf::atl::CreateClassObject<COvSmFileWatchReactor>},
     {CLSID_NameValueMap, &hf::atl::CreateClassObject<CNameValueMap>},
     {CLSID_OvSmPersistProxy, &hf::atl::CreateClassObject<COvSmPersistProxy>},
+    {CLSID_OvSmObjectReference, &hf::atl::CreateClassObject<COvSmObjectReference>},
+    {CLSID_OvSmProjectPointLocation, &hf::atl::CreateClassObject<COvSmProjectPointLocation>},
+    {CLSID_OvSmProjectPointLocations, &hf::atl::CreateClassObject<COvSmProjectPointLocations>},
+    {CLSID_OvSmPublishOptions, &hf::atl::CreateClassObject<COvSmPublishOptions>},
+    {CLSID_OvSmSheet, &hf::atl::CreateClassObject<COvSmSheet>},
+    {CLSID_OvSmSheetSet, &hf::atl::CreateClassObject<COvSmSheetSet>},
+    {CLSID_OvSmResources, &hf::atl::CreateClassObject<COvSmResources>},
+    {CLSID_OvSmCalloutBlocks, &hf::atl::CreateClassObject<COvSmCalloutBlocks>},
+    {CLSID_OvSmSheetSelSets, &hf::atl::CreateClassObject<COvSmSheetSelSets>},
+    {CLSID_OvSmSubset, &hf::atl::CreateClassObject<COvSmSubset>},
+    {CLSID_OvSmSheetSelSet, &hf::atl::CreateClassObject<COvSmSheetSelSet>},
 };
 
 std::mutex readableLock;

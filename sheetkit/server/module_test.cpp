@@ -35,7 +35,7 @@ class ServerModule : public ::testing::Test {
 
 TEST_F(ServerModule, UnknownAndUnbuiltClassesAreNotAvailable) {
   const CLSID unknown = hf::guid("0BADC0DE-0000-4000-8000-000000000000");
-  for (const CLSID* clsid : {&unknown, &CLSID_OvSmSheetSetMgr, &CLSID_OvSmSheet}) {
+  for (const CLSID* clsid : {&unknown, &CLSID_OvSmSheetSetMgr, &CLSID_OvSmSheetView}) {
     void* object = reinterpret_cast<void*>(1);
     EXPECT_EQ(DllGetClassObject(*clsid, IID_IClassFactory, &object), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(object, nullptr);

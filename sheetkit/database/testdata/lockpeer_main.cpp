@@ -30,11 +30,7 @@ int main(int argc, char** argv) {
   wintest::useManualClock(0x01D5000000000000ULL, 100000);
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 3;
   if (standin::com::test::registerClassTable(argv[2]) != 0) return 4;
-  IUnknown* classObject = nullptr;
-  hf::atl::CreateClassObject<testkit::CTestSheetSet>(&classObject);
-  standin::com::test::registerClassObject(CLSID_OvSmSheetSet, u"Sheetkit.OvSmSheetSet.1", classObject);
-  classObject->Release();
-  ovsm::test::allowClassForReading(CLSID_OvSmSheetSet);
+  testkit::registerModelDoubles();
 
   const std::u16string file = standin::fromUtf8(argv[3]);
   CComPtr<IOvSmDatabase> database = testkit::DatabaseFixture::createDatabase();

@@ -1,0 +1,223 @@
+#include "sheetkit/model/sheetset.h"
+
+#include <string>
+
+#include "sheetkit/persistence/custompropertybag.h"
+
+namespace {
+
+constexpr LONG kSheetPropertyFlag = 2;
+
+bool isObjectValue(const VARIANT& value) { return value.vt == VT_UNKNOWN || value.vt == VT_DISPATCH; }
+
+// A property of the bag that every sheet carries a value of: flag bit 2, a
+// value that is not an object.
+bool isSheetProperty(IOvSmCustomPropertyValue* value) {
+  LONG flags = 0;
+  CComVariant held;
+  return value && SUCCEEDED(value->GetFlags(&flags)) && (flags & kSheetPropertyFlag) &&
+         SUCCEEDED(value->GetValue(&held)) && !isObjectValue(held);
+}
+
+}  // namespace
+
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::GetAltPageSetups(IOvSmFileReference** reference) {
+  return getChild(u"AltPageSetups", OVSM_INDEX(), reference);
+}
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::SetAltPageSetups(IOvSmFileReference* reference) {
+  return putChild(u"AltPageSetups", OVSM_INDEX(), reference);
+}
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::GetDefAltPageSetup(IOvSmNamedOvDbObjectReference** reference) {
+  return getChild(u"DefAltPageSetup", OVSM_INDEX(), reference);
+}
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::SetDefAltPageSetup(IOvSmNamedOvDbObjectReference* reference) {
+  return putChild(u"DefAltPageSetup", OVSM_INDEX(), reference);
+}
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::GetPromptForDwgName(VARIANT_BOOL* prompt) {
+  return exchangePromptForDwgName(false, prompt);
+}
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::SetPromptForDwgName(VARIANT_BOOL prompt) {
+  return exchangePromptForDwgName(true, &prompt);
+}
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::GetSheetSelSets(IOvSmSheetSelSets** sets) {
+  return getChild(u"SheetSelSets", OVSM_INDEX(), sets);
+}
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::GetResources(IOvSmResources** resources) {
+  return getChild(u"Resources", OVSM_INDEX(), resources);
+}
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::GetCalloutBlocks(IOvSmCalloutBlocks** blocks) {
+  return getChild(u"CalloutBlocks", OVSM_INDEX(), blocks);
+}
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::GetViewCategories(IOvSmViewCategories** categories) {
+  return getChild(u"ViewCategories", OVSM_INDEX(), categories);
+}
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::GetDefLabelBlk(IOvSmOvDbBlockRecordReference** block) {
+  return getChild(u"DefLabelBlk", OVSM_INDEX(), block);
+}
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::SetDefLabelBlk(IOvSmOvDbBlockRecordReference* block) {
+  if (!block) return E_INVALIDARG;
+  return putChild(u"DefLabelBlk", OVSM_INDEX(), block);
+}
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::GetPublishOptions(IOvSmPublishOptions** options) {
+  return getChild(u"PublishOptions", OVSM_INDEX(), options);
+}
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::GetProjectPointLocations(IOvSmProjectPointLocations** locations) {
+  return getChild(u"ProjectPointLocations", OVSM_INDEX(), locations);
+}
+
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::SyncSheetViews(IUnknown*) { return E_NOTIMPL; }
+
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::GetProjectNumber(BSTR* value) {
+  return textValue(u"ProjectNumber", OVSM_INDEX(), false, value);
+}
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::SetProjectNumber(BSTR value) {
+  return textValue(u"ProjectNumber", OVSM_INDEX(), true, &value);
+}
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::GetProjectName(BSTR* value) {
+  return textValue(u"ProjectName", OVSM_INDEX(), false, value);
+}
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::SetProjectName(BSTR value) {
+  return textValue(u"ProjectName", OVSM_INDEX(), true, &value);
+}
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::GetProjectPhase(BSTR* value) {
+  return textValue(u"ProjectPhase", OVSM_INDEX(), false, value);
+}
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::SetProjectPhase(BSTR value) {
+  return textValue(u"ProjectPhase", OVSM_INDEX(), true, &value);
+}
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::GetProjectMilestone(BSTR* value) {
+  return textValue(u"ProjectMilestone", OVSM_INDEX(), false, value);
+}
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::SetProjectMilestone(BSTR value) {
+  return textValue(u"ProjectMilestone", OVSM_INDEX(), true, &value);
+}
+
+HRESULT COvSmSheetSet::onLoaded() {
+  HRESULT hr = IOvSmSubsetImpl::onLoaded();
+  if (FAILED(hr)) return hr;
+  const std::pair<const OLECHAR*, const CLSID*> defaults[] = {
+      {u"ViewCategories", &CLSID_OvSmViewCategories},
+      {u"Resources", &CLSID_OvSmResources},
+      {u"CalloutBlocks", &CLSID_OvSmCalloutBlocks},
+      {u"SheetSelSets", &CLSID_OvSmSheetSelSets},
+      {u"PublishOptions", &CLSID_OvSmPublishOptions},
+      {u"DefLabelBlk", &CLSID_OvSmOvDbBlockRecordReference},
+      {u"ProjectPointLocations", &CLSID_OvSmProjectPointLocations},
+  };
+  for (const auto& [name, clsid] : defaults) {
+    hr = ensureChild(name, *clsid);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
+HRESULT COvSmSheetSet::clear() {
+  HRESULT hr = Clear();
+  std::vector<CComPtr<IOvSmEvents>> released;
+  released.swap(handlers_);
+  return hr;
+}
+
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::RegisterEventHandler(IOvSmEvents* handler, LONG* cookie) {
+  if (!handler || !cookie) return E_POINTER;
+  return ovsm::guarded([&] {
+    for (size_t i = 0; i < handlers_.size(); ++i) {
+      if (handlers_[i]) continue;
+      handlers_[i] = handler;
+      *cookie = static_cast<LONG>(i + 1);
+      return S_OK;
+    }
+    handlers_.emplace_back(handler);
+    *cookie = static_cast<LONG>(handlers_.size());
+    return S_OK;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::UnregisterEventHandler(LONG cookie) {
+  if (cookie < 1 || static_cast<size_t>(cookie) > handlers_.size() || !handlers_[static_cast<size_t>(cookie - 1)])
+    return E_INVALIDARG;
+  // Released after the entry is empty, so the handler's end sees a
+  // consistent array.
+  CComPtr<IOvSmEvents> released;
+  released.Attach(handlers_[static_cast<size_t>(cookie - 1)].Detach());
+  return S_OK;
+}
+
+// A counted copy is walked; an entry is called only while it still holds
+// that handler, so handlers that register or unregister inside OnChanged
+// cannot break the walk.
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::NotifyRegisteredEventHandlers(LONG code, IUnknown* component) {
+  if (!component) return E_POINTER;
+  return ovsm::guarded([&] {
+    const std::vector<CComPtr<IOvSmEvents>> walked = handlers_;
+    for (size_t i = 0; i < walked.size(); ++i) {
+      if (!walked[i] || i >= handlers_.size() || handlers_[i].p != walked[i].p) continue;
+      walked[i]->OnChanged(code, component);
+    }
+    return S_OK;
+  });
+}
+
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::UpdateSheetCustomProperties() {
+  return ovsm::guarded([&] {
+    CComPtr<IOvSmDatabase> database;
+    ovsm::check(GetDatabase(&database));
+    ovsm::checkPointer(database.p);
+    CComPtr<IOvSmEnumPersist> objects;
+    ovsm::check(database->GetEnumerator(&objects));
+    ovsm::checkPointer(objects.p);
+    CComPtr<IOvSmCustomPropertyBag> bag;
+    ovsm::check(GetCustomPropertyBag(&bag));
+    ovsm::checkPointer(bag.p);
+    for (;;) {
+      CComPtr<IOvSmPersist> object;
+      if (ovsm::check(objects->Next(&object)) != S_OK) return S_OK;
+      if (CComQIPtr<IOvSmSheet> sheet{object}) ovsm::check(copySheetProperties(bag, sheet));
+    }
+  });
+}
+
+HRESULT COvSmSheetSet::copySheetProperties(IOvSmCustomPropertyBag* from, IOvSmSheet* sheet) {
+  CComPtr<IOvSmCustomPropertyBag> to;
+  ovsm::check(sheet->GetCustomPropertyBag(&to));
+  ovsm::checkPointer(to.p);
+  // Added: the sheet set's sheet properties the sheet lacks, with its value.
+  CComPtr<IOvSmEnumProperty> ours;
+  ovsm::check(from->GetPropertyEnumerator(&ours));
+  ovsm::checkPointer(ours.p);
+  for (;;) {
+    CComBSTR name;
+    CComPtr<IOvSmCustomPropertyValue> value;
+    if (ovsm::check(ours->Next(&name, &value)) != S_OK) break;
+    if (name.Length() == 0) return E_POINTER;
+    if (!isSheetProperty(value)) continue;
+    CComPtr<IOvSmCustomPropertyValue> existing;
+    if (to->GetProperty(name, &existing) == S_OK && existing) continue;
+    CComPtr<IOvSmPersist> made;
+    ovsm::check(ovsm::createPersistObject(CLSID_OvSmCustomPropertyValue, &made));
+    CComQIPtr<IOvSmCustomPropertyValue> copy(made);
+    ovsm::checkPointer(copy.p);
+    ovsm::check(copy->InitNew(to));
+    ovsm::check(copy->SetFlags(kSheetPropertyFlag));
+    CComVariant current;
+    ovsm::check(value->GetValue(&current));
+    ovsm::check(copy->SetValue(current));
+    ovsm::check(to->SetProperty(name, copy));
+  }
+  // Removed: the sheet's sheet properties the sheet set no longer has.
+  std::vector<CComBSTR> gone;
+  CComPtr<IOvSmEnumProperty> theirs;
+  ovsm::check(to->GetPropertyEnumerator(&theirs));
+  ovsm::checkPointer(theirs.p);
+  for (;;) {
+    CComBSTR name;
+    CComPtr<IOvSmCustomPropertyValue> value;
+    if (ovsm::check(theirs->Next(&name, &value)) != S_OK) break;
+    if (!isSheetProperty(value)) continue;
+    CComPtr<IOvSmCustomPropertyValue> kept;
+    if (from->GetProperty(name, &kept) == S_OK && kept) continue;
+    gone.push_back(name);
+  }
+  for (const CComBSTR& name : gone) ovsm::check(to->SetProperty(name, nullptr));
+  return S_OK;
+}
