@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/dbblockref.h"
+#include "host/dbblkref.h"
 #include "host/dbdatabase.h"
 #include "host/dbentity.h"
 #include "host/dbsymtb.h"

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "host/dbentity.h"
+#include "host/getol.h"
+
+class OvGeCurve3d;
 
 class OvGePlane;
 class OvGeVector3d;
@@ -37,6 +40,9 @@ class OvDbCurve : public OvDbEntity {
   // their knots and weights. eInvalidInput for a direction parallel to the
   // plane, eDegenerateGeometry when the image is a point, eNotApplicable for
   // other curves.
+  // A new geometry-library curve (the caller's) of the same shape and
+  // parameters: eNotApplicable for curves without one.
+  Vorn::ErrorStatus getOvGeCurve(OvGeCurve3d*& curve, const OvGeTol& tol = OvGeContext::gTol) const;
   virtual Vorn::ErrorStatus getProjectedCurve(const OvGePlane& plane, const OvGeVector3d& direction,
                                               OvDbCurve*& projected) const;
 

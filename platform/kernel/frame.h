@@ -100,6 +100,9 @@ void delete_all_delta_states(HISTORY_STREAM* stream, int keep_current = 0);
 // deleted when the frame ends. On by default.
 outcome api_logging(bool on);
 int application_logging_on();
+// The same switch read and set directly (no frame).
+bool logging_opt_on();
+void set_logging(bool on);
 
 enum bb_type { bb_none = -1, bb_normal = 0, bb_trial = 1 };
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "host/dbblockref.h"
+#include "host/dbblkref.h"
 #include "host/dbcircle.h"
 #include "host/dbcurve.h"
 #include "host/dbdatabase.h"

@@ -84,6 +84,16 @@ Vorn::ErrorStatus projectedSpline(OvGeNurbCurve3d nurb, const OvGeMatrix3d& m, b
 
 }  // namespace
 
+Vorn::ErrorStatus OvDbCurve::getOvGeCurve(OvGeCurve3d*& curve, const OvGeTol&) const {
+  curve = nullptr;
+  Vorn::ErrorStatus status = assertReadEnabled();
+  if (status != Vorn::eOK) return status;
+  std::vector<std::unique_ptr<OvGeCurve3d>> curves;
+  if (db::curvesOf(this, false, curves) != Vorn::eOK || curves.size() != 1) return Vorn::eNotApplicable;
+  curve = curves.front().release();
+  return Vorn::eOK;
+}
+
 Vorn::ErrorStatus OvDbCurve::getProjectedCurve(const OvGePlane& plane, const OvGeVector3d& direction,
                                                OvDbCurve*& projected) const {
   projected = nullptr;

@@ -138,9 +138,11 @@ Vorn::ErrorStatus OvDbDatabase::setClayer(const OvDbObjectId& layerId) {
 void standin::host::db::takeCurrentLayer(OvDbDatabase* database, OvDbEntity* entity) {
   OvDbDatabaseImpl& impl = *database->impl();
   if (impl.clayer.isNull() || !(entity->layer() == u"0")) return;
-  const auto* layer = OvDbLayerTableRecord::cast(OvDbObjectAccess::peek(impl.clayer));
+  OvDbLayerTableRecord* layer = nullptr;
+  if (ovdbOpenObject(layer, impl.clayer, OvDb::kForRead) != Vorn::eOK) return;
   OvString name;
-  if (layer != nullptr && layer->getName(name) == Vorn::eOK) entity->setLayer(name.kwszPtr());
+  if (layer->getName(name) == Vorn::eOK) entity->setLayer(name.kwszPtr());
+  layer->close();
 }
 
 OvDbObjectId OvDbDatabase::namedObjectsDictionaryId() const { return mImpl->namedObjects; }

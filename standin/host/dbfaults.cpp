@@ -13,7 +13,7 @@
 namespace {
 struct Faults {
   std::map<std::u16string, Vorn::ErrorStatus> nextOpen;
-  bool nextAllocation = false;
+  int failAllocation = -1;  // allocations to let pass before one fails; -1: none fails
 };
 Faults& faults() {
   static Faults f;
@@ -22,10 +22,8 @@ Faults& faults() {
 }  // namespace
 
 void* OvDbObject::operator new(std::size_t size) noexcept {
-  if (faults().nextAllocation) {
-    faults().nextAllocation = false;
-    return nullptr;
-  }
+  int& countdown = faults().failAllocation;
+  if (countdown >= 0 && countdown-- == 0) return nullptr;
   return ::operator new(size, std::nothrow);
 }
 
@@ -44,6 +42,6 @@ void standin::host::test::failNextOpen(const std::u16string& name, Vorn::ErrorSt
   faults().nextOpen[name] = status;
 }
 
-void standin::host::test::failNextObjectAllocation() { faults().nextAllocation = true; }
+void standin::host::test::failNextObjectAllocation(int passing) { faults().failAllocation = passing; }
 
 void standin::host::detail::resetDatabaseFaults() { faults() = Faults(); }

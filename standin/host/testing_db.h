@@ -273,8 +273,8 @@ void refuseNextTransactionStarts(int count);
 // The next open of the named block table record (u"*Model_Space"), or of
 // the block table itself (u"BlockTable"), fails with the status.
 void failNextOpen(const std::u16string& name, Vorn::ErrorStatus status);
-// The next new database object (any class) gets no memory: its
-// new-expression gives null.
-void failNextObjectAllocation();
+// A new database object (any class), the next one after `passing` others,
+// gets no memory: its new-expression gives null.
+void failNextObjectAllocation(int passing = 0);
 
 }  // namespace standin::host::test

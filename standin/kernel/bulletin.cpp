@@ -311,6 +311,8 @@ outcome api_logging(bool on) {
 }
 
 int application_logging_on() { return g_logging ? 1 : 0; }
+bool logging_opt_on() { return g_logging; }
+void set_logging(bool on) { g_logging = on; }
 
 void QVR_HISTORY::NOP_Operator::nop_begin() {
   if (open_) return;
