@@ -77,9 +77,9 @@ class OvDb3dSolid : public OvDbEntity {
   // Brings the implementation up to date with the body; nonzero on failure.
   virtual int updateImplementation();
 
-  // A solid made with new (std::nothrow) is null while the host's
+  // A solid made with new is null while the host's
   // allocation fails (standin::host::test::failSolidAllocations).
-  static void* operator new(size_t size);
+  static void* operator new(size_t size) noexcept;
   static void* operator new(size_t size, const std::nothrow_t&) noexcept;
   static void operator delete(void* p) noexcept;
 

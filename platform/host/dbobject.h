@@ -6,6 +6,8 @@
 // while open for write, erased objects opened only on request.
 #pragma once
 
+#include <new>
+
 #include <cstddef>
 
 #include "host/dbid.h"
@@ -88,6 +90,7 @@ class OvDbObject : public OvGiDrawable {
   // Database objects come from the database library's heap: a new-expression
   // gives null when it has no memory.
   static void* operator new(std::size_t size) noexcept;
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
   static void operator delete(void* block) noexcept;
 
  protected:

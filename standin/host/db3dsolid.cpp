@@ -79,14 +79,11 @@ int OvDb3dSolid::updateImplementation() {
   return g_editHooks.updateImplementation ? g_editHooks.updateImplementation(this) : 0;
 }
 
-void* OvDb3dSolid::operator new(size_t size) {
-  if (void* p = operator new(size, std::nothrow)) return p;
-  throw std::bad_alloc();
+void* OvDb3dSolid::operator new(size_t size) noexcept {
+  if (g_failAllocations) return nullptr;
+  return OvDbObject::operator new(size);
 }
 
-void* OvDb3dSolid::operator new(size_t size, const std::nothrow_t&) noexcept {
-  if (g_failAllocations) return nullptr;
-  return ::operator new(size, std::nothrow);
-}
+void* OvDb3dSolid::operator new(size_t size, const std::nothrow_t&) noexcept { return operator new(size); }
 
 void OvDb3dSolid::operator delete(void* p) noexcept { ::operator delete(p); }

@@ -27,6 +27,8 @@ void* OvDbObject::operator new(std::size_t size) noexcept {
   return ::operator new(size, std::nothrow);
 }
 
+void* OvDbObject::operator new(std::size_t size, const std::nothrow_t&) noexcept { return operator new(size); }
+
 void OvDbObject::operator delete(void* block) noexcept { ::operator delete(block); }
 
 Vorn::ErrorStatus standin::host::db::injectedOpenFailure(const WCHAR* name) {
