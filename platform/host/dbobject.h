@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 #include "host/dbid.h"
 #include "host/errorstatus.h"
@@ -88,7 +89,10 @@ class OvDbObject : public OvGiDrawable {
   // Database objects come from the database library's heap: a new-expression
   // gives null when it has no memory.
   static void* operator new(std::size_t size) noexcept;
+  // The same, for new (std::nothrow) expressions.
+  static void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return operator new(size); }
   static void operator delete(void* block) noexcept;
+  static void operator delete(void* block, const std::nothrow_t&) noexcept { operator delete(block); }
 
  protected:
   OvDbObject();
