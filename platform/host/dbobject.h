@@ -6,9 +6,8 @@
 // while open for write, erased objects opened only on request.
 #pragma once
 
-#include <new>
-
 #include <cstddef>
+#include <new>
 
 #include "host/dbid.h"
 #include "host/errorstatus.h"
@@ -92,6 +91,7 @@ class OvDbObject : public OvGiDrawable {
   static void* operator new(std::size_t size) noexcept;
   static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
   static void operator delete(void* block) noexcept;
+  static void operator delete(void* block, const std::nothrow_t&) noexcept { operator delete(block); }
 
  protected:
   OvDbObject();

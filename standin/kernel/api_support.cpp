@@ -8,11 +8,28 @@ kernel_test_state& standin_kernel_state() {
   return state;
 }
 
+namespace {
+
+// True when an injected fault of the function is due now (not still
+// letting calls through).
+bool fault_due(kernel_test_state& s, const char* function) {
+  if (s.fail_next.find(function) == s.fail_next.end()) return false;
+  auto pass = s.pass_before_fault.find(function);
+  if (pass == s.pass_before_fault.end()) return true;
+  if (--pass->second < 0) {
+    s.pass_before_fault.erase(pass);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void api_entry(const char* function) {
   note_call(function);
   kernel_test_state& s = standin_kernel_state();
   auto it = s.fail_next.find(function);
-  if (it != s.fail_next.end()) {
+  if (it != s.fail_next.end() && fault_due(s, function)) {
     int number = it->second;
     s.fail_next.erase(it);
     sys_error(number);
@@ -27,7 +44,7 @@ void note_call(const char* function) {
 
 bool take_injected_fault(const char* function) {
   kernel_test_state& s = standin_kernel_state();
-  return s.fail_next.erase(function) > 0;
+  return fault_due(s, function) && s.fail_next.erase(function) > 0;
 }
 
 double reported_accuracy(const char* function, double requested, double estimate) {
@@ -50,6 +67,12 @@ namespace standin::kernel::test {
 
 void fail_next_call(const std::string& function, int error_number) {
   standin_kernel_state().fail_next[function] = error_number;
+  standin_kernel_state().pass_before_fault.erase(function);
+}
+
+void fail_call_after(const std::string& function, int passing, int error_number) {
+  fail_next_call(function, error_number);
+  standin_kernel_state().pass_before_fault[function] = passing;
 }
 
 void record_calls(bool on) {
@@ -67,6 +90,7 @@ void set_interrupted(bool on) { standin_kernel_state().interrupted = on; }
 void reset() {
   kernel_test_state& s = standin_kernel_state();
   s.fail_next.clear();
+  s.pass_before_fault.clear();
   s.recording = false;
   s.recording_options = false;
   s.calls.clear();

@@ -18,6 +18,8 @@ namespace standin::kernel::test {
 // fails with the error number, before doing anything. A routine that never
 // raises ("QVR_BS3_SURFACE_EDIT::set_truly_periodic_u", _v) refuses instead.
 void fail_next_call(const std::string& function, int error_number);
+// The same, after letting the given number of its calls through.
+void fail_call_after(const std::string& function, int passing, int error_number);
 // Starts (clearing) or stops recording the names of api functions called
 // ("api_make_cuboid", "QVR_MODELER::start"), and of the start-up calls that
 // are not api functions: "QVR_MODELER::is_started",

@@ -11,6 +11,7 @@
 
 struct kernel_test_state {
   std::map<std::string, int> fail_next;  // api function -> error number
+  std::map<std::string, int> pass_before_fault;  // api function -> calls still let through
   bool recording = false;
   bool recording_options = false;
   std::vector<std::string> calls;

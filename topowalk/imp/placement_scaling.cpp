@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "host/geentity3d.h"
 #include "host/gematrix3d.h"
 #include "topowalk/public/brgbl.h"
 #include "topowalk/public/brmassprops.h"
@@ -66,5 +67,12 @@ int transformArea(const OvGeMatrix3d& t, double& area) {
 }
 
 void transformLength(const OvGeMatrix3d& t, double& length) { length *= t.scale(); }
+
+int transformGeometry(const OvGeMatrix3d& t, OvGeEntity3d& geometry) {
+  if (t.isEqualTo(OvGeMatrix3d::kIdentity)) return OvBr::eOk;
+  if (!t.isUniScaledOrtho()) return OvBr::eUnsuitableTransform;
+  geometry.transformBy(t);
+  return OvBr::eOk;
+}
 
 }  // namespace topowalk

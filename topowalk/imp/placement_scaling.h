@@ -3,6 +3,9 @@
 // the inertia tensor by s⁵ turned by its rotation.
 #pragma once
 
+#include <memory>
+
+class OvGeEntity3d;
 class OvGeMatrix3d;
 struct OvBrMassProps;
 
@@ -13,5 +16,18 @@ int transformMassProps(const OvGeMatrix3d& t, OvBrMassProps& props);
 int transformArea(const OvGeMatrix3d& t, double& area);
 // Lengths scale by the transform's scale, whatever its form.
 void transformLength(const OvGeMatrix3d& t, double& length);
+// Host geometry carried into the outermost space: unchanged under the
+// identity, 136 (geometry unchanged) unless uniformly scaled and orthogonal.
+int transformGeometry(const OvGeMatrix3d& t, OvGeEntity3d& geometry);
+// Takes over made (a new curve or surface, null only on failure), carries it
+// into the outermost space and hands it to out; out is set only on success.
+template <class G>
+int handOutPlaced(const OvGeMatrix3d& t, G* made, G*& out) {
+  std::unique_ptr<G> owned(made);
+  if (owned == nullptr) return 5;
+  if (int s = transformGeometry(t, *owned); s != 0) return s;
+  out = owned.release();
+  return 0;
+}
 
 }  // namespace topowalk

@@ -6,13 +6,16 @@
 
 #include "host/db3dsolid.h"
 #include "host/dbbodyentities.h"
+#include "host/geexternalboundedsurface.h"
 #include "host/genurbcurve3d.h"
+#include "host/genurbsurface.h"
 #include "kernel/geometry.h"
 #include "kernel/topology.h"
 #include "topowalk/imp/brbind.h"
 #include "topowalk/imp/brimpentity.h"
 #include "topowalk/imp/host_access.h"
 #include "topowalk/imp/imp_clone.h"
+#include "topowalk/imp/placement_scaling.h"
 #include "topowalk/kernelside/acis_containment.h"
 #include "topowalk/kernelside/acis_curve_relation.h"
 #include "topowalk/kernelside/acis_entity_queries.h"
@@ -276,6 +279,45 @@ OvBr::ErrorStatus OvBrFace::getSurfaceType(OvGe::EntityId& type) const {
   return st(s);
 }
 
+OvBr::ErrorStatus OvBrFace::getSurface(OvGeSurface*& surface) const {
+  if (OvBr::ErrorStatus s = check(); s != OvBr::eOk) return s;
+  OvGeSurface* made = nullptr;
+  if (int s = acisFaceSurface(kernelAs<FACE>(imp()), made); s != 0) return st(s);
+  return st(handOutPlaced(imp()->placement()->transform, made, surface));
+}
+
+OvBr::ErrorStatus OvBrFace::getSurfaceAsNurb(OvGeNurbSurface& nurb, const double* fitTolerance,
+                                             double& fitAchieved) const {
+  if (OvBr::ErrorStatus s = check(); s != OvBr::eOk) return s;
+  if (fitTolerance != nullptr && *fitTolerance < 0) return OvBr::eNegativeValue;
+  double requested = fitTolerance != nullptr ? *fitTolerance : 0.0;
+  const OvGeMatrix3d& t = imp()->placement()->transform;
+  const bool placed = !isIdentity(t);
+  if (placed) requested *= t.inverse().scale();
+  if (int s = acisFaceSurfaceAsNurb(kernelAs<FACE>(imp()), nurb, requested, fitAchieved); s != 0) return st(s);
+  if (placed) fitAchieved *= t.scale();
+  return st(transformGeometry(t, nurb));
+}
+
+OvBr::ErrorStatus OvBrFace::getSurfaceAsTrimmedNurbs(unsigned long& count,
+                                                     OvGeExternalBoundedSurface**& surfaces) const {
+  count = 0;
+  surfaces = nullptr;
+  if (imp() == nullptr) return OvBr::eMissingImplementation;
+  if (isNull()) return OvBr::eNullObject;
+  if (int s = imp()->brepData->validate(); s != 0) return st(s);
+  unsigned made = 0;
+  int status = acisFaceTrimmedNurbs(kernelAs<FACE>(imp()), made, surfaces);
+  count = made;
+  const OvGeMatrix3d& t = imp()->placement()->transform;
+  if (surfaces == nullptr || isIdentity(t)) return st(status);
+  if (!t.isUniScaledOrtho()) return status != 0 ? st(status) : OvBr::eUnsuitableTransform;
+  // A failure leaves null slots after the surfaces made before it.
+  for (unsigned long i = 0; i < count; ++i)
+    if (surfaces[i] != nullptr) surfaces[i]->transformBy(t);
+  return st(status);
+}
+
 OvBr::ErrorStatus OvBrFace::getOrientToSurface(int& forward) const {
   if (OvBr::ErrorStatus s = check(); s != OvBr::eOk) return s;
   FACE* f = kernelAs<FACE>(imp());
@@ -311,6 +353,13 @@ OvBr::ErrorStatus OvBrEdge::getCurveType(OvGe::EntityId& type) const {
   int s = acisCurveType(kernelAs<EDGE>(imp()), id);
   type = static_cast<OvGe::EntityId>(id);
   return st(s);
+}
+
+OvBr::ErrorStatus OvBrEdge::getCurve(OvGeCurve3d*& curve) const {
+  if (OvBr::ErrorStatus s = check(); s != OvBr::eOk) return s;
+  OvGeCurve3d* made = nullptr;
+  if (int s = acisEdgeCurve(kernelAs<EDGE>(imp()), made); s != 0) return st(s);
+  return st(handOutPlaced(imp()->placement()->transform, made, curve));
 }
 
 OvBr::ErrorStatus OvBrEdge::getCurveAsNurb(OvGeNurbCurve3d& nurb, const double* fitTolerance,

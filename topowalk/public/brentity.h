@@ -24,7 +24,10 @@ class OvDb3dSolid;
 class OvDbEntity;
 class OvDbSurface;
 class OvGeCurve3d;
+class OvGeExternalBoundedSurface;
 class OvGeNurbCurve3d;
+class OvGeNurbSurface;
+class OvGeSurface;
 
 class OvBrEntity : public OvRxObject {
   OVBR_DECLARE_MEMBERS(OvBrEntity);
@@ -125,6 +128,13 @@ OVBR_ENTITY_CLASS_BEGIN(OvBrShell)
 OVBR_ENTITY_CLASS_BEGIN(OvBrFace)
   OVBR_RELATIONS(Face)
   OvBr::ErrorStatus getSurfaceType(OvGe::EntityId& type) const;
+  // A new external surface over the face, the caller's.
+  OvBr::ErrorStatus getSurface(OvGeSurface*& surface) const;
+  OvBr::ErrorStatus getSurfaceAsNurb(OvGeNurbSurface& nurb, const double* fitTolerance, double& fitAchieved) const;
+  // The face as B-spline faces: a new array of count new surfaces, all the
+  // caller's; after a failure it keeps those made before it (the other
+  // slots null).
+  OvBr::ErrorStatus getSurfaceAsTrimmedNurbs(unsigned long& count, OvGeExternalBoundedSurface**& surfaces) const;
   OvBr::ErrorStatus getOrientToSurface(int& forward) const;
   // The face's own area, not scaled by the placement.
   OvBr::ErrorStatus getArea(double& area, const double* tolerance = nullptr, double* errorEstimate = nullptr) const;
@@ -139,6 +149,9 @@ OVBR_ENTITY_CLASS_BEGIN(OvBrLoop)
 OVBR_ENTITY_CLASS_BEGIN(OvBrEdge)
   OVBR_RELATIONS(Edge)
   OvBr::ErrorStatus getCurveType(OvGe::EntityId& type) const;
+  // A new external curve over the edge, in its curve's direction; the
+  // caller's.
+  OvBr::ErrorStatus getCurve(OvGeCurve3d*& curve) const;
   OvBr::ErrorStatus getCurveAsNurb(OvGeNurbCurve3d& nurb, const double* fitTolerance, double& fitAchieved) const;
   OvBr::ErrorStatus getOrientToCurve(int& forward) const;
   OvBr::ErrorStatus getVertex1(OvBrVertex& vertex) const;

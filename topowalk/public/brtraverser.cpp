@@ -4,12 +4,16 @@
 #include <memory>
 #include <new>
 
+#include "host/gecurve3d.h"
+#include "host/genurbcurve2d.h"
 #include "host/genurbcurve3d.h"
+#include "host/gepoint2d.h"
 #include "kernel/topology.h"
 #include "topowalk/imp/brbind.h"
 #include "topowalk/imp/brimpentity.h"
 #include "topowalk/imp/brimptraverser.h"
 #include "topowalk/imp/imp_clone.h"
+#include "topowalk/imp/placement_scaling.h"
 #include "topowalk/kernelside/acis_geometry.h"
 #include "topowalk/kernelside/acis_queries.h"
 
@@ -232,6 +236,54 @@ OvBr::ErrorStatus OvBrLoopEdgeTraverser::getEdgeOrientToLoop(int& forward) const
   COEDGE* c = currentCoedge(t);
   forward = c == nullptr || c->sense() == FORWARD ? 1 : 0;
   return OvBr::eOk;
+}
+
+namespace {
+
+// The validated traverser's walker as the kind W, or the failure status.
+template <class W>
+int walkerAs(OvBrImpEntityTraverser* t, W*& walker) {
+  walker = nullptr;
+  if (t == nullptr) return OvBr::eMissingImplementation;
+  if (int s = t->validate(); s != 0) return s;
+  walker = dynamic_cast<W*>(t->walker.get());
+  return walker != nullptr ? OvBr::eOk : OvBr::eNoKernelEntity;
+}
+
+}  // namespace
+
+OvBr::ErrorStatus OvBrLoopEdgeTraverser::getParamCurve(OvGeCurve2d*& curve) const {
+  AcisLoopEdgeTraverser* w = nullptr;
+  if (int s = walkerAs(topology(), w); s != 0) return st(s);
+  return st(acisCoedgeParamCurve(*w, curve));
+}
+
+OvBr::ErrorStatus OvBrLoopEdgeTraverser::getParamCurveAsNurb(OvGeNurbCurve2d& nurb, const double* fitTolerance,
+                                                             double& fitAchieved) const {
+  AcisLoopEdgeTraverser* w = nullptr;
+  if (int s = walkerAs(topology(), w); s != 0) return st(s);
+  if (fitTolerance != nullptr && *fitTolerance < 0) return OvBr::eNegativeValue;
+  return st(acisCoedgeParamCurveAsNurb(*w, nurb, fitAchieved));
+}
+
+OvBr::ErrorStatus OvBrLoopEdgeTraverser::getOrientedCurve(OvGeCurve3d*& curve) const {
+  AcisLoopEdgeTraverser* w = nullptr;
+  if (int s = walkerAs(topology(), w); s != 0) return st(s);
+  OvGeCurve3d* made = nullptr;
+  if (int s = acisOrientedEdgeCurve(*w, made); s != 0) return st(s);
+  return st(handOutPlaced(topology()->brepData->insertData->transform, made, curve));
+}
+
+OvBr::ErrorStatus OvBrLoopVertexTraverser::getParamPoint(OvGePoint2d*& point) const {
+  AcisLoopVertexTraverser* w = nullptr;
+  if (int s = walkerAs(topology(), w); s != 0) return st(s);
+  return st(acisVertexParamPoint(*w, point));
+}
+
+OvBr::ErrorStatus OvBrLoopVertexTraverser::getParamPoint(OvGePoint2d& point) const {
+  AcisLoopVertexTraverser* w = nullptr;
+  if (int s = walkerAs(topology(), w); s != 0) return st(s);
+  return st(acisVertexParamPoint(*w, point));
 }
 
 OvBr::ErrorStatus OvBrLoopEdgeTraverser::getOrientedCurveAsNurb(OvGeNurbCurve3d& nurb, const double* fitTolerance,

@@ -10,7 +10,11 @@
 class OvBrBrepData;
 class OvBrImpTraverser;
 class OvBrImpEntityTraverser;
+class OvGeCurve2d;
+class OvGeCurve3d;
+class OvGeNurbCurve2d;
 class OvGeNurbCurve3d;
+class OvGePoint2d;
 namespace topowalk {
 class AcisTraverser;
 }
@@ -124,6 +128,14 @@ OVBR_TRAVERSER_CLASS_BEGIN(OvBrLoopEdgeTraverser)
   OvBr::ErrorStatus setLoopAndEdge(const OvBrEdgeLoopTraverser& partner);
   // 1 when the current coedge runs the way its edge does (or there is none).
   OvBr::ErrorStatus getEdgeOrientToLoop(int& forward) const;
+  // A new external curve of the current coedge in its face's parameter
+  // plane (never transformed); the caller's.
+  OvBr::ErrorStatus getParamCurve(OvGeCurve2d*& curve) const;
+  // Its NURB form; the requested tolerance is only checked.
+  OvBr::ErrorStatus getParamCurveAsNurb(OvGeNurbCurve2d& nurb, const double* fitTolerance, double& fitAchieved) const;
+  // A new external curve of the current edge running along the loop, in the
+  // outermost space; the caller's.
+  OvBr::ErrorStatus getOrientedCurve(OvGeCurve3d*& curve) const;
   // The current edge's curve as a NURB curve running along the loop.
   OvBr::ErrorStatus getOrientedCurveAsNurb(OvGeNurbCurve3d& nurb, const double* fitTolerance,
                                            double& fitAchieved) const;
@@ -133,6 +145,10 @@ OVBR_TRAVERSER_CLASS_BEGIN(OvBrLoopVertexTraverser)
   OVBR_TRAVERSER_ROOT_ELEMENT(Loop, Vertex)
   OvBr::ErrorStatus setLoop(const OvBrFaceLoopTraverser& parent) { return setRootFromParent(parent); }
   OvBr::ErrorStatus setLoopAndVertex(const OvBrVertexLoopTraverser& partner);
+  // The surface parameters of the current vertex on the loop's face: a new
+  // point (the caller's), or into point.
+  OvBr::ErrorStatus getParamPoint(OvGePoint2d*& point) const;
+  OvBr::ErrorStatus getParamPoint(OvGePoint2d& point) const;
 };
 
 OVBR_TRAVERSER_CLASS_BEGIN(OvBrVertexLoopTraverser)

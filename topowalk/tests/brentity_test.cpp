@@ -1,13 +1,19 @@
 // Topology entities: null and unbound entities, binding by path and by
 // record, validation levels, the class table of measures, placements under
 // block references, containment and the owner queries.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "host/geexternalboundedsurface.h"
+#include "host/geexternalcurve3d.h"
 #include "host/genurbcurve3d.h"
+#include "host/genurbsurface.h"
 #include "kernel/topology.h"
+#include "standin/kernel/testing.h"
 #include "topowalk/imp/brbind.h"
 #include "topowalk/imp/brdata.h"
 #include "topowalk/imp/brimpentity.h"
@@ -56,7 +62,14 @@ TEST_F(EntityTest, FreshFaceIsNullAndEveryQueryRefuses) {
   OvGe::PointContainment containment;
   OvBrEntity* inside = nullptr;
   OvDbFullSubentPath p;
+  OvGeSurface* surface = nullptr;
+  OvGeNurbSurface nurb;
+  unsigned long count = 0;
+  OvGeExternalBoundedSurface** trimmed = nullptr;
   const std::function<OvBr::ErrorStatus()> queries[] = {
+      [&] { return face.getSurface(surface); },
+      [&] { return face.getSurfaceAsNurb(nurb, nullptr, value); },
+      [&] { return face.getSurfaceAsTrimmedNurbs(count, trimmed); },
       [&] { return face.getMassProps(props); },
       [&] { return face.getSurfaceArea(value); },
       [&] { return face.getPerimeterLength(value); },
@@ -71,6 +84,11 @@ TEST_F(EntityTest, FreshFaceIsNullAndEveryQueryRefuses) {
       [&] { return face.get(p); },
   };
   for (const auto& q : queries) EXPECT_EQ(q(), OvBr::eNullObject);
+  EXPECT_EQ(surface, nullptr);
+  OvBrEdge edge;
+  OvGeCurve3d* curve = nullptr;
+  EXPECT_EQ(edge.getCurve(curve), OvBr::eNullObject);
+  EXPECT_EQ(curve, nullptr);
   EXPECT_EQ(face.checkEntity(), 0);
   EXPECT_EQ(face.getEntity(), nullptr);
 }
@@ -419,4 +437,150 @@ TEST_F(EntityTest, UnevenPlacementRefusesAreaAndMassProperties) {
   EXPECT_EQ(brep.getSurfaceArea(value), OvBr::eUnsuitableTransform);
   EXPECT_EQ(brep.getMassProps(props), OvBr::eUnsuitableTransform);
   EXPECT_EQ(brep.getVolume(value), OvBr::eUnsuitableTransform);
+}
+
+namespace {
+
+void deleteAll(unsigned long count, OvGeExternalBoundedSurface** surfaces) {
+  for (unsigned long i = 0; i < count; ++i) delete surfaces[i];
+  delete[] surfaces;
+}
+
+}  // namespace
+
+// The points of the face's loop, in the outermost space.
+class PlacedGeometry : public PlacedBox {
+ protected:
+  std::vector<OvGePoint3d> facePoints(const OvBrFace& face) {
+    std::vector<OvGePoint3d> points;
+    OvBrFaceLoopTraverser loops;
+    EXPECT_EQ(loops.setFace(face), OvBr::eOk);
+    OvBrLoopVertexTraverser vertices;
+    EXPECT_EQ(vertices.setLoop(loops), OvBr::eOk);
+    for (; !vertices.done(); vertices.next()) {
+      OvBrVertex v;
+      EXPECT_EQ(vertices.getVertex(v), OvBr::eOk);
+      OvGePoint3d p;
+      EXPECT_EQ(v.getPoint(p), OvBr::eOk);
+      points.push_back(p);
+    }
+    return points;
+  }
+  static bool onSurface(const OvGeSurface& s, const OvGePoint3d& p) {
+    return s.evalPoint(s.paramOf(p)).distanceTo(p) < 1e-6;
+  }
+};
+
+TEST_F(PlacedGeometry, EdgeCurvesRunBetweenTheirPlacedVertices) {
+  const OvDbObjectId id = add(cuboid(2, 4, 6));
+  for (int index = 1; index <= 12; ++index) {
+    OvBrEdge edge = bindSub<OvBrEdge>(id, OvDb::kEdgeSubentType, index, inserts_);
+    OvGeCurve3d* curve = nullptr;
+    ASSERT_EQ(edge.getCurve(curve), OvBr::eOk) << index;
+    std::unique_ptr<OvGeCurve3d> owned(curve);
+    ASSERT_EQ(curve->type(), OvGe::kExternalCurve3d);
+    OvBrVertex v1, v2;
+    ASSERT_EQ(edge.getVertex1(v1), OvBr::eOk);
+    ASSERT_EQ(edge.getVertex2(v2), OvBr::eOk);
+    OvGePoint3d p1, p2;
+    ASSERT_EQ(v1.getPoint(p1), OvBr::eOk);
+    ASSERT_EQ(v2.getPoint(p2), OvBr::eOk);
+    OvGeInterval range;
+    curve->getInterval(range);
+    const OvGePoint3d a = curve->evalPoint(range.lowerBound()), b = curve->evalPoint(range.upperBound());
+    // The curve runs the kernel curve's way, which may be either end first.
+    const double ends = std::min(a.distanceTo(p1) + b.distanceTo(p2), a.distanceTo(p2) + b.distanceTo(p1));
+    EXPECT_LT(ends, 1e-6) << index;
+  }
+}
+
+TEST_F(PlacedGeometry, FaceSurfacesHoldThePlacedFace) {
+  const OvDbObjectId id = add(cuboid(2, 4, 6));
+  OvBrFace face = bindSub<OvBrFace>(id, OvDb::kFaceSubentType, 1, inserts_);
+  const std::vector<OvGePoint3d> corners = facePoints(face);
+  ASSERT_EQ(corners.size(), 4u);
+  OvGeBoundBlock3d block;
+  ASSERT_EQ(placed_.getBoundBlock(block), OvBr::eOk);
+  const OvGePoint3d far = block.maxPoint() + OvGeVector3d(100, 100, 100);
+
+  OvGeSurface* surface = nullptr;
+  ASSERT_EQ(face.getSurface(surface), OvBr::eOk);
+  std::unique_ptr<OvGeSurface> owned(surface);
+  EXPECT_EQ(surface->type(), OvGe::kExternalBoundedSurface);
+
+  OvGeNurbSurface nurb, plain;
+  double achieved = -1, plainAchieved = -1;
+  ASSERT_EQ(face.getSurfaceAsNurb(nurb, nullptr, achieved), OvBr::eOk);
+  OvBrFace unplaced = bindSub<OvBrFace>(id, OvDb::kFaceSubentType, 1);
+  ASSERT_EQ(unplaced.getSurfaceAsNurb(plain, nullptr, plainAchieved), OvBr::eOk);
+  EXPECT_NEAR(achieved, 2 * plainAchieved, 1e-12);
+
+  unsigned long count = 0;
+  OvGeExternalBoundedSurface** trimmed = nullptr;
+  ASSERT_EQ(face.getSurfaceAsTrimmedNurbs(count, trimmed), OvBr::eOk);
+  ASSERT_EQ(count, 1u);
+  ASSERT_NE(trimmed[0], nullptr);
+
+  const OvGeSurface* all[] = {surface, &nurb, trimmed[0]};
+  for (const OvGeSurface* s : all) {
+    for (const OvGePoint3d& p : corners) EXPECT_TRUE(onSurface(*s, p)) << s->type();
+    EXPECT_FALSE(onSurface(*s, far)) << s->type();
+  }
+  deleteAll(count, trimmed);
+
+  const double negative = -1;
+  EXPECT_EQ(face.getSurfaceAsNurb(nurb, &negative, achieved), OvBr::eNegativeValue);
+}
+
+TEST_F(PlacedGeometry, TrimmedNurbsSkipTheSlotAFailureLeftEmpty) {
+  OvBrFace face = bindSub<OvBrFace>(add(cuboid(2, 4, 6)), OvDb::kFaceSubentType, 1, inserts_);
+  // The sheet is made; the copy the host surface takes of its face is not.
+  standin::kernel::test::fail_call_after("api_sheet_from_ff", 1, 1);
+  unsigned long count = 0;
+  OvGeExternalBoundedSurface** trimmed = nullptr;
+  EXPECT_EQ(face.getSurfaceAsTrimmedNurbs(count, trimmed), OvBr::eGeneralFailure);
+  ASSERT_EQ(count, 1u);
+  ASSERT_NE(trimmed, nullptr);
+  EXPECT_EQ(trimmed[0], nullptr);
+  deleteAll(count, trimmed);
+}
+
+TEST_F(EntityTest, UnevenPlacementRefusesHostCurvesAndSurfaces) {
+  OvDbObjectIdArray inserts;
+  inserts.append(addInsert(OvGePoint3d::kOrigin, 0, OvGeScale3d(1, 2, 3)));
+  const OvDbObjectId id = add(cuboid(1, 1, 1));
+  OvBrFace face = bindSub<OvBrFace>(id, OvDb::kFaceSubentType, 1, inserts);
+  OvBrEdge edge = bindSub<OvBrEdge>(id, OvDb::kEdgeSubentType, 1, inserts);
+  OvGeCurve3d* curve = nullptr;
+  OvGeSurface* surface = nullptr;
+  EXPECT_EQ(edge.getCurve(curve), OvBr::eUnsuitableTransform);
+  EXPECT_EQ(curve, nullptr);
+  EXPECT_EQ(face.getSurface(surface), OvBr::eUnsuitableTransform);
+  EXPECT_EQ(surface, nullptr);
+  // The NURB surface is made (and its tolerance scaled) before the refusal.
+  OvGeNurbSurface nurb;
+  double achieved = -1;
+  EXPECT_EQ(face.getSurfaceAsNurb(nurb, nullptr, achieved), OvBr::eUnsuitableTransform);
+  EXPECT_FALSE(nurb.isEmpty());
+  unsigned long count = 0;
+  OvGeExternalBoundedSurface** trimmed = nullptr;
+  EXPECT_EQ(face.getSurfaceAsTrimmedNurbs(count, trimmed), OvBr::eUnsuitableTransform);
+  EXPECT_EQ(count, 1u);
+  deleteAll(count, trimmed);
+}
+
+TEST_F(EntityTest, TrimmedNurbsValidateWhateverTheLevel) {
+  const OvDbObjectId id = add(cuboid(10, 20, 30));
+  OvBrFace face = bindSub<OvBrFace>(id, OvDb::kFaceSubentType, 1);
+  const OvBr::ValidationLevel none = OvBr::kNoValidation;
+  face.setValidationLevel(&none);
+  modify(id);
+  OvGeSurface* surface = nullptr;
+  ASSERT_EQ(face.getSurface(surface), OvBr::eOk);
+  delete surface;
+  unsigned long count = 5;
+  OvGeExternalBoundedSurface** trimmed = nullptr;
+  EXPECT_EQ(face.getSurfaceAsTrimmedNurbs(count, trimmed), OvBr::eBrepChanged);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(trimmed, nullptr);
 }

@@ -2,10 +2,17 @@
 // counts, circular walks and restarts, the setting operations and their
 // failures.
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <set>
 #include <string>
 
+#include "host/gecurve2d.h"
+#include "host/gecurve3d.h"
+#include "host/genurbcurve2d.h"
 #include "host/genurbcurve3d.h"
+#include "host/gepoint2d.h"
+#include "host/gesurface.h"
 #include "kernel/topology.h"
 #include "standin/kernel/testing.h"
 #include "topowalk/imp/brdata.h"
@@ -386,4 +393,140 @@ TEST_F(TraverserTest, FacesReachedFromASurfaceHaveNoSubentityId) {
   EXPECT_EQ(face.getSurfaceArea(area), OvBr::eOk);
   EXPECT_NEAR(area, 1, 1e-9);
   EXPECT_FALSE(face.brepChanged());
+}
+
+namespace {
+
+std::pair<OvGePoint3d, OvGePoint3d> ends3d(const OvGeCurve3d& c) {
+  OvGeInterval r;
+  c.getInterval(r);
+  return {c.evalPoint(r.lowerBound()), c.evalPoint(r.upperBound())};
+}
+
+std::pair<OvGePoint2d, OvGePoint2d> ends2d(const OvGeCurve2d& c) {
+  OvGeInterval r;
+  c.getInterval(r);
+  return {c.evalPoint(r.lowerBound()), c.evalPoint(r.upperBound())};
+}
+
+}  // namespace
+
+// Each coedge's parameter curve, mapped through the face's surface, runs
+// where the edge's curve oriented along the loop runs; the vertex
+// parameters map onto the vertices.
+TEST_F(TraverserTest, ParameterGeometryMapsOntoTheLoop) {
+  for (int index = 1; index <= 6; ++index) {
+    OvBrFace face;
+    ASSERT_EQ(face.set(path(id_, OvDb::kFaceSubentType, index)), OvBr::eOk);
+    OvGeSurface* surface = nullptr;
+    ASSERT_EQ(face.getSurface(surface), OvBr::eOk);
+    std::unique_ptr<OvGeSurface> ownedSurface(surface);
+    OvBrFaceLoopTraverser loops;
+    ASSERT_EQ(loops.setFace(face), OvBr::eOk);
+    OvBrLoopEdgeTraverser ring;
+    ASSERT_EQ(ring.setLoop(loops), OvBr::eOk);
+    int coedges = 0;
+    for (; !ring.done(); ring.next(), ++coedges) {
+      OvGeCurve3d* oriented = nullptr;
+      ASSERT_EQ(ring.getOrientedCurve(oriented), OvBr::eOk);
+      std::unique_ptr<OvGeCurve3d> ownedOriented(oriented);
+      OvGeCurve2d* param = nullptr;
+      ASSERT_EQ(ring.getParamCurve(param), OvBr::eOk);
+      std::unique_ptr<OvGeCurve2d> ownedParam(param);
+      OvGeNurbCurve2d nurb;
+      double achieved = -1;
+      ASSERT_EQ(ring.getParamCurveAsNurb(nurb, nullptr, achieved), OvBr::eOk);
+      EXPECT_GE(achieved, 0);
+      const auto e3 = ends3d(*oriented);
+      for (const auto& e2 : {ends2d(*param), ends2d(nurb)}) {
+        EXPECT_LT(surface->evalPoint(e2.first).distanceTo(e3.first), 1e-6) << index << " " << coedges;
+        EXPECT_LT(surface->evalPoint(e2.second).distanceTo(e3.second), 1e-6) << index << " " << coedges;
+      }
+    }
+    EXPECT_EQ(coedges, 4);
+    OvBrLoopVertexTraverser corners;
+    ASSERT_EQ(corners.setLoop(loops), OvBr::eOk);
+    for (; !corners.done(); corners.next()) {
+      OvBrVertex v;
+      ASSERT_EQ(corners.getVertex(v), OvBr::eOk);
+      OvGePoint3d p;
+      ASSERT_EQ(v.getPoint(p), OvBr::eOk);
+      OvGePoint2d* uv = nullptr;
+      ASSERT_EQ(corners.getParamPoint(uv), OvBr::eOk);
+      std::unique_ptr<OvGePoint2d> ownedUv(uv);
+      OvGePoint2d same;
+      ASSERT_EQ(corners.getParamPoint(same), OvBr::eOk);
+      EXPECT_LT(same.distanceTo(*uv), 1e-12);
+      EXPECT_LT(surface->evalPoint(*uv).distanceTo(p), 1e-6) << index;
+    }
+  }
+  const double negative = -1;
+  OvGeNurbCurve2d nurb;
+  double achieved = 0;
+  firstFaceRing();
+  EXPECT_EQ(ring_.getParamCurveAsNurb(nurb, &negative, achieved), OvBr::eNegativeValue);
+}
+
+// Under a block reference, the oriented curves follow the placement and
+// still chain round the loop; parameter points stay as they are.
+TEST_F(TraverserTest, PlacementCarriesOrientedCurvesButNotParameters) {
+  for (const OvGeScale3d& scale : {OvGeScale3d(2), OvGeScale3d(1, 2, 3)}) {
+    OvDbObjectIdArray ids;
+    ids.append(addInsert(OvGePoint3d(100, 50, 0), M_PI / 2, scale));
+    ids.append(id_);
+    OvBrFace face, plain;
+    ASSERT_EQ(face.set(OvDbFullSubentPath(ids, OvDbSubentId(OvDb::kFaceSubentType, 1))), OvBr::eOk);
+    ASSERT_EQ(plain.set(path(id_, OvDb::kFaceSubentType, 1)), OvBr::eOk);
+    OvBrFaceLoopTraverser loops, plainLoops;
+    ASSERT_EQ(loops.setFace(face), OvBr::eOk);
+    ASSERT_EQ(plainLoops.setFace(plain), OvBr::eOk);
+    OvBrLoopEdgeTraverser ring;
+    ASSERT_EQ(ring.setLoop(loops), OvBr::eOk);
+    const bool even = scale.sy == scale.sx;
+    std::vector<std::pair<OvGePoint3d, OvGePoint3d>> ends;
+    for (; !ring.done(); ring.next()) {
+      OvGeCurve3d* oriented = nullptr;
+      if (!even) {
+        EXPECT_EQ(ring.getOrientedCurve(oriented), OvBr::eUnsuitableTransform);
+        EXPECT_EQ(oriented, nullptr);
+        continue;
+      }
+      ASSERT_EQ(ring.getOrientedCurve(oriented), OvBr::eOk);
+      std::unique_ptr<OvGeCurve3d> owned(oriented);
+      ends.push_back(ends3d(*oriented));
+      OvBrEdge edge;
+      ASSERT_EQ(ring.getEdge(edge), OvBr::eOk);
+      double length = 0;
+      ASSERT_EQ(edge.getPerimeterLength(length), OvBr::eOk);
+      EXPECT_NEAR(ends.back().first.distanceTo(ends.back().second), length, 1e-6);
+    }
+    for (size_t i = 0; i < ends.size(); ++i)
+      EXPECT_LT(ends[i].second.distanceTo(ends[(i + 1) % ends.size()].first), 1e-6) << i;
+    OvBrLoopVertexTraverser corners, plainCorners;
+    ASSERT_EQ(corners.setLoop(loops), OvBr::eOk);
+    ASSERT_EQ(plainCorners.setLoop(plainLoops), OvBr::eOk);
+    OvGePoint2d uv, plainUv;
+    ASSERT_EQ(corners.getParamPoint(uv), OvBr::eOk);
+    ASSERT_EQ(plainCorners.getParamPoint(plainUv), OvBr::eOk);
+    EXPECT_LT(uv.distanceTo(plainUv), 1e-12);
+  }
+}
+
+TEST_F(TraverserTest, UnsetTraversersHandOutNoGeometry) {
+  OvBrLoopEdgeTraverser ring;
+  OvBrLoopVertexTraverser corners;
+  OvGeCurve2d* param = nullptr;
+  OvGeCurve3d* oriented = nullptr;
+  OvGeNurbCurve2d nurb;
+  OvGePoint2d* uv = nullptr;
+  OvGePoint2d point;
+  double achieved = 0;
+  EXPECT_EQ(ring.getParamCurve(param), OvBr::eNullObject);
+  EXPECT_EQ(ring.getParamCurveAsNurb(nurb, nullptr, achieved), OvBr::eNullObject);
+  EXPECT_EQ(ring.getOrientedCurve(oriented), OvBr::eNullObject);
+  EXPECT_EQ(corners.getParamPoint(uv), OvBr::eNullObject);
+  EXPECT_EQ(corners.getParamPoint(point), OvBr::eNullObject);
+  EXPECT_EQ(param, nullptr);
+  EXPECT_EQ(oriented, nullptr);
+  EXPECT_EQ(uv, nullptr);
 }
