@@ -84,6 +84,7 @@ void COvSmXmlFiler::reset() {
   database_.Release();
   document_.Release();
   writtenIds_.clear();
+  readHandles_.clear();
   heldIds_.clear();
   loaded_ = writing_ = false;
 }

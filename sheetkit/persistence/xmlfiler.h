@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "com/atlcom.h"
@@ -101,5 +102,7 @@ class COvSmXmlFiler : public CComObjectRootEx<CComSingleThreadModel>,
   CComPtr<IXMLDOMNode> cursor_;
   CComPtr<IUnknown> database_;
   std::set<IOvSmObjectId*> writtenIds_;
+  // Handles of the objects read so far: a file naming one twice is damaged.
+  std::set<std::u16string> readHandles_;
   std::vector<CComPtr<IOvSmObjectId>> heldIds_;
 };

@@ -191,6 +191,10 @@ HRESULT COvSmXmlFiler::readObject(const OLECHAR* propertyName, IOvSmPersist** ob
   if (!object) return E_POINTER;
   *object = nullptr;
   CComPtr<IXMLDOMNode> element = cursor_;
+  // Two objects under one handle would share one id, which no save can write
+  // again: the file is refused as damaged.
+  CComBSTR handle = attribute(element, u"ID");
+  if (handle.Length() > 0 && !readHandles_.emplace(handle.m_str, handle.Length()).second) return TYPE_E_DUPLICATEID;
   CComBSTR clsidText = attribute(element, u"clsid");
   CComBSTR elementName;
   check(element->get_nodeName(&elementName));

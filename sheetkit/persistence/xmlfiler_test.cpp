@@ -479,6 +479,8 @@ TEST_P(XmlFilerOnBothDatabases, BadInputFailsTheLoadAndChangesNothing) {
     return text + "</TestDatabase>";
   };
   std::string deep = nested(1001);
+  std::string twice = nested(2);
+  twice.replace(twice.find("000000000002\""), 12, "000000000001");
   CComPtr<IOvSmDatabase> shallow = newDatabase();
   EXPECT_EQ(loadTree(nested(999), shallow), S_OK);  // 1,000 elements with the root
   std::string missingType = good;
@@ -505,6 +507,7 @@ TEST_P(XmlFilerOnBothDatabases, BadInputFailsTheLoadAndChangesNothing) {
       {"no vt", missingType, E_FAIL, false},
       {"vt not a number", badType, E_FAIL, false},
       {"vt 36", record, E_NOTIMPL, false},
+      {"one handle on two objects", twice, TYPE_E_DUPLICATEID, false},
   };
   for (const auto& c : cases) {
     CComPtr<IOvSmDatabase> target = newDatabase();
