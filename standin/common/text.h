@@ -2,10 +2,19 @@
 // text; UTF-8 is used only where text crosses into POSIX or a Debian library.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace standin {
+
+// Whether the eight bytes at `bytes` are all ASCII (scans go a word at a time).
+inline bool asciiOctet(const void* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return (word & 0x8080808080808080ull) == 0;
+}
 
 // Invalid sequences become U+FFFD.
 std::string toUtf8(std::u16string_view text);

@@ -6,6 +6,15 @@
 
 namespace {
 
+template <class String>
+String repeated(const String& piece, int times) {
+  String out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+std::u16string repeated(const char16_t* piece, int times) { return repeated(std::u16string(piece), times); }
+std::string repeated(const char* piece, int times) { return repeated(std::string(piece), times); }
+
 TEST(TextConversion, CharactersOfEveryLengthConvertBothWays) {
   const struct {
     std::u16string utf16;
@@ -18,6 +27,8 @@ TEST(TextConversion, CharactersOfEveryLengthConvertBothWays) {
       {u"a\U0001F600b", "a\xF0\x9F\x98\x80" "b"},
       {u"\u007F\u0080\u07FF\u0800\uFFFF", "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF"},
       {std::u16string(5000, u'x') + u"\u00FC", std::string(5000, 'x') + "\xC3\xBC"},
+      {u"abcde" + repeated(u"\u20AC", 3000) + u"xyz\u00E9", "abcde" + repeated("\xE2\x82\xAC", 3000) + "xyz\xC3\xA9"},
+      {repeated(u"ab\u00E9", 7), repeated("ab\xC3\xA9", 7)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(standin::toUtf8(c.utf16), c.utf8) << c.utf8;

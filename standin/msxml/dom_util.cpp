@@ -47,8 +47,6 @@ HRESULT variantText(const VARIANT& value, std::u16string& text) {
   return S_OK;
 }
 
-bool isXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
-
 bool isXmlName(std::u16string_view name) {
   if (name.empty()) return false;
   auto start = [](char16_t c) {

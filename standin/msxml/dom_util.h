@@ -38,7 +38,7 @@ Node* nodeOf(IUnknown* object);
 HRESULT variantText(const VARIANT& value, std::u16string& text);
 // An XML name (letters, digits, '_', ':', '.', '-', starting with a letter, '_' or ':').
 bool isXmlName(std::u16string_view name);
-bool isXmlSpace(char16_t c);
+inline bool isXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 // The name without its prefix.
 std::u16string_view localName(std::u16string_view qualified);
 

@@ -139,17 +139,25 @@ class StructureCheck {
 
   // A view into the text: names are compared, and copied only for messages.
   std::u16string_view readName(size_t& i) {
-    size_t start = i;
-    while (i < text_.size() && isNameChar(text_[i])) ++i;
-    return text_.substr(start, i - start);
+    const std::u16string_view text = text_;
+    size_t start = i, end = i;
+    while (end < text.size() && isNameChar(text[end])) ++end;
+    i = end;
+    return text.substr(start, end - start);
   }
 
   void skipSpaces(size_t& i) {
-    while (i < text_.size() && isXmlSpace(text_[i])) ++i;
+    const std::u16string_view text = text_;
+    size_t end = i;
+    while (end < text.size() && isXmlSpace(text[end])) ++end;
+    i = end;
   }
 
   bool markup(size_t& i) {
     size_t start = i;
+    // Most markup is tags: they start with a name character.
+    if (i + 1 < text_.size() && text_[i + 1] != u'!' && text_[i + 1] != u'?' && text_[i + 1] != u'/')
+      return startTag(i);
     if (startsWith(text_, i, u"<!--")) return skipPast(i, u"-->", kUnclosedComment, u"A comment was not closed.");
     if (startsWith(text_, i, u"<![CDATA[")) {
       if (open_.empty()) return fail(kInvalidAtRootLevel, u"Invalid at the top level of the document.", i);
@@ -313,14 +321,19 @@ class StructureCheck {
       if (i >= text_.size() || (text_[i] != u'"' && text_[i] != u'\''))
         return fail(kMissingQuote, u"A string literal was expected, but no opening quotation mark was found.", i);
       char16_t quote = text_[i++];
-      while (i < text_.size() && text_[i] != quote) {
-        if (text_[i] == u'<') return fail(kBadCharInString, u"A string literal contained an invalid character.", i);
-        if (text_[i] == u'&') {
-          if (!reference(i)) return false;
+      // A local copy of the text and the place: writes through i could
+      // otherwise alias the view and make every step reload it.
+      const std::u16string_view text = text_;
+      size_t k = i;
+      while (k < text.size() && text[k] != quote) {
+        if (text[k] == u'<') return fail(kBadCharInString, u"A string literal contained an invalid character.", k);
+        if (text[k] == u'&') {
+          if (!reference(k)) return false;
         } else {
-          ++i;
+          ++k;
         }
       }
+      i = k;
       if (i >= text_.size()) return fail(kUnclosedString, u"A string literal was not closed.", at);
       ++i;
     }
@@ -484,6 +497,11 @@ ParseFailure pugixmlFailure(const pugi::xml_parse_result& result, const std::str
 
 bool validUtf8(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
+    // ASCII eight bytes at a time.
+    if (i + 8 <= bytes.size() && standin::asciiOctet(bytes.data() + i)) {
+      i += 8;
+      continue;
+    }
     unsigned char c = static_cast<unsigned char>(bytes[i]);
     size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
     if (length == 0 || i + length > bytes.size()) return false;

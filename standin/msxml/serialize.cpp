@@ -1,15 +1,19 @@
 // XML text of nodes, and the encoded bytes of a saved document.
 #include "standin/msxml/serialize.h"
 
+#include <cstdint>
+
 #include "standin/common/text.h"
 #include "win/stringapi.h"
 
 namespace standin::msxml {
 namespace {
 
-bool needsEscape(char16_t c) {
-  return c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\r' || c == u'\n' || c == u'\t';
-}
+// & < > " CR LF and tab, as bits of a mask over the characters below '@'.
+constexpr uint64_t kEscaped = (1ull << u'&') | (1ull << u'<') | (1ull << u'>') | (1ull << u'"') | (1ull << u'\r') |
+                              (1ull << u'\n') | (1ull << u'\t');
+
+bool needsEscape(char16_t c) { return c < 64 && ((kEscaped >> c) & 1); }
 
 void appendEscaped(std::u16string& out, std::u16string_view text, bool attribute) {
   for (size_t i = 0; i < text.size(); ++i) {
