@@ -2,7 +2,10 @@
 // sheet with number, title, revision data, a layout reference and three
 // custom properties), against pugixml's parse and serialisation of the same
 // XML, unscrambled (goal: within 3x). The layout references are the tests'
-// doubles until the drawing side is built.
+// doubles until the drawing side is built. Also: inserting 5,000 sheets one
+// by one into 50 subsets of a sheet set with two sheet properties, each
+// insert copying them into every sheet, through the database's index of its
+// sheets and (for comparison) walking every object of the database.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,8 +15,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/sheetkit_bench_kit.h"
+#include "sheetkit/model/sheetset.h"
+#include "sheetkit/persistence/custompropertybag.h"
 
 namespace {
 
@@ -142,6 +149,58 @@ void BM_PugixmlSerialise(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * t.plain.size()));
 }
 BENCHMARK(BM_PugixmlSerialise)->Unit(benchmark::kMillisecond);
+
+// A new locked database, its sheet set with two sheet properties and one
+// other, and the 50 subsets; then the sheets, each inserted last.
+void insertSheets(benchmark::State& state, bool everyObject) {
+  Tree& t = tree();
+  const int sheets = static_cast<int>(state.range(0));
+  ovsm::test::walkEveryObjectForSheetProperties(everyObject);
+  for (auto _ : state) {
+    state.PauseTiming();
+    CComPtr<IOvSmDatabase> database = testkit::DatabaseFixture::createDatabase();
+    database->SetFileName(CComBSTR(u"D:\\insert.dst"));
+    if (database->Lock(t.holder) != S_OK || database->InitNew(nullptr) != S_OK) std::abort();
+    CComPtr<IOvSmSheetSet> set = testkit::DatabaseFixture::sheetSet(database);
+    CComPtr<IOvSmCustomPropertyBag> bag;
+    if (!set || set->GetCustomPropertyBag(&bag) != S_OK) std::abort();
+    for (auto [name, flags] : {std::pair{u"Client", 2}, std::pair{u"Drawn", 2}, std::pair{u"Budget", 0}}) {
+      CComPtr<IOvSmPersist> made;
+      if (ovsm::createPersistObject(CLSID_OvSmCustomPropertyValue, &made) != S_OK) std::abort();
+      CComQIPtr<IOvSmCustomPropertyValue> value(made);
+      if (value->InitNew(bag) != S_OK || value->SetFlags(flags) != S_OK ||
+          value->SetValue(CComVariant(u"value")) != S_OK || bag->SetProperty(CComBSTR(name), value) != S_OK)
+        std::abort();
+    }
+    std::vector<CComPtr<IOvSmSubset>> subsets(kSubsets);
+    for (auto& subset : subsets)
+      if (set->CreateSubset(CComBSTR(u"Subset"), CComBSTR(u""), &subset) != S_OK) std::abort();
+    state.ResumeTiming();
+    for (int i = 0; i < sheets; ++i) {
+      IOvSmSubset* node = subsets[static_cast<size_t>(i % kSubsets)];
+      CComPtr<IOvSmPersist> made;
+      if (ovsm::createPersistObject(CLSID_OvSmSheet, &made) != S_OK) std::abort();
+      CComQIPtr<IOvSmSheet> sheet(made);
+      if (sheet->InitNew(node) != S_OK || node->InsertComponentAfter(sheet, nullptr) != S_OK) std::abort();
+    }
+    state.PauseTiming();
+    database->Unlock(t.holder, VARIANT_FALSE);
+    database.Release();
+    state.ResumeTiming();
+  }
+  ovsm::test::walkEveryObjectForSheetProperties(false);
+  state.SetItemsProcessed(state.iterations() * sheets);
+}
+
+void BM_InsertSheets(benchmark::State& state) { insertSheets(state, false); }
+BENCHMARK(BM_InsertSheets)->Arg(1000)->Arg(kSubsets * kSheetsPerSubset)->Unit(benchmark::kMillisecond);
+
+void BM_InsertSheetsWalkingEveryObject(benchmark::State& state) { insertSheets(state, true); }
+BENCHMARK(BM_InsertSheetsWalkingEveryObject)
+    ->Arg(1000)
+    ->Arg(kSubsets * kSheetsPerSubset)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

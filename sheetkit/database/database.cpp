@@ -211,15 +211,30 @@ HRESULT STDMETHODCALLTYPE COvSmDatabase::FindObject(BSTR handle, IOvSmPersist** 
   return table_.findObject(handle, object);
 }
 
-HRESULT STDMETHODCALLTYPE COvSmDatabase::GetEnumerator(IOvSmEnumPersist** enumerator) {
+namespace {
+
+// An enumerator over the ids the snapshot takes, handed out with its one
+// reference.
+template <class Snapshot>
+HRESULT handOutObjects(Snapshot snapshot, IOvSmEnumPersist** enumerator) {
   if (!enumerator) return E_POINTER;
   *enumerator = nullptr;
   return guarded([&] {
-    auto* made = new (std::nothrow) OvSmEnumAllDbObjects(table_.snapshot());
+    auto* made = new (std::nothrow) OvSmEnumAllDbObjects(snapshot());
     if (!made) return E_OUTOFMEMORY;
     *enumerator = made;
     return S_OK;
   });
+}
+
+}  // namespace
+
+HRESULT STDMETHODCALLTYPE COvSmDatabase::GetEnumerator(IOvSmEnumPersist** enumerator) {
+  return handOutObjects([&] { return table_.snapshot(); }, enumerator);
+}
+
+HRESULT STDMETHODCALLTYPE COvSmDatabase::GetSheetEnumerator(IOvSmEnumPersist** enumerator) {
+  return handOutObjects([&] { return table_.sheetSnapshot(); }, enumerator);
 }
 
 // Drawing-object references are resolved in drawings, which this module does

@@ -23,13 +23,15 @@
 
 class COvSmDatabase : public IOvSmComponentImpl<IOvSmDatabase, CLSID_OvSmDatabase>,
                       public CComCoClass<COvSmDatabase, CLSID_OvSmDatabase>,
-                      public IOvSmDatabase_Internal2 {
+                      public IOvSmDatabase_Internal2,
+                      public IOvSmDatabase_Sheets {
   using Base = IOvSmComponentImpl<IOvSmDatabase, CLSID_OvSmDatabase>;
 
  public:
   using ComMap =
       ::ComMap<IOvSmDatabase, ComponentEntry<IOvSmDatabase>, PersistEntry<IOvSmDatabase>, IOvSmDatabase_Internal2,
-               ComEntryIid<IOvSmDatabase_Internal::iid(), IOvSmDatabase_Internal2>, IOvSmPersistImpl_Internal>;
+               ComEntryIid<IOvSmDatabase_Internal::iid(), IOvSmDatabase_Internal2>, IOvSmPersistImpl_Internal,
+               IOvSmDatabase_Sheets>;
 
   COvSmDatabase();
   ~COvSmDatabase() override;
@@ -64,6 +66,9 @@ class COvSmDatabase : public IOvSmComponentImpl<IOvSmDatabase, CLSID_OvSmDatabas
   HRESULT STDMETHODCALLTYPE GetSuppressLinkRefresh(VARIANT_BOOL* suppress) override;
   HRESULT STDMETHODCALLTYPE SetSuppressLinkRefresh() override;
   HRESULT STDMETHODCALLTYPE GetDbVersion(BSTR* version) override;
+
+  // IOvSmDatabase_Sheets.
+  HRESULT STDMETHODCALLTYPE GetSheetEnumerator(IOvSmEnumPersist** enumerator) override;
 
   // IOvSmDatabase_Internal2.
   HRESULT STDMETHODCALLTYPE Save() override;

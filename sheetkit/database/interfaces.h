@@ -74,3 +74,10 @@ struct IOvSmDatabase_Internal2 : IOvSmDatabase_Internal {
   virtual HRESULT STDMETHODCALLTYPE ExchangeDbFingerPrint(BYTE put, BSTR* fingerPrint) = 0;
   virtual HRESULT STDMETHODCALLTYPE ExchangeDbVersion(BYTE put, BSTR* version) = 0;
 };
+
+// The database's enumerator of the sheets of its tree: the sheets its
+// GetEnumerator gives, in the same order, without walking every object.
+struct IOvSmDatabase_Sheets : IUnknown {
+  HF_COM_INTERFACE(IOvSmDatabase_Sheets, "3432B100-F203-4E1E-AFC2-881F85ECA44E")
+  virtual HRESULT STDMETHODCALLTYPE GetSheetEnumerator(IOvSmEnumPersist** enumerator) = 0;
+};

@@ -2,6 +2,7 @@
 
 #include "com/objbase.h"
 #include "sheetkit/database/objectid.h"
+#include "sheetkit/model/interfaces.h"
 #include "sheetkit/persistence/classid_text.h"
 #include "sheetkit/persistence/comfailure.h"
 
@@ -101,6 +102,7 @@ void OvSmObjectTable::bindObjectTree(IOvSmPersist* object, bool bind) {
   COvSmObjectId* id = findObjectIdOf(object);
   if (id->isBound() == bind) return;
   id->setObject(bind ? object : nullptr);
+  if (bind && CComQIPtr<IOvSmSheet>(object)) sheets_.insert_or_assign(CComBSTR(id->handle()), id);
   SAFEARRAY* children = nullptr;
   check(object->GetChildObjects(&children));
   if (!children) return;
@@ -148,6 +150,11 @@ HRESULT OvSmObjectTable::changeObjectHandle(BSTR oldHandle, BSTR newHandle) {
       eraseId(taken);
     }
     insertId(key, id);
+    auto sheet = sheets_.find(oldHandle);
+    if (sheet != sheets_.end() && sheet->second == id) {
+      sheets_.erase(sheet);
+      sheets_.insert_or_assign(key, id);
+    }
     if (!ovsm::bstrEqual(ownHandle_, key)) ownHandle_ = key;
     return S_OK;
   });
@@ -179,6 +186,7 @@ void OvSmObjectTable::forgetOwnersAndObjects() {
 
 void OvSmObjectTable::clear() {
   index_.clear();
+  sheets_.clear();
   auto ids = std::move(ids_);
   ids_.clear();
   for (auto& [handle, id] : ids) detachAndRelease(id);
@@ -189,5 +197,21 @@ std::vector<CComPtr<IOvSmObjectId>> OvSmObjectTable::snapshot() const {
   std::vector<CComPtr<IOvSmObjectId>> ids;
   ids.reserve(ids_.size());
   for (const auto& [handle, id] : ids_) ids.emplace_back(id);
+  return ids;
+}
+
+std::vector<CComPtr<IOvSmObjectId>> OvSmObjectTable::sheetSnapshot() {
+  std::vector<CComPtr<IOvSmObjectId>> ids;
+  ids.reserve(sheets_.size());
+  for (auto entry = sheets_.begin(); entry != sheets_.end();) {
+    // The pointer is compared before it is used: a stale one may be gone.
+    auto held = locate(entry->first.m_str);
+    if (held == ids_.end() || held->second != entry->second) {
+      entry = sheets_.erase(entry);
+      continue;
+    }
+    ids.emplace_back(entry->second);
+    ++entry;
+  }
   return ids;
 }

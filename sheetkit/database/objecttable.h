@@ -55,6 +55,10 @@ class OvSmObjectTable {
   size_t size() const { return ids_.size(); }
   // Counted ids of every entry, in table order.
   std::vector<CComPtr<IOvSmObjectId>> snapshot() const;
+  // Counted ids of the entries that were bound to a sheet, in table order: at
+  // least every id bound to a sheet now, so that an enumerator over them
+  // gives the sheets the enumerator over snapshot() gives, in its order.
+  std::vector<CComPtr<IOvSmObjectId>> sheetSnapshot();
 
  private:
   // The table's id of the object; raises E_POINTER for an object without an
@@ -73,6 +77,10 @@ class OvSmObjectTable {
   // The entries of ids_ by the exact text of their handles (equalityKey), so
   // that lookups do not walk the ordered map.
   std::unordered_map<std::u16string_view, Ids::iterator> index_;
+  // The ids ever bound to a sheet, by handle in table order. An entry counts
+  // only while the table holds that id under that handle; stale entries are
+  // dropped when read.
+  std::map<CComBSTR, COvSmObjectId*, ovsm::BstrLess> sheets_;
   std::map<CComBSTR, CComBSTR, ovsm::BstrLess> remap_;
   CComBSTR ownHandle_;
 };

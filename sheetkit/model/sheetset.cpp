@@ -158,41 +158,90 @@ HRESULT STDMETHODCALLTYPE COvSmSheetSet::NotifyRegisteredEventHandlers(LONG code
   });
 }
 
+namespace {
+
+bool everyObjectWalked = false;
+
+}  // namespace
+
+namespace ovsm::test {
+void walkEveryObjectForSheetProperties(bool every) { everyObjectWalked = every; }
+}  // namespace ovsm::test
+
+// The sheet set's bag as the first pass reads it, read once for the whole
+// walk (the walk changes only the sheets' bags): its properties in order up
+// to an empty name or a failed read, and what that end gives.
+struct COvSmSheetSet::SheetProperties {
+  struct Entry {
+    CComBSTR name;
+    CComPtr<IOvSmCustomPropertyValue> value;
+    bool copied;  // a sheet property
+  };
+  std::vector<Entry> entries;
+  HRESULT end = S_OK;
+  bool read = false;
+
+  void readFrom(IOvSmCustomPropertyBag* bag) {
+    read = true;
+    CComPtr<IOvSmEnumProperty> ours;
+    ovsm::check(bag->GetPropertyEnumerator(&ours));
+    ovsm::checkPointer(ours.p);
+    for (;;) {
+      CComBSTR name;
+      CComPtr<IOvSmCustomPropertyValue> value;
+      HRESULT hr = ours->Next(&name, &value);
+      if (FAILED(hr)) {
+        end = hr;
+        return;
+      }
+      if (hr != S_OK) return;
+      if (name.Length() == 0) {
+        end = E_POINTER;
+        return;
+      }
+      const bool copied = isSheetProperty(value);
+      entries.push_back({std::move(name), std::move(value), copied});
+    }
+  }
+};
+
+// The sheets come from the database's index of its sheets, in the order its
+// enumerator of every object gives them; a database without that index is
+// walked object by object.
 HRESULT STDMETHODCALLTYPE COvSmSheetSet::UpdateSheetCustomProperties() {
   return ovsm::guarded([&] {
     CComPtr<IOvSmDatabase> database;
     ovsm::check(GetDatabase(&database));
     ovsm::checkPointer(database.p);
     CComPtr<IOvSmEnumPersist> objects;
-    ovsm::check(database->GetEnumerator(&objects));
+    CComQIPtr<IOvSmDatabase_Sheets> sheets(database);
+    if (sheets && !everyObjectWalked)
+      ovsm::check(sheets->GetSheetEnumerator(&objects));
+    else
+      ovsm::check(database->GetEnumerator(&objects));
     ovsm::checkPointer(objects.p);
     CComPtr<IOvSmCustomPropertyBag> bag;
     ovsm::check(GetCustomPropertyBag(&bag));
     ovsm::checkPointer(bag.p);
+    SheetProperties ours;
     for (;;) {
       CComPtr<IOvSmPersist> object;
       if (ovsm::check(objects->Next(&object)) != S_OK) return S_OK;
-      if (CComQIPtr<IOvSmSheet> sheet{object}) ovsm::check(copySheetProperties(bag, sheet));
+      if (CComQIPtr<IOvSmSheet> sheet{object}) ovsm::check(copySheetProperties(bag, ours, sheet));
     }
   });
 }
 
-HRESULT COvSmSheetSet::copySheetProperties(IOvSmCustomPropertyBag* from, IOvSmSheet* sheet) {
+HRESULT COvSmSheetSet::copySheetProperties(IOvSmCustomPropertyBag* from, SheetProperties& ours, IOvSmSheet* sheet) {
   CComPtr<IOvSmCustomPropertyBag> to;
   ovsm::check(sheet->GetCustomPropertyBag(&to));
   ovsm::checkPointer(to.p);
+  if (!ours.read) ours.readFrom(from);
   // Added: the sheet set's sheet properties the sheet lacks, with its value.
-  CComPtr<IOvSmEnumProperty> ours;
-  ovsm::check(from->GetPropertyEnumerator(&ours));
-  ovsm::checkPointer(ours.p);
-  for (;;) {
-    CComBSTR name;
-    CComPtr<IOvSmCustomPropertyValue> value;
-    if (ovsm::check(ours->Next(&name, &value)) != S_OK) break;
-    if (name.Length() == 0) return E_POINTER;
-    if (!isSheetProperty(value)) continue;
+  for (const SheetProperties::Entry& entry : ours.entries) {
+    if (!entry.copied) continue;
     CComPtr<IOvSmCustomPropertyValue> existing;
-    if (to->GetProperty(name, &existing) == S_OK && existing) continue;
+    if (to->GetProperty(entry.name, &existing) == S_OK && existing) continue;
     CComPtr<IOvSmPersist> made;
     ovsm::check(ovsm::createPersistObject(CLSID_OvSmCustomPropertyValue, &made));
     CComQIPtr<IOvSmCustomPropertyValue> copy(made);
@@ -200,10 +249,11 @@ HRESULT COvSmSheetSet::copySheetProperties(IOvSmCustomPropertyBag* from, IOvSmSh
     ovsm::check(copy->InitNew(to));
     ovsm::check(copy->SetFlags(kSheetPropertyFlag));
     CComVariant current;
-    ovsm::check(value->GetValue(&current));
+    ovsm::check(entry.value->GetValue(&current));
     ovsm::check(copy->SetValue(current));
-    ovsm::check(to->SetProperty(name, copy));
+    ovsm::check(to->SetProperty(entry.name, copy));
   }
+  if (FAILED(ours.end)) return ours.end;
   // Removed: the sheet's sheet properties the sheet set no longer has.
   std::vector<CComBSTR> gone;
   CComPtr<IOvSmEnumProperty> theirs;

@@ -57,7 +57,14 @@ class COvSmSheetSet : public IOvSmSubsetImpl<IOvSmSheetSet, CLSID_OvSmSheetSet>,
   HRESULT clear() override;
 
  private:
-  HRESULT copySheetProperties(IOvSmCustomPropertyBag* from, IOvSmSheet* sheet);
+  struct SheetProperties;
+  HRESULT copySheetProperties(IOvSmCustomPropertyBag* from, SheetProperties& ours, IOvSmSheet* sheet);
 
   std::vector<CComPtr<IOvSmEvents>> handlers_;
 };
+
+namespace ovsm::test {
+// Makes the copy of sheet properties walk every object of the database, as
+// without the database's index of its sheets (false: the index again).
+void walkEveryObjectForSheetProperties(bool every);
+}  // namespace ovsm::test

@@ -2,6 +2,10 @@
 // cookies, and the copy of its per-sheet custom properties into the sheets.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "sheetkit/model/collections.h"
 #include "sheetkit/model/model_fixture.h"
 #include "sheetkit/model/sheetset.h"
@@ -175,6 +179,139 @@ TEST_F(SheetSet, SheetPropertiesAreCopiedIntoEverySheetAndRemovedWithTheSheetSet
   EXPECT_EQ(root->UpdateSheetCustomProperties(), S_OK);
   EXPECT_EQ(custom(listed, u"Client").vt, VT_ERROR);
   EXPECT_EQ(custom(outside, u"Client").vt, VT_ERROR);
+}
+
+// The copy through the database's index of its sheets against the walk over
+// every object: one script of inserts, removals and property changes runs on
+// two databases, one of each, and after every step each sheet's bag (names,
+// flags and values in bag order) and the sheets the database gives are
+// compared.
+class SheetPropertyWalks : public testkit::ModelFixture {
+ protected:
+  static std::string narrow(const std::u16string& wide) { return std::string(wide.begin(), wide.end()); }
+  void TearDown() override {
+    ovsm::test::walkEveryObjectForSheetProperties(false);
+    if (other) other->Unlock(me, VARIANT_FALSE);
+    other.Release();
+    ModelFixture::TearDown();
+  }
+  static std::string dump(IOvSmSheet* sheet) {
+    CComPtr<IOvSmCustomPropertyBag> bag;
+    if (sheet->GetCustomPropertyBag(&bag) != S_OK || !bag) return "no bag";
+    CComPtr<IOvSmEnumProperty> all;
+    EXPECT_EQ(bag->GetPropertyEnumerator(&all), S_OK);
+    std::string out;
+    for (;;) {
+      CComBSTR name;
+      CComPtr<IOvSmCustomPropertyValue> value;
+      if (!all || all->Next(&name, &value) != S_OK) break;
+      LONG flags = -1;
+      CComVariant held;
+      if (value) {
+        value->GetFlags(&flags);
+        value->GetValue(&held);
+      }
+      std::string shown = held.vt == VT_BSTR   ? narrow(text(held.bstrVal))
+                          : held.vt == VT_I4   ? std::to_string(held.lVal)
+                                               : "vt" + std::to_string(held.vt);
+      out += narrow(text(name)) + "/" + std::to_string(flags) + "=" + shown + ";";
+    }
+    return out;
+  }
+  // The sheets the database gives, by number, in its order.
+  template <class Enumerate>
+  static std::vector<std::string> sheetsGiven(Enumerate enumerate) {
+    CComPtr<IOvSmEnumPersist> objects;
+    EXPECT_EQ(enumerate(&objects), S_OK);
+    std::vector<std::string> out;
+    for (CComPtr<IOvSmPersist> object; objects && objects->Next(&object) == S_OK; object.Release()) {
+      CComQIPtr<IOvSmSheet> sheet(object);
+      if (!sheet) continue;
+      CComBSTR number;
+      sheet->GetNumber(&number);
+      out.push_back(narrow(text(number)));
+    }
+    return out;
+  }
+
+  // One step after another on the sheet set; each step's bags of every sheet
+  // made so far, and a check that the index gives what the walk gives.
+  std::vector<std::string> run(IOvSmDatabase* db, IOvSmSheetSet* set) {
+    std::vector<CComPtr<IOvSmSheet>> made;
+    std::vector<std::string> steps;
+    CComPtr<IOvSmSubset> first, second;
+    auto sheet = [&](IOvSmSubset* node, bool listed) {
+      const std::u16string number = u"S" + std::u16string(1, static_cast<char16_t>(u'a' + made.size()));
+      made.push_back(newSheet(node, number.c_str(), nullptr));
+      if (listed) EXPECT_EQ(node->InsertComponentAfter(made.back(), nullptr), S_OK);
+    };
+    CComQIPtr<IOvSmDatabase_Sheets> index(db);
+    EXPECT_TRUE(index);
+    const std::function<void()> script[] = {
+        [&] { sheet(set, true); },
+        [&] { setCustom(set, u"Client", CComVariant(u"ACME"), 2); },
+        [&] { setCustom(set, u"Plain", CComVariant(u"p"), 1); },
+        [&] { setCustom(set, u"Phase", CComVariant(static_cast<LONG>(3)), 3); },
+        [&] { first = addSubset(set, u"First"); },
+        [&] { sheet(first, true); },
+        [&] { sheet(set, false); },  // owned, not listed
+        [&] { setCustom(made[0], u"Client", CComVariant(u"own"), 2); },
+        [&] { setCustom(made[1], u"Extra", CComVariant(u"x"), 2); },
+        [&] { sheet(first, true); },
+        [&] { setCustom(set, u"Client", CComVariant(u"Other"), 2); },
+        [&] { sheet(set, true); },
+        [&] { EXPECT_EQ(set->RemoveSheet(made[0]), S_OK); },
+        [&] { setCustom(set, u"Phase", CComVariant(static_cast<LONG>(4)), 0); },
+        [&] { EXPECT_EQ(set->UpdateSheetCustomProperties(), S_OK); },
+        [&] { second = addSubset(first, u"Second"); },
+        [&] { sheet(second, true); },
+        [&] { setCustom(set, u"Object", CComVariant(static_cast<IUnknown*>(made[2].p)), 2); },
+        [&] {
+          CComPtr<IOvSmCustomPropertyBag> bag;
+          ASSERT_EQ(set->GetCustomPropertyBag(&bag), S_OK);
+          ASSERT_EQ(bag->SetProperty(CComBSTR(u"Client"), nullptr), S_OK);
+        },
+        [&] { sheet(second, true); },
+        [&] { EXPECT_EQ(first->RemoveSubset(second), S_OK); },
+        [&] { setCustom(set, u"Client", CComVariant(u"Back"), 2); },
+        [&] { EXPECT_EQ(set->InsertComponent(made[0], nullptr), S_OK); },
+        [&] { EXPECT_EQ(first->InsertComponent(made[5], nullptr), S_OK); },
+    };
+    for (const auto& step : script) {
+      step();
+      std::string bags;
+      for (const auto& s : made) bags += dump(s) + "|";
+      steps.push_back(bags);
+      EXPECT_EQ(sheetsGiven([&](IOvSmEnumPersist** e) { return index->GetSheetEnumerator(e); }),
+                sheetsGiven([&](IOvSmEnumPersist** e) { return db->GetEnumerator(e); }))
+          << "after step " << steps.size();
+    }
+    return steps;
+  }
+
+  CComPtr<IOvSmDatabase> other;
+};
+
+TEST_F(SheetPropertyWalks, TheIndexOfSheetsGivesTheSameBagsAsTheWalkOverEveryObject) {
+  other = named(u"Plan B.dst");
+  ASSERT_EQ(other->Lock(me), S_OK);
+  ASSERT_EQ(other->InitNew(nullptr), S_OK);
+  CComPtr<IOvSmSheetSet> otherSet = sheetSet(other);
+  ASSERT_TRUE(otherSet);
+  ovsm::test::walkEveryObjectForSheetProperties(true);
+  const std::vector<std::string> literal = run(other, otherSet);
+  ovsm::test::walkEveryObjectForSheetProperties(false);
+  const std::vector<std::string> indexed = run(database, root);
+  ASSERT_EQ(literal.size(), indexed.size());
+  for (size_t i = 0; i < literal.size(); ++i) EXPECT_EQ(indexed[i], literal[i]) << "after step " << i + 1;
+  // The script reaches the cases that matter: a copied value, a kept own
+  // value, a removed property copied back, a property no longer copied.
+  EXPECT_NE(literal[5].find("Phase/2=3;"), std::string::npos) << literal[5];
+  EXPECT_NE(literal[7].find("Client/2=own;"), std::string::npos) << literal[7];
+  EXPECT_NE(literal.back().find("Client/2=Back;"), std::string::npos) << literal.back();
+  const std::string& last = literal.back();
+  const size_t lastSheet = last.rfind('|', last.size() - 2);
+  EXPECT_EQ(last.find("Phase", lastSheet), std::string::npos) << last;
 }
 
 }  // namespace

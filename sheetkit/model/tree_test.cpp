@@ -175,6 +175,47 @@ TEST_F(WholeTree, ACommittedTreeOpensTheSameAndSavesToTheSameBytesButTheFingerPr
   EXPECT_EQ(ovsm::datafile::unscrambled(again), replaced(plain, before, fingerPrint(reader)));
 }
 
+// The handles of the sheets an enumerator of the database gives, in order.
+std::vector<std::u16string> sheetHandles(IOvSmEnumPersist* objects) {
+  std::vector<std::u16string> out;
+  for (CComPtr<IOvSmPersist> object; objects && objects->Next(&object) == S_OK; object.Release()) {
+    CComPtr<IOvSmObjectId> id;
+    CComBSTR handle;
+    if (CComQIPtr<IOvSmSheet>(object) && object->GetObjectId(&id) == S_OK && id->GetHandle(&handle) == S_OK)
+      out.push_back(text(handle));
+  }
+  return out;
+}
+
+TEST_F(WholeTree, AnOpenedTreeGivesTheSheetsOfTheWalkThroughTheIndexOfSheets) {
+  build();
+  ASSERT_EQ(database->Unlock(me, VARIANT_TRUE), S_OK);
+  CComPtr<IOvSmDatabase> reader = opened(u"Plan A.dst");
+  CComQIPtr<IOvSmDatabase_Sheets> index(reader);
+  ASSERT_TRUE(index);
+  auto expectSame = [&](size_t count) {
+    CComPtr<IOvSmEnumPersist> every, indexed;
+    ASSERT_EQ(reader->GetEnumerator(&every), S_OK);
+    ASSERT_EQ(index->GetSheetEnumerator(&indexed), S_OK);
+    const std::vector<std::u16string> walked = sheetHandles(every);
+    EXPECT_EQ(walked.size(), count);
+    EXPECT_EQ(sheetHandles(indexed), walked);
+  };
+  expectSame(sheets.size());
+  // Without the subset of seven sheets (three, and four below it).
+  CComPtr<IOvSmSheetSet> set = sheetSet(reader);
+  ASSERT_EQ(reader->Lock(me), S_OK);
+  CComPtr<IOvSmEnumComponent> components;
+  ASSERT_EQ(set->GetComponentEnumerator(&components), S_OK);
+  for (CComPtr<IOvSmComponent> c; components->Next(&c) == S_OK; c.Release())
+    if (CComQIPtr<IOvSmSubset> subset{c}; subset && names(subset).size() == 4) ASSERT_EQ(set->RemoveSubset(subset), S_OK);
+  expectSame(sheets.size() - 7);
+  // Unlocked without commit: the file is read again, every id made anew.
+  ASSERT_TRUE(SUCCEEDED(reader->Unlock(me, VARIANT_FALSE)));
+  expectSame(sheets.size());
+  EXPECT_EQ(index->GetSheetEnumerator(nullptr), E_POINTER);
+}
+
 }  // namespace
 
 namespace {
