@@ -56,7 +56,8 @@ struct PathLengths {
 PathLengths measure(const Darray& edges, int count) {
   PathLengths p;
   for (int i = 0; i < count; ++i) {
-    const double l = static_cast<EDGE*>(edges[i])->length();
+    const auto* e = static_cast<EDGE*>(edges[i]);
+    const double l = e ? e->length() : 0.0;
     p.lengths.push_back(l);
     p.total += l;
   }
@@ -111,8 +112,8 @@ law* makeRailLawForEdge(EDGE* edge, bool bank, const double reference[3], double
     LawRef across(new cross_law(ref.get(), tangent.get()));
     LawRef direction(new norm_law(across.get()));
     if (twist == 0.0) return direction.release();
-    LawRef spread(makeLinearPathLaw(0.0, twist, totalLength, lengthBefore, edgeLength, edge->start_param(),
-                                    edge->end_param()));
+    LawRef spread(
+        makeLinearPathLaw(0.0, twist, totalLength, lengthBefore, edgeLength, edge->start_param(), edge->end_param()));
     if (!spread.get()) return nullptr;
     return new twist_path_law(direction.get(), path.get(), spread.get());
   } catch (const std::bad_alloc&) {
@@ -120,8 +121,8 @@ law* makeRailLawForEdge(EDGE* edge, bool bank, const double reference[3], double
   }
 }
 
-Vorn::ErrorStatus makeRailLaws(BODY* path, bool bank, double twist, const OvGeVector3d& reference,
-                               OvArray<law*>& laws, Darray& edges) {
+Vorn::ErrorStatus makeRailLaws(BODY* path, bool bank, double twist, const OvGeVector3d& reference, OvArray<law*>& laws,
+                               Darray& edges) {
   Vorn::ErrorStatus status = getAllWireEdges(path, edges, 0);
   laws.removeAll();
   if (status == Vorn::eOK) status = orderWireEdges(edges);
@@ -129,16 +130,22 @@ Vorn::ErrorStatus makeRailLaws(BODY* path, bool bank, double twist, const OvGeVe
   const int count = edges.length();
   if (count < 1) return Vorn::eGeneralModelingFailure;
   const PathLengths measured = measure(edges, count);
-  // A path of no length gives no direction to spread along.
-  if (!(measured.total > 0)) {
+  // A path of no length, or an edge of no parameter range, gives nothing to
+  // spread a twist or scale along.
+  bool emptyRange = false;
+  for (int i = 0; i < count; ++i) {
+    const EDGE* e = static_cast<EDGE*>(edges[i]);
+    emptyRange = emptyRange || !(e->end_param() > e->start_param());
+  }
+  if (!(measured.total > 0) || emptyRange) {
     edges.clear();
     return Vorn::eGeneralModelingFailure;
   }
   const double ref[3] = {reference.x, reference.y, reference.z};
   double before = 0;
   for (int i = 0; i < count; ++i) {
-    law* rail = makeRailLawForEdge(static_cast<EDGE*>(edges[i]), bank, ref, twist, before, measured.lengths[i],
-                                   measured.total);
+    law* rail =
+        makeRailLawForEdge(static_cast<EDGE*>(edges[i]), bank, ref, twist, before, measured.lengths[i], measured.total);
     if (!rail) {
       for (law* l : laws) l->remove();
       laws.removeAll();
@@ -160,6 +167,10 @@ Vorn::ErrorStatus makeRailWire(double scale, double distance, const OvArray<law*
   double before = 0;
   for (int i = 0; i < count; ++i) {
     EDGE* edge = static_cast<EDGE*>(edges[i]);
+    if (!edge) {  // more laws than edges
+      loseEdges(made);
+      return Vorn::eGeneralModelingFailure;
+    }
     const double start = edge->start_param(), end = edge->end_param();
     EDGE* newEdge = nullptr;
     outcome result;

@@ -3,11 +3,11 @@
 // the path by arc length, and a second rail wire beside the path.
 #pragma once
 
-#include "host/ovarray.h"
+#include "host/errorstatus.h"
 #include "host/gevector3d.h"
+#include "host/ovarray.h"
 #include "kernel/api.h"
 #include "solidbridge/darray.h"
-#include "host/errorstatus.h"
 
 // A law of the edge parameter going from startValue at the path's start to
 // endValue at its end in proportion to the length covered, the edge's share
@@ -24,12 +24,14 @@ law* makeRailLawForEdge(EDGE* edge, bool bank, const double reference[3], double
 // The path's wire edges in chain order into edges and one rail law each
 // into laws (emptied first); the caller removes the laws. The collectors'
 // failure as they give it; eGeneralModelingFailure for no edges, a path of
-// zero length, or a law that could not be made (no law is kept then).
-Vorn::ErrorStatus makeRailLaws(BODY* path, bool bank, double twist, const OvGeVector3d& reference,
-                               OvArray<law*>& laws, Darray& edges);
+// zero length, an edge of no parameter range, or a law that could not be
+// made (no law is kept and the edges' storage is released then).
+Vorn::ErrorStatus makeRailLaws(BODY* path, bool bank, double twist, const OvGeVector3d& reference, OvArray<law*>& laws,
+                               Darray& edges);
 // A wire body beside the path: each edge offset along its rail law by a
 // distance growing from distance to distance * scale along the path,
 // approximated within resfit. Kernel failures are reported and give
-// eGeneralModelingFailure; the caller deletes a non-null railWire always.
+// eGeneralModelingFailure, as do fewer edges than laws; the caller deletes a
+// non-null railWire always.
 Vorn::ErrorStatus makeRailWire(double scale, double distance, const OvArray<law*>& laws, const Darray& edges,
                                BODY*& railWire);

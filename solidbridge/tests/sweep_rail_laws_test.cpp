@@ -55,12 +55,12 @@ TEST_F(SweepRailLaws, ALinearPathLawSpreadsItsValueByLength) {
     double start, end, total, before, length, t0, t1, at, want;
   };
   const Case cases[] = {
-      {0, kPi / 2, 4, 1, 3, 0, 3, 0, kPi / 8},     // the second edge of lengths 1 and 3 starts at a quarter
-      {0, kPi / 2, 4, 1, 3, 0, 3, 3, kPi / 2},     // and ends with the full value
+      {0, kPi / 2, 4, 1, 3, 0, 3, 0, kPi / 8},          // the second edge of lengths 1 and 3 starts at a quarter
+      {0, kPi / 2, 4, 1, 3, 0, 3, 3, kPi / 2},          // and ends with the full value
       {0, kPi / 2, 4, 1, 3, 10, 16, 13, 5 * kPi / 16},  // parameters other than lengths
-      {2, 6, 10, 0, 10, 0, 1, 0.5, 4},             // one edge, halfway
-      {2, 6, 0, 0, 0, 0, 1, 0.5, 2},               // no length: the start value
-      {2, 6, 4, 0, 4, 1, 1, 1, 2},                 // an empty range: the start value
+      {2, 6, 10, 0, 10, 0, 1, 0.5, 4},                  // one edge, halfway
+      {2, 6, 0, 0, 0, 0, 1, 0.5, 2},                    // no length: the start value
+      {2, 6, 4, 0, 4, 1, 1, 1, 2},                      // an empty range: the start value
   };
   for (const Case& c : cases) {
     law* l = makeLinearPathLaw(c.start, c.end, c.total, c.before, c.length, c.t0, c.t1);
@@ -182,6 +182,12 @@ TEST_F(SweepRailLaws, AFailedRailEdgeIsReportedOnceAndLeavesNoWire) {
     EXPECT_EQ(rail, nullptr) << c.function;
     EXPECT_EQ(sbtest::record().reported.size(), 1u) << c.function;
   }
+  // Fewer edges than laws: the rail edge already made goes again.
+  Darray first;
+  ASSERT_EQ(first.append(edges_[0]), 0);
+  BODY* rail = nullptr;
+  EXPECT_EQ(makeRailWire(1, 1, laws_, first, rail), Vorn::eGeneralModelingFailure);
+  EXPECT_EQ(rail, nullptr);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // Laws of one parameter: values and first derivatives, composed by
 // reference-counted parts.
+#include "kernel/laws.h"
+
 #include <cmath>
 #include <stdexcept>
-
-#include "kernel/laws.h"
 
 namespace {
 void cross(const double* a, const double* b, double* r) {
@@ -64,7 +64,9 @@ void plus_law::evaluate_dt(double t, double* answer) const {
   for (int i = 0; i < return_size(); ++i) answer[i] = a[i] + b[i];
 }
 
-int times_law::return_size() const { return a_->return_size() > b_->return_size() ? a_->return_size() : b_->return_size(); }
+int times_law::return_size() const {
+  return a_->return_size() > b_->return_size() ? a_->return_size() : b_->return_size();
+}
 void times_law::evaluate(double t, double* answer) const {
   double a[3], b[3];
   value3(a_, t, a);

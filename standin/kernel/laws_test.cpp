@@ -41,12 +41,24 @@ TEST_F(KernelLaws, CompositesGiveTheirValuesAndDerivatives) {
   const std::vector<LawCase> cases = {
       {"plus", [] { return own<plus_law>(t(), c(2)); }, [](double x) { return std::vector<double>{x + 2}; }},
       {"scalar times vector", [] { return own<times_law>(t(), parabola()); },
-       [](double x) { return std::vector<double>{x * x, x * x * x, x}; }},
+       [](double x) {
+         return std::vector<double>{x * x, x * x * x, x};
+       }},
       {"dot", [] { return own<dot_law>(parabola(), parabola()); },
        [](double x) { return std::vector<double>{x * x + x * x * x * x + 1}; }},
       {"cross", [] { return own<cross_law>(parabola(), vec(c(0), c(0), c(1))); },
-       [](double x) { return std::vector<double>{x * x, -x, 0}; }},
-      {"norm", [] { return [] { law* v = vec(t(), c(0), c(1)); law* n = new norm_law(v); v->remove(); return n; }(); },
+       [](double x) {
+         return std::vector<double>{x * x, -x, 0};
+       }},
+      {"norm",
+       [] {
+         return [] {
+           law* v = vec(t(), c(0), c(1));
+           law* n = new norm_law(v);
+           v->remove();
+           return n;
+         }();
+       },
        [](double x) {
          const double n = std::sqrt(x * x + 1);
          return std::vector<double>{x / n, 0, 1 / n};
@@ -171,8 +183,8 @@ TEST_F(KernelLaws, AnEdgeAlongALawFollowsItAtItsParameters) {
     double start, end;
   };
   law* scalar = c(1);
-  for (const Bad& b : {Bad{"null law", nullptr, 0, 1}, Bad{"scalar law", scalar, 0, 1},
-                       Bad{"empty range", helix, 1, 1}, Bad{"NaN end", helix, 0, std::nan("")}}) {
+  for (const Bad& b : {Bad{"null law", nullptr, 0, 1}, Bad{"scalar law", scalar, 0, 1}, Bad{"empty range", helix, 1, 1},
+                       Bad{"NaN end", helix, 0, std::nan("")}}) {
     EDGE* e = nullptr;
     EXPECT_FALSE(api_edge_law(b.l, b.start, b.end, e).ok()) << b.name;
     EXPECT_EQ(e, nullptr) << b.name;
