@@ -22,6 +22,7 @@
 #include "kernel/queries.h"
 #include "kernel/rgb_attrib.h"
 #include "kernel/savestream.h"
+#include "kernel/laws.h"
 #include "kernel/sweeps.h"
 #include "kernel/topology.h"
 

@@ -28,6 +28,7 @@
 #include "kernel/api.h"
 #include "kernel/sweeps.h"
 #include "occt_util.h"
+#include "wire_shapes.h"
 
 void fold_body_transform(BODY* body);  // transforms.cpp
 
@@ -192,24 +193,19 @@ outcome api_reverse_wire(WIRE* wire) {
     TopoDS_Shape result;
     Handle(BRepTools_History) history;
     occt_guard([&] {
-      for (TopExp_Explorer x(shape, TopAbs_WIRE, TopAbs_FACE); x.More(); x.Next()) {
-        bool holds = false;
-        for (TopExp_Explorer e(x.Current(), TopAbs_EDGE); e.More() && !holds; e.Next()) holds = e.Current().IsSame(edge);
-        if (!holds) continue;
-        std::vector<TopoDS_Shape> edges;
-        for (BRepTools_WireExplorer w(TopoDS::Wire(x.Current())); w.More(); w.Next()) edges.push_back(w.Current());
-        BRep_Builder b;
-        TopoDS_Wire reversed;
-        b.MakeWire(reversed);
-        for (auto it = edges.rbegin(); it != edges.rend(); ++it) b.Add(reversed, it->Reversed());
-        reversed.Closed(x.Current().Closed());
-        Handle(BRepTools_ReShape) reshape = new BRepTools_ReShape;
-        reshape->Replace(x.Current(), reversed);
-        result = reshape->Apply(shape);
-        history = reshape->History();
-        return;
-      }
-      raise_api_error(2);
+      const TopoDS_Wire found = free_wire_holding(shape, edge);
+      if (found.IsNull()) raise_api_error(2);
+      std::vector<TopoDS_Shape> edges;
+      for (BRepTools_WireExplorer w(found); w.More(); w.Next()) edges.push_back(w.Current());
+      BRep_Builder b;
+      TopoDS_Wire reversed;
+      b.MakeWire(reversed);
+      for (auto it = edges.rbegin(); it != edges.rend(); ++it) b.Add(reversed, it->Reversed());
+      reversed.Closed(found.Closed());
+      Handle(BRepTools_ReShape) reshape = new BRepTools_ReShape;
+      reshape->Replace(found, reversed);
+      result = reshape->Apply(shape);
+      history = reshape->History();
     });
     sync_bodies(body, {body}, result, history);
   });

@@ -243,10 +243,11 @@ OvBr::ErrorStatus OvBrBrep::set(const OvDbEntity& entity) {
 
 namespace {
 
-// A new host object of class T that is given this body.
+// A new host object of class T that is given this body. Database objects'
+// own allocation gives null when the heap has no memory.
 template <class T>
 OvBr::ErrorStatus newHostObject(const OvBrImpEntity* imp, T*& object) {
-  object = new (std::nothrow) T();
+  object = new T();
   if (object == nullptr) return OvBr::eMissingImplementation;
   if (imp == nullptr || imp->isNull()) return OvBr::eMissingImplementation;
   return object->assignBody(static_cast<BODY*>(imp->entity())) == Vorn::eOK ? OvBr::eOk : OvBr::eOutOfMemory;
