@@ -68,6 +68,13 @@ int transformArea(const OvGeMatrix3d& t, double& area) {
 
 void transformLength(const OvGeMatrix3d& t, double& length) { length *= t.scale(); }
 
+bool bodyFitTolerance(const double* fitTolerance, const OvGeMatrix3d& t, double& requested) {
+  if (fitTolerance != nullptr && *fitTolerance < 0) return false;
+  requested = fitTolerance != nullptr ? *fitTolerance : 0.0;
+  if (!t.isEqualTo(OvGeMatrix3d::kIdentity)) requested *= t.inverse().scale();
+  return true;
+}
+
 int transformGeometry(const OvGeMatrix3d& t, OvGeEntity3d& geometry) {
   if (t.isEqualTo(OvGeMatrix3d::kIdentity)) return OvBr::eOk;
   if (!t.isUniScaledOrtho()) return OvBr::eUnsuitableTransform;

@@ -16,6 +16,9 @@ int transformMassProps(const OvGeMatrix3d& t, OvBrMassProps& props);
 int transformArea(const OvGeMatrix3d& t, double& area);
 // Lengths scale by the transform's scale, whatever its form.
 void transformLength(const OvGeMatrix3d& t, double& length);
+// The fit tolerance a NURB form asks of the kernel under the transform: the
+// caller's (0 when absent) in the body's own lengths. False for a negative one.
+bool bodyFitTolerance(const double* fitTolerance, const OvGeMatrix3d& t, double& requested);
 // Host geometry carried into the outermost space: unchanged under the
 // identity, 136 (geometry unchanged) unless uniformly scaled and orthogonal.
 int transformGeometry(const OvGeMatrix3d& t, OvGeEntity3d& geometry);

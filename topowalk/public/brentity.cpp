@@ -290,11 +290,10 @@ OvBr::ErrorStatus OvBrFace::getSurface(OvGeSurface*& surface) const {
 OvBr::ErrorStatus OvBrFace::getSurfaceAsNurb(OvGeNurbSurface& nurb, const double* fitTolerance,
                                              double& fitAchieved) const {
   if (OvBr::ErrorStatus s = check(); s != OvBr::eOk) return s;
-  if (fitTolerance != nullptr && *fitTolerance < 0) return OvBr::eNegativeValue;
-  double requested = fitTolerance != nullptr ? *fitTolerance : 0.0;
   const OvGeMatrix3d& t = imp()->placement()->transform;
   const bool placed = !isIdentity(t);
-  if (placed) requested *= t.inverse().scale();
+  double requested = 0;
+  if (!bodyFitTolerance(fitTolerance, t, requested)) return OvBr::eNegativeValue;
   if (int s = acisFaceSurfaceAsNurb(kernelAs<FACE>(imp()), nurb, requested, fitAchieved); s != 0) return st(s);
   if (placed) fitAchieved *= t.scale();
   return st(transformGeometry(t, nurb));
@@ -366,11 +365,10 @@ OvBr::ErrorStatus OvBrEdge::getCurve(OvGeCurve3d*& curve) const {
 OvBr::ErrorStatus OvBrEdge::getCurveAsNurb(OvGeNurbCurve3d& nurb, const double* fitTolerance,
                                            double& fitAchieved) const {
   if (OvBr::ErrorStatus s = check(); s != OvBr::eOk) return s;
-  if (fitTolerance != nullptr && *fitTolerance < 0) return OvBr::eNegativeValue;
-  double requested = fitTolerance != nullptr ? *fitTolerance : 0.0;
   const OvGeMatrix3d& t = imp()->placement()->transform;
   const bool placed = !isIdentity(t);
-  if (placed) requested *= t.inverse().scale();
+  double requested = 0;
+  if (!bodyFitTolerance(fitTolerance, t, requested)) return OvBr::eNegativeValue;
   if (int s = acisEdgeCurveAsNurb(kernelAs<EDGE>(imp()), nurb, requested, fitAchieved, false); s != 0) return st(s);
   if (placed) {
     nurb.transformBy(t);

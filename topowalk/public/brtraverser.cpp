@@ -291,11 +291,10 @@ OvBr::ErrorStatus OvBrLoopEdgeTraverser::getOrientedCurveAsNurb(OvGeNurbCurve3d&
   OvBrImpEntityTraverser* t = topology();
   if (t == nullptr) return OvBr::eMissingImplementation;
   if (int s = t->validate(); s != 0) return st(s);
-  if (fitTolerance != nullptr && *fitTolerance < 0) return OvBr::eNegativeValue;
-  double requested = fitTolerance != nullptr ? *fitTolerance : 0.0;
   const OvGeMatrix3d& m = t->brepData->insertData->transform;
   const bool placed = !m.isEqualTo(OvGeMatrix3d::kIdentity);
-  if (placed) requested *= m.inverse().scale();
+  double requested = 0;
+  if (!bodyFitTolerance(fitTolerance, m, requested)) return OvBr::eNegativeValue;
   COEDGE* c = currentCoedge(t);
   EDGE* e = c != nullptr ? c->edge() : nullptr;
   if (e == nullptr) return OvBr::eNoKernelEntity;
