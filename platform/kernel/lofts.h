@@ -259,7 +259,8 @@ class QVR_NPATCH {
   // with curvature too. An edge without a face is met in position (G0).
   outcome set_boundary(const ENTITY_LIST& edges, bool tangent);
   outcome set_boundary_G2(const ENTITY_LIST& edges);
-  // Edges the patch passes through (tangent to their faces as above).
+  // Edges the patch passes through (tangent to their faces as above); an
+  // empty list constrains nothing.
   outcome set_constraint(const ENTITY_LIST& edges, bool tangent);
   outcome set_constraint_G2(const ENTITY_LIST& edges);
   // A point the patch passes through; normal and curvature are not used.

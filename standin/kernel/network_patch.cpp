@@ -177,7 +177,8 @@ QVR_NPATCH::~QVR_NPATCH() { delete d_; }
 int QVR_NPATCH::degree() const { return std::max(d_->degree_u, d_->degree_v); }
 
 namespace {
-std::vector<EDGE*> edges_of(const ENTITY_LIST& list) {
+// The list's edges; an empty list is refused unless allowed.
+std::vector<EDGE*> edges_of(const ENTITY_LIST& list, bool allow_empty = false) {
   std::vector<EDGE*> out;
   list.init();
   for (ENTITY* e = list.next(); e; e = list.next()) {
@@ -185,7 +186,7 @@ std::vector<EDGE*> edges_of(const ENTITY_LIST& list) {
       raise_api_error(2);
     out.push_back(static_cast<EDGE*>(e));
   }
-  if (out.empty()) raise_api_error(2);
+  if (out.empty() && !allow_empty) raise_api_error(2);
   return out;
 }
 
@@ -216,14 +217,14 @@ outcome QVR_NPATCH::set_boundary_G2(const ENTITY_LIST& edges) {
 
 outcome QVR_NPATCH::set_constraint(const ENTITY_LIST& edges, bool tangent) {
   return api_call("QVR_NPATCH::set_constraint", bb_none, [&] {
-    d_->edges = edges_of(edges);
+    d_->edges = edges_of(edges, true);
     d_->edge_continuity = tangent ? 1 : 0;
   });
 }
 
 outcome QVR_NPATCH::set_constraint_G2(const ENTITY_LIST& edges) {
   return api_call("QVR_NPATCH::set_constraint_G2", bb_none, [&] {
-    d_->edges = edges_of(edges);
+    d_->edges = edges_of(edges, true);
     d_->edge_continuity = 2;
   });
 }
