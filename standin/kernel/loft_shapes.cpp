@@ -8,13 +8,13 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepFill_Filling.hxx>
-#include <BRepGProp.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
-#include <GProp_GProps.hxx>
+#include <Precision.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -48,9 +48,10 @@ TopoDS_Shape section_shape(const loft_section& s) {
 void check_shape(TopoDS_Shape& shape, bool solid) {
   if (shape.IsNull() || !BRepCheck_Analyzer(shape).IsValid()) raise_geometry_error(1);
   if (solid) {
-    GProp_GProps g;
-    BRepGProp::VolumeProperties(shape, g);
-    if (g.Mass() < 0) shape.Reverse();
+    // A solid turned inside out holds the point at infinity.
+    BRepClass3d_SolidClassifier classify(shape);
+    classify.PerformInfinitePoint(Precision::Confusion());
+    if (classify.State() == TopAbs_IN) shape.Reverse();
   }
 }
 
