@@ -11,9 +11,11 @@
 // end conditions other than those of two open sections, and point-tangent
 // ends.
 //
-// Settings kept but not shaping the surface this kernel makes (read back
-// through their getters): skin_options' virtual guides, align, simplify and
-// arc-length parameters; QVR_BLEND_LOFT's quality, drive mode, coplanar
+// skin_options' no-twist matches the starts of open sections for the least
+// twist (without it they are taken as they are; a closed loft always takes
+// them so). Settings kept but not shaping the surface this kernel makes (read
+// back through their getters): skin_options' virtual guides, align, simplify
+// and arc-length parameters; QVR_BLEND_LOFT's quality, drive mode, coplanar
 // point and direction, approximation and simplify; QVR_NETWORK_LOFT's
 // simplify and approximation; QVR_LOFT's simplify; the bulge of end
 // conditions; QVR_NPATCH's scale factor.
@@ -167,7 +169,8 @@ class QVR_LOFT {
   // Smooth: the surface meets the section's face with continuity 1 (tangent)
   // or 2 (curvature); the section must be an open chain of edges each on
   // one face, and a smooth end is built only for a loft of two such
-  // sections (else code 7 at the build). Standard: no condition.
+  // sections (else code 7 at the build). A bulge that is not finite is
+  // refused (code 2 of the api module). Standard: no condition.
   outcome set_boundary_smooth(int index, int continuity, double bulge, bool at_end, void* data = nullptr);
   outcome set_boundary_standard(int index, void* data = nullptr);
   // Not supported (code 7).

@@ -1,6 +1,7 @@
 // The loft classes: sections of coedges, the loft through sections with
 // guides and end conditions, and the blend between two sections.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "kernel/lofts.h"
@@ -55,7 +56,7 @@ struct QVR_LOFT::data {
   // A smooth end needs a section whose every edge bounds a face.
   void set_smooth(int index, int cont, double b) {
     if (index != 0 && index != 1) raise_api_error(2);
-    if (cont < 1 || cont > 2 || sections.empty()) raise_api_error(2);
+    if (cont < 1 || cont > 2 || !std::isfinite(b) || sections.empty()) raise_api_error(2);
     const loft_section& s = index == 0 ? sections.front() : sections.back();
     if (s.point || s.faces.empty()) raise_api_error(2);
     for (const TopoDS_Face& f : s.faces)

@@ -59,6 +59,9 @@ void check_shape(TopoDS_Shape& shape, bool solid) {
 // of a closed loft).
 TopoDS_Shape thru_sections(const loft_request& r, bool solid, interrupt_poll& poll) {
   BRepOffsetAPI_ThruSections thru(solid, r.ruled);
+  // Matching the sections' starts for the least twist misleads it round a
+  // closed loft, whose sections are taken as they are.
+  thru.CheckCompatibility(r.no_twist && !r.closed);
   for (const loft_section& s : r.sections) {
     if (s.point)
       thru.AddVertex(BRepBuilderAPI_MakeVertex(s.at).Vertex());

@@ -38,6 +38,8 @@ struct loft_request {
   std::vector<loft_section> guides;
   std::optional<loft_section> centerline;
   bool solid = false, ruled = false, closed = false, periodic = false;
+  // The sections' starts matched to the least twist (open lofts).
+  bool no_twist = true;
   int end_continuity[2] = {0, 0};
 };
 

@@ -196,6 +196,50 @@ TEST_F(Lofts, ASkinAlongACenterlineFollowsIt) {
   api_delete_sli(si);
 }
 
+TEST_F(Lofts, ASkinAlongOneGuideFollowsIt) {
+  ENTITY_LIST wires;
+  wires.add(square(1, 0));
+  wires.add(square(1, 3));
+  skin_options opts;
+  opts.set_solid(true);
+  AcisSkinningInterface* si = nullptr;
+  ENTITY_LIST bodies;
+  ASSERT_TRUE(api_create_si(wires, si, bodies, &opts).ok());
+  std::vector<COEDGE*> g = chain(polyline({position(0.5, 0.5, 0), position(0.5, 0.5, 3)}));
+  Loft_Connected_Coedge_List guide = record(g);
+  ASSERT_TRUE(api_add_guide_curve_sli(si, guide, 1).ok());
+  BODY* solid = nullptr;
+  outcome r = api_build_body_sli(si, solid);
+  ASSERT_TRUE(r.ok()) << find_err_mess(r.error_number());
+  keep(solid);
+  EXPECT_EQ(last_loft_build().guides, 1);
+  EXPECT_FALSE(last_loft_build().centerline);
+  EXPECT_NEAR(volume(solid), 3.0, 1e-4);
+  api_delete_sli(si);
+}
+
+TEST_F(Lofts, AClosedLoftRunsBackToItsFirstSection) {
+  // Four squares standing round the z axis, joined ring-wise: a closed ring.
+  std::vector<QVR_LOFT_COMMON::SECTION> ring;
+  for (int k = 0; k < 4; ++k) {
+    const double c = std::cos(k * 1.5707963267948966), s = std::sin(k * 1.5707963267948966);
+    auto at = [&](double r, double z) { return position(r * c, r * s, z); };
+    ring.push_back(section(polyline({at(2, -0.5), at(3, -0.5), at(3, 0.5), at(2, 0.5), at(2, -0.5)})));
+  }
+  QVR_LOFT loft;
+  loft.set_closed(true);
+  loft.set_solid(true);
+  ASSERT_TRUE(loft.set_sections(4, ring.data()).ok());
+  BODY* solid = nullptr;
+  outcome r = loft.build_body(solid);
+  ASSERT_TRUE(r.ok()) << find_err_mess(r.error_number());
+  keep(solid);
+  EXPECT_TRUE(last_loft_build().closed);
+  EXPECT_EQ(lumps(solid), 1);
+  // Near the ring of revolution through them (Pappus: 2 pi 2.5 x 1).
+  EXPECT_NEAR(volume(solid), 2 * 3.141592653589793 * 2.5, 2.0);
+}
+
 TEST_F(Lofts, SmoothEndsBetweenTwoCoplanarSheetsFillTheFlatGap) {
   // Unit squares x in [0, 1] and [2, 3] in z = 0; the blend between the
   // edges x = 1 and x = 2, tangent to both sheets, is the flat gap.
@@ -227,6 +271,9 @@ TEST_F(Lofts, SmoothEndsBetweenTwoCoplanarSheetsFillTheFlatGap) {
   blend.set_quality(3);
   blend.set_drive_mode(1);
   ASSERT_TRUE(blend.set_sections(sections[0], sections[1]).ok());
+  EXPECT_FALSE(blend.set_boundary_smooth(0, 1, std::nan(""), false).ok());
+  EXPECT_FALSE(blend.set_boundary_smooth(0, 3, 0.5, false).ok());
+  EXPECT_FALSE(blend.set_boundary_smooth(2, 1, 0.5, false).ok());
   ASSERT_TRUE(blend.set_boundary_smooth(0, 1, 0.5, false).ok());
   ASSERT_TRUE(blend.set_boundary_smooth(1, 1, 0.5, true).ok());
   BODY* surface = nullptr;

@@ -149,6 +149,7 @@ outcome api_build_body_sli(AcisSLInterface* obj, BODY*& body) {
     r.closed = d.options.get_closed();
     r.periodic = d.options.get_periodic();
     r.ruled = d.ruled;
+    r.no_twist = d.options.get_no_twist();
     standin::kernel::test::loft_build_settings s;
     s.maker = "api_build_body_sli";
     s.sections = (int)r.sections.size();
