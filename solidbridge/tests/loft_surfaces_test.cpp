@@ -92,10 +92,21 @@ TEST_F(LoftSurfaces, ABlendNeedsExactlyTwoProfiles) {
   EXPECT_EQ(modelerQvrBlendSurface(three, options, result), Vorn::eGeneralModelingFailure);
   EXPECT_EQ(result, marker);
   // A smooth end on a wire, which bounds no face: reported, no body.
-  OvArray<OvDbLoftProfileData*> two = list({profile(square(1, 0)), profile(sheet(0))});
+  BODY* left = sheet(0);
+  OvArray<OvDbLoftProfileData*> two = list({profile(edgeAtX(left, 1), 1), profile(square(1, 3))});
   result = nullptr;
   EXPECT_EQ(modelerQvrBlendSurface(two, options, result), Vorn::eGeneralModelingFailure);
   EXPECT_EQ(result, nullptr);
+  // A smooth end beside a closed section has no builder: the build gives no
+  // body, and a build without one is not reported.
+  EXPECT_EQ(sbtest::record().reported.size(), 0u);
+  // A bulge that is not a number: refused, reported once.
+  OvDbLoftProfileData* wild = profile(edgeAtX(left, 1), 1);
+  wild->setBulge(std::nan(""));
+  OvArray<OvDbLoftProfileData*> nan = list({wild, profile(edgeAtX(sheet(2), 2), 1)});
+  EXPECT_EQ(modelerQvrBlendSurface(nan, options, result), Vorn::eGeneralModelingFailure);
+  EXPECT_EQ(result, nullptr);
+  EXPECT_EQ(sbtest::record().reported.size(), 1u);
 }
 
 TEST_F(LoftSurfaces, BlendedEdgesBetweenSquaresAreAFrustumsSides) {
@@ -109,6 +120,12 @@ TEST_F(LoftSurfaces, BlendedEdgesBetweenSquaresAreAFrustumsSides) {
   const double slant = std::sqrt(h * h + (a - b) * (a - b) / 4);
   EXPECT_NEAR(area(result), 4 * (a + b) / 2 * slant, 1e-3);
   EXPECT_FALSE(lastBuild().solid);
+  // Between two sheet edges, curvature-continuous to both: the flat gap.
+  OvArray<OvDbLoftProfileData*> edges = list({profile(edgeAtX(sheet(0), 1), 2), profile(edgeAtX(sheet(2), 2), 2)});
+  ASSERT_EQ(modelerQvrBlendEdges(edges, none, options, result), Vorn::eOK);
+  keep(result);
+  EXPECT_NEAR(area(result), 1.0, 1e-3);
+  EXPECT_EQ(lastBuild().end_continuity[1], 2);
 
   // A second guide has no builder here: no body, and no report of it.
   OvArray<OvDbLoftProfileData*> guides = list({profile(polyline({position(1, 1, 0), position(0.5, 0.5, h)})),
