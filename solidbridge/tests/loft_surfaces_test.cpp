@@ -164,6 +164,31 @@ TEST_F(LoftSurfaces, ANetworkBoundingASquareIsItsPlaneWithAnEdgeFromTheCurves) {
   EXPECT_EQ(coedge, nullptr);
 }
 
+TEST_F(LoftSurfaces, WithoutMemoryForTheAnnotationTheNetworkIsNotBuilt) {
+  OvArray<OvDbLoftProfileData*> u, v;
+  network(1, 2, u, v);
+  QVR_LOFT_COMMON::SECTION* us = nullptr;
+  QVR_LOFT_COMMON::SECTION* vs = nullptr;
+  ASSERT_EQ(makeLoftSections(u, us), Vorn::eOK);
+  ASSERT_EQ(makeLoftSections(v, vs), Vorn::eOK);
+  QVR_NETWORK_LOFT loft;
+  ASSERT_TRUE(loft.set_sections(2, us, 2, vs).ok());
+  outcome result;
+  BODY* body = box();
+  COEDGE* coedge = reinterpret_cast<COEDGE*>(this);
+  record_calls(true);
+  standin::kernel::test::refuse_next_allocation();
+  buildNetworkBodyAnnotated(result, loft, body, coedge);
+  standin::kernel::test::refuse_next_allocation(false);
+  record_calls(false);
+  EXPECT_EQ(result.error_number(), get_kernel_api_errmod().message_code(0));
+  EXPECT_EQ(body, nullptr);
+  EXPECT_EQ(coedge, nullptr);
+  EXPECT_FALSE(called("QVR_NETWORK_LOFT::build_body"));
+  deleteLoftSections(us);
+  deleteLoftSections(vs);
+}
+
 TEST_F(LoftSurfaces, ANetworkNeedsTwoCurvesEachWay) {
   OvArray<OvDbLoftProfileData*> u, v;
   network(1, 2, u, v);
