@@ -57,7 +57,9 @@ TEST_F(LoftsSkins, TheOptionsChooseTheSkinningOrLoftingInterface) {
     skin(curves, OvArray<void*>(), c.withPath ? path : nullptr, true, withNormal(c.normal, c.ruled));
     EXPECT_EQ(callsOf(c.creator), 1) << c.curves << " " << c.normal;
     EXPECT_EQ(callsOf(c.creator == std::string("api_create_si") ? "api_create_li" : "api_create_si"), 0);
-    if (called("api_build_body_sli")) EXPECT_EQ(lastBuild().ruled, c.ruledSkin);
+    if (called("api_build_body_sli")) {
+      EXPECT_EQ(lastBuild().ruled, c.ruledSkin);
+    }
     EXPECT_EQ(called("api_set_centerline_sli"), c.withPath);
     EXPECT_EQ(live_skin_interfaces(), 0);
   }
