@@ -84,7 +84,8 @@ class hit : public ACIS_OBJECT {
 // and stop at the ray's hits wanted. A vertex within the radius hides its
 // edges and the faces there, an edge the faces there. Rays are in model
 // coordinates, except for the edge tests, which take the curve (and the
-// ray) in the coordinates the curve is given in.
+// ray) in the coordinates the curve is given in. raytest_body and
+// raytest_vertex take injected faults (standin::kernel::test) and poll.
 
 // The hits of the ray on the face: its inside crossed (0) or touched (2),
 // its edges and vertices touched (2).

@@ -13,6 +13,7 @@
 #include <limits>
 #include <vector>
 
+#include "api_call.h"
 #include "body_rep.h"
 #include "geom_reps.h"
 #include "kernel/api.h"
@@ -180,6 +181,7 @@ interval straight::param_range(const box& region) const {
 }
 
 hit* raytest_vertex(const ray& r, VERTEX* vertex) {
+  api_entry("raytest_vertex");
   if (!vertex) raise_api_error(1);
   if (!is_VERTEX(vertex) || !vertex->geometry()) raise_api_error(2);
   check_ray(r);

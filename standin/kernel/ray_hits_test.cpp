@@ -211,6 +211,29 @@ TEST_F(RayHitsTest, VerticesAndEdgeCurvesMetByClosestApproach) {
   EXPECT_EQ(behind, nullptr);
 }
 
+TEST_F(RayHitsTest, SplineEdgesAreMetWhereTheRayCrossesTheArch) {
+  // x = 10 t, y = 20 t (1 - t): an arch of height 5 over [0, 10].
+  const position poles[] = {position(0, 0, 0), position(5, 10, 0), position(10, 0, 0)};
+  const double knots[] = {0, 0, 0, 1, 1, 1};
+  EDGE* arch = nullptr;
+  ASSERT_TRUE(api_mk_ed_int_ctrlpts(2, 0, 0, 0, 3, poles, nullptr, 1e-9, 6, knots, 1e-12, arch).ok());
+  ASSERT_EQ(arch->geometry()->equation().type(), intcurve_type);
+  const intcurve& c = static_cast<const intcurve&>(arch->geometry()->equation());
+  hit* across = nullptr;
+  hit* over = nullptr;
+  ASSERT_TRUE(kernel_frame(bb_none, [&] {
+                across = ray_intcurve_edge(ray(position(-10, 3.2, 0), unit_vector(1, 0, 0), 1e-6), arch, c);
+                over = ray_intcurve_edge(ray(position(-10, 5.5, 0), unit_vector(1, 0, 0), 1e-6), arch, c);
+              }).ok());
+  std::vector<seen> two = collect(across);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_NEAR(two[0].t, 12, 1e-6);
+  EXPECT_NEAR(two[1].t, 18, 1e-6);
+  EXPECT_EQ(two[0].entity, arch);
+  EXPECT_EQ(over, nullptr);
+  api_del_entity(arch);
+}
+
 TEST_F(RayHitsTest, BoxesBoundLinesAndRays) {
   const box b(position(-1, -2, -3), position(1, 2, 3));
   // Along x through the box from x = -10: inside for t in [9, 11].

@@ -303,7 +303,7 @@ hit* raytest_face(const ray& r, FACE* face) {
 }
 
 hit* raytest_body(const ray& r, BODY* body) {
-  note_call("raytest_body");
+  api_entry("raytest_body");
   if (!body) raise_api_error(1);
   if (!is_BODY(body)) raise_api_error(2);
   check_ray(r.root_point(), r.direction(), r.radius());

@@ -191,8 +191,11 @@ int acisMakeRay(ENTITY* entity, const OvGeLinearEnt3d& line, unsigned long hitsW
   if (line.type() == OvGe::kLine3d && entity != nullptr) {
     AcisBox b;
     if (int s = acisEntityBox(entity, b); s != 0) return s;
+    // Grown by the tolerance, so that a line along a face of the box (a
+    // flat face's own box) still counts as entering it.
     const straight along(root, dir);
-    const interval inside = along.param_range(box(position(b.xlo, b.ylo, b.zlo), position(b.xhi, b.yhi, b.zhi)));
+    const interval inside = along.param_range(
+        acisGrowBox(box(position(b.xlo, b.ylo, b.zlo), position(b.xhi, b.yhi, b.zhi)), get_resabs()));
     if (!inside.empty()) root = along.eval_position(inside.start_pt());
   }
   const int wanted = hitsWanted >= kAllHits ? 0 : static_cast<int>(hitsWanted);

@@ -202,7 +202,7 @@ TEST_F(LineContainment, HitsWantedAskTheKernelForOneOrForAll) {
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->hits_wanted(), asked) << wanted;
     // An unbounded line is rooted where it enters the box.
-    EXPECT_NEAR(r->root_point().x(), -5, 1e-9);
+    EXPECT_NEAR(r->root_point().x(), -5, 2 * get_resabs());
     EXPECT_EQ(r->radius(), get_resabs());
     delete r;
   }
@@ -242,6 +242,13 @@ TEST_F(LineContainment, BadInputGivesItsStatus) {
   // No direction: no ray.
   EXPECT_EQ(brep.getLineContainment(OvGeLineSeg3d(OvGePoint3d(1, 1, 1), OvGePoint3d(1, 1, 1)), 40000, found, hits),
             OvBr::eGeneralFailure);
+  EXPECT_EQ(hits, nullptr);
+  // A failed kernel ray test: no hits, and the ray and its list are gone.
+  standin::kernel::test::fail_next_call("raytest_body", 2);
+  found = 9;
+  EXPECT_EQ(brep.getLineContainment(OvGeLine3d(OvGePoint3d(0, 1, 1), OvGeVector3d(1, 0, 0)), 40000, found, hits),
+            OvBr::eGeneralFailure);
+  EXPECT_EQ(found, 0u);
   EXPECT_EQ(hits, nullptr);
   OvBrFace unbound;
   EXPECT_EQ(unbound.getLineContainment(OvGeLine3d(), 40000, found, hits), OvBr::eNullObject);
