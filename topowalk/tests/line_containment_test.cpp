@@ -191,6 +191,61 @@ TEST_F(LineContainment, AnEdgeIsHitWhereTheLinePassesIt) {
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].hitKind, kKindEdge);
   expectPoint(hits[0], mid.x, mid.y, mid.z);
+  // Its end vertex, on its own: one hit there.
+  std::vector<Seen> atVertex = hitsOf(v1, OvGeLine3d(OvGePoint3d::kOrigin, p - OvGePoint3d::kOrigin));
+  ASSERT_EQ(atVertex.size(), 1u);
+  EXPECT_EQ(atVertex[0].hitKind, kKindVertex);
+  expectPoint(atVertex[0], p.x, p.y, p.z);
+  EXPECT_TRUE(hitsOf(v1, OvGeLine3d(OvGePoint3d::kOrigin, mid - OvGePoint3d::kOrigin)).empty());
+}
+
+TEST(HitOwners, CommonOwnersAndAboveFollowTheTopology) {
+  standin::kernel::test::reset();
+  BODY* body = nullptr;
+  ASSERT_TRUE(api_make_cuboid(10, 10, 10, body).ok());
+  // The faces at z = 5 and z = -5, two edges of the top in a row with their
+  // vertices, and an edge of the bottom.
+  ENTITY_LIST faces, edges;
+  api_get_faces(body, faces);
+  api_get_edges(body, edges);
+  FACE* top = nullptr;
+  FACE* bottom = nullptr;
+  for (int i = 0; i < faces.count(); ++i) {
+    const double z = get_face_box(static_cast<FACE*>(faces[i])).low().z();
+    if (std::fabs(z - 5) < 1e-9) top = static_cast<FACE*>(faces[i]);
+    if (std::fabs(get_face_box(static_cast<FACE*>(faces[i])).high().z() + 5) < 1e-9) bottom = static_cast<FACE*>(faces[i]);
+  }
+  ASSERT_NE(top, nullptr);
+  ASSERT_NE(bottom, nullptr);
+  COEDGE* c = top->loop()->start();
+  EDGE* e1 = c->edge();
+  EDGE* e2 = c->next()->edge();
+  EDGE* below = bottom->loop()->start()->edge();
+  VERTEX* a = c->start();
+  VERTEX* b = c->end();
+  VERTEX* diagonal = c->next()->end();
+  struct Case {
+    ENTITY* first;
+    ENTITY* second;
+    ENTITY* owner;
+  };
+  const Case cases[] = {
+      {top, bottom, top}, {top, e1, top}, {top, below, body}, {e1, top, top}, {below, top, body},
+      {e1, e1, e1},       {e1, e2, top},  {e1, a, e1},        {a, e1, e1},   {a, b, e1},
+      {a, diagonal, top}, {a, a, a},      {top, a, top},      {a, top, top}, {bottom, a, body},
+  };
+  for (const Case& k : cases) EXPECT_EQ(acisCommonOwner(k.first, k.second), k.owner);
+  EXPECT_EQ(acisCommonOwner(body, top), nullptr);
+  EXPECT_TRUE(acisIsAbove(body, top));
+  EXPECT_FALSE(acisIsAbove(body, body));
+  EXPECT_FALSE(acisIsAbove(top, top));
+  EXPECT_TRUE(acisIsAbove(top, e1));
+  EXPECT_TRUE(acisIsAbove(e1, a));
+  EXPECT_FALSE(acisIsAbove(e1, e2));
+  EXPECT_TRUE(acisIsAbove(a, body));
+  EXPECT_TRUE(acisIsAbove(nullptr, body));
+  api_del_entity(body);
+  delete_all_delta_states(get_default_stream(true), 0);
 }
 
 TEST_F(LineContainment, HitsWantedAskTheKernelForOneOrForAll) {

@@ -139,6 +139,7 @@ TEST_F(SolidServices, StatusesComeInTheirOrder) {
       {&empty, 0, nullptr, 1, Vorn::eInvalidIndex},  // 24 before the body
       {&empty, 1, edge, 1, Vorn::eNullEntityPointer},  // 20 no body
       {&solid_, 1, face, 1, Vorn::eWrongSubentityType},  // 230
+      {&solid_, 1, nullptr, 1, Vorn::eWrongSubentityType},
       {&solid_, 1, missing, 1, Vorn::eNullEntityPointer},  // 20 no such edge
   };
   const double before = volumeOf(bodyOf(&solid_));
