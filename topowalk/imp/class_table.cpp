@@ -4,6 +4,7 @@
 #include "host/rxdictionary.h"
 #include "host/rxregistry.h"
 #include "topowalk/public/brentity.h"
+#include "topowalk/public/brhit.h"
 #include "topowalk/public/brtraverser.h"
 
 namespace topowalk {
@@ -38,6 +39,7 @@ ClassEntry gTable[] = {
     {u"OvBrVertexLoopTraverser", u"OvBrTraverser", make<OvBrVertexLoopTraverser>, nullptr},
     {u"OvBrVertexEdgeTraverser", u"OvBrTraverser", make<OvBrVertexEdgeTraverser>, nullptr},
     {u"OvBrEdgeLoopTraverser", u"OvBrTraverser", make<OvBrEdgeLoopTraverser>, nullptr},
+    {u"OvBrHit", u"OvRxObject", make<OvBrHit>, nullptr},
 };
 
 OvRxClass* registered(const WCHAR* name) { return OvRxClass::cast(ovrxClassDictionary()->at(name)); }
