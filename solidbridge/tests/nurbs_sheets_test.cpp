@@ -126,6 +126,27 @@ TEST_F(NurbsSheets, APeriodicNetIsWrappedAndReadsBackInItsStoredRows) {
   EXPECT_TRUE(evalAt(face, 0, 0.5).isEqualTo(evalAt(face, 4, 0.5)));
 }
 
+TEST_F(NurbsSheets, APeriodicVDirectionRepeatsItsFirstColumns) {
+  // The ring with u and v exchanged: 3 clamped rows of 4 columns round z.
+  OvArray<OvGePoint3d> net;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 4; ++j) net.append(OvGePoint3d(2 * std::cos(kPi * j / 2), 2 * std::sin(kPi * j / 2), i));
+  FACE* face =
+      create(2, 2, false, 3, 4, net, OvArray<double>(), knots({0, 0, 0, 1, 1, 1}), knots({0, 1, 2, 3, 4}));
+  ASSERT_NE(face, nullptr);
+  int nu = 0, nv = 0;
+  OvArray<OvGePoint3d> points;
+  ASSERT_EQ(modelerGetSurfaceControlPoints(face, nu, nv, points), Vorn::eOK);
+  ASSERT_EQ(nu, 3);
+  ASSERT_EQ(nv, 6);
+  for (int i = 0; i < nu; ++i)
+    for (int j = 0; j < nv; ++j) EXPECT_TRUE(points[i * nv + j].isEqualTo(net[i * 4 + j % 4])) << i << ", " << j;
+  EXPECT_EQ(storedKnots(face, false), (std::vector<double>{-2, -1, 0, 1, 2, 3, 4, 5, 6}));
+  bool periodic = false;
+  ASSERT_EQ(modelerSurfaceIsPeriodicInV(face, periodic), Vorn::eOK);
+  EXPECT_TRUE(periodic);
+}
+
 TEST_F(NurbsSheets, AClampedDirectionKeepsExactlyItsRows) {
   // Bicubic in u over 4 rows (8 clamped knots), linear in v: the corners
   // of a clamped surface are its corner control points.

@@ -5,13 +5,10 @@
 
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepCheck_Analyzer.hxx>
-#include <BRep_Builder.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Precision.hxx>
 #include <TColStd_Array2OfReal.hxx>
 #include <TColgp_Array2OfPnt.hxx>
-#include <TopoDS_Compound.hxx>
-#include <TopoDS_Shell.hxx>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -205,7 +202,7 @@ outcome QVR_CONSTRUCT::face_from_surface(const surface& surf, FACE*& face, const
     if (illegal_geometry_mode != 0) raise_api_error(2);
     const Handle(Geom_Surface)& given = surf.rep().s;
     if (given.IsNull()) raise_api_error(2);
-    TopoDS_Shape sheet = occt_guard([&] {
+    TopoDS_Face made = occt_guard([&] {
       Handle(Geom_Surface) s = Handle(Geom_Surface)::DownCast(given->Copy());
       double u0, u1, v0, v1;
       s->Bounds(u0, u1, v0, v1);
@@ -221,21 +218,9 @@ outcome QVR_CONSTRUCT::face_from_surface(const surface& surf, FACE*& face, const
       BRepBuilderAPI_MakeFace make(s, u0, u1, v0, v1, Precision::Confusion());
       if (!make.IsDone()) raise_geometry_error(0);
       if (!BRepCheck_Analyzer(make.Face()).IsValid()) raise_geometry_error(0);
-      BRep_Builder b;
-      TopoDS_Shell shell;
-      b.MakeShell(shell);
-      b.Add(shell, make.Face());
-      TopoDS_Compound c;
-      b.MakeCompound(c);
-      b.Add(c, shell);
-      return TopoDS_Shape(c);
+      return make.Face();
     });
-    BODY* body = make_body(sheet, false);
-    if (rep_of(body).faces.size() != 1 || !rep_of(body).faces[0]) {
-      body->lose();
-      raise_geometry_error(0);
-    }
-    face = rep_of(body).faces[0];
+    face = make_face_sheet_body(made);
   });
 }
 
