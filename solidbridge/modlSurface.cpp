@@ -295,6 +295,10 @@ bs3_surface makeNurbsSurfaceData(int du, int dv, bool rational, int nu, int nv, 
                                  const OvArray<double>& weights, const OvGeKnotVector& uKnots,
                                  const OvGeKnotVector& vKnots) {
   const bool periodicU = nu == uKnots.length() - 1, periodicV = nv == vKnots.length() - 1;
+  // Nothing is read past the host's arrays.
+  if (nu < 1 || nv < 1 || points.length() / nv < nu || (rational && weights.length() / nv < nu) ||
+      (periodicU && du > nu) || (periodicV && dv > nv))
+    return nullptr;
   const int mu = periodicU ? nu + du : nu, mv = periodicV ? nv + dv : nv;
   // Row i (column j) past the last is the first's again.
   std::vector<position> net;
@@ -319,7 +323,8 @@ Vorn::ErrorStatus modelerNurbsSurfaceCreate(FACE*& face, int du, int dv, bool ra
                                             double) {
   if (nu < 1 || nv < 1 || points.length() / nv < nu || (rational && weights.length() / nv < nu))
     return Vorn::eInvalidInput;
-  // A periodic direction repeats its first degree rows: it needs as many.
+  // A periodic direction repeats its first degree rows: it needs as many
+  // (a negative degree is the kernel's to refuse).
   if ((nu == uKnots.length() - 1 && du > nu) || (nv == vKnots.length() - 1 && dv > nv)) return Vorn::eInvalidInput;
   bs3_surface data = makeNurbsSurfaceData(du, dv, rational, nu, nv, points, weights, uKnots, vKnots);
   if (!data) return Vorn::eGeneralModelingFailure;

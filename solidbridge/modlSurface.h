@@ -95,7 +95,9 @@ void extendPeriodicKnots(int degree, const OvGeKnotVector& knots, OvArray<double
 // points in u-major order, weights alike and read only when rational): a
 // direction with one knot more than control points is periodic, its first
 // degree rows (columns) repeated after the last and its knots extended; the
-// others' knots are passed as they are. Null when the kernel refuses them.
+// others' knots are passed as they are. Null when the kernel refuses them,
+// when the arrays hold fewer than nu x nv entries, or when a periodic
+// direction has fewer rows than its degree.
 bs3_surface makeNurbsSurfaceData(int du, int dv, bool rational, int nu, int nv, const OvArray<OvGePoint3d>& points,
                                  const OvArray<double>& weights, const OvGeKnotVector& uKnots,
                                  const OvGeKnotVector& vKnots);

@@ -221,6 +221,10 @@ TEST_F(NurbsSheets, BadDescriptionsAreRefusedWithoutAFace) {
   }
   // None of these reached the face maker: nothing was reported.
   EXPECT_TRUE(sbtest::record().reported.empty());
+  // The data maker itself reads nothing past the arrays either.
+  EXPECT_EQ(makeNurbsSurfaceData(3, 1, false, 2, 2, four, noWeights, knots({0, 1, 2}), linear), nullptr);
+  EXPECT_EQ(makeNurbsSurfaceData(1, 1, false, 3, 2, four, noWeights, knots({0, 0, 0.5, 1, 1}), linear), nullptr);
+  EXPECT_EQ(makeNurbsSurfaceData(1, 1, true, 2, 2, four, noWeights, linear, linear), nullptr);
 }
 
 TEST_F(NurbsSheets, AFaceTheKernelCannotMakeIsReportedOnce) {
