@@ -1,6 +1,7 @@
 // Curves through points of a face's parameter plane handed to the host,
 // and wires projected onto bodies along face normals or a direction.
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -165,19 +166,49 @@ TEST_F(CurvesOnSurfaces, BadInputGivesNoCurve) {
   EXPECT_TRUE(sbtest::record().reported.empty());
 }
 
+TEST_F(CurvesOnSurfaces, AStepThatYieldsNothingGivesNoCurve) {
+  FACE* square = flatSquare();
+  const OvArray<OvGePoint2d> points = uv({{0.1, 0.1}, {0.5, 0.9}, {0.9, 0.1}});
+  struct Case {
+    const char* name;
+    std::function<void()> fault;
+    Vorn::ErrorStatus status;
+  } cases[] = {
+      {"no fit", [] { standin::kernel::test::fail_next_call("QVR_BS3_CURVE_FIT::fit", 1); }, Vorn::eInvalidInput},
+      {"no curve on the surface",
+       [] { standin::kernel::test::fail_next_call("QVR_MAKE_CURVE::param_curve", 1); }, Vorn::eInvalidInput},
+      {"no edge", [] { standin::kernel::test::fail_next_call("QVR_CONSTRUCT::edge_from_curve", 1); },
+       Vorn::eInvalidInput},
+      // The host's conversion gives nothing: no curve class.
+      {"no host entity", [] { standin::host::test::failNextObjectAllocation(); }, Vorn::eNotThatKindOfClass},
+  };
+  for (Case& c : cases) {
+    c.fault();
+    OvDbCurve* made = nullptr;
+    EXPECT_EQ(modelerCreateCurveOnSurface(square, points, made), c.status) << c.name;
+    EXPECT_EQ(made, nullptr) << c.name;
+  }
+  EXPECT_TRUE(sbtest::record().reported.empty());
+}
+
 TEST_F(CurvesOnSurfaces, ACircleProjectsAlongNormalsOntoASphere) {
   // A circle of radius r at height h: its feet on the sphere of radius R
   // are the circle at height R h / d of radius R r / d, d = sqrt(r^2 + h^2).
   const double R = 2, r = 1, h = 3, d = std::hypot(r, h);
-  ENTITY* projection = nullptr;
-  ASSERT_EQ(modelerNormalProjectCurveOnBody(circleAt(r, h), sphereOf(R), projection), Vorn::eOK);
-  ASSERT_NE(projection, nullptr);
-  keep(static_cast<BODY*>(projection));
-  const std::vector<position> points = pointsAlong(projection);
-  ASSERT_FALSE(points.empty());
-  for (const position& p : points) {
-    EXPECT_NEAR(p.z(), R * h / d, 1e-4);
-    EXPECT_NEAR(std::hypot(p.x(), p.y()), R * r / d, 1e-4);
+  BODY* sphere = sphereOf(R);
+  BODY* circle = circleAt(r, h);
+  // The wire as a body and as its edge.
+  for (ENTITY* wire : {static_cast<ENTITY*>(circle), static_cast<ENTITY*>(circle->wire()->coedge()->edge())}) {
+    ENTITY* projection = nullptr;
+    ASSERT_EQ(modelerNormalProjectCurveOnBody(wire, sphere, projection), Vorn::eOK);
+    ASSERT_NE(projection, nullptr);
+    keep(static_cast<BODY*>(projection));
+    const std::vector<position> points = pointsAlong(projection);
+    ASSERT_FALSE(points.empty());
+    for (const position& p : points) {
+      EXPECT_NEAR(p.z(), R * h / d, 1e-4);
+      EXPECT_NEAR(std::hypot(p.x(), p.y()), R * r / d, 1e-4);
+    }
   }
 }
 
