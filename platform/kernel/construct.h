@@ -77,7 +77,7 @@ class QVR_MAKE_CURVE {
   // The curve on the surface along the parameter-space curve (which may run
   // past a periodic direction's period): an intcurve over a par_int_cur
   // holding a copy of both and a 3d B-spline fitted to the surface's points
-  // within resfit; the caller's (curve_xs::destroy). A null or empty curve,
+  // within resabs; the caller's (curve_xs::destroy). A null or empty curve,
   // or one running off a bounded surface, fails.
   static outcome param_curve(const surface& on, bs2_curve pcur, curve*& result);
 };

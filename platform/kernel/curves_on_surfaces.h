@@ -59,7 +59,9 @@ double map_into_interval(const interval& range, double t, double period);
 
 // The curves of a wire body projected onto a body along the normals of the
 // body's faces: each edge's points go to their feet on the faces, and what
-// lands on a face (within its boundary) makes the edges of the projection.
+// lands on a face (within its boundary) makes the edges of the projection,
+// on every face that has feet (a segment above a box has its feet on the
+// top and on the bottom face).
 class QVR_NORMAL_PROJECTION {
  public:
   ~QVR_NORMAL_PROJECTION();

@@ -126,14 +126,14 @@ outcome QVR_MAKE_CURVE::param_curve(const surface& on, bs2_curve pcur, curve*& r
     Handle(Geom_BSplineCurve) fitted = occt_guard([&] {
       Handle(Geom2dAdaptor_Curve) along = new Geom2dAdaptor_Curve(c2);
       Handle(GeomAdaptor_Surface) over = new GeomAdaptor_Surface(s);
-      Approx_CurveOnSurface approx(along, over, t0, t1, get_resfit());
+      Approx_CurveOnSurface approx(along, over, t0, t1, get_resabs());
       approx.Perform(30, 14, GeomAbs_C2, Standard_True, Standard_False);
       if (!approx.IsDone() || !approx.HasResult() || approx.Curve3d().IsNull()) raise_geometry_error(0);
       return approx.Curve3d();
     });
     bs3_curve approximation = make_bs3_curve(fitted);
     bs2_curve own = bs2_curve_copy(pcur);
-    auto* data = new par_int_cur(approximation, get_resfit(), on, own, 0);
+    auto* data = new par_int_cur(approximation, get_resabs(), on, own, 0);
     result = new intcurve(data);
   });
 }
