@@ -44,13 +44,22 @@ struct face_surface_change : bulletin_change {
   std::vector<edge_state> edges;
   std::vector<vertex_state> vertices;
 
+  // A roll-back of the frame: the face's spline is made again from the
+  // shape too.
   void rollback() override {
+    restore_shape();
+    if (face->geometry_) entity_store::destroy(face->geometry_);
+    face->geometry_ = nullptr;
+  }
+
+  // Surface, curves and points back as they were.
+  void restore_shape() {
     BRep_Builder b;
     const double tol = BRep_Tool::Tolerance(shape);
     b.UpdateFace(shape, old_surface, inner(), tol);
     for (edge_state& e : edges) {
       const double etol = BRep_Tool::Tolerance(e.shape);
-      b.UpdateEdge(e.shape, Handle(Geom2d_Curve)(), new_surface, loc, etol);
+      if (!new_surface.IsNull()) b.UpdateEdge(e.shape, Handle(Geom2d_Curve)(), new_surface, loc, etol);
       put_pcurves(b, e, etol);
       b.UpdateEdge(e.shape, e.curve, e.curve_loc, etol);
       b.Range(e.shape, e.t0, e.t1);
@@ -60,8 +69,6 @@ struct face_surface_change : bulletin_change {
       b.UpdateVertex(v.shape, v.point, BRep_Tool::Tolerance(v.shape));
       if (v.apoint) v.apoint->p_ = v.coords;
     }
-    if (face->geometry_) entity_store::destroy(face->geometry_);
-    face->geometry_ = nullptr;
   }
 
   static void drop(EDGE* e) {
@@ -174,9 +181,10 @@ void write_face(FACE* face, const Handle(Geom_BSplineSurface) & s) {
       change->apply();
     });
   } catch (...) {
-    // Whatever was changed before the failure is put back at once.
+    // Whatever was changed before the failure is put back at once; the
+    // spline being set stays (it has not changed yet).
     try {
-      occt_guard([&] { change->rollback(); });
+      occt_guard([&] { change->restore_shape(); });
     } catch (...) {
     }
     delete change;
