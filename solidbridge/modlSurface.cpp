@@ -1,11 +1,13 @@
-// Surface queries and evaluation on the surface of a face. They call the
-// kernel's surface queries directly, outside any frame; only the range
-// fallback to the face's parameter box runs a kernel function.
+// Surface queries and evaluation on the surface of a face, and NURBS faces
+// made from host data. The queries call the kernel's surface queries
+// directly, outside any frame; only the range fallback to the face's
+// parameter box runs a kernel function.
 #include "solidbridge/modlSurface.h"
 
 #include <vector>
 
 #include "kernel/api.h"
+#include "kernel/spline_surface_makers.h"
 #include "solidbridge/crvutil.h"
 #include "solidbridge/modlreport.h"
 
@@ -265,4 +267,73 @@ Vorn::ErrorStatus modelerSurfaceGetClosestPoint(FACE* face, const OvGePoint3d& p
 
 Vorn::ErrorStatus modelerSurfaceTestPoint(FACE* face, const OvGePoint3d& point, bool& onSurface) {
   return query(face, [&](const surface& s) { onSurface = s.test_point(positionOf(point)); });
+}
+
+// --- NURBS surface creation ----------------------------------------------------------
+
+void extendPeriodicKnots(int degree, const OvGeKnotVector& knots, OvArray<double>& out) {
+  const int L = knots.length(), d = degree;
+  if (d < 0 || d > L - 1) return;
+  if (out.physicalLength() < L + 2 * d) out.setPhysicalLength(L + 2 * d);
+  out.setLogicalLength(L + 2 * d);
+  for (int m = 0; m < L; ++m) out[d + m] = knots[m];
+  for (int k = d - 1; k >= 0; --k) out[k] = out[k + 1] - (knots[L - d + k] - knots[L - d + k - 1]);
+  for (int t = 0; t < d; ++t) out[L + d + t] = out[L + d - 1 + t] + (knots[t + 1] - knots[t]);
+}
+
+namespace {
+// The knots the kernel gets for a direction: extended when periodic.
+std::vector<double> directionKnots(bool periodic, int degree, const OvGeKnotVector& knots) {
+  if (!periodic) return std::vector<double>(knots.getPtr(), knots.getPtr() + knots.length());
+  OvArray<double> extended;
+  extendPeriodicKnots(degree, knots, extended);
+  return std::vector<double>(extended.asArrayPtr(), extended.asArrayPtr() + extended.length());
+}
+}  // namespace
+
+bs3_surface makeNurbsSurfaceData(int du, int dv, bool rational, int nu, int nv, const OvArray<OvGePoint3d>& points,
+                                 const OvArray<double>& weights, const OvGeKnotVector& uKnots,
+                                 const OvGeKnotVector& vKnots) {
+  const bool periodicU = nu == uKnots.length() - 1, periodicV = nv == vKnots.length() - 1;
+  // Nothing is read past the host's arrays.
+  if (nu < 1 || nv < 1 || points.length() / nv < nu || (rational && weights.length() / nv < nu) ||
+      (periodicU && du > nu) || (periodicV && dv > nv))
+    return nullptr;
+  const int mu = periodicU ? nu + du : nu, mv = periodicV ? nv + dv : nv;
+  // Row i (column j) past the last is the first's again.
+  std::vector<position> net;
+  std::vector<double> netWeights;
+  net.reserve(size_t(mu) * size_t(mv));
+  for (int i = 0; i < mu; ++i)
+    for (int j = 0; j < mv; ++j) {
+      const int k = (i < nu ? i : i - nu) * nv + (j < nv ? j : j - nv);
+      net.push_back(positionOf(points[k]));
+      if (rational) netWeights.push_back(weights[k]);
+    }
+  const std::vector<double> ku = directionKnots(periodicU, du, uKnots), kv = directionKnots(periodicV, dv, vKnots);
+  bs3_surface data = nullptr;
+  bs3_surface_xs::make(du, mu, dv, mv, net.data(), rational ? netWeights.data() : nullptr, int(ku.size()), ku.data(),
+                       int(kv.size()), kv.data(), data);
+  return data;
+}
+
+Vorn::ErrorStatus modelerNurbsSurfaceCreate(FACE*& face, int du, int dv, bool rational, int nu, int nv,
+                                            const OvArray<OvGePoint3d>& points, const OvArray<double>& weights,
+                                            const OvGeKnotVector& uKnots, const OvGeKnotVector& vKnots, double,
+                                            double) {
+  if (nu < 1 || nv < 1 || points.length() / nv < nu || (rational && weights.length() / nv < nu))
+    return Vorn::eInvalidInput;
+  // A periodic direction repeats its first degree rows: it needs as many
+  // (a negative degree is the kernel's to refuse).
+  if ((nu == uKnots.length() - 1 && du > nu) || (nv == vKnots.length() - 1 && dv > nv)) return Vorn::eInvalidInput;
+  bs3_surface data = makeNurbsSurfaceData(du, dv, rational, nu, nv, points, weights, uKnots, vKnots);
+  if (!data) return Vorn::eGeneralModelingFailure;
+  spline* surface = make_spline(data);
+  FACE* made = nullptr;
+  outcome result = QVR_CONSTRUCT::face_from_surface(*surface, made, nullptr, 0);
+  delete surface;
+  if (!modelerReportOutcome(result, u"Unable to create Nurbs face.\n", true, modlSurface::kSourceFile, __LINE__))
+    return Vorn::eGeneralModelingFailure;
+  face = made;
+  return Vorn::eOK;
 }

@@ -10,6 +10,7 @@
 #include "host/errorstatus.h"
 #include "host/geboundblock3d.h"
 #include "host/geinterval.h"
+#include "host/geknotvector.h"
 #include "host/gepoint3d.h"
 #include "host/gevector3d.h"
 #include "host/ovarray.h"
@@ -81,3 +82,32 @@ Vorn::ErrorStatus modelerSurfaceGetPricipleCurvature(FACE* face, const OvGePoint
                                                      double& k1, OvGeVector3d& dir2, double& k2);
 Vorn::ErrorStatus modelerSurfaceGetClosestPoint(FACE* face, const OvGePoint3d& point, OvGePoint3d& closest);
 Vorn::ErrorStatus modelerSurfaceTestPoint(FACE* face, const OvGePoint3d& point, bool& onSurface);
+
+// --- NURBS surface creation ----------------------------------------------------------
+
+// Fills out with the stored knot vector of a truly periodic one: the L
+// knots of K after degree knots that repeat the spacing of its last degree
+// intervals, followed by degree knots that repeat the spacing of its first
+// (L + 2 degree in all). Needs 0 <= degree <= L - 1; otherwise out is left
+// as it was.
+void extendPeriodicKnots(int degree, const OvGeKnotVector& knots, OvArray<double>& out);
+// The kernel's B-spline data of a host NURBS description (nu x nv control
+// points in u-major order, weights alike and read only when rational): a
+// direction with one knot more than control points is periodic, its first
+// degree rows (columns) repeated after the last and its knots extended; the
+// others' knots are passed as they are. Null when the kernel refuses them,
+// when the arrays hold fewer than nu x nv entries, or when a periodic
+// direction has fewer rows than its degree.
+bs3_surface makeNurbsSurfaceData(int du, int dv, bool rational, int nu, int nv, const OvArray<OvGePoint3d>& points,
+                                 const OvArray<double>& weights, const OvGeKnotVector& uKnots,
+                                 const OvGeKnotVector& vKnots);
+// A new face (the caller's, the face of a one-face sheet) on the NURBS
+// surface. eInvalidInput for counts below 1, too few points or (rational)
+// weights, or a periodic direction whose degree exceeds its control-point
+// count; eGeneralModelingFailure when the kernel refuses the data or the
+// face (the latter reported with "Unable to create Nurbs face.\n"). The
+// two trailing reals are not used.
+Vorn::ErrorStatus modelerNurbsSurfaceCreate(FACE*& face, int du, int dv, bool rational, int nu, int nv,
+                                            const OvArray<OvGePoint3d>& points, const OvArray<double>& weights,
+                                            const OvGeKnotVector& uKnots, const OvGeKnotVector& vKnots, double,
+                                            double);

@@ -74,6 +74,12 @@ class QVR_MAKE_CURVE {
   // caller's. Null for a line along the normal.
   static outcome projected_curve_to_plane(const curve* c, const position& point, const unit_vector& normal,
                                           curve*& projected);
+  // The curve on the surface along the parameter-space curve (which may run
+  // past a periodic direction's period): an intcurve over a par_int_cur
+  // holding a copy of both and a 3d B-spline fitted to the surface's points
+  // within resabs; the caller's (curve_xs::destroy). A null or empty curve,
+  // or one running off a bounded surface, fails.
+  static outcome param_curve(const surface& on, bs2_curve pcur, curve*& result);
 };
 
 class QVR_CONSTRUCT {
@@ -84,6 +90,13 @@ class QVR_CONSTRUCT {
   // api_make_ewire as an interface call; keep_edges is kept for the
   // kernel's signature (the edges are always taken over).
   static outcome wire_from_edges(int count, EDGE* const* edges, BODY*& wire, bool keep_edges = false);
+  // A face on a copy of the surface over the parameter box (null: the
+  // surface's own range, which must be bounded), the face of a new one-face
+  // sheet body (api_del_entity of the face ends it). illegal_geometry_mode
+  // must be 0: a face that does not check out valid fails with the
+  // geometry module's error.
+  static outcome face_from_surface(const surface& surf, FACE*& face, const par_box* range = nullptr,
+                                   int illegal_geometry_mode = 0);
 };
 
 // --- Measures and boxes -----------------------------------------------------------

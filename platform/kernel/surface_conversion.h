@@ -22,8 +22,11 @@ bs3_surface bs3_surface_make_sur(const surface& sur, const box& region, double t
 //
 // The surface's definition in new[] arrays the caller frees (weights null
 // unless rational in a direction); control point (i, j) at i * num_v + j; a
-// periodic direction in its clamped form over one period, with the full
-// knot vectors of the bs3 curve routines. dim is 3.
+// periodic direction (form 2) in the stored form of kernel/spline_surfaces.h
+// (its first degree rows repeated, num + degree + 1 knots), the others with
+// the full knot vectors of the bs3 curve routines. dim is 3. The data of
+// bs3_surface_make_sur have no periodic direction: a periodic surface comes
+// out of it in its clamped form over one period.
 void bs3_surface_to_array(bs3_surface sur, int& dim, int& rational_u, int& rational_v, int& form_u, int& form_v,
                           int& pole_u, int& pole_v, int& num_u, int& num_v, position*& ctrlpts, double*& weights,
                           int& degree_u, int& num_knots_u, double*& knots_u, int& degree_v, int& num_knots_v,

@@ -10,6 +10,7 @@
 #include "kernel/splines.h"
 
 struct surface_rep;  // the stand-in's geometry of a surface
+class FACE;
 
 // The codes surface::type() gives.
 enum : int { plane_type = 1, cone_type = 2, sphere_type = 3, torus_type = 4, spline_type = 5 };
@@ -132,10 +133,19 @@ class spline : public surface {
   // The B-spline data, held by the spline (null without any), made on the
   // first call (null while the kernel heap refuses them).
   bs3_surface sur() const;
+  // Replaces the B-spline data with data (taken over; null raises the
+  // invalid argument error): the spline becomes that surface. On the
+  // equation of a face in a body (SURFACE::equation_for_update) the face in
+  // the body's shape follows: its edges keep their parameter-space curves
+  // on the new surface and their curves and vertices move with it (undone
+  // by a failed frame). fitol is kept for the kernel's signature.
+  void set_sur(bs3_surface data, double fitol = -1.0);
 
  private:
+  friend class FACE;
   mutable bs3_surface sur_ = nullptr;
   mutable bool made_ = false;
+  FACE* face_ = nullptr;  // the face whose equation this is
 };
 
 // The surface at a distance from a progenitor, along the progenitor's normal,

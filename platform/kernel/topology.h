@@ -64,6 +64,7 @@ class APOINT : public ENTITY {
  private:
   friend class body_builder;
   friend struct spline_write_through;
+  friend struct face_surface_change;
   position p_;
   VERTEX* vertex_ = nullptr;  // the vertex whose point this is
 };
@@ -171,6 +172,8 @@ class SURFACE : public ENTITY {
   // The surface's definition; a SURFACE made without one raises the
   // invalid argument error.
   const surface& equation() const;
+  // The definition to change (see spline::set_sur); raises as equation().
+  surface& equation_for_update();
 
  protected:
   ~SURFACE() override;
@@ -366,6 +369,7 @@ class FACE : public TOPOLOGY {
 
  private:
   friend class body_builder;
+  friend struct face_surface_change;
   FACE* next_ = nullptr;
   LOOP* loop_ = nullptr;
   SHELL* shell_ = nullptr;
@@ -437,6 +441,7 @@ class EDGE : public TOPOLOGY {
   friend class STRAIGHT;
   friend struct edge_curve_change;
   friend struct spline_write_through;
+  friend struct face_surface_change;
 
  public:
   int identity(int level = 0) const override;

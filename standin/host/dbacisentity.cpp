@@ -56,6 +56,7 @@ OvDbEntity* splineEntity(const intcurve& c, const interval& range) {
   delete[] weights;
   delete[] knots;
   auto* spline = new OvDbSpline(degree, rational != 0, false, false, hostPoints, hostKnots, hostWeights);
+  if (!spline) return nullptr;  // the class allocation gave no memory
   if (spline->isNull()) {
     delete spline;
     return nullptr;

@@ -166,6 +166,9 @@ BODY* make_body(const TopoDS_Shape& shape, bool hide_seams);
 // that covering finds it; raises a geometry error where the edge gets no
 // EDGE (a degenerate one).
 EDGE* make_edge_wire_body(const TopoDS_Edge& edge);
+// The FACE of a new one-face sheet over the OCCT face (one shell in a
+// compound).
+FACE* make_face_sheet_body(const TopoDS_Face& face);
 // The shape in model coordinates (the body transform applied), and a
 // sub-shape of it; a position of the body in model coordinates.
 TopoDS_Shape model_shape(const BODY* body);

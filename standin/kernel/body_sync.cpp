@@ -6,6 +6,7 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
 #include <algorithm>
 #include <map>
 #include <set>
@@ -303,6 +304,25 @@ EDGE* make_edge_wire_body(const TopoDS_Edge& edge) {
   BODY* body = make_body(c, false);
   if (rep_of(body).edges.size() != 1 || !rep_of(body).edges[0]) raise_geometry_error(0);
   return rep_of(body).edges[0];
+}
+
+FACE* make_face_sheet_body(const TopoDS_Face& face) {
+  TopoDS_Compound c = occt_guard([&] {
+    BRep_Builder b;
+    TopoDS_Shell shell;
+    b.MakeShell(shell);
+    b.Add(shell, face);
+    TopoDS_Compound all;
+    b.MakeCompound(all);
+    b.Add(all, shell);
+    return all;
+  });
+  BODY* body = make_body(c, false);
+  if (rep_of(body).faces.size() != 1 || !rep_of(body).faces[0]) {
+    body->lose();
+    raise_geometry_error(0);
+  }
+  return rep_of(body).faces[0];
 }
 
 void note_body_change(BODY* body) { record_change(body); }

@@ -14,8 +14,8 @@
 
 void fold_body_transform(BODY* body);  // transforms.cpp
 
-namespace {
-// The edges as connected wires, in one compound.
+// The edges as connected wires, in one compound (also for the projections
+// of curves_on_surfaces.cpp).
 TopoDS_Compound joined_wires(const TopoDS_Shape& edges_of) {
   Handle(TopTools_HSequenceOfShape) edges = new TopTools_HSequenceOfShape;
   for (TopExp_Explorer x(edges_of, TopAbs_EDGE); x.More(); x.Next()) edges->Append(x.Current());
@@ -29,6 +29,7 @@ TopoDS_Compound joined_wires(const TopoDS_Shape& edges_of) {
   return out;
 }
 
+namespace {
 // The section wire body of the two bodies; null when they do not meet.
 BODY* section_of(BODY* tool, BODY* blank) {
   if (!tool || !blank) raise_api_error(1);

@@ -89,6 +89,7 @@ SURFACE* FACE::geometry() const {
     geometry_->equation_ = new cone(new surface_rep{BRep_Tool::Surface(f)}, base, c->sine_angle(), c->cosine_angle());
   } else {
     geometry_->equation_ = make_surface(BRep_Tool::Surface(f));
+    if (auto* s = dynamic_cast<spline*>(geometry_->equation_)) s->face_ = const_cast<FACE*>(this);
   }
   return geometry_;
 }

@@ -6,17 +6,34 @@
 #include <vector>
 
 #include "geom_reps.h"
+#include "knot_vectors.h"
 #include "occt_util.h"
 
 namespace {
 [[noreturn]] void invalid_argument() { raise_api_error(2); }
 
-// The distinct knots and their multiplicities of a full knot vector, checked
-// against the degree and the number of control points.
-struct knot_vector {
-  TColStd_Array1OfReal knots;
-  TColStd_Array1OfInteger mults;
-};
+TColStd_Array1OfReal weight_array(int n, const double* weights) {
+  TColStd_Array1OfReal w(1, n);
+  for (int i = 0; i < n; ++i) w(i + 1) = weights[i];
+  return w;
+}
+
+// OCCT rejects what its own checks find (multiplicities above the degree).
+template <class F>
+auto build(F&& f) {
+  try {
+    return f();
+  } catch (const Standard_Failure&) {
+    invalid_argument();
+  }
+}
+
+template <class Def>
+const auto& curve_of(Def* cur) {
+  if (!cur) invalid_argument();
+  return cur->rep().c;
+}
+}  // namespace
 
 knot_vector check_and_split(int degree, int num_ctrlpts, const void* ctrlpts, const double* weights, int num_knots,
                             const double* knots) {
@@ -42,29 +59,6 @@ knot_vector check_and_split(int degree, int num_ctrlpts, const void* ctrlpts, co
   }
   return kv;
 }
-
-TColStd_Array1OfReal weight_array(int n, const double* weights) {
-  TColStd_Array1OfReal w(1, n);
-  for (int i = 0; i < n; ++i) w(i + 1) = weights[i];
-  return w;
-}
-
-// OCCT rejects what its own checks find (multiplicities above the degree).
-template <class F>
-auto build(F&& f) {
-  try {
-    return f();
-  } catch (const Standard_Failure&) {
-    invalid_argument();
-  }
-}
-
-template <class Def>
-const auto& curve_of(Def* cur) {
-  if (!cur) invalid_argument();
-  return cur->rep().c;
-}
-}  // namespace
 
 bs3_curve_def::~bs3_curve_def() {
   forget_edge_spline(this);

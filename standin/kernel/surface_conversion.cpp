@@ -44,26 +44,11 @@ void range_in(const Handle(Geom_Surface) & s, const box& region, double& u0, dou
 
 bool same(const gp_Pnt& a, const gp_Pnt& b) { return a.Distance(b) <= get_resabs(); }
 
-// Whether row i (in_u: the poles of u index i) shrinks to one point.
-bool pole_row(const Handle(Geom_BSplineSurface) & s, bool in_u, int i) {
-  const int n = in_u ? s->NbVPoles() : s->NbUPoles();
-  const gp_Pnt first = in_u ? s->Pole(i, 1) : s->Pole(1, i);
-  for (int k = 2; k <= n; ++k)
-    if (!same(first, in_u ? s->Pole(i, k) : s->Pole(k, i))) return false;
-  return true;
-}
-
-// Whether the first and last rows of the direction coincide.
-bool closed_rows(const Handle(Geom_BSplineSurface) & s, bool in_u) {
-  const int n = in_u ? s->NbVPoles() : s->NbUPoles();
-  const int last = in_u ? s->NbUPoles() : s->NbVPoles();
-  for (int k = 1; k <= n; ++k)
-    if (!same(in_u ? s->Pole(1, k) : s->Pole(k, 1), in_u ? s->Pole(last, k) : s->Pole(k, last))) return false;
-  return true;
-}
-
+// The full knot sequence of the stored form (periodic directions run on
+// past the period by degree knots at each end).
 double* flat_knots(const Handle(Geom_BSplineSurface) & s, bool in_u, int& count) {
-  count = in_u ? s->NbUPoles() + s->UDegree() + 1 : s->NbVPoles() + s->VDegree() + 1;
+  count = in_u ? s->NbUPoles() + (s->IsUPeriodic() ? 2 * s->UDegree() : s->UDegree()) + 1
+               : s->NbVPoles() + (s->IsVPeriodic() ? 2 * s->VDegree() : s->VDegree()) + 1;
   TColStd_Array1OfReal seq(1, count);
   if (in_u)
     s->UKnotSequence(seq);
@@ -98,6 +83,10 @@ bs3_surface bs3_surface_make_sur(const surface& sur, const box& region, double t
       b = approx.Surface();
       actual_tol = approx.MaxError();
     }
+    // The conversion is over a range: a periodic direction is given in its
+    // clamped form over the period.
+    if (b->IsUPeriodic()) b->SetUNotPeriodic();
+    if (b->IsVPeriodic()) b->SetVNotPeriodic();
     return make_bs3_surface(b);
   });
 }
@@ -107,30 +96,38 @@ void bs3_surface_to_array(bs3_surface sur, int& dim, int& rational_u, int& ratio
                           int& degree_u, int& num_knots_u, double*& knots_u, int& degree_v, int& num_knots_v,
                           double*& knots_v) {
   if (!sur) raise_api_error(2);
-  Handle(Geom_BSplineSurface) s = Handle(Geom_BSplineSurface)::DownCast(sur->rep().s->Copy());
-  form_u = s->IsUPeriodic() ? 2 : 0;
-  form_v = s->IsVPeriodic() ? 2 : 0;
-  occt_guard([&] {
-    if (s->IsUPeriodic()) s->SetUNotPeriodic();
-    if (s->IsVPeriodic()) s->SetVNotPeriodic();
-  });
-  if (form_u == 0 && closed_rows(s, true)) form_u = 1;
-  if (form_v == 0 && closed_rows(s, false)) form_v = 1;
-  pole_u = (pole_row(s, true, 1) ? 1 : 0) | (pole_row(s, true, s->NbUPoles()) ? 2 : 0);
-  pole_v = (pole_row(s, false, 1) ? 1 : 0) | (pole_row(s, false, s->NbVPoles()) ? 2 : 0);
+  const Handle(Geom_BSplineSurface)& s = sur->rep().s;
   dim = 3;
   rational_u = s->IsURational() ? 1 : 0;
   rational_v = s->IsVRational() ? 1 : 0;
-  num_u = s->NbUPoles();
-  num_v = s->NbVPoles();
   degree_u = s->UDegree();
   degree_v = s->VDegree();
+  // The stored form: a periodic direction's first degree rows repeated.
+  num_u = s->NbUPoles() + (s->IsUPeriodic() ? degree_u : 0);
+  num_v = s->NbVPoles() + (s->IsVPeriodic() ? degree_v : 0);
+  auto pole = [&](int i, int j) { return s->Pole(i % s->NbUPoles() + 1, j % s->NbVPoles() + 1); };
+  auto row_is_point = [&](bool in_u, int i) {
+    const int n = in_u ? num_v : num_u;
+    for (int k = 1; k < n; ++k)
+      if (!same(in_u ? pole(i, 0) : pole(0, i), in_u ? pole(i, k) : pole(k, i))) return false;
+    return true;
+  };
+  auto ends_meet = [&](bool in_u) {
+    const int n = in_u ? num_v : num_u, last = (in_u ? num_u : num_v) - 1;
+    for (int k = 0; k < n; ++k)
+      if (!same(in_u ? pole(0, k) : pole(k, 0), in_u ? pole(last, k) : pole(k, last))) return false;
+    return true;
+  };
+  form_u = s->IsUPeriodic() ? 2 : ends_meet(true) ? 1 : 0;
+  form_v = s->IsVPeriodic() ? 2 : ends_meet(false) ? 1 : 0;
+  pole_u = (row_is_point(true, 0) ? 1 : 0) | (row_is_point(true, num_u - 1) ? 2 : 0);
+  pole_v = (row_is_point(false, 0) ? 1 : 0) | (row_is_point(false, num_v - 1) ? 2 : 0);
   ctrlpts = new position[num_u * num_v];
   weights = rational_u || rational_v ? new double[num_u * num_v] : nullptr;
   for (int i = 0; i < num_u; ++i)
     for (int j = 0; j < num_v; ++j) {
-      ctrlpts[i * num_v + j] = from_occ(s->Pole(i + 1, j + 1));
-      if (weights) weights[i * num_v + j] = s->Weight(i + 1, j + 1);
+      ctrlpts[i * num_v + j] = from_occ(pole(i, j));
+      if (weights) weights[i * num_v + j] = s->Weight(i % s->NbUPoles() + 1, j % s->NbVPoles() + 1);
     }
   knots_u = flat_knots(s, true, num_knots_u);
   knots_v = flat_knots(s, false, num_knots_v);

@@ -54,14 +54,7 @@ Handle(Geom_BSplineSurface)
 
 BODY* sheet_of(const Handle(Geom_BSplineSurface) & s) {
   BRepBuilderAPI_MakeFace face(s, Precision::Confusion());
-  BRep_Builder b;
-  TopoDS_Shell shell;
-  b.MakeShell(shell);
-  b.Add(shell, face.Face());
-  TopoDS_Compound c;
-  b.MakeCompound(c);
-  b.Add(c, shell);
-  return make_body(c, false);
+  return make_face_sheet_body(face.Face())->owning_body();
 }
 }  // namespace
 
