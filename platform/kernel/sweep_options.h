@@ -45,7 +45,7 @@ class yvk_set_version {
 // bisecting plane); 3 carries the profile round the corner without a mitre
 // (each side swept on, then joined); 4 rounds the corner (the profile
 // turned about the corner's vertex).
-enum sweep_miter_type { default_miter = 0, old_miter = 1, new_miter = 2, crimp_miter = 3, bend_miter = 4 };
+enum sweep_miter_type { miter_default = 0, miter_plain = 1, miter_reflected = 2, miter_crimp = 3, miter_bend = 4 };
 
 // The null position reference of a sweep portion.
 inline constexpr const position* NULL_REF = nullptr;
@@ -139,7 +139,7 @@ class sweep_options {
   bool solid_ = true;
   double draft_angle_ = 0, start_draft_dist_ = 0, end_draft_dist_ = 0, twist_angle_ = 0;
   bool check_intersections_ = true;
-  sweep_miter_type miter_ = default_miter;
+  sweep_miter_type miter_ = miter_default;
   bool cap_attributes_ = false, use_linear_map_ = false, break_always_ = true, x_scaling_ = false,
        y_scaling_ = false;
   double sweep_angle_ = 0;

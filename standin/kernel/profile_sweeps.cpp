@@ -194,6 +194,11 @@ path_shape read_path(ENTITY* path) {
   return p;
 }
 
+gp_Pnt start_of(const TopoDS_Wire& w) {
+  BRepAdaptor_CompCurve c(w);
+  return c.Value(c.FirstParameter());
+}
+
 double wire_length(const TopoDS_Shape& w) {
   GProp_GProps g;
   BRepGProp::LinearProperties(w, g);
@@ -364,9 +369,9 @@ Handle(Law_Function) rail_distance_law(const TopoDS_Wire& spine, const TopoDS_Wi
 
 BRepBuilderAPI_TransitionMode transition_of(sweep_miter_type miter) {
   switch (miter) {
-    case crimp_miter:
+    case miter_crimp:
       return BRepBuilderAPI_Transformed;
-    case bend_miter:
+    case miter_bend:
       return BRepBuilderAPI_RoundCorner;
     default:
       return BRepBuilderAPI_RightCorner;
@@ -742,6 +747,8 @@ outcome api_sweep_two_rails(ENTITY* profile, ENTITY* path, ENTITY* rail, sweep_o
     if (!rail) raise_api_error(1);
     const path_shape spine = read_path(path);
     const path_shape second = read_path(rail);
+    occt_guard(
+        [&] { standin_kernel_state().sweeps.back().rail_distance = start_of(spine.wire).Distance(start_of(second.wire)); });
     const profile_shapes p = read_profile(profile);
     pipe_setup setup;
     setup.spine = spine.wire;

@@ -167,7 +167,7 @@ TEST_F(ProfileSweeps, EachSweepRecordsItsSettingsAndTheVersionInEffect) {
   EDGE* c = circle(0.5);
   BODY* path = polyline({position(0, 0, 0), position(0, 0, 3)});
   sweep_options o;
-  o.set_miter(bend_miter);
+  o.set_miter(miter_bend);
   o.set_sweep_portion(5, NULL_REF, NULL_REF);
   o.set_check_intersections(0);
   BODY* made = nullptr;

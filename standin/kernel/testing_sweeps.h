@@ -18,6 +18,7 @@ struct sweep_record {
   int portion = 0;
   bool portion_start_given = false, portion_end_given = false;
   int rail_laws = 0;
+  double rail_distance = 0;  // two rails: from the path's start to the rail's
   int version[3] = {};  // the version the kernel behaved as
 };
 // The sweeps with options since the last reset, in call order (failed ones
