@@ -62,7 +62,9 @@ inline constexpr const position* NULL_REF = nullptr;
 //                          from start to end, in proportion to the length
 //                          covered (radians); no twist about an axis
 //                          (topology error 7)
-//   miter [0]              the corner treatment (sweep_miter_type)
+//   miter [0]              the corner treatment (sweep_miter_type); where
+//                          rail laws, a twist or a second rail turn the
+//                          profile, mitred corners are rounded instead
 //   rail_laws [none]       one direction law per path edge, in chain order:
 //                          the profile's normal follows them; with rail laws
 //                          the twist is not applied

@@ -29,6 +29,7 @@
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <TColgp_HArray1OfPnt.hxx>
 #include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -126,6 +127,21 @@ TopoDS_Wire wire_shape(WIRE* wire) {
   return TopoDS::Wire(model_shape(body, found));
 }
 
+// Whether the face is the other side of one of the faces (a double-sided
+// sheet's back face: the same edges all round), which sweeps nothing more.
+bool is_back_of(const TopoDS_Face& face, const std::vector<TopoDS_Face>& faces) {
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(face, TopAbs_EDGE, edges);
+  for (const TopoDS_Face& other : faces) {
+    TopTools_IndexedMapOfShape others;
+    TopExp::MapShapes(other, TopAbs_EDGE, others);
+    bool same = others.Extent() == edges.Extent();
+    for (int i = 1; same && i <= edges.Extent(); ++i) same = others.Contains(edges(i));
+    if (same) return true;
+  }
+  return false;
+}
+
 profile_shapes read_profile(ENTITY* profile) {
   if (!profile) raise_api_error(1);
   profile_shapes p;
@@ -134,7 +150,8 @@ profile_shapes read_profile(ENTITY* profile) {
     fold_body_transform(body);  // the swept shape replaces the body's own
     p.in_place = body;
     const TopoDS_Shape& s = rep_of(body).shape;
-    for (TopExp_Explorer f(s, TopAbs_FACE); f.More(); f.Next()) p.faces.push_back(TopoDS::Face(f.Current()));
+    for (TopExp_Explorer f(s, TopAbs_FACE); f.More(); f.Next())
+      if (!is_back_of(TopoDS::Face(f.Current()), p.faces)) p.faces.push_back(TopoDS::Face(f.Current()));
     if (p.faces.empty()) {
       for (TopExp_Explorer w(s, TopAbs_WIRE); w.More(); w.Next()) p.wires.push_back(TopoDS::Wire(w.Current()));
       for (TopExp_Explorer e(s, TopAbs_EDGE, TopAbs_WIRE); e.More(); e.Next())
@@ -406,7 +423,10 @@ TopoDS_Shape pipe(const pipe_setup& s, const TopoDS_Wire& profile, bool solid, s
   Handle(interrupt_poll) poll = new interrupt_poll("sweep");
   BRepOffsetAPI_MakePipeShell pipe(s.spine);
   if (!s.aux.IsNull()) pipe.SetMode(s.aux, Standard_False, BRepFill_NoContact);
-  pipe.SetTransitionMode(s.transition);
+  // OCCT's pipe mitres no corner where an auxiliary spine turns the
+  // profile: those corners are rounded.
+  pipe.SetTransitionMode(!s.aux.IsNull() && s.transition == BRepBuilderAPI_RightCorner ? BRepBuilderAPI_RoundCorner
+                                                                                       : s.transition);
   if (s.scale.IsNull())
     pipe.Add(profile, Standard_False, Standard_False);
   else
@@ -464,15 +484,21 @@ TopoDS_Shape checked(const TopoDS_Shape& made, bool check_intersections) {
   TopoDS_Compound all;
   BRep_Builder b;
   b.MakeCompound(all);
-  int solids = 0;
-  for (TopExp_Explorer s(made, TopAbs_SOLID); s.More(); s.Next(), ++solids) {
+  for (TopExp_Explorer s(made, TopAbs_SOLID); s.More(); s.Next()) {
     TopoDS_Shape solid = s.Current();
     check_solid(solid);
     b.Add(all, solid);
   }
-  for (TopExp_Explorer s(made, TopAbs_SHELL, TopAbs_SOLID); s.More(); s.Next()) b.Add(all, s.Current());
-  for (TopExp_Explorer s(made, TopAbs_FACE, TopAbs_SHELL); s.More(); s.Next()) b.Add(all, s.Current());
-  if (!BRepCheck_Analyzer(all).IsValid()) raise_geometry_error(1);
+  // Solids are checked above; sheets here.
+  TopoDS_Compound sheets;
+  b.MakeCompound(sheets);
+  bool anySheet = false;
+  for (TopExp_Explorer s(made, TopAbs_SHELL, TopAbs_SOLID); s.More(); s.Next(), anySheet = true) b.Add(sheets, s.Current());
+  for (TopExp_Explorer s(made, TopAbs_FACE, TopAbs_SHELL); s.More(); s.Next(), anySheet = true) b.Add(sheets, s.Current());
+  if (anySheet) {
+    if (!BRepCheck_Analyzer(sheets).IsValid()) raise_geometry_error(1);
+    for (TopoDS_Iterator s(sheets); s.More(); s.Next()) b.Add(all, s.Value());
+  }
   if (check_intersections) {
     BOPAlgo_ArgumentAnalyzer analyzer;
     analyzer.SetShape1(all);

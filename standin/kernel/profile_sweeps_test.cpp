@@ -76,6 +76,13 @@ TEST_F(ProfileSweeps, ABodyProfileIsSweptInPlace) {
   ASSERT_TRUE(api_sweep_with_options(sheet, vector(0, 0, 1.5), nullptr, made).ok());
   EXPECT_EQ(made, nullptr);
   EXPECT_NEAR(volume(sheet), 6, 1e-9);
+  // A double-sided sheet sweeps its square once.
+  BODY* both = square(1);
+  ENTITY_LIST back;
+  ASSERT_TRUE(api_cover_sheet(both, plane(position(), unit_vector(0, 0, 1)), back).ok());
+  ASSERT_EQ(standin::kernel::test::count_entities(both).faces, 2);
+  ASSERT_TRUE(api_sweep_with_options(both, vector(0, 0, -2), nullptr, made).ok());
+  EXPECT_NEAR(volume(both), 2, 1e-9);
 }
 
 TEST_F(ProfileSweeps, ATwistedSquareKeepsItsVolumeAndTurns) {
@@ -191,6 +198,48 @@ TEST_F(ProfileSweeps, EachSweepRecordsItsSettingsAndTheVersionInEffect) {
   EXPECT_EQ(records[1].kind, "vector");
   EXPECT_EQ(records[1].version[0], yvk_current_version().major_version());
   EXPECT_NE(records[1].version[0], 212);
+}
+
+TEST_F(ProfileSweeps, RailLawsTurnTheProfileAlongAPathWithACorner) {
+  // Two edges of lengths 2 and 2√2, the profile's normal along y on both:
+  // the mitred tube holds the circle's area times the path's length.
+  EDGE* c = circle(0.2);
+  BODY* path = polyline({position(0, 0, 0), position(0, 0, 2), position(2, 0, 4)});
+  law* y[3] = {new constant_law(0), new constant_law(1), new constant_law(0)};
+  law* across = new vector_law(y, 3);
+  law* laws[2] = {across, across};
+  sweep_options o;
+  o.set_rail_laws(laws, 2);
+  BODY* made = nullptr;
+  outcome r = api_sweep_with_options(c, path, &o, made);
+  ASSERT_TRUE(r.ok()) << find_err_mess(r.error_number());
+  keep(made);
+  EXPECT_NEAR(volume(made), kPi * 0.04 * (2 + 2 * std::sqrt(2.0)), 1e-3);
+  o.set_rail_laws(laws, 1);  // one law for two edges
+  EXPECT_EQ(api_sweep_with_options(c, path, &o, made).error_number(), api_error(2));
+  for (law* l : y) l->remove();
+  across->remove();
+}
+
+int g_polls = 0;
+void break_at_first_poll(const char*) {
+  if (++g_polls == 1) sys_error(get_baseutil_errorbase_errmod().message_code(12));
+}
+
+TEST_F(ProfileSweeps, AUserBreakStopsTheSweepAndLeavesTheProfile) {
+  BODY* sheet = square(1);
+  const int faces_before = standin::kernel::test::count_entities(sheet).faces;
+  sweep_options o;
+  o.set_twist_angle(1);
+  g_polls = 0;
+  acis_interrupt_checker previous = set_acis_interrupt_checker(break_at_first_poll);
+  BODY* made = nullptr;
+  outcome r = api_sweep_with_options(sheet, vector(0, 0, 1), &o, made);
+  set_acis_interrupt_checker(previous);
+  EXPECT_EQ(r.error_number(), get_baseutil_errorbase_errmod().message_code(12));
+  EXPECT_EQ(made, nullptr);
+  EXPECT_EQ(standin::kernel::test::count_entities(sheet).faces, faces_before);
+  EXPECT_EQ(sheet->lump()->shell()->first_face()->geometry()->identity(0), PLANE_TYPE);
 }
 
 TEST_F(ProfileSweeps, OptionsHoldTheirRailLawsUntilTheyGo) {

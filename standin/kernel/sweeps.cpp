@@ -5,6 +5,7 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
+#include <BRepLib.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepOffsetAPI_MakeOffset.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
@@ -19,6 +20,7 @@
 #include <ShapeFix_Face.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Solid.hxx>
 #include <algorithm>
 #include <cmath>
 #include <gp_Pln.hxx>
@@ -101,6 +103,15 @@ TopoDS_Shape draft_prism(const TopoDS_Face& f, const gp_Dir& n, double distance,
 
 void check_solid(TopoDS_Shape& solid) {
   if (solid.IsNull() || !BRepCheck_Analyzer(solid).IsValid()) raise_geometry_error(1);
+  // A closed solid is turned outwards by classifying a point outside it,
+  // far cheaper than integrating its volume; other shapes by their volume.
+  if (solid.ShapeType() == TopAbs_SOLID) {
+    TopoDS_Solid s = TopoDS::Solid(solid);
+    if (BRepLib::OrientClosedSolid(s)) {
+      solid = s;
+      return;
+    }
+  }
   GProp_GProps g;
   BRepGProp::VolumeProperties(solid, g);
   if (g.Mass() < 0) solid.Reverse();
