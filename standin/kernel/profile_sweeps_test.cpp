@@ -70,6 +70,19 @@ TEST_F(ProfileSweeps, ACircleAlongALineMakesACylinderCappedAndNamed) {
   EXPECT_TRUE(c->owning_body()->lump() == nullptr);  // the profile's body is unchanged
 }
 
+TEST_F(ProfileSweeps, WithoutSolidAClosedProfileSweepsItsSidesAsASheet) {
+  EDGE* c = circle(0.5);
+  sweep_options o;
+  o.set_solid(0);
+  BODY* made = nullptr;
+  ASSERT_TRUE(api_sweep_with_options(c, vector(0, 0, 2), &o, made).ok());
+  keep(made);
+  double area = 0, achieved = 0;
+  ASSERT_TRUE(api_ent_area(made, 1e-6, area, achieved).ok());
+  EXPECT_NEAR(area, 2 * kPi * 0.5 * 2, 1e-6);  // the side alone, no caps
+  EXPECT_EQ(standin::kernel::test::count_entities(made).faces, 1);
+}
+
 TEST_F(ProfileSweeps, ABodyProfileIsSweptInPlace) {
   BODY* sheet = square(2);
   BODY* made = nullptr;
