@@ -98,6 +98,25 @@ TEST_F(ProfileSweeps, ABodyProfileIsSweptInPlace) {
   EXPECT_NEAR(volume(both), 2, 1e-9);
 }
 
+TEST_F(ProfileSweeps, ADraftAlongTheNormalMakesTheFrustumWithItsCapsNamed) {
+  // Sides leaning in by 0.1 over a height of 2: the top square's side is
+  // 1 - 2 * 2 tan 0.1.
+  BODY* sheet = square(1);
+  sweep_options o;
+  o.set_draft_angle(-0.1);
+  o.set_cap_attributes(1);
+  BODY* made = nullptr;
+  outcome r = api_sweep_with_options(sheet, vector(0, 0, 2), &o, made);
+  ASSERT_TRUE(r.ok()) << find_err_mess(r.error_number());
+  const double s = 1 - 4 * std::tan(0.1);
+  EXPECT_NEAR(volume(sheet), 2.0 / 3 * (1 + s * s + s), 1e-6);
+  EXPECT_EQ(named_faces(sheet, "sweep_start_face"), 1);
+  EXPECT_EQ(named_faces(sheet, "sweep_end_face"), 1);
+  // Off the normal there is no drafted sweep.
+  BODY* other = square(1);
+  EXPECT_EQ(api_sweep_with_options(other, vector(1, 0, 2), &o, made).error_number(), topology_error(7));
+}
+
 TEST_F(ProfileSweeps, ATwistedSquareKeepsItsVolumeAndTurns) {
   BODY* sheet = square(1);
   sweep_options o;
