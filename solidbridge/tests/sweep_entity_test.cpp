@@ -280,7 +280,7 @@ TEST_F(SweepEntity, ARevolvedRectangleGivesItsSectorOfAnnulus) {
   const double r1 = 1, r2 = 2.5, h = 2;
   BODY* rect = polyline({position(r1, 0, 0), position(r2, 0, 0), position(r2, 0, h), position(r1, 0, h),
                          position(r1, 0, 0)});
-  for (double theta : {kPi / 3, 2.0, 2 * kPi}) {
+  for (double theta : {kPi / 3, 2.0, 2 * kPi, -1.5}) {
     standin::kernel::test::reset();
     OvDbRevolveOptions o;
     BODY* result = nullptr;
@@ -289,7 +289,7 @@ TEST_F(SweepEntity, ARevolvedRectangleGivesItsSectorOfAnnulus) {
               Vorn::eOK)
         << theta;
     results_.push_back(result);
-    EXPECT_NEAR(sbtest::volume(result), theta / 2 * (r2 * r2 - r1 * r1) * h, 1e-6) << theta;
+    EXPECT_NEAR(sbtest::volume(result), std::fabs(theta) / 2 * (r2 * r2 - r1 * r1) * h, 1e-6) << theta;
     ASSERT_EQ(sweep_records().size(), 1u);
     EXPECT_EQ(sweep_records()[0].kind, "axis");
     EXPECT_EQ(sweep_records()[0].sweep_angle, theta);

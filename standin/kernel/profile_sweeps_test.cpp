@@ -253,6 +253,27 @@ TEST_F(ProfileSweeps, RailLawsTurnTheProfileAlongAPathWithACorner) {
   across->remove();
 }
 
+TEST_F(ProfileSweeps, TheMiterTypeShapesTheCornersOfThePath) {
+  // A mitred tube holds the circle's area times the path's length; a bent
+  // one has a corner face of its own.
+  EDGE* c = circle(0.2);
+  BODY* path = polyline({position(0, 0, 0), position(0, 0, 2), position(2, 0, 4)});
+  struct Case {
+    sweep_miter_type miter;
+    int faces;
+  } cases[] = {{miter_default, 4}, {miter_plain, 4}, {miter_reflected, 4}, {miter_bend, 5}};
+  for (const Case& k : cases) {
+    sweep_options o;
+    o.set_miter(k.miter);
+    BODY* made = nullptr;
+    outcome r = api_sweep_with_options(c, path, &o, made);
+    ASSERT_TRUE(r.ok()) << k.miter << " " << find_err_mess(r.error_number());
+    keep(made);
+    EXPECT_EQ(standin::kernel::test::count_entities(made).faces, k.faces) << k.miter;
+    EXPECT_NEAR(volume(made), kPi * 0.04 * (2 + 2 * std::sqrt(2.0)), k.faces == 4 ? 1e-6 : 1e-3) << k.miter;
+  }
+}
+
 int g_polls = 0;
 void break_at_first_poll(const char*) {
   if (++g_polls == 1) sys_error(get_baseutil_errorbase_errmod().message_code(12));
