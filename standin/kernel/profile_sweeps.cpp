@@ -77,7 +77,10 @@ void record_sweep(const char* kind, const sweep_options& o) {
   r.version[0] = v.major_version();
   r.version[1] = v.minor_version();
   r.version[2] = v.point_version();
-  standin_kernel_state().sweeps.push_back(r);
+  // The most recent ones are kept, so that a long run does not grow them.
+  std::vector<standin::kernel::test::sweep_record>& all = standin_kernel_state().sweeps;
+  if (all.size() >= 1024) all.erase(all.begin());
+  all.push_back(r);
 }
 
 bool finite(const vector& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }

@@ -22,7 +22,7 @@ struct sweep_record {
   int version[3] = {};  // the version the kernel behaved as
 };
 // The sweeps with options since the last reset, in call order (failed ones
-// too, once their arguments were read).
+// too, once their arguments were read); the last 1,024 of them.
 std::vector<sweep_record> sweep_records();
 // Laws and law data alive in the process.
 int live_laws();
