@@ -17,8 +17,8 @@ class law_data : public ACIS_OBJECT {
   int references() const { return refs_; }
 
  protected:
-  law_data() = default;
-  virtual ~law_data() = default;
+  law_data();
+  virtual ~law_data();
 
  private:
   int refs_ = 1;
@@ -40,8 +40,8 @@ class law : public ACIS_OBJECT {
   virtual void evaluate_dt(double t, double* answer) const;
 
  protected:
-  law() = default;
-  virtual ~law() = default;
+  law();
+  virtual ~law();
 
  private:
   int refs_ = 1;

@@ -122,6 +122,14 @@ TEST_F(SweepRailLaws, PathsWithoutUsableEdgesGiveNoLaws) {
   }
 }
 
+TEST_F(SweepRailLaws, APathOfNoLengthGivesNoLaws) {
+  // A wire of one vertex: its one edge has no curve and no length.
+  BODY* point = polyline({position(1, 2, 3)});
+  EXPECT_EQ(railLaws(point, false, 0.5), Vorn::eGeneralModelingFailure);
+  EXPECT_EQ(laws_.length(), 0);
+  EXPECT_EQ(edges_.count(), 0);
+}
+
 // The rail wire's points against the path's: the offset at each end.
 struct RailCase {
   double scale, distance, startOffset, endOffset;

@@ -100,6 +100,7 @@ void reset() {
   s.next_ray_extras.clear();
   s.hidden_line_scripted = false;
   s.hidden_line_results.clear();
+  s.sweeps.clear();
   save_records_literally(false);
 }
 

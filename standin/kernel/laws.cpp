@@ -5,7 +5,11 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "standin/kernel/testing_sweeps.h"
+
 namespace {
+int g_live_laws = 0;  // laws and law data alive
+
 void cross(const double* a, const double* b, double* r) {
   r[0] = a[1] * b[2] - a[2] * b[1];
   r[1] = a[2] * b[0] - a[0] * b[2];
@@ -28,6 +32,15 @@ void value3(const law* l, double t, double* v) {
   l->evaluate(t, v);
 }
 }  // namespace
+
+law_data::law_data() { ++g_live_laws; }
+law_data::~law_data() { --g_live_laws; }
+law::law() { ++g_live_laws; }
+law::~law() { --g_live_laws; }
+
+namespace standin::kernel::test {
+int live_laws() { return g_live_laws; }
+}  // namespace standin::kernel::test
 
 void law::evaluate_dt(double t, double* answer) const {
   const double h = 1e-6 * (1.0 + std::fabs(t));

@@ -5,6 +5,7 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
+#include <BRepLib.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepOffsetAPI_MakeOffset.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
@@ -19,6 +20,7 @@
 #include <ShapeFix_Face.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Solid.hxx>
 #include <algorithm>
 #include <cmath>
 #include <gp_Pln.hxx>
@@ -28,6 +30,7 @@
 #include "kernel/api.h"
 #include "kernel/sweeps.h"
 #include "occt_util.h"
+#include "sweep_shapes.h"
 #include "wire_shapes.h"
 
 void fold_body_transform(BODY* body);  // transforms.cpp
@@ -54,14 +57,6 @@ gp_Dir face_normal(FACE* face, const TopoDS_Face& f) {
   if (f.Orientation() == TopAbs_REVERSED) n.Reverse();
   if (face->sense() == REVERSED) n.Reverse();
   return n;
-}
-
-// A solid with positive volume, checked; raises for an invalid one.
-void check_solid(TopoDS_Shape& solid) {
-  if (solid.IsNull() || !BRepCheck_Analyzer(solid).IsValid()) raise_geometry_error(1);
-  GProp_GProps g;
-  BRepGProp::VolumeProperties(solid, g);
-  if (g.Mass() < 0) solid.Reverse();
 }
 
 
@@ -106,6 +101,30 @@ TopoDS_Shape draft_prism(const TopoDS_Face& f, const gp_Dir& n, double distance,
 }
 }  // namespace
 
+void check_solid(TopoDS_Shape& solid) {
+  if (solid.IsNull() || !BRepCheck_Analyzer(solid).IsValid()) raise_geometry_error(1);
+  // A closed solid is turned outwards by classifying a point outside it,
+  // far cheaper than integrating its volume; other shapes by their volume.
+  if (solid.ShapeType() == TopAbs_SOLID) {
+    TopoDS_Solid s = TopoDS::Solid(solid);
+    if (BRepLib::OrientClosedSolid(s)) {
+      solid = s;
+      return;
+    }
+  }
+  GProp_GProps g;
+  BRepGProp::VolumeProperties(solid, g);
+  if (g.Mass() < 0) solid.Reverse();
+}
+
+TopoDS_Shape drafted_prism(const TopoDS_Face& f, const gp_Dir& n, double distance, double draft_angle) {
+  int wires = 0;
+  for (TopExp_Explorer w(f, TopAbs_WIRE); w.More(); w.Next()) ++wires;
+  TopoDS_Shape made = wires == 1 ? ruled_draft(f, n, distance, draft_angle) : draft_prism(f, n, distance, draft_angle);
+  check_solid(made);
+  return made;
+}
+
 // The straight sweep with a draft: the face along its normal by distance
 // (measured along the normal), its sides leaning outwards by draft_angle
 // (inwards for a negative one). Part of api_sw_face_norm (sheets.cpp).
@@ -116,12 +135,7 @@ void sweep_face_with_draft(FACE* face, double distance, double draft_angle) {
   TopoDS_Shape solid = occt_guard([&] {
     gp_Dir n = face_normal(face, f);
     if (distance < 0) n.Reverse();
-    int wires = 0;
-    for (TopExp_Explorer w(f, TopAbs_WIRE); w.More(); w.Next()) ++wires;
-    TopoDS_Shape made = wires == 1 ? ruled_draft(f, n, std::fabs(distance), draft_angle)
-                                   : draft_prism(f, n, std::fabs(distance), draft_angle);
-    check_solid(made);
-    return made;
+    return drafted_prism(f, n, std::fabs(distance), draft_angle);
   });
   replace_shape(body, solid, false);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "standin/kernel/testing.h"
+#include "standin/kernel/testing_sweeps.h"
 
 struct kernel_test_state {
   std::map<std::string, int> fail_next;  // api function -> error number
@@ -23,6 +24,7 @@ struct kernel_test_state {
   bool hidden_line_scripted = false;                         // the next hidden-line run's outcome is set
   int hidden_line_error = 0;
   std::vector<standin::kernel::test::scripted_hidden_line> hidden_line_results;
+  std::vector<standin::kernel::test::sweep_record> sweeps;  // sweeps with options since the reset
 };
 
 // The accuracy a mass-property function reports: OCCT's estimate, or what
