@@ -201,8 +201,11 @@ class body_builder::graph_build {
     r_.faces.resize(n);
     for (int i = 0; i < n; ++i) {
       FACE* f = bind(claims_.face(i), i);
-      if (f->geometry_) entity_store::destroy(f->geometry_);
-      f->geometry_ = nullptr;
+      if (f->geometry_ && !face_geometry_made_from(f, TopoDS::Face(r_.face_map(i + 1)))) {
+        entity_store::destroy(f->geometry_);
+        f->geometry_ = nullptr;
+        forget_face_geometry_source(f);
+      }
       f->next_ = nullptr;
       f->loop_ = nullptr;
       f->shell_ = nullptr;

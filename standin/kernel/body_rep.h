@@ -177,6 +177,12 @@ box shape_box(const TopoDS_Shape& shape);
 // have a body).
 const TopoDS_Face& bound_shape(const FACE* face);
 const TopoDS_Edge& bound_shape(const EDGE* edge);
+// Whether the face's SURFACE was made from the surface (the same stored
+// surface at the same location) the sub-shape lies on: a face bound again
+// to such a sub-shape (trimmed, split, moved into another body) keeps its
+// SURFACE, as the kernel's faces share surfaces with their pieces.
+bool face_geometry_made_from(const FACE* face, const TopoDS_Face& shape);
+void forget_face_geometry_source(const FACE* face);
 
 // One operation's result: the new shape of result_body, made from the
 // operand bodies (result_body first, its entities surviving merges) with the
