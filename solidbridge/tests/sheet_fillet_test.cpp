@@ -70,6 +70,20 @@ TEST_F(SheetFillet, CrossingSheetsAreTrimmedToAQuarterRound) {
   EXPECT_EQ(reports(), 0u);
 }
 
+TEST_F(SheetFillet, AMovedSheetIsFilletedWhereItLies) {
+  // A drawn 3 below its place and moved up into it by its body transform.
+  BODY* a = sheet({{-1, 0, -3}, {1, 0, -3}, {1, L, -3}, {-1, L, -3}});
+  ASSERT_TRUE(api_apply_transf(a, Yvk::translate_transf(vector(0, 0, 3))).ok());
+  sheetA = a;
+  BODY* b = sheetB;
+  BODY* fillet = nullptr;
+  ASSERT_EQ(filletFromPicks(0.25, 1, a, b, fillet), Vorn::eOK);
+  keep(fillet);
+  if (a != sheetA) keep(a);
+  if (b != sheetB) keep(b);
+  expectTrimmedTo(0.25, a, b, fillet);
+}
+
 TEST_F(SheetFillet, WithoutTrimmingOnlyTheFilletComesBack) {
   BODY* a = sheetA;
   BODY* b = sheetB;

@@ -138,17 +138,20 @@ TEST_F(KernelSheetBuilds, TheFilletKeepsTheSurfacesOfTheFacesItTrimsOrLeaves) {
   api_del_entity(b);
 }
 
-TEST_F(KernelSheetBuilds, AMovedFaceGetsAFreshSurface) {
-  // A transform folded into the geometry moves the surface: the face's
-  // SURFACE is made again where it now lies.
+TEST_F(KernelSheetBuilds, AMovedFaceKeepsItsSurfaceAtItsNewPlace) {
+  // A body transform folded into the geometry (here by the combination)
+  // moves the surface: the face keeps its SURFACE, now where it lies.
   BODY* a = planar({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
   BODY* b = planar({{5, 0, 0}, {6, 0, 0}, {6, 1, 0}, {5, 1, 0}});
   FACE* f = first_face(a);
-  ASSERT_TRUE(is_PLANE(f->geometry()));
+  SURFACE* s = f->geometry();
+  ASSERT_TRUE(is_PLANE(s));
   ASSERT_TRUE(api_apply_transf(a, Yvk::translate_transf(vector(0, 0, 3))).ok());
   ASSERT_TRUE(api_combine_body(a, b).ok());
   ASSERT_EQ(f->owning_body(), b);
-  EXPECT_NEAR(static_cast<PLANE*>(f->geometry())->root_point().z(), 3, 1e-9);
+  EXPECT_EQ(f->geometry(), s);
+  EXPECT_NEAR(static_cast<PLANE*>(s)->root_point().z(), 3, 1e-9);
+  EXPECT_NEAR(s->equation().eval_position(par_pos(0, 0)).z(), 3, 1e-9);
   api_del_entity(b);
 }
 
