@@ -159,6 +159,20 @@ TEST_F(SheetFillet, SheetsThatDoNotCrossGiveNoFillet) {
   EXPECT_EQ(reports(), 0u);
 }
 
+TEST_F(SheetFillet, PicksThatAreNotNumbersGiveNoFillet) {
+  // Neither ray meets a sheet, so each falls back to its sheet's help point,
+  // which lies on the crossing: no side is picked.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  BODY* a = sheetA;
+  BODY* b = sheetB;
+  BODY* fillet = nullptr;
+  EXPECT_EQ(modelerQvrFillet2Surfaces(a, OvGePoint3d(nan, 1, 5), b, OvGePoint3d(5, nan, 5), 0.25, 1, view, fillet),
+            Vorn::eGeneralModelingFailure);
+  EXPECT_EQ(fillet, nullptr);
+  EXPECT_EQ(a, sheetA);
+  EXPECT_EQ(b, sheetB);
+}
+
 TEST_F(SheetFillet, ABlendWithoutAResultGivesSuccessAndNoFillet) {
   BODY* a = sheetA;
   BODY* b = sheetB;
