@@ -125,6 +125,37 @@ TEST_F(ExtendSurface, ACylinderContinuesAlongItsAxis) {
   }
 }
 
+TEST_F(ExtendSurface, ASplinePatchIsContinuedByTheDistance) {
+  // The patch spans x from 0 to 1 along u and y from 0 to 1 along v, gently
+  // curved in z; it goes on across its edge at u = 1.
+  for (int mode : {0, 2, 6}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    BODY* patch = splinePatch();
+    const double before = area(patch);
+    ENTITY_LIST all;
+    api_get_edges(patch, all);
+    OvArray<void*> edges;
+    for (int i = 0; i < all.count(); ++i)
+      if (std::fabs(static_cast<EDGE*>(all[i])->mid_pos().x() - 1) < 1e-9) edges.append(all[i]);
+    ASSERT_EQ(edges.length(), 1);
+    const position edgeMid = static_cast<EDGE*>(edges[0])->mid_pos();
+    BODY* newFaces = nullptr;
+    ASSERT_EQ(modelerExtendSurface(patch, edges, d, mode, newFaces), Vorn::eOK);
+    if (newFaces) keep(newFaces);
+    EXPECT_EQ(faceCount(patch), 2);
+    // The far side of the new face lies the distance (as a chord) beyond the edge.
+    api_get_edges(patch, all);
+    const EDGE* far = nullptr;
+    for (int i = 0; i < all.count(); ++i)
+      if (static_cast<EDGE*>(all[i])->mid_pos().x() > 1 + d / 2) far = static_cast<EDGE*>(all[i]);
+    ASSERT_NE(far, nullptr);
+    EXPECT_NEAR((far->mid_pos() - edgeMid).len(), d, 1e-6);
+    // A strip of width 1 reaching that far, a little larger for its curving.
+    EXPECT_GT(area(patch) - before, d);
+    EXPECT_LT(area(patch) - before, 1.2 * d);
+  }
+}
+
 TEST_F(ExtendSurface, AFailedExtensionReportsOnceAndLeavesTheSheet) {
   struct Case {
     const char* what;

@@ -140,13 +140,29 @@ TopoDS_Face spline_face(const Handle(Geom_Surface)& s, const TopoDS_Face& face, 
   if (continuity == 0) continuity = std::clamp(iso.in_u ? spline->UDegree() : spline->VDegree(), 1, 3);
   double before[4];
   spline->Bounds(before[0], before[1], before[2], before[3]);
-  Handle(Geom_BoundedSurface) extended = spline;
-  GeomLib::ExtendSurfByLength(extended, distance, continuity, iso.in_u, iso.after);
-  double u1, u2, v1, v2;
-  extended->Bounds(u1, u2, v1, v2);
-  const double far = iso.in_u ? (iso.after ? u2 : u1) : (iso.after ? v2 : v1);
   const double old = iso.in_u ? (iso.after ? before[1] : before[0]) : (iso.after ? before[3] : before[2]);
-  if (std::fabs(far - old) <= Precision::PConfusion()) raise_geometry_error(0);  // not continued
+  const double mid = (iso.lo + iso.hi) / 2;
+  auto at = [&](const Handle(Geom_Surface)& s, double across) {
+    return iso.in_u ? s->Value(across, mid) : s->Value(mid, across);
+  };
+  const gp_Pnt start = at(spline, iso.fixed);
+  // OCCT sizes the extension from the boundary's derivatives; the length
+  // asked is corrected until the chord across the middle of the edge is
+  // the distance.
+  Handle(Geom_BoundedSurface) extended;
+  double far = old, asked = distance;
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    extended = Handle(Geom_BoundedSurface)::DownCast(spline->Copy());
+    GeomLib::ExtendSurfByLength(extended, asked, continuity, iso.in_u, iso.after);
+    double u1, u2, v1, v2;
+    extended->Bounds(u1, u2, v1, v2);
+    far = iso.in_u ? (iso.after ? u2 : u1) : (iso.after ? v2 : v1);
+    if (std::fabs(far - old) <= Precision::PConfusion()) raise_geometry_error(0);  // not continued
+    const double chord = start.Distance(at(extended, far));
+    if (chord <= Precision::Confusion()) raise_geometry_error(0);
+    if (std::fabs(chord - distance) <= 1e-9 * (1 + distance)) break;
+    asked *= distance / chord;
+  }
   const double a = std::min(iso.fixed, far), b = std::max(iso.fixed, far);
   BRepBuilderAPI_MakeFace make = iso.in_u
                                      ? BRepBuilderAPI_MakeFace(extended, a, b, iso.lo, iso.hi, Precision::Confusion())
