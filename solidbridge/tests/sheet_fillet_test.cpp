@@ -70,6 +70,29 @@ TEST_F(SheetFillet, CrossingSheetsAreTrimmedToAQuarterRound) {
   EXPECT_EQ(reports(), 0u);
 }
 
+TEST_F(SheetFillet, SheetsAtAnObtuseAngleMeetInAShorterArc) {
+  // B turned to 120 degrees from A's kept side: the fillet turns through
+  // 60 degrees and touches each sheet r / tan(60 degrees) from the crossing.
+  const double c = std::cos(2 * kPi / 3), s = std::sin(2 * kPi / 3), r = 0.3;
+  BODY* tilted = sheet({{-c, 0, -s}, {-c, L, -s}, {c, L, s}, {c, 0, s}});
+  BODY* a = sheetA;
+  BODY* b = tilted;
+  BODY* fillet = nullptr;
+  const OvGeVector3d down(0, 0, -1);
+  ASSERT_EQ(modelerQvrFillet2Surfaces(a, OvGePoint3d(0.5, 1, 5), b, OvGePoint3d(0.5 * c, 1, 5), r, 1, down, fillet),
+            Vorn::eOK);
+  keep(fillet);
+  ASSERT_NE(a, sheetA);
+  ASSERT_NE(b, tilted);
+  keep(a);
+  keep(b);
+  const double touch = r / std::tan(kPi / 3);
+  EXPECT_NEAR(area(fillet), r * (kPi / 3) * L, 1e-6);
+  EXPECT_NEAR(area(a), (1 - touch) * L, 1e-6);
+  EXPECT_NEAR(area(b), (1 - touch) * L, 1e-6);
+  EXPECT_NEAR(a->bound().low().x(), touch, 1e-6);
+}
+
 TEST_F(SheetFillet, AMovedSheetIsFilletedWhereItLies) {
   // A drawn 3 below its place and moved up into it by its body transform.
   BODY* a = sheet({{-1, 0, -3}, {1, 0, -3}, {1, L, -3}, {-1, L, -3}});
