@@ -196,6 +196,36 @@ TEST_F(SheetFillet, PicksThatAreNotNumbersGiveNoFillet) {
   EXPECT_EQ(b, sheetB);
 }
 
+TEST_F(SheetFillet, ATrimmedSheetWithoutItsPartnerIsNotHandedOut) {
+  // The sheets are made fillet first, then side 1, then side 2: the third
+  // fails, so neither trimmed sheet replaces the caller's.
+  BODY* a = sheetA;
+  BODY* b = sheetB;
+  BODY* fillet = nullptr;
+  kt::fail_call_after("api_sheet_from_ff", 2, 1);
+  kt::record_calls(true);
+  ASSERT_EQ(filletFromPicks(0.25, 1, a, b, fillet), Vorn::eOK);
+  int made = 0;
+  for (const std::string& call : kt::recorded_calls()) made += call == "api_sheet_from_ff";
+  EXPECT_EQ(made, 3);
+  ASSERT_NE(fillet, nullptr);
+  keep(fillet);
+  EXPECT_NEAR(area(fillet), kPi * 0.25 * L / 2, 1e-6);
+  EXPECT_EQ(a, sheetA);
+  EXPECT_EQ(b, sheetB);
+}
+
+TEST_F(SheetFillet, ACopyThatCannotBeMadeGivesNoFillet) {
+  BODY* a = sheetA;
+  BODY* b = sheetB;
+  BODY* fillet = nullptr;
+  kt::fail_call_after("api_copy_entity", 1, 1);
+  EXPECT_EQ(filletFromPicks(0.25, 1, a, b, fillet), Vorn::eGeneralModelingFailure);
+  EXPECT_EQ(fillet, nullptr);
+  EXPECT_EQ(a, sheetA);
+  EXPECT_EQ(b, sheetB);
+}
+
 TEST_F(SheetFillet, ABlendWithoutAResultGivesSuccessAndNoFillet) {
   BODY* a = sheetA;
   BODY* b = sheetB;
