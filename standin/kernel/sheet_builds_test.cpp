@@ -53,9 +53,12 @@ class KernelSheetBuilds : public KernelTest {
   }
 };
 
-// Breaks at the first poll of the extension's own work.
+// Breaks at the first poll of the extension's or the fillet's own work.
 void break_in_extension(const char* where) {
   if (where && std::string(where) == "extend") sys_error(get_baseutil_errorbase_errmod().message_code(12));
+}
+void break_in_fillet(const char* where) {
+  if (where && std::string(where) == "blend") sys_error(get_baseutil_errorbase_errmod().message_code(12));
 }
 
 TEST_F(KernelSheetBuilds, ExtensionRefusesEdgesItCannotContinue) {
@@ -92,7 +95,7 @@ TEST_F(KernelSheetBuilds, ExtensionRefusesEdgesItCannotContinue) {
   api_del_entity(other);
 }
 
-TEST_F(KernelSheetBuilds, AUserBreakLeavesTheSheetAsItWas) {
+TEST_F(KernelSheetBuilds, AUserBreakLeavesTheBodiesAsTheyWere) {
   BODY* sheet = planar({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}});
   acis_interrupt_checker previous = set_acis_interrupt_checker(break_in_extension);
   outcome broken = extend(sheet, {edge_with_mid(sheet, position(1, 0, 0))}, 1);
@@ -101,6 +104,24 @@ TEST_F(KernelSheetBuilds, AUserBreakLeavesTheSheetAsItWas) {
   EXPECT_EQ(standin::kernel::test::count_entities(sheet).faces, 1);
   EXPECT_NEAR(sheet->bound().low().y(), 0, 1e-6);
   api_del_entity(sheet);
+
+  BODY* a = nullptr;
+  BODY* b = crossing(a);
+  FACE* fa = first_face(a);
+  FACE* fb = first_face(b);
+  ASSERT_TRUE(api_combine_body(a, b).ok());
+  QVR_ENT_ENT_BLEND blend(b);
+  const QVR_ENT_BLEND::helppoint h1 = help(fa, position(0.5, 1, 0)), h2 = help(fb, position(0, 1, 0.5));
+  bool two = false;
+  ASSERT_TRUE(blend.set_data(1, &h1, 1, &h2, two, 0.25, 2, 2).ok());
+  previous = set_acis_interrupt_checker(break_in_fillet);
+  broken = blend.compute();
+  set_acis_interrupt_checker(previous);
+  EXPECT_EQ(broken.error_number(), get_baseutil_errorbase_errmod().message_code(12));
+  EXPECT_EQ(blend.body(), nullptr);
+  EXPECT_EQ(standin::kernel::test::count_entities(b).faces, 2);
+  EXPECT_EQ(fa->owning_body(), b);
+  api_del_entity(b);
 }
 
 TEST_F(KernelSheetBuilds, TheFilletKeepsTheSurfacesOfTheFacesItTrimsOrLeaves) {
