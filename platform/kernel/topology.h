@@ -180,6 +180,7 @@ class SURFACE : public ENTITY {
 
  private:
   friend class FACE;
+  friend class body_builder;
   surface* equation_ = nullptr;
 };
 
@@ -194,6 +195,7 @@ class PLANE : public SURFACE {
   plane equation() const { return plane(root_, normal_); }
 
  private:
+  friend class body_builder;
   position root_;
   unit_vector normal_;
 };
@@ -216,6 +218,7 @@ class CONE : public SURFACE {
   bool cylinder() const { return sine_ == 0; }
 
  private:
+  friend class body_builder;
   position centre_;
   unit_vector axis_;
   vector major_;
@@ -232,6 +235,7 @@ class SPHERE : public SURFACE {
   double radius() const { return radius_; }
 
  private:
+  friend class body_builder;
   position centre_;
   double radius_;
 };
@@ -249,6 +253,7 @@ class TORUS : public SURFACE {
   double minor_radius() const { return minor_; }
 
  private:
+  friend class body_builder;
   position centre_;
   unit_vector normal_;
   double major_, minor_;

@@ -17,6 +17,7 @@
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <algorithm>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 
@@ -115,6 +116,35 @@ COEDGE* state_claims::coedge(ENTITY* owner, EDGE* e, REVBIT sense) {
   return it == coedges_.end() ? nullptr : it->second;
 }
 
+bool body_builder::take_surface_values(SURFACE* old, SURFACE* fresh) {
+  if (typeid(*old) != typeid(*fresh)) return false;
+  if (auto* p = dynamic_cast<PLANE*>(old)) {
+    auto* q = static_cast<PLANE*>(fresh);
+    p->root_ = q->root_;
+    p->normal_ = q->normal_;
+  } else if (auto* c = dynamic_cast<CONE*>(old)) {
+    auto* d = static_cast<CONE*>(fresh);
+    c->centre_ = d->centre_;
+    c->axis_ = d->axis_;
+    c->major_ = d->major_;
+    c->ratio_ = d->ratio_;
+    c->sine_ = d->sine_;
+    c->cosine_ = d->cosine_;
+  } else if (auto* s = dynamic_cast<SPHERE*>(old)) {
+    auto* t = static_cast<SPHERE*>(fresh);
+    s->centre_ = t->centre_;
+    s->radius_ = t->radius_;
+  } else if (auto* t = dynamic_cast<TORUS*>(old)) {
+    auto* u = static_cast<TORUS*>(fresh);
+    t->centre_ = u->centre_;
+    t->normal_ = u->normal_;
+    t->major_ = u->major_;
+    t->minor_ = u->minor_;
+  }
+  std::swap(old->equation_, fresh->equation_);
+  return true;
+}
+
 // Builder state for one build.
 class body_builder::graph_build {
  public:
@@ -201,8 +231,19 @@ class body_builder::graph_build {
     r_.faces.resize(n);
     for (int i = 0; i < n; ++i) {
       FACE* f = bind(claims_.face(i), i);
-      if (f->geometry_) entity_store::destroy(f->geometry_);
-      f->geometry_ = nullptr;
+      if (f->geometry_ && !face_geometry_made_from(f, TopoDS::Face(r_.face_map(i + 1)))) {
+        SURFACE* old = f->geometry_;
+        f->geometry_ = nullptr;
+        forget_face_geometry_source(f);
+        // A moved face's SURFACE takes the values of the moved surface.
+        SURFACE* moved = depth_ > 0 ? f->geometry() : nullptr;
+        if (moved && take_surface_values(old, moved)) {
+          entity_store::destroy(moved);
+          f->geometry_ = old;
+        } else {
+          entity_store::destroy(old);
+        }
+      }
       f->next_ = nullptr;
       f->loop_ = nullptr;
       f->shell_ = nullptr;

@@ -149,6 +149,17 @@ class body_builder {
   class graph_build;
 
  public:
+  // Within its scope (a body transform folded into the geometry), a face
+  // that keeps its entity keeps its SURFACE too, given the values of the
+  // surface it moved to, as the kernel transforms its surfaces in place.
+  class surfaces_follow_moves {
+   public:
+    surfaces_follow_moves() { ++depth_; }
+    ~surfaces_follow_moves() { --depth_; }
+    surfaces_follow_moves(const surfaces_follow_moves&) = delete;
+    surfaces_follow_moves& operator=(const surfaces_follow_moves&) = delete;
+  };
+
   // Binds the body's graph to a new shape. Entities of the old graph that
   // the claims do not keep are added to dropped, still alive.
   static void build(BODY* body, const TopoDS_Shape& shape, graph_claims& claims, std::vector<ENTITY*>& dropped);
@@ -157,6 +168,11 @@ class body_builder {
   // the pending data on first use.
   static void defer(BODY* body, const TopoDS_Shape& shape, std::unique_ptr<pending_graph> pending);
   static int slot_of(const TOPOLOGY* t) { return t->slot_; }
+
+ private:
+  // Gives old the values of fresh (of the same kind); false for different kinds.
+  static bool take_surface_values(SURFACE* old, SURFACE* fresh);
+  static inline int depth_ = 0;
 };
 
 BODY_REP& rep_of(const BODY* body);
@@ -180,6 +196,12 @@ box shape_box(const TopoDS_Shape& shape);
 // have a body).
 const TopoDS_Face& bound_shape(const FACE* face);
 const TopoDS_Edge& bound_shape(const EDGE* edge);
+// Whether the face's SURFACE was made from the surface (the same stored
+// surface at the same location) the sub-shape lies on: a face bound again
+// to such a sub-shape (trimmed, split, moved into another body) keeps its
+// SURFACE, as the kernel's faces share surfaces with their pieces.
+bool face_geometry_made_from(const FACE* face, const TopoDS_Face& shape);
+void forget_face_geometry_source(const FACE* face);
 
 // One operation's result: the new shape of result_body, made from the
 // operand bodies (result_body first, its entities surviving merges) with the

@@ -15,6 +15,7 @@
 #include <Precision.hxx>
 #include <TopoDS.hxx>
 #include <cmath>
+#include <unordered_map>
 #include <gp_Circ.hxx>
 #include <gp_Cone.hxx>
 #include <gp_Cylinder.hxx>
@@ -41,10 +42,37 @@ gp_Trsf to_occ(const transf& t) {
 
 static const TopoDS_Shape& graph_shape(const TopTools_IndexedMapOfShape& map, int slot) { return map(slot + 1); }
 
+namespace {
+// The stored surface and location each face's SURFACE was made from.
+struct surface_source {
+  Handle(Geom_Surface) surface;
+  TopLoc_Location location;
+};
+std::unordered_map<const FACE*, surface_source>& surface_sources() {
+  static std::unordered_map<const FACE*, surface_source> sources;
+  return sources;
+}
+}  // namespace
+
+bool face_geometry_made_from(const FACE* face, const TopoDS_Face& shape) {
+  auto it = surface_sources().find(face);
+  if (it == surface_sources().end()) return false;
+  TopLoc_Location location;
+  const Handle(Geom_Surface)& s = BRep_Tool::Surface(shape, location);
+  return !s.IsNull() && s == it->second.surface && location.IsEqual(it->second.location);
+}
+
+void forget_face_geometry_source(const FACE* face) { surface_sources().erase(face); }
+
 SURFACE* FACE::geometry() const {
   if (geometry_ || !body_) return geometry_;
   const TopoDS_Face& f = bound_shape(this);
   if (BRep_Tool::Surface(f).IsNull()) return nullptr;
+  {
+    TopLoc_Location location;
+    Handle(Geom_Surface) stored = BRep_Tool::Surface(f, location);
+    surface_sources()[this] = {stored, location};
+  }
   BRepAdaptor_Surface s(f, Standard_False);
   position centre;
   unit_vector axis;

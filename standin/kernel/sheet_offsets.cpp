@@ -21,6 +21,7 @@
 #include "kernel/api.h"
 #include "kernel/sheet_offsets.h"
 #include "occt_util.h"
+#include "sheet_side.h"
 
 void fold_body_transform(BODY* body);  // transforms.cpp
 
@@ -30,6 +31,8 @@ bool is_sheet_body(BODY* b) {
   const TopoDS_Shape& s = rep_of(b).shape;
   return !s.IsNull() && TopExp_Explorer(s, TopAbs_FACE).More() && !TopExp_Explorer(s, TopAbs_SOLID).More();
 }
+
+}  // namespace
 
 // Which side of the sheet the point lies on: 1 in front of (along) the
 // normal of its nearest face, -1 behind, 0 on it.
@@ -66,8 +69,6 @@ int side_of(const TopoDS_Shape& sheet, const gp_Pnt& p) {
   }
   return 0;
 }
-
-}  // namespace
 
 // --- offsets ---------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // face, edge and vertex lists of a body.
 #include "kernel/topology.h"
 
+#include "body_rep.h"
 #include "entity_store.h"
 #include "kernel/lists.h"
 
@@ -39,6 +40,7 @@ SHELL* WIRE::shell() const { return is_SHELL(owner_) ? static_cast<SHELL*>(owner
 
 FACE::~FACE() {
   if (geometry_) entity_store::destroy(geometry_);
+  forget_face_geometry_source(this);
 }
 EDGE::~EDGE() {
   if (geometry_) entity_store::destroy(geometry_);

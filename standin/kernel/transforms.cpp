@@ -45,6 +45,7 @@ void notify_transform(BODY* body, const transf& t) {
 void transform_geometry(BODY* body, const transf& t) {
   const TopoDS_Shape& shape = rep_of(body).shape;
   if (shape.IsNull() || t.identity()) return;
+  body_builder::surfaces_follow_moves follow;
   sync_operation(body, shape, [&] { return BRepBuilderAPI_Transform(shape, to_occ(t), Standard_True); });
 }
 }  // namespace
