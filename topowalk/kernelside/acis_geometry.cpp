@@ -136,13 +136,20 @@ int acisEdgeCurveCopy(EDGE* edge, curve*& copy) {
   return 0;
 }
 
-int acisVertexPoint(VERTEX* vertex, OvGePoint3d*& point) {
+int acisVertexPoint(VERTEX* vertex, OvGePoint3d& point) {
   if (vertex == nullptr || acisEntityKind(vertex) != kKindVertex) return kNoFirstElement;
   APOINT* p = vertex->geometry();
   if (p == nullptr) return kNoGeometry;
   position at = p->coords();
   if (const transf* t = acisModelTransf(vertex)) at *= *t;
-  OvGePoint3d* made = new (std::nothrow) OvGePoint3d(at.x(), at.y(), at.z());
+  point.set(at.x(), at.y(), at.z());
+  return 0;
+}
+
+int acisVertexPoint(VERTEX* vertex, OvGePoint3d*& point) {
+  OvGePoint3d at;
+  if (int s = acisVertexPoint(vertex, at); s != 0) return s;
+  OvGePoint3d* made = new (std::nothrow) OvGePoint3d(at);
   if (made == nullptr) return kNoMemory;
   point = made;
   return 0;

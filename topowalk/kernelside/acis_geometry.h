@@ -63,8 +63,10 @@ int acisSurfaceType(FACE* face, int& id);
 interval acisEdgeParamRange(EDGE* edge);
 // A copy of the edge's curve limited to the edge; the caller deletes it.
 int acisEdgeCurveCopy(EDGE* edge, curve*& copy);
-// A new point at the vertex's position.
+// A new point at the vertex's position (model space), or the position
+// itself: 3020 without a vertex, 153 without a point.
 int acisVertexPoint(VERTEX* vertex, OvGePoint3d*& point);
+int acisVertexPoint(VERTEX* vertex, OvGePoint3d& point);
 // The edge's curve as a host NURB curve over the edge's range (reversed on
 // request); achieved is set for curves that are approximated.
 int acisEdgeCurveAsNurb(EDGE* edge, OvGeNurbCurve3d& nurb, double requested, double& achieved, bool reverse);

@@ -417,11 +417,7 @@ OvBr::ErrorStatus OvBrVertex::getPoint(OvGePoint3d*& point) const {
 
 OvBr::ErrorStatus OvBrVertex::getPoint(OvGePoint3d& point) const {
   if (OvBr::ErrorStatus s = check(); s != OvBr::eOk) return s;
-  VERTEX* v = kernelAs<VERTEX>(imp());
-  if (v == nullptr) return OvBr::eNoKernelEntity;
-  if (v->geometry() == nullptr) return OvBr::eMissingGeometry;
-  const position& p = v->geometry()->coords();
-  point = OvGePoint3d(p.x(), p.y(), p.z());
+  if (int s = acisVertexPoint(kernelAs<VERTEX>(imp()), point); s != 0) return st(s);
   const OvGeMatrix3d& t = imp()->placement()->insertTransform();
   if (!isIdentity(t)) point.transformBy(t);
   return OvBr::eOk;
