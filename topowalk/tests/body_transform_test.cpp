@@ -36,6 +36,9 @@ struct Query {
   std::string name;
   Ask ask;
   int power;  // the values scale by the transform's scale to this power
+  // The values are in the kernel's model space, scaled by the body's own
+  // transform but not by a block reference (a face's own area).
+  bool bodyScaleOnly = false;
 };
 
 constexpr double kScale = 2;
@@ -178,10 +181,15 @@ std::vector<Query> queries() {
                  for (const OvBrFace& f : facesOf(b)) {
                    EXPECT_EQ(f.getSurfaceArea(area), OvBr::eOk);
                    out.values.push_back(area);
+                 }
+               }, 2});
+  q.push_back({"face own areas", [](const OvBrBrep& b, const OvGeMatrix3d&, Answer& out) {
+                 for (const OvBrFace& f : facesOf(b)) {
+                   double area = 0;
                    EXPECT_EQ(f.getArea(area), OvBr::eOk);
                    out.values.push_back(area);
                  }
-               }, 2});
+               }, 2, true});
   q.push_back({"perimeters", [](const OvBrBrep& b, const OvGeMatrix3d&, Answer& out) {
                  double length = 0;
                  EXPECT_EQ(b.getPerimeterLength(length), OvBr::eOk);
@@ -218,6 +226,24 @@ std::vector<Query> queries() {
                    curvePoints(nurb, out);
                  }
                }, 0});
+  q.push_back({"curves along the loops", [](const OvBrBrep& b, const OvGeMatrix3d&, Answer& out) {
+                 for (const OvBrFace& f : facesOf(b)) {
+                   OvBrFaceLoopTraverser loops;
+                   EXPECT_EQ(loops.setFace(f), OvBr::eOk);
+                   OvBrLoopEdgeTraverser edges;
+                   EXPECT_EQ(edges.setLoop(loops), OvBr::eOk);
+                   for (; !edges.done(); edges.next()) {
+                     OvGeCurve3d* curve = nullptr;
+                     EXPECT_EQ(edges.getOrientedCurve(curve), OvBr::eOk);
+                     std::unique_ptr<OvGeCurve3d> owned(curve);
+                     if (curve != nullptr) curvePoints(*curve, out);
+                     OvGeNurbCurve3d nurb;
+                     double achieved = -1;
+                     EXPECT_EQ(edges.getOrientedCurveAsNurb(nurb, nullptr, achieved), OvBr::eOk);
+                     curvePoints(nurb, out);
+                   }
+                 }
+               }, 0});
   q.push_back({"face surfaces", [](const OvBrBrep& b, const OvGeMatrix3d& in, Answer& out) {
                  for (const OvBrFace& f : facesOf(b)) {
                    const std::vector<OvGePoint3d> probes = probesOf(f, in);
@@ -242,11 +268,11 @@ std::vector<Query> queries() {
   return q;
 }
 
-// The answer of the untransformed body, moved by the transform.
-Answer movedAnswer(const Answer& plain, int power) {
+// The answer of the untransformed body, moved by m, which scales by scale.
+Answer movedAnswer(const Answer& plain, int power, const OvGeMatrix3d& m, double scale) {
   Answer a;
-  for (const OvGePoint3d& p : plain.points) a.points.push_back(placement() * p);
-  for (double v : plain.values) a.values.push_back(v * std::pow(kScale, power));
+  for (const OvGePoint3d& p : plain.points) a.points.push_back(m * p);
+  for (double v : plain.values) a.values.push_back(v * std::pow(scale, power));
   return a;
 }
 
@@ -311,21 +337,37 @@ TEST_F(BodyTransform, EveryQueryAnswersAsTheMovedUntransformedBody) {
     OvBrBrep loose = withoutPath(placedCuboid());
     OvBrBrep other;
     OvBrBrep shared = withoutPathOfBoundSolid(placedCuboid(), other);
+    // Seen through a block reference turned about z and scaled by 3.
+    const double insertScale = 3;
+    OvDbObjectIdArray ids;
+    ids.append(addInsert(OvGePoint3d(-4, 7, 1), 0.4, OvGeScale3d(insertScale)));
+    ids.append(add(placedCuboid()));
+    OvBrBrep inserted;
+    ASSERT_EQ(inserted.set(OvDbFullSubentPath(ids, OvDbSubentId())), OvBr::eOk);
+    const OvGeMatrix3d insert = OvGeMatrix3d::translation(OvGeVector3d(-4, 7, 1)) *
+                                OvGeMatrix3d::rotation(0.4, OvGeVector3d::kZAxis) *
+                                OvGeMatrix3d::scaling(insertScale);
     const struct {
       const char* name;
       const OvBrBrep* brep;
-    } bindings[] = {{"bound by path", &pathBound}, {"bound without path", &loose},
-                    {"bound without path, also bound by path", &shared}, {"its path binding", &other}};
+      OvGeMatrix3d to;  // from the untransformed body to this one
+      double scale;
+    } bindings[] = {{"bound by path", &pathBound, placement(), kScale},
+                    {"bound without path", &loose, placement(), kScale},
+                    {"bound without path, also bound by path", &shared, placement(), kScale},
+                    {"its path binding", &other, placement(), kScale},
+                    {"bound through a block reference", &inserted, insert * placement(), kScale * insertScale}};
 
     for (const Query& query : queries()) {
       Answer plainAnswer;
       query.ask(plain, OvGeMatrix3d::kIdentity, plainAnswer);
       ASSERT_FALSE(plainAnswer.points.empty() && plainAnswer.values.empty()) << query.name;
-      const Answer want = movedAnswer(plainAnswer, query.power);
       for (const auto& binding : bindings) {
         Answer got;
-        query.ask(*binding.brep, placement(), got);
-        expectSame(got, want, query.name + std::string(", ") + binding.name);
+        query.ask(*binding.brep, binding.to, got);
+        const double scale = query.bodyScaleOnly ? kScale : binding.scale;
+        expectSame(got, movedAnswer(plainAnswer, query.power, binding.to, scale),
+                   query.name + std::string(", ") + binding.name);
       }
     }
   }
