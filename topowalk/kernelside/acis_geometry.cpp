@@ -131,7 +131,10 @@ int acisEdgeCurveCopy(EDGE* edge, curve*& copy) {
     return kNothingMade;
   }
   if (bounded(range) && !range.empty()) made->limit(range);
-  if (const transf* t = acisModelTransf(edge)) kernel_frame(bb_normal, [&] { *made *= *t; });
+  if (const transf* t = acisModelTransf(edge); t != nullptr && !kernel_frame(bb_normal, [&] { *made *= *t; }).ok()) {
+    delete made;
+    return kNoGeometry;
+  }
   copy = made;
   return 0;
 }
