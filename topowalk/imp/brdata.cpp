@@ -134,12 +134,18 @@ int OvBrInsertData::setBody(ENTITY* body, const OvDbFullSubentPath* path) {
   if (path != nullptr) {
     mInsertIds = path->objectIds();
     mInsertIds.removeLast();
+    mOwnTransform = false;
     return blockTransform(mInsertIds, transform);
   }
   mInsertIds.removeAll();
   transform.setToIdentity();
   acisBodyTransform(body, transform);
+  mOwnTransform = true;
   return OvBr::eOk;
+}
+
+const OvGeMatrix3d& OvBrInsertData::insertTransform() const {
+  return mOwnTransform ? OvGeMatrix3d::kIdentity : transform;
 }
 
 // ---- topology record

@@ -87,9 +87,19 @@ class OvBrInsertData : public OvBrData {
   // This placement equals the other (records, ids counted, transforms).
   bool samePlacement(const OvBrInsertData* other) const;
 
+  // The transform from the kernel's model space to the outermost space,
+  // which every query applies to what goes into or comes out of the kernel
+  // side: `transform` when bound through a path (the block references), the
+  // identity when bound without one, because there `transform` is the body's
+  // own transform, which the kernel applies to the body already.
+  const OvGeMatrix3d& insertTransform() const;
+
   OvBrDbData* dbData = nullptr;
   OvArray<OvDbObjectId> mInsertIds{0, 8};
   OvGeMatrix3d transform;
+
+ private:
+  bool mOwnTransform = false;  // `transform` is the body's own
 };
 
 // What one topology object stands for.

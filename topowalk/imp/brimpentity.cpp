@@ -108,7 +108,7 @@ int OvBrImpEntity::getMassProps(OvBrMassProps& props, const double* density, con
                         tolerance != nullptr ? *tolerance : 0.0, achieved, option);
   if (errorEstimate != nullptr) *errorEstimate = achieved;
   if (s != 0) return s;
-  const OvGeMatrix3d& t = placement()->transform;
+  const OvGeMatrix3d& t = placement()->insertTransform();
   return t.isEqualTo(OvGeMatrix3d::kIdentity) ? OvBr::eOk : transformMassProps(t, props);
 }
 
@@ -127,7 +127,7 @@ int OvBrImpEntity::getSurfaceArea(double& area, const double* tolerance, double*
   if (negative(tolerance)) return OvBr::eNegativeValue;
   const double requested = tolerance != nullptr ? *tolerance : 0.0;
   if (int s = acisArea(entity(), area, &requested, errorEstimate); s != 0) return s;
-  const OvGeMatrix3d& t = placement()->transform;
+  const OvGeMatrix3d& t = placement()->insertTransform();
   return t.isEqualTo(OvGeMatrix3d::kIdentity) ? OvBr::eOk : transformArea(t, area);
 }
 
@@ -138,7 +138,7 @@ int OvBrImpEntity::getPerimeterLength(double& length, const double* tolerance, d
   if (entity() == nullptr) return OvBr::eNoKernelEntity;
   const double requested = tolerance != nullptr ? *tolerance : 0.0;
   if (int s = acisPerimeter(entity(), length, &requested, errorEstimate); s != 0) return s;
-  const OvGeMatrix3d& t = placement()->transform;
+  const OvGeMatrix3d& t = placement()->insertTransform();
   if (!t.isEqualTo(OvGeMatrix3d::kIdentity)) transformLength(t, length);
   return OvBr::eOk;
 }

@@ -19,7 +19,7 @@ constexpr int kNoMemory = 6;
 
 position pointOf(const VERTEX* v) {
   position p = v->geometry()->coords();
-  if (BODY* b = v->owning_body(); b != nullptr && b->transform() != nullptr) p *= b->transform()->transform();
+  if (const transf* t = acisModelTransf(const_cast<VERTEX*>(v))) p *= *t;
   return p;
 }
 

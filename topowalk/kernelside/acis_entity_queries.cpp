@@ -45,8 +45,7 @@ int acisEntityBox(ENTITY* entity, AcisBox& out) {
           return;
         }
         position p = v->geometry()->coords();
-        if (BODY* body = v->owning_body(); body != nullptr && body->transform() != nullptr)
-          p *= body->transform()->transform();
+        if (const transf* t = acisModelTransf(v)) p *= *t;
         b = box(p, p);
         break;
       }

@@ -41,22 +41,33 @@ int wrapCurve(curve* copy, OvGeCurve3d*& out) {
   return 0;
 }
 
+// The kernel keeps the scale apart from the 3x3 part: the axes carry it.
+OvGeMatrix3d hostMatrix(const transf& t) {
+  const double* a = t.affine();
+  const double s = t.scaling();
+  const vector o = t.translation();
+  OvGeMatrix3d m;
+  m.setCoordSystem(OvGePoint3d(o.x(), o.y(), o.z()), OvGeVector3d(a[0] * s, a[1] * s, a[2] * s),
+                   OvGeVector3d(a[3] * s, a[4] * s, a[5] * s), OvGeVector3d(a[6] * s, a[7] * s, a[8] * s));
+  return m;
+}
+
 }  // namespace
 
 int acisBodyTransform(ENTITY* body, OvGeMatrix3d& m) {
   if (body == nullptr || acisEntityKind(body) != kKindBody) return kNoFirstElement;
   TRANSFORM* t = static_cast<BODY*>(body)->transform();
   if (t == nullptr) return 0;
-  outcome r = kernel_frame(bb_normal, [&] {
-    transf tr = t->transform();
-    const double* a = tr.affine();
-    double s = tr.scaling();
-    vector o = tr.translation();
-    // The kernel keeps the scale apart from the 3x3 part: the axes carry it.
-    m.setCoordSystem(OvGePoint3d(o.x(), o.y(), o.z()), OvGeVector3d(a[0] * s, a[1] * s, a[2] * s),
-                     OvGeVector3d(a[3] * s, a[4] * s, a[5] * s), OvGeVector3d(a[6] * s, a[7] * s, a[8] * s));
-  });
+  outcome r = kernel_frame(bb_normal, [&] { m = hostMatrix(t->transform()); });
   return r.ok() ? 0 : r.error_number();
+}
+
+bool acisModelMatrix(ENTITY* e, OvGeMatrix3d& m, double& scale) {
+  const transf* t = acisModelTransf(e);
+  if (t == nullptr) return false;
+  m = hostMatrix(*t);
+  scale = t->scaling();
+  return true;
 }
 
 int acisCurveType(EDGE* edge, int& id) {
@@ -120,16 +131,28 @@ int acisEdgeCurveCopy(EDGE* edge, curve*& copy) {
     return kNothingMade;
   }
   if (bounded(range) && !range.empty()) made->limit(range);
+  if (const transf* t = acisModelTransf(edge); t != nullptr && !kernel_frame(bb_normal, [&] { *made *= *t; }).ok()) {
+    delete made;
+    return kNoGeometry;
+  }
   copy = made;
   return 0;
 }
 
-int acisVertexPoint(VERTEX* vertex, OvGePoint3d*& point) {
+int acisVertexPoint(VERTEX* vertex, OvGePoint3d& point) {
   if (vertex == nullptr || acisEntityKind(vertex) != kKindVertex) return kNoFirstElement;
   APOINT* p = vertex->geometry();
   if (p == nullptr) return kNoGeometry;
   position at = p->coords();
-  OvGePoint3d* made = new (std::nothrow) OvGePoint3d(at.x(), at.y(), at.z());
+  if (const transf* t = acisModelTransf(vertex)) at *= *t;
+  point.set(at.x(), at.y(), at.z());
+  return 0;
+}
+
+int acisVertexPoint(VERTEX* vertex, OvGePoint3d*& point) {
+  OvGePoint3d at;
+  if (int s = acisVertexPoint(vertex, at); s != 0) return s;
+  OvGePoint3d* made = new (std::nothrow) OvGePoint3d(at);
   if (made == nullptr) return kNoMemory;
   point = made;
   return 0;
@@ -141,6 +164,11 @@ int acisEdgeCurveAsNurb(EDGE* edge, OvGeNurbCurve3d& nurb, double requested, dou
   if (c == nullptr) return kNoGeometry;
   interval range = acisEdgeParamRange(edge);
   if (inverted(range)) return kNothingMade;
+  // Made in body coordinates, then placed in model space.
+  OvGeMatrix3d placed;
+  double scale = 1;
+  const bool moved = acisModelMatrix(edge, placed, scale);
+  requested /= scale;
   const curve& eq = c->equation();
   bs3_curve spline = nullptr;
   bool own = true;
@@ -199,6 +227,10 @@ int acisEdgeCurveAsNurb(EDGE* edge, OvGeNurbCurve3d& nurb, double requested, dou
       nurb = OvGeNurbCurve3d(degree, knotVector, controls, w, periodic);
     } else {
       nurb = OvGeNurbCurve3d(degree, knotVector, controls, periodic);
+    }
+    if (moved) {
+      nurb.transformBy(placed);
+      achieved *= scale;
     }
   }
   delete[] points;

@@ -53,6 +53,9 @@ constexpr int kNoGeometry = 153;
 // The body transform as origin and axes; 0 and m unchanged for a body
 // without one.
 int acisBodyTransform(ENTITY* body, OvGeMatrix3d& m);
+// The host matrix and scale of the transform the kernel places the entity's
+// body with (acisModelTransf); false, m and scale unchanged, without one.
+bool acisModelMatrix(ENTITY* e, OvGeMatrix3d& m, double& scale);
 int acisCurveType(EDGE* edge, int& id);
 int acisSurfaceType(FACE* face, int& id);
 // The edge's range as a range of its curve's parameter (negated for a
@@ -60,8 +63,10 @@ int acisSurfaceType(FACE* face, int& id);
 interval acisEdgeParamRange(EDGE* edge);
 // A copy of the edge's curve limited to the edge; the caller deletes it.
 int acisEdgeCurveCopy(EDGE* edge, curve*& copy);
-// A new point at the vertex's position.
+// A new point at the vertex's position (model space), or the position
+// itself: 3020 without a vertex, 153 without a point.
 int acisVertexPoint(VERTEX* vertex, OvGePoint3d*& point);
+int acisVertexPoint(VERTEX* vertex, OvGePoint3d& point);
 // The edge's curve as a host NURB curve over the edge's range (reversed on
 // request); achieved is set for curves that are approximated.
 int acisEdgeCurveAsNurb(EDGE* edge, OvGeNurbCurve3d& nurb, double requested, double& achieved, bool reverse);

@@ -205,7 +205,8 @@ int acisMakeRay(ENTITY* entity, const OvGeLinearEnt3d& line, unsigned long hitsW
 
 hit* acisRayCurveEdge(const ray& r, EDGE* edge) {
   if (edge == nullptr || edge->geometry() == nullptr) return nullptr;
-  curve* copy = trans_curve(edge->geometry()->equation(), nullptr, edge->sense() == REVERSED);
+  // The ray is in model space: so is the copy.
+  curve* copy = trans_curve(edge->geometry()->equation(), acisModelTransf(edge), edge->sense() == REVERSED);
   hit* found = nullptr;
   switch (copy->type()) {
     case straight_type: found = ray_straight_edge(r, edge, *static_cast<straight*>(copy)); break;
@@ -220,7 +221,9 @@ hit* acisRayCurveEdge(const ray& r, EDGE* edge) {
 bool acisRayPlanarFace(const ray& r, FACE* face, hit*& list) {
   SURFACE* s = face->geometry();
   if (s == nullptr || s->identity(2) != PLANE_TYPE) return false;
-  const plane pl = static_cast<PLANE*>(s)->equation();
+  plane pl = static_cast<PLANE*>(s)->equation();
+  // The ray is in model space: so is the plane.
+  if (const transf* t = acisModelTransf(face)) pl = plane(pl.root_point() * *t, normalise(vector(pl.normal()) * *t));
   if (std::fabs(pl.normal() % r.direction()) > get_resnor()) return false;
   if (!rayxbox(r, acisGrowBox(get_face_box(face), r.radius()))) return false;
   const ray inPlane(pl.point_perp(r.root_point()), r.direction(), r.radius(), r.hits_wanted());
@@ -424,8 +427,8 @@ int acisHitsToOvBrHits(OvBrBrepData* brepData, int level, const OvGeLinearEnt3d&
   if (hits == nullptr) return OvBr::eOutOfMemory;
   const OvGeMatrix3d* placed = nullptr;
   if (brepData != nullptr && brepData->insertData != nullptr &&
-      !brepData->insertData->transform.isEqualTo(OvGeMatrix3d::kIdentity))
-    placed = &brepData->insertData->transform;
+      !brepData->insertData->insertTransform().isEqualTo(OvGeMatrix3d::kIdentity))
+    placed = &brepData->insertData->insertTransform();
   const hit* h = list;
   for (unsigned long i = 0; i < hitsFound; ++i, h = h->next) {
     if (h == nullptr) return OvBr::eGeneralFailure;

@@ -100,7 +100,9 @@ int acisEdgeLength(EDGE* edge, double& sum) {
       end = -start;
       start = s;
     }
-    sum += std::fabs(c->equation().length(start, end));
+    // Lengths in model space: the body's placement scales them.
+    const transf* t = acisModelTransf(edge);
+    sum += std::fabs(c->equation().length(start, end)) * (t != nullptr ? t->scaling() : 1.0);
   });
   return r.ok() ? 0 : kNoGeometry;
 }

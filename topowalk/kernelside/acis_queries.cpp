@@ -60,6 +60,14 @@ BODY* acisOwningBody(ENTITY* e) {
   }
 }
 
+const transf* acisModelTransf(ENTITY* e) {
+  BODY* body = acisEntityKind(e) == kKindBody ? static_cast<BODY*>(e) : nullptr;
+  if (const auto* t = dynamic_cast<const TOPOLOGY*>(e); body == nullptr && t != nullptr) body = t->owning_body();
+  if (body == nullptr || body->transform() == nullptr) return nullptr;
+  const transf& t = body->transform()->transform();
+  return t.identity() ? nullptr : &t;
+}
+
 ENTITY* acisTraverserRoot(ENTITY* e, unsigned traverserKind) {
   if (e == nullptr) return nullptr;
   switch (traverserKind) {

@@ -5,6 +5,10 @@
 class ENTITY;
 class BODY;
 class ENTITY_LIST;
+namespace Yvk {
+class transf;
+}
+using Yvk::transf;
 
 namespace topowalk {
 
@@ -51,6 +55,11 @@ unsigned acisEntityKind(const ENTITY* e);
 BODY* acisOwningBody(ENTITY* e);
 BODY* acisEdgeBody(ENTITY* edge);
 BODY* acisVertexBody(ENTITY* vertex);
+// The transform the kernel places an entity's body with: the kernel keeps the
+// geometry of a body in body coordinates and answers queries in its model
+// space, so what this module hands out from a body's geometry goes through
+// it. Null when the body has no transform or an identity one.
+const transf* acisModelTransf(ENTITY* e);
 // The root a walker of the traverser kind needs in order to contain e.
 ENTITY* acisTraverserRoot(ENTITY* e, unsigned traverserKind);
 // 0 when the root has a first element for the kind, else 3020.

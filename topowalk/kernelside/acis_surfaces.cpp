@@ -1,8 +1,11 @@
 // Face surfaces as host surfaces: the face itself as an external bounded
 // surface, and the face converted to B-spline faces.
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "host/geexternalboundedsurface.h"
+#include "host/gematrix3d.h"
 #include "host/genurbsurface.h"
 #include "kernel/api.h"
 #include "kernel/construct.h"
@@ -40,6 +43,22 @@ class LoggingOff {
 };
 
 // The host property bits of a direction's form, rationality and poles.
+// The box in body coordinates that holds a model-space box of a body placed
+// by t: the box of its corners taken back through t.
+box bodyBox(const AcisBox& b, const transf& t) {
+  const transf back = t.inverse();
+  double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (int corner = 0; corner < 8; ++corner) {
+    position p((corner & 1) ? b.xhi : b.xlo, (corner & 2) ? b.yhi : b.ylo, (corner & 4) ? b.zhi : b.zlo);
+    p *= back;
+    for (int i = 0; i < 3; ++i) {
+      lo[i] = std::min(lo[i], p.coordinate(i));
+      hi[i] = std::max(hi[i], p.coordinate(i));
+    }
+  }
+  return box(position(lo[0], lo[1], lo[2]), position(hi[0], hi[1], hi[2]));
+}
+
 int propertyBits(int form, int rational, int poles) {
   int bits = form == 0 ? OvGeNurbSurface::kOpen : form == 1 ? OvGeNurbSurface::kClosed : OvGeNurbSurface::kPeriodic;
   if (rational != 0) bits |= OvGeNurbSurface::kRational;
@@ -161,7 +180,15 @@ int acisFaceSurfaceAsNurb(FACE* face, OvGeNurbSurface& nurb, double requested, d
   AcisBox faceBox;
   int status = acisEntityBox(face, faceBox);
   if (status != 0) return status;
-  const box region(position(faceBox.xlo, faceBox.ylo, faceBox.zlo), position(faceBox.xhi, faceBox.yhi, faceBox.zhi));
+  // The box is in model space and the surface in body coordinates: the
+  // spline is made there and then placed in model space.
+  OvGeMatrix3d placed;
+  double scale = 1;
+  const bool moved = acisModelMatrix(face, placed, scale);
+  requested /= scale;
+  const box region = moved ? bodyBox(faceBox, *acisModelTransf(face))
+                           : box(position(faceBox.xlo, faceBox.ylo, faceBox.zlo),
+                                 position(faceBox.xhi, faceBox.yhi, faceBox.zhi));
   bs3_surface spline = nullptr;
   double reached = 0;
   outcome r =
@@ -189,6 +216,10 @@ int acisFaceSurfaceAsNurb(FACE* face, OvGeNurbSurface& nurb, double requested, d
       nurb.set(degreeU, degreeV, propertyBits(formU, rationalU, polesU), propertyBits(formV, rationalV, polesV), numU,
                numV, controls, weights, u, v, OvGeContext::gTol);
       delete[] controls;
+      if (moved) {
+        nurb.transformBy(placed);
+        achieved *= scale;
+      }
     }
   }
   delete[] points;

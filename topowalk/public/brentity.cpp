@@ -120,7 +120,7 @@ OvBr::ErrorStatus OvBrEntity::getBrep(OvBrBrep& brep) const {
 OvBr::ErrorStatus OvBrEntity::getBoundBlock(OvGeBoundBlock3d& block) const {
   if (OvBr::ErrorStatus s = check(); s != OvBr::eOk) return s;
   if (int s = acisBoundBlock(mImp->entity(), block); s != 0) return st(s);
-  const OvGeMatrix3d& t = mImp->placement()->transform;
+  const OvGeMatrix3d& t = mImp->placement()->insertTransform();
   if (!isIdentity(t)) block.transformBy(t);
   return OvBr::eOk;
 }
@@ -131,7 +131,7 @@ OvBr::ErrorStatus OvBrEntity::getPointContainment(const OvGePoint3d& point, OvGe
   if (mImp->kind == kKindLump || mImp->kind == kKindShell) return OvBr::eNotImplemented;
   int found = kContainOutside;
   ENTITY* container = nullptr;
-  if (int s = acisPointContainment(mImp->entity(), toBody(mImp->placement()->transform, point), found, container);
+  if (int s = acisPointContainment(mImp->entity(), toBody(mImp->placement()->insertTransform(), point), found, container);
       s != 0)
     return st(s);
   if (found == kContainOutside) {
@@ -157,7 +157,7 @@ OvBr::ErrorStatus OvBrEntity::getLineContainment(const OvGeLinearEnt3d& line, co
   if (mImp->kind == kKindLump || mImp->kind == kKindShell) return OvBr::eNotImplemented;
   std::unique_ptr<OvGeLinearEnt3d> copy(line.copy());
   if (copy == nullptr) return OvBr::eOutOfMemory;
-  const OvGeMatrix3d& t = mImp->placement()->transform;
+  const OvGeMatrix3d& t = mImp->placement()->insertTransform();
   if (!isIdentity(t)) copy->transformBy(t.inverse());
   return st(acisLineContainment(mImp->brepData, mImp->validationLevel, *copy, hitsWanted, hitsFound, hits));
 }
@@ -202,7 +202,7 @@ bool OvBrEntity::brepChanged() const {
 OvBr::ErrorStatus OvBrEntity::pointRelation(const OvGePoint3d& point, OvBr::Relation& relation) const {
   if (OvBr::ErrorStatus s = check(); s != OvBr::eOk) return s;
   int found = kRelationUnknown;
-  int s = acisPointRelation(mImp->entity(), toBody(mImp->placement()->transform, point), found);
+  int s = acisPointRelation(mImp->entity(), toBody(mImp->placement()->insertTransform(), point), found);
   relation = static_cast<OvBr::Relation>(found);
   return st(s);
 }
@@ -211,7 +211,7 @@ OvBr::ErrorStatus OvBrEntity::curveRelation(const OvGeCurve3d& curve, OvBr::Rela
   if (OvBr::ErrorStatus s = check(); s != OvBr::eOk) return s;
   std::unique_ptr<OvGeCurve3d> copy(static_cast<OvGeCurve3d*>(curve.copy()));
   if (copy == nullptr) return OvBr::eOutOfMemory;
-  const OvGeMatrix3d& t = mImp->placement()->transform;
+  const OvGeMatrix3d& t = mImp->placement()->insertTransform();
   if (!isIdentity(t)) {
     if (static_cast<int>(copy->type()) != kGeExternalCurve3d || !t.isUniScaledOrtho()) return OvBr::eUnsuitableTransform;
     copy->transformBy(t.inverse());
@@ -297,13 +297,13 @@ OvBr::ErrorStatus OvBrFace::getSurface(OvGeSurface*& surface) const {
   if (OvBr::ErrorStatus s = check(); s != OvBr::eOk) return s;
   OvGeSurface* made = nullptr;
   if (int s = acisFaceSurface(kernelAs<FACE>(imp()), made); s != 0) return st(s);
-  return st(handOutPlaced(imp()->placement()->transform, made, surface));
+  return st(handOutPlaced(imp()->placement()->insertTransform(), made, surface));
 }
 
 OvBr::ErrorStatus OvBrFace::getSurfaceAsNurb(OvGeNurbSurface& nurb, const double* fitTolerance,
                                              double& fitAchieved) const {
   if (OvBr::ErrorStatus s = check(); s != OvBr::eOk) return s;
-  const OvGeMatrix3d& t = imp()->placement()->transform;
+  const OvGeMatrix3d& t = imp()->placement()->insertTransform();
   const bool placed = !isIdentity(t);
   double requested = 0;
   if (!bodyFitTolerance(fitTolerance, t, requested)) return OvBr::eNegativeValue;
@@ -322,7 +322,7 @@ OvBr::ErrorStatus OvBrFace::getSurfaceAsTrimmedNurbs(unsigned long& count,
   unsigned made = 0;
   int status = acisFaceTrimmedNurbs(kernelAs<FACE>(imp()), made, surfaces);
   count = made;
-  const OvGeMatrix3d& t = imp()->placement()->transform;
+  const OvGeMatrix3d& t = imp()->placement()->insertTransform();
   if (surfaces == nullptr || isIdentity(t)) return st(status);
   if (!t.isUniScaledOrtho()) return status != 0 ? st(status) : OvBr::eUnsuitableTransform;
   // A failure leaves null slots after the surfaces made before it.
@@ -372,13 +372,13 @@ OvBr::ErrorStatus OvBrEdge::getCurve(OvGeCurve3d*& curve) const {
   if (OvBr::ErrorStatus s = check(); s != OvBr::eOk) return s;
   OvGeCurve3d* made = nullptr;
   if (int s = acisEdgeCurve(kernelAs<EDGE>(imp()), made); s != 0) return st(s);
-  return st(handOutPlaced(imp()->placement()->transform, made, curve));
+  return st(handOutPlaced(imp()->placement()->insertTransform(), made, curve));
 }
 
 OvBr::ErrorStatus OvBrEdge::getCurveAsNurb(OvGeNurbCurve3d& nurb, const double* fitTolerance,
                                            double& fitAchieved) const {
   if (OvBr::ErrorStatus s = check(); s != OvBr::eOk) return s;
-  const OvGeMatrix3d& t = imp()->placement()->transform;
+  const OvGeMatrix3d& t = imp()->placement()->insertTransform();
   const bool placed = !isIdentity(t);
   double requested = 0;
   if (!bodyFitTolerance(fitTolerance, t, requested)) return OvBr::eNegativeValue;
@@ -410,19 +410,15 @@ OvBr::ErrorStatus OvBrEdge::getVertex2(OvBrVertex& vertex) const {
 OvBr::ErrorStatus OvBrVertex::getPoint(OvGePoint3d*& point) const {
   if (OvBr::ErrorStatus s = check(); s != OvBr::eOk) return s;
   if (int s = acisVertexPoint(kernelAs<VERTEX>(imp()), point); s != 0) return st(s);
-  const OvGeMatrix3d& t = imp()->placement()->transform;
+  const OvGeMatrix3d& t = imp()->placement()->insertTransform();
   if (point != nullptr && !isIdentity(t)) point->transformBy(t);
   return OvBr::eOk;
 }
 
 OvBr::ErrorStatus OvBrVertex::getPoint(OvGePoint3d& point) const {
   if (OvBr::ErrorStatus s = check(); s != OvBr::eOk) return s;
-  VERTEX* v = kernelAs<VERTEX>(imp());
-  if (v == nullptr) return OvBr::eNoKernelEntity;
-  if (v->geometry() == nullptr) return OvBr::eMissingGeometry;
-  const position& p = v->geometry()->coords();
-  point = OvGePoint3d(p.x(), p.y(), p.z());
-  const OvGeMatrix3d& t = imp()->placement()->transform;
+  if (int s = acisVertexPoint(kernelAs<VERTEX>(imp()), point); s != 0) return st(s);
+  const OvGeMatrix3d& t = imp()->placement()->insertTransform();
   if (!isIdentity(t)) point.transformBy(t);
   return OvBr::eOk;
 }

@@ -271,7 +271,7 @@ OvBr::ErrorStatus OvBrLoopEdgeTraverser::getOrientedCurve(OvGeCurve3d*& curve) c
   if (int s = walkerAs(topology(), w); s != 0) return st(s);
   OvGeCurve3d* made = nullptr;
   if (int s = acisOrientedEdgeCurve(*w, made); s != 0) return st(s);
-  return st(handOutPlaced(topology()->brepData->insertData->transform, made, curve));
+  return st(handOutPlaced(topology()->brepData->insertData->insertTransform(), made, curve));
 }
 
 OvBr::ErrorStatus OvBrLoopVertexTraverser::getParamPoint(OvGePoint2d*& point) const {
@@ -291,7 +291,7 @@ OvBr::ErrorStatus OvBrLoopEdgeTraverser::getOrientedCurveAsNurb(OvGeNurbCurve3d&
   OvBrImpEntityTraverser* t = topology();
   if (t == nullptr) return OvBr::eMissingImplementation;
   if (int s = t->validate(); s != 0) return st(s);
-  const OvGeMatrix3d& m = t->brepData->insertData->transform;
+  const OvGeMatrix3d& m = t->brepData->insertData->insertTransform();
   const bool placed = !m.isEqualTo(OvGeMatrix3d::kIdentity);
   double requested = 0;
   if (!bodyFitTolerance(fitTolerance, m, requested)) return OvBr::eNegativeValue;

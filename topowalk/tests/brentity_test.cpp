@@ -451,21 +451,7 @@ void deleteAll(unsigned long count, OvGeExternalBoundedSurface** surfaces) {
 // The points of the face's loop, in the outermost space.
 class PlacedGeometry : public PlacedBox {
  protected:
-  std::vector<OvGePoint3d> facePoints(const OvBrFace& face) {
-    std::vector<OvGePoint3d> points;
-    OvBrFaceLoopTraverser loops;
-    EXPECT_EQ(loops.setFace(face), OvBr::eOk);
-    OvBrLoopVertexTraverser vertices;
-    EXPECT_EQ(vertices.setLoop(loops), OvBr::eOk);
-    for (; !vertices.done(); vertices.next()) {
-      OvBrVertex v;
-      EXPECT_EQ(vertices.getVertex(v), OvBr::eOk);
-      OvGePoint3d p;
-      EXPECT_EQ(v.getPoint(p), OvBr::eOk);
-      points.push_back(p);
-    }
-    return points;
-  }
+  std::vector<OvGePoint3d> facePoints(const OvBrFace& face) { return loopPointsOf(face); }
   static bool onSurface(const OvGeSurface& s, const OvGePoint3d& p) {
     return s.evalPoint(s.paramOf(p)).distanceTo(p) < 1e-6;
   }

@@ -2,6 +2,8 @@
 // lists, for the record, entity and traverser tests.
 #pragma once
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "host/db3dsolid.h"
@@ -19,6 +21,23 @@
 #include "topowalk/kernelside/acis_queries.h"
 #include "topowalk/public/brentity.h"
 #include "topowalk/public/brtraverser.h"
+
+// The points of the face's first loop, in the outermost space.
+inline std::vector<OvGePoint3d> loopPointsOf(const OvBrFace& face) {
+  std::vector<OvGePoint3d> points;
+  OvBrFaceLoopTraverser loops;
+  EXPECT_EQ(loops.setFace(face), OvBr::eOk);
+  OvBrLoopVertexTraverser vertices;
+  EXPECT_EQ(vertices.setLoop(loops), OvBr::eOk);
+  for (; !vertices.done(); vertices.next()) {
+    OvBrVertex v;
+    EXPECT_EQ(vertices.getVertex(v), OvBr::eOk);
+    OvGePoint3d p;
+    EXPECT_EQ(v.getPoint(p), OvBr::eOk);
+    points.push_back(p);
+  }
+  return points;
+}
 
 class HostTest : public ::testing::Test {
  protected:
