@@ -136,8 +136,13 @@ TEST_F(PolygonMeshes, LumpsShellsAndFacesAreFacetedFaceByFaceWithTheirArea) {
     double total = 0;
     for (POLYGON_POINT_MESH* m : fresh.meshes)
       for (POLYGON* p = m->first_polygon(); p; p = p->next()) total += area(p);
-    if (c.area > 0) EXPECT_NEAR(total, c.area, 1e-9);
-    else EXPECT_GT(total, 23.99);
+    if (c.area > 0) {
+      EXPECT_NEAR(total, c.area, 1e-9);
+    } else {
+      const double side = std::round(total);  // one face: 4 x 6, 6 x 8 or 4 x 8
+      EXPECT_NEAR(total, side, 1e-9);
+      EXPECT_TRUE(side == 24 || side == 32 || side == 48) << total;
+    }
   }
   EXPECT_FALSE(api_facet_entity(face->loop()).ok()) << "a loop is no faceted entity";
 }

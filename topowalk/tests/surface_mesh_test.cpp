@@ -156,7 +156,9 @@ TEST_F(SurfaceMesh, AnElementsNormalComesFromItsMostPerpendicularEdges) {
     d->elementStarts.append(d->points.length());
     OvGeVector3d n(9, 9, 9);
     EXPECT_EQ(elementAt(d, 0).getNormal(n), c.status) << c.name;
-    if (c.status == OvBr::eOk) EXPECT_TRUE(n.isEqualTo(c.normal, OvGeTol(1e-12, 1e-12))) << c.name;
+    if (c.status == OvBr::eOk) {
+      EXPECT_TRUE(n.isEqualTo(c.normal, OvGeTol(1e-12, 1e-12))) << c.name;
+    }
     d->removeRef();
   }
 }
