@@ -8,6 +8,21 @@
 
 using namespace topowalk;
 
+namespace {
+
+// Stores a setting unless it is negative: 123 without implementation, 151
+// for a negative value (the old one kept).
+template <class Imp>
+OvBr::ErrorStatus storeNonNegative(Imp* imp, double Imp::*field, const double& value) {
+  if (imp == nullptr) return OvBr::eMissingImplementation;
+  const double v = valueOrZero(&value);
+  if (v < 0) return OvBr::eNegativeValue;
+  imp->*field = v;
+  return OvBr::eOk;
+}
+
+}  // namespace
+
 OvBrMeshControl::OvBrMeshControl(OvBrImpMeshControl* imp) : mImp(imp) {}
 
 OvBrMeshControl::OvBrMeshControl(const OvBrMeshControl& source)
@@ -25,14 +40,6 @@ bool OvBrMeshControl::isEqualTo(const OvRxObject* other) const {
   return o != nullptr && mImp != nullptr && mImp->isEqual(o->mImp);
 }
 
-OvBr::ErrorStatus OvBrMeshControl::setNonNegative(double OvBrImpMeshControl::*field, const double& value) {
-  if (mImp == nullptr) return OvBr::eMissingImplementation;
-  const double v = valueOrZero(&value);
-  if (v < 0) return OvBr::eNegativeValue;
-  mImp->*field = v;
-  return OvBr::eOk;
-}
-
 OvBr::ErrorStatus OvBrMeshControl::setMaxSubdivisions(const unsigned long& value) {
   if (mImp == nullptr) return OvBr::eMissingImplementation;
   mImp->maxSubdivisions = static_cast<uint32_t>(valueOrZero(&value));
@@ -43,19 +50,19 @@ OvBr::ErrorStatus OvBrMeshControl::getMaxSubdivisions(unsigned long& value) cons
                          : static_cast<OvBr::ErrorStatus>(mImp->getMaxSubdivisions(value));
 }
 OvBr::ErrorStatus OvBrMeshControl::setMaxNodeSpacing(const double& value) {
-  return setNonNegative(&OvBrImpMeshControl::maxNodeSpacing, value);
+  return storeNonNegative(mImp, &OvBrImpMeshControl::maxNodeSpacing, value);
 }
 OvBr::ErrorStatus OvBrMeshControl::getMaxNodeSpacing(double& value) const {
   return mImp == nullptr ? OvBr::eMissingImplementation : static_cast<OvBr::ErrorStatus>(mImp->getMaxNodeSpacing(value));
 }
 OvBr::ErrorStatus OvBrMeshControl::setAngTol(const double& value) {
-  return setNonNegative(&OvBrImpMeshControl::angTol, value);
+  return storeNonNegative(mImp, &OvBrImpMeshControl::angTol, value);
 }
 OvBr::ErrorStatus OvBrMeshControl::getAngTol(double& value) const {
   return mImp == nullptr ? OvBr::eMissingImplementation : static_cast<OvBr::ErrorStatus>(mImp->getAngTol(value));
 }
 OvBr::ErrorStatus OvBrMeshControl::setDistTol(const double& value) {
-  return setNonNegative(&OvBrImpMeshControl::distTol, value);
+  return storeNonNegative(mImp, &OvBrImpMeshControl::distTol, value);
 }
 OvBr::ErrorStatus OvBrMeshControl::getDistTol(double& value) const {
   return mImp == nullptr ? OvBr::eMissingImplementation : static_cast<OvBr::ErrorStatus>(mImp->getDistTol(value));
@@ -75,11 +82,7 @@ OvBrMesh2dControl& OvBrMesh2dControl::operator=(const OvBrMesh2dControl& source)
 OvBrImpMesh2dControl* OvBrMesh2dControl::imp2d() const { return static_cast<OvBrImpMesh2dControl*>(mImp); }
 
 OvBr::ErrorStatus OvBrMesh2dControl::setMaxAspectRatio(const double& value) {
-  if (mImp == nullptr) return OvBr::eMissingImplementation;
-  const double v = valueOrZero(&value);
-  if (v < 0) return OvBr::eNegativeValue;
-  imp2d()->maxAspectRatio = v;
-  return OvBr::eOk;
+  return storeNonNegative(imp2d(), &OvBrImpMesh2dControl::maxAspectRatio, value);
 }
 OvBr::ErrorStatus OvBrMesh2dControl::getMaxAspectRatio(double& value) const {
   return mImp == nullptr ? OvBr::eMissingImplementation

@@ -32,8 +32,6 @@ class OvBrMeshControl : public OvRxObject {
   explicit OvBrMeshControl(OvBrImpMeshControl* imp);
   OvBrMeshControl(const OvBrMeshControl& source);
   OvBrMeshControl& operator=(const OvBrMeshControl& source);
-  // Stores a setting unless it is negative.
-  OvBr::ErrorStatus setNonNegative(double OvBrImpMeshControl::*field, const double& value);
 
   OvBrImpMeshControl* mImp = nullptr;
 };
