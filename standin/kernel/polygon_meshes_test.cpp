@@ -12,6 +12,7 @@
 #include "kernel/surfaces.h"
 #include "kernel/topology.h"
 #include "standin/kernel/testing.h"
+#include "standin/kernel/testing_faceter.h"
 
 namespace {
 
@@ -145,6 +146,14 @@ TEST_F(PolygonMeshes, LumpsShellsAndFacesAreFacetedFaceByFaceWithTheirArea) {
     }
   }
   EXPECT_FALSE(api_facet_entity(face->loop()).ok()) << "a loop is no faceted entity";
+}
+
+TEST_F(PolygonMeshes, AnAbortedFaceLeavesAnEmptyMeshAndTheRunGoesOn) {
+  BODY* body = cuboid(1, 2, 3);
+  standin::kernel::test::abort_face_after_counts(2);
+  ASSERT_TRUE(api_facet_entity(body).ok());
+  ASSERT_EQ(collector_.meshes.size(), 6u);
+  for (size_t f = 0; f < 6; ++f) EXPECT_EQ(collector_.meshes[f]->polygon_count(), f == 2 ? 0 : 2) << f;
 }
 
 TEST_F(PolygonMeshes, RefinementSettingsAreKeptAndReadBack) {

@@ -157,6 +157,10 @@ TEST_F(FaceMeshing, BoxElementsTileEachFaceAndLieOnItsPlane) {
     const int first = d->elementStarts[e];
     for (int i = first; i < d->elementStarts[e + 1]; ++i) {
       EXPECT_EQ(d->faces[i], d->faces[first]) << "every node of an element lies on its face";
+      // The node's own face: its surface at the node's parameters is the node.
+      const surface& own = static_cast<FACE*>(d->faces[i])->geometry()->equation();
+      const position at = own.eval_position(par_pos(d->paramPoints[i].x, d->paramPoints[i].y));
+      EXPECT_LT((OvGePoint3d(at.x(), at.y(), at.z()) - d->points[i]).length(), 1e-9);
       // The face's plane: the normal's axis fixes the coordinate.
       const OvGeVector3d& n = d->normals[i];
       const OvGePoint3d& p = d->points[i];
