@@ -153,7 +153,7 @@ void readPrimitive(BodyGraphPrimitive& p, OvDbDwgFiler* filer, int32_t& highestN
     (*transform)(2, 3) = t.z;
   }
   if (filer->filerStatus() != Vorn::eOK) return;
-  p.kind = kind <= BodyGraphPrimitive::kPolyline ? kind : BodyGraphPrimitive::kEmpty;
+  p.kind = kind <= BodyGraphPrimitive::kPolyline ? kind : uint8_t{BodyGraphPrimitive::kEmpty};
   p.marker = reference >= 0 ? SolidGsMarker::indexToEdgeMarker(static_cast<uint64_t>(reference), 0)
                             : SolidGsMarker::indexToFaceMarker(static_cast<uint64_t>(-static_cast<int64_t>(reference)), 0);
   p.color = colour;

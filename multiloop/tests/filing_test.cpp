@@ -483,7 +483,7 @@ TEST_F(MPolygonFiling, PatternTypeOutOfRangeIsRefused) {
     dwg.rewind();
     OvDbMPolygon fromDwg;
     EXPECT_EQ(fromDwg.dwgInFields(&dwg), c.status) << c.value;
-    if (c.status == Vorn::eOK) EXPECT_EQ(fromDwg.patternType(), OvDbHatch::kCustomDefined);
+    if (c.status == Vorn::eOK) { EXPECT_EQ(fromDwg.patternType(), OvDbHatch::kCustomDefined); }
   }
 }
 

@@ -150,6 +150,12 @@ outcome api_change_body_trans(BODY* body, TRANSFORM* new_transform, bool negate 
 // attributes, without a boolean (the pieces may overlap); from is lost. When
 // the result has lumps, the free wires of both become one lump of wires.
 outcome api_combine_body(BODY* from, BODY* to);
+// One body per lump of the body, in lump order: the body keeps its first
+// lump and each other lump moves with its entities and attributes into a
+// new body. bodies gets a kernel-heap array (acis_discard with
+// eDeleteArray) of the n_bodies bodies, the given body first; a body of
+// fewer than two lumps gives itself only.
+outcome api_separate_body(BODY* body, int& n_bodies, BODY**& bodies);
 
 // Ends a body (with its graph) or a one-edge wire body through its edge;
 // entities inside a larger body cannot be deleted alone.

@@ -96,6 +96,9 @@ class straight : public curve {
   double length(double t0, double t1) const override { return t1 - t0; }
   position eval_position(double t) const override { return root_ + t * dir_; }
   interval param_range() const override { return interval(); }
+  // The parameters of the line inside the box (its faces included); empty
+  // when the line misses it or the box is empty.
+  interval param_range(const box& region) const;
   int planar(const position& point, unit_vector& normal) const override;
   // The parameter of the line's point nearest to p.
   double param(const position& p) const { return (p - root_) % dir_; }

@@ -28,9 +28,16 @@ class QVR_QUERY {
 
 // --- Ray tests --------------------------------------------------------------
 
+class curve;
+class straight;
+class ellipse;
+class intcurve;
+
 // A ray from root along direction; radius is the pick tolerance about it
-// for edges and vertices; hits_wanted 0 asks for every hit.
-class ray {
+// for edges and vertices; hits_wanted 0 asks for every hit. After a recount
+// (enquire_hit_list) it knows how many hits a list holds and the parameter
+// of the last of them.
+class ray : public ACIS_OBJECT {
  public:
   ray(const position& root, const unit_vector& direction, double radius = 0, int hits_wanted = 0)
       : root_(root), direction_(direction), radius_(radius), hits_wanted_(hits_wanted) {}
@@ -38,32 +45,77 @@ class ray {
   const unit_vector& direction() const { return direction_; }
   double radius() const { return radius_; }
   int hits_wanted() const { return hits_wanted_; }
+  int hits_found() const { return hits_found_; }
+  double last_param() const { return last_param_; }
+  void set_found(int hits, double last_param) { hits_found_ = hits, last_param_ = last_param; }
 
  private:
   position root_;
   unit_vector direction_;
   double radius_;
   int hits_wanted_;
+  int hits_found_ = 0;
+  double last_param_ = 0;
 };
 
-enum hit_type { hit_face = 0, hit_edge = 1, hit_vertex = 2 };
+// What a hit is: 0 the ray crosses into the entity there (a solid it then
+// runs inside) or through a face; 1 it leaves a solid, so that nothing of
+// the entity lies between this hit and the next; 2 it touches the entity
+// (grazes an edge, a vertex or a surface, or meets an edge or vertex of a
+// face or of a wire) without crossing into it.
+enum hit_type { hit_crossing = 0, hit_leaving = 1, hit_touching = 2 };
+// How the ray meets a surface at a face hit (unknown at edges and vertices).
+enum curve_surf_rel { cur_surf_unknown = 0, cur_surf_crossing = 1, cur_surf_tangent = 2 };
 
 // One hit of a ray: a linked list the caller frees with delete_hit_list.
 class hit : public ACIS_OBJECT {
  public:
-  hit(hit* next, ENTITY* entity, double ray_param, hit_type type)
-      : next(next), entity_hit(entity), ray_param(ray_param), type(type) {}
+  hit(hit* next, ENTITY* entity, double ray_param, hit_type type, curve_surf_rel relation = cur_surf_unknown)
+      : next(next), entity_hit(entity), ray_param(ray_param), type(type), relation(relation) {}
   hit* next;
   ENTITY* entity_hit;
   double ray_param;  // distance from the ray's root along its direction
   hit_type type;
+  curve_surf_rel relation;
 };
 
-// The hits of the ray on the face, by increasing parameter (a vertex within
-// the radius hides its edges and the face there, an edge the face); null
-// when it misses. Raises the kernel's errors for a bad face or ray.
+// The ray tests below raise the kernel's errors for a bad entity or ray and
+// give null when the ray misses; their lists run by increasing parameter
+// and stop at the ray's hits wanted. A vertex within the radius hides its
+// edges and the faces there, an edge the faces there. Rays are in model
+// coordinates, except for the edge tests, which take the curve (and the
+// ray) in the coordinates the curve is given in. raytest_body and
+// raytest_vertex take injected faults (standin::kernel::test) and poll.
+
+// The hits of the ray on the face: its inside crossed (0) or touched (2),
+// its edges and vertices touched (2).
 hit* raytest_face(const ray& r, FACE* face);
+// The hits of the ray on the body, typed by what lies on either side of
+// each: entering (0) and leaving (1) its solids, touching them (2); faces
+// of sheets crossed (0), edges and vertices of sheets and wires touched.
+hit* raytest_body(const ray& r, BODY* body);
+// The vertex's point within the radius of the ray, at or after its root: a
+// touching hit.
+hit* raytest_vertex(const ray& r, VERTEX* vertex);
+// The places where the ray passes within its radius of the part of the
+// curve the edge spans (its ends found on the curve, which may be a
+// reversed copy of the edge's own), by closest approach: touching hits on
+// the edge. The curve must be of the function's kind.
+hit* ray_straight_edge(const ray& r, EDGE* edge, const straight& c);
+hit* ray_ellipse_edge(const ray& r, EDGE* edge, const ellipse& c);
+hit* ray_intcurve_edge(const ray& r, EDGE* edge, const intcurve& c);
+// True when the ray, widened by its radius, meets the box (not an empty one).
+bool rayxbox(const ray& r, const box& b);
+// The two lists as one, by increasing parameter (list's hits first among
+// equal ones); both are used up. Every hit is kept.
+hit* merge_hits(hit* list, hit* more);
+// Counts the hits of the list and notes the count and the last parameter
+// in the ray.
+void enquire_hit_list(hit* list, ray& r);
 void delete_hit_list(hit* list);
+// A new copy of the curve (kernel heap, the caller's), mapped by t when
+// given and turned round when negate is set.
+curve* trans_curve(const curve& c, const transf* t = nullptr, bool negate = false);
 
 // The hits of the ray on the body in entities (each once, at its first
 // parameter), with one parameter each in a

@@ -128,7 +128,7 @@ class Upgrade : public testkit::DatabaseFixture {
     ASSERT_EQ(reference->InitNew(root), S_OK);
     ASSERT_EQ(reference->SetFileName(CComBSTR(file)), S_OK);
     ASSERT_EQ(reference->SetName(CComBSTR(name)), S_OK);
-    if (handle) ASSERT_EQ(reference->SetOvDbHandle(CComBSTR(handle)), S_OK);
+    if (handle) { ASSERT_EQ(reference->SetOvDbHandle(CComBSTR(handle)), S_OK); }
     auto* set = static_cast<COvSmSheetSet*>(root.p);
     IUnknown* object = reference;
     ASSERT_EQ(set->exchangeObject(true, &object, set->propertyValue(CComBSTR(property), true, nullptr)), S_OK);

@@ -51,12 +51,12 @@ class ModelFixture : public DatabaseFixture {
                                       const char16_t* drawing = nullptr) {
     CComPtr<IOvSmSheet> sheet = create<IOvSmSheet>(CLSID_OvSmSheet);
     EXPECT_EQ(sheet->InitNew(owner), S_OK);
-    if (number) EXPECT_EQ(sheet->SetNumber(CComBSTR(number)), S_OK);
-    if (title) EXPECT_EQ(sheet->SetTitle(CComBSTR(title)), S_OK);
+    if (number) { EXPECT_EQ(sheet->SetNumber(CComBSTR(number)), S_OK); }
+    if (title) { EXPECT_EQ(sheet->SetTitle(CComBSTR(title)), S_OK); }
     if (drawing) {
       CComPtr<IOvSmOvDbLayoutReference> layout;
       EXPECT_EQ(sheet->GetLayout(&layout), S_OK);
-      if (layout) EXPECT_EQ(layout->SetFileName(CComBSTR(drawing)), S_OK);
+      if (layout) { EXPECT_EQ(layout->SetFileName(CComBSTR(drawing)), S_OK); }
     }
     return sheet;
   }

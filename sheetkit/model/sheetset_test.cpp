@@ -243,7 +243,7 @@ class SheetPropertyWalks : public testkit::ModelFixture {
     auto sheet = [&](IOvSmSubset* node, bool listed) {
       const std::u16string number = u"S" + std::u16string(1, static_cast<char16_t>(u'a' + made.size()));
       made.push_back(newSheet(node, number.c_str(), nullptr));
-      if (listed) EXPECT_EQ(node->InsertComponentAfter(made.back(), nullptr), S_OK);
+      if (listed) { EXPECT_EQ(node->InsertComponentAfter(made.back(), nullptr), S_OK); }
     };
     CComQIPtr<IOvSmDatabase_Sheets> index(db);
     EXPECT_TRUE(index);

@@ -208,7 +208,7 @@ TEST_F(WholeTree, AnOpenedTreeGivesTheSheetsOfTheWalkThroughTheIndexOfSheets) {
   CComPtr<IOvSmEnumComponent> components;
   ASSERT_EQ(set->GetComponentEnumerator(&components), S_OK);
   for (CComPtr<IOvSmComponent> c; components->Next(&c) == S_OK; c.Release())
-    if (CComQIPtr<IOvSmSubset> subset{c}; subset && names(subset).size() == 4) ASSERT_EQ(set->RemoveSubset(subset), S_OK);
+    if (CComQIPtr<IOvSmSubset> subset{c}; subset && names(subset).size() == 4) { ASSERT_EQ(set->RemoveSubset(subset), S_OK); }
   expectSame(sheets.size() - 7);
   // Unlocked without commit: the file is read again, every id made anew.
   ASSERT_TRUE(SUCCEEDED(reader->Unlock(me, VARIANT_FALSE)));

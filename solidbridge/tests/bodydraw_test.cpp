@@ -62,8 +62,9 @@ TEST_F(BodyDrawing, WireframeDrawsTheEdgesAndTheVertexMarkers) {
   EXPECT_EQ(points->points.size(), 8u);
   EXPECT_EQ(ids_.body(), b);
   for (const GiPrimitive& p : recorder_.primitives())
-    if (p.kind == GiPrimitiveKind::kPolyline)
+    if (p.kind == GiPrimitiveKind::kPolyline) {
       EXPECT_EQ(SolidGsMarker::gsMarkerType(static_cast<uint64_t>(p.traits.selectionMarker)), SolidGsMarker::kEdge);
+    }
   modelerDisableVertexMarkers(true);
   EXPECT_TRUE(modelerIsDisableVertexMarkers());
   drawWorld(b, kOvGiStandardDisplay);

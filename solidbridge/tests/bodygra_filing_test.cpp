@@ -105,7 +105,7 @@ TEST_F(GraphFiling, AGraphWithIsolinesAndTwoCachesRoundTrips) {
     const BodyGraphPrimitive *a = g.isolines.at(i), *b = back.isolines.at(i);
     EXPECT_EQ(a->kind, b->kind);
     EXPECT_EQ(a->curve != nullptr, b->curve != nullptr);
-    if (!a->curve) EXPECT_EQ(a->pointCount, b->pointCount);
+    if (!a->curve) { EXPECT_EQ(a->pointCount, b->pointCount); }
     EXPECT_EQ(SolidGsMarker::faceMarkerToIndex(a->marker), SolidGsMarker::faceMarkerToIndex(b->marker));
   }
   ASSERT_EQ(back.viewCacheCount(), 2);

@@ -249,8 +249,9 @@ TEST_F(GraphUpdate, AnAbortAtAnyQueryLeavesNoPartListValidAndTheNextUpdateComple
     EXPECT_TRUE(g.faceEdges.valid);
     EXPECT_TRUE(g.wireEdges.valid);
     // A valid list is a whole one: the old when the abort came before it, the new after.
-    if (g.isolines.valid)
+    if (g.isolines.valid) {
       EXPECT_TRUE(g.isolines.count() == before || g.isolines.count() == full.isolines.count()) << g.isolines.count();
+    }
     recorder_.abortFromQuery(0);
     update(g, b, kOvGiStandardDisplay, 8);
     EXPECT_TRUE(g.isolines.valid);

@@ -29,7 +29,7 @@ TEST(EllipseFitGeometry, PlaneThroughPointsFindsPlanesAndLines) {
     position root;
     unit_vector normal;
     EXPECT_EQ(planeThroughPoints(static_cast<int>(c.points.size()), c.points.data(), root, normal), c.expected);
-    if (c.expected != 0) EXPECT_NEAR(std::fabs(normal % c.normal), 1, 1e-12);
+    if (c.expected != 0) { EXPECT_NEAR(std::fabs(normal % c.normal), 1, 1e-12); }
     EXPECT_TRUE(std::any_of(c.points.begin(), c.points.end(), [&](const position& p) { return (p - root).len() == 0; }));
   }
 }

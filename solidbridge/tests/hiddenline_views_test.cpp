@@ -158,9 +158,10 @@ TEST_F(HiddenLineViews, TangentEdgesAreSmoothAndAllTheTangentialViewKeeps) {
   ASSERT_EQ(flatten({stadium}, view, false, lines, OvGePlane(), true), Vorn::eOK);
   for (const auto* set : {&lines.visible, &lines.hidden})
     for (const OvDbEntity* e : *set)
-      if (const OvDbLine* line = OvDbLine::cast(e))
+      if (const OvDbLine* line = OvDbLine::cast(e)) {
         EXPECT_FALSE(std::fabs(std::fabs(line->startPoint().x) - 1) < 1e-9 && std::fabs(line->startPoint().y) < 1e-9 &&
                      std::fabs(line->endPoint().y) < 1e-9);
+      }
 }
 
 }  // namespace

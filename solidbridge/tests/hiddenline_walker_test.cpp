@@ -190,7 +190,7 @@ TEST_F(HiddenLineWalker, FarBodiesAreMovedToTheOriginAndBack) {
     OvGeMatrix3d shift;
     ASSERT_EQ(centreBodyInstances(bodies, counts, placements, moved, shift), Vorn::eOK);
     EXPECT_EQ(moved, k.at.x() > 10000) << k.what;
-    if (moved) EXPECT_NEAR(shift.translation().x, -k.at.x(), 1e-9) << k.what;
+    if (moved) { EXPECT_NEAR(shift.translation().x, -k.at.x(), 1e-9) << k.what; }
     OvGePlane ground(OvGePoint3d(0, 0, 0), OvGeVector3d(0, 0, 1));
     OvArray<OvDbEntity*> visible, hidden;
     OvArray<int> unused;
@@ -205,7 +205,7 @@ TEST_F(HiddenLineWalker, FarBodiesAreMovedToTheOriginAndBack) {
       EXPECT_GE(extents.minPoint().x, k.at.x() - 0.5 - 1e-6) << k.what;
       EXPECT_LE(extents.maxPoint().x, k.at.x() + 0.5 + 1e-6) << k.what;
       EXPECT_GE(extents.minPoint().z, (k.project ? 0 : k.at.z()) - 0.5 - 1e-6) << k.what;
-      if (k.project) EXPECT_NEAR(extents.maxPoint().z, 0, 1e-9) << k.what;
+      if (k.project) { EXPECT_NEAR(extents.maxPoint().z, 0, 1e-9) << k.what; }
       delete e;
     }
     for (OvDbEntity* e : hidden) delete e;

@@ -31,7 +31,7 @@ class PlanarOffsets : public SplineFixture {
   static double length(ENTITY* e) {
     double l = 0;
     EXPECT_EQ(modelerBodyLength(static_cast<BODY*>(e), l), Vorn::eOK);
-    if (l == 0) EXPECT_TRUE(api_wire_len(static_cast<BODY*>(e), l).ok());
+    if (l == 0) { EXPECT_TRUE(api_wire_len(static_cast<BODY*>(e), l).ok()); }
     return l;
   }
   static int deletions() {
@@ -67,7 +67,7 @@ TEST_F(PlanarOffsets, CircleRegionKeepsItsSideForBothSenses) {
     ENTITY_LIST faces;
     ASSERT_TRUE(api_cover_wires(rim->owning_body(), faces).ok());
     FACE* face = static_cast<FACE*>(faces[0]);
-    if (reversed) ASSERT_TRUE(api_reverse_face(face).ok());
+    if (reversed) { ASSERT_TRUE(api_reverse_face(face).ok()); }
     for (double d : {0.5, -0.25}) {
       ENTITY* result = nullptr;
       ASSERT_EQ(modelerOffsetFace(face, d, kGapFillet, result), Vorn::eOK)

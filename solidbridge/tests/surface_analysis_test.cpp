@@ -93,7 +93,7 @@ TEST_F(SurfaceAnalysis, ASphereOfRadiusTwoMeasuresItsCurvatures) {
     modelerSurfaceAnalysisGetStandardDeviation(sq, mean);
     // The two pole nodes have no curvature (k1 = k2 = 0); every other node
     // measures the value and is coloured red, the middle of the limits.
-    if (c.type == 3) EXPECT_NEAR(hi, c.value, 1e-6);
+    if (c.type == 3) { EXPECT_NEAR(hi, c.value, 1e-6); }
     int red = 0;
     for (int i = 0; i < s.vertexCount; ++i) {
       const uint32_t v = s.vertexData->trueColors()[i].color();

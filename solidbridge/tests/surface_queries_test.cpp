@@ -221,8 +221,8 @@ TEST_F(SurfaceQueries, KernelIntervalsOfEachKindBecomeHostIntervals) {
     const OvGeInterval r = toOvGeInterval(c.range);
     EXPECT_EQ(r.isBoundedBelow(), c.below);
     EXPECT_EQ(r.isBoundedAbove(), c.above);
-    if (c.below) EXPECT_EQ(r.lowerBound(), 1);
-    if (c.above) EXPECT_EQ(r.upperBound(), 2);
+    if (c.below) { EXPECT_EQ(r.lowerBound(), 1); }
+    if (c.above) { EXPECT_EQ(r.upperBound(), 2); }
     EXPECT_EQ(r.tolerance(), 1e-6);
   }
 }

@@ -94,7 +94,7 @@ TEST_F(Tweakable, ATableOfBodies) {
   };
   for (const Case& k : cases) {
     ENTITY* e = k.entity();
-    if (std::string(k.name) != "null") ASSERT_NE(e, nullptr) << k.name;
+    if (std::string(k.name) != "null") { ASSERT_NE(e, nullptr) << k.name; }
     EXPECT_EQ(modelerCanBodySubentityBeTweaked(e), k.tweakable) << k.name;
   }
 }

@@ -9,6 +9,7 @@
 #include "standin/host/dbinternal.h"
 #include "standin/host/resets.h"
 #include "standin/host/testing_db.h"
+#include "standin/host/testing_solid.h"
 
 namespace {
 struct Faults {
@@ -46,4 +47,7 @@ void standin::host::test::failNextOpen(const std::u16string& name, Vorn::ErrorSt
 
 void standin::host::test::failNextObjectAllocation(int passing) { faults().failAllocation = passing; }
 
-void standin::host::detail::resetDatabaseFaults() { faults() = Faults(); }
+void standin::host::detail::resetDatabaseFaults() {
+  faults() = Faults();
+  standin::host::test::failBodyAssignment(-1, Vorn::eOK);
+}

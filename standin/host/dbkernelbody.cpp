@@ -8,6 +8,8 @@
 #include "kernel/api.h"
 #include "kernel/lists.h"
 #include "kernel/topology.h"
+#include "standin/host/dbkernelbody_members.h"
+#include "standin/host/testing_solid.h"
 
 namespace {
 
@@ -22,7 +24,26 @@ void forget(BODY* body, const void* holder) {
   if (it != holders().end() && it->second == holder) holders().erase(it);
 }
 
+struct AssignFault {
+  int passing = -1;
+  Vorn::ErrorStatus status = Vorn::eOK;
+};
+AssignFault& assignFault() {
+  static AssignFault f;
+  return f;
+}
+
 }  // namespace
+
+Vorn::ErrorStatus injectedBodyAssignFailure() {
+  AssignFault& f = assignFault();
+  if (f.passing < 0 || f.passing-- > 0) return Vorn::eOK;
+  return f.status;
+}
+
+namespace standin::host::test {
+void failBodyAssignment(int passing, Vorn::ErrorStatus status) { assignFault() = {passing, status}; }
+}  // namespace standin::host::test
 
 // The body's faces, edges and vertices in numbering order, with each
 // entity's id; built for one body and rebuilt when another is asked for.

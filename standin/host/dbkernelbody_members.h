@@ -4,6 +4,9 @@
 
 #include "host/dbkernelbody.h"
 
+// The failure a test armed for the next body assignment (eOK: none).
+Vorn::ErrorStatus injectedBodyAssignFailure();
+
 #define KERNEL_BODY_MEMBERS(Class, slot)                                   \
   Class::~Class() { mRecord.release(slot, this); }                         \
   BODY* Class::body() const {                                              \
@@ -21,6 +24,8 @@
   }                                                                        \
   Vorn::ErrorStatus Class::assignBody(BODY* body) {                        \
     if (Vorn::ErrorStatus s = assertWriteEnabled(); s != Vorn::eOK)        \
+      return s;                                                            \
+    if (Vorn::ErrorStatus s = injectedBodyAssignFailure(); s != Vorn::eOK) \
       return s;                                                            \
     return mRecord.setBody(slot, body, this);                              \
   }                                                                        \

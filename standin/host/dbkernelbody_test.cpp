@@ -13,6 +13,7 @@
 #include "kernel/lists.h"
 #include "kernel/topology.h"
 #include "standin/host/testing_db.h"
+#include "standin/host/testing_solid.h"
 
 namespace {
 
@@ -48,6 +49,21 @@ TEST(HostKernelBody, TakesOverAFreeBodyCopiesAHeldOneAndKeepsItsOwn) {
   OvDbSubentId id;
   EXPECT_EQ(region.subentIdOf(copy->lump()->shell()->first_face(), id), Vorn::eOK);
   EXPECT_EQ(id, OvDbSubentId(OvDb::kFaceSubentType, 1));
+}
+
+TEST(HostKernelBody, AnArmedAssignmentFailureLetsCallsPassThenRefusesOnce) {
+  OvDb3dSolid solid;
+  BODY* first = cuboid();
+  BODY* second = cuboid();
+  standin::host::test::failBodyAssignment(1, Vorn::eOutOfMemory);
+  ASSERT_EQ(solid.assignBody(first), Vorn::eOK);
+  EXPECT_EQ(solid.assignBody(second), Vorn::eOutOfMemory);
+  EXPECT_EQ(solid.body(), first);  // nothing taken
+  solid.bodyDone();
+  EXPECT_EQ(solid.numChanges(), 1u);
+  EXPECT_EQ(solid.assignBody(second), Vorn::eOK);
+  EXPECT_EQ(solid.body(), second);
+  solid.bodyDone();
 }
 
 TEST(HostKernelBody, ChangesNeedWriteAccessAndCountOnce) {

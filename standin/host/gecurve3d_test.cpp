@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "host/geboundblock3d.h"
 #include "host/gecircarc3d.h"
@@ -9,6 +10,7 @@
 #include "host/gelineseg3d.h"
 #include "host/gematrix3d.h"
 #include "host/geplane.h"
+#include "host/geray3d.h"
 
 namespace {
 
@@ -124,6 +126,28 @@ TEST(HostGeLine3d, SkewLinesDoNotMeetButMeetWhenSeenAlongTheirCommonNormal) {
   EXPECT_TRUE(p.isEqualTo({2, 0, 0}));
   EXPECT_FALSE(OvGeLineSeg3d(OvGePoint3d(0, 0, 0), OvGePoint3d(1, 0, 0))
                    .intersectWith(OvGeLineSeg3d(OvGePoint3d(2, -1, 0), OvGePoint3d(2, 1, 0)), p));
+}
+
+TEST(HostGeRay3d, RunsFromItsPointOnlyAndMeetsWhatLiesAhead) {
+  const OvGeRay3d ray(OvGePoint3d(1, 2, 3), OvGeVector3d(2, 0, 0));
+  EXPECT_EQ(ray.type(), OvGe::kRay3d);
+  EXPECT_TRUE(ray.isKindOf(OvGe::kLinearEnt3d));
+  OvGeInterval range;
+  ray.getInterval(range);
+  EXPECT_TRUE(range.isBoundedBelow());
+  EXPECT_FALSE(range.isBoundedAbove());
+  EXPECT_EQ(range.lowerBound(), 0.0);
+  // Points behind the start are closest to the start.
+  EXPECT_TRUE(ray.closestPointTo(OvGePoint3d(-5, 7, 3)).isEqualTo(OvGePoint3d(1, 2, 3)));
+  EXPECT_TRUE(ray.closestPointTo(OvGePoint3d(9, 7, 3)).isEqualTo(OvGePoint3d(9, 2, 3)));
+  OvGePoint3d p;
+  EXPECT_TRUE(ray.intersectWith(OvGeLineSeg3d(OvGePoint3d(4, 0, 3), OvGePoint3d(4, 5, 3)), p));
+  EXPECT_TRUE(p.isEqualTo(OvGePoint3d(4, 2, 3)));
+  EXPECT_FALSE(ray.intersectWith(OvGeLineSeg3d(OvGePoint3d(-4, 0, 3), OvGePoint3d(-4, 5, 3)), p));
+  std::unique_ptr<OvGeRay3d> back(ray.copy());
+  back->reverseParam();
+  EXPECT_TRUE(back->pointOnLine().isEqualTo(OvGePoint3d(1, 2, 3)));
+  EXPECT_TRUE(back->direction().isEqualTo(OvGeVector3d(-1, 0, 0)));
 }
 
 TEST(HostGeEllipArc3d, AnyAffineMatrixMapsItOntoAnEllipse) {

@@ -10,6 +10,7 @@
 #include "host/gelineseg3d.h"
 #include "host/gematrix3d.h"
 #include "host/geplane.h"
+#include "host/geray3d.h"
 #include "standin/host/gedim.h"
 
 namespace {
@@ -54,3 +55,18 @@ bool OvGeLinearEnt3d::projIntersectWith(const OvGeLinearEnt3d& line, const OvGeV
   pointOnOther = line.evalPoint(s);
   return true;
 }
+
+OvGeRay3d& OvGeRay3d::set(const OvGePoint3d& point, const OvGeVector3d& vector) {
+  mPoint = point;
+  mVector = vector;
+  return *this;
+}
+
+OvGeRay3d& OvGeRay3d::set(const OvGePoint3d& point1, const OvGePoint3d& point2) { return set(point1, point2 - point1); }
+
+OvGeRay3d& OvGeRay3d::reverseParam() {
+  mVector = -mVector;
+  return *this;
+}
+
+void OvGeRay3d::getInterval(OvGeInterval& interval) const { interval.set(true, 0.0); }

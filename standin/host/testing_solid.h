@@ -26,5 +26,9 @@ struct SolidEditHooks {
 void setSolidEditHooks(const SolidEditHooks& hooks);
 // While on, new (std::nothrow) OvDb3dSolid gives null.
 void failSolidAllocations(bool on);
+// The body setter (assignBody) of solids, regions, bodies and surfaces lets
+// passing calls through, then fails once with status, taking nothing; a
+// negative passing disarms it.
+void failBodyAssignment(int passing, Vorn::ErrorStatus status);
 
 }  // namespace standin::host::test

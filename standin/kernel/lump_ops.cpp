@@ -7,6 +7,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
+#include <algorithm>
 #include <vector>
 
 #include "body_rep.h"
@@ -109,23 +110,43 @@ void clean_one(BODY* body, ENTITY* entity) {
 
 }  // namespace
 
+namespace {
+
+// The body, then a new body for each of its lumps after the first.
+std::vector<BODY*> separate(BODY* body) {
+  if (!body) raise_api_error(1);
+  if (!is_BODY(body)) raise_api_error(3);
+  fold_body_transform(body);
+  body_pieces p = pieces_of(rep_of(body).shape);
+  std::vector<BODY*> bodies{body};
+  for (size_t i = 1; i < p.lumps.size(); ++i) {
+    std::vector<const std::vector<TopoDS_Shape>*> stay{&p.lumps[0]};
+    for (size_t j = i + 1; j < p.lumps.size(); ++j) stay.push_back(&p.lumps[j]);
+    TopoDS_Shape from_shape = occt_guard([&] { return assembled(stay, p.rest); });
+    TopoDS_Shape to_shape = occt_guard([&] { return assembled({&p.lumps[i]}, {}); });
+    BODY* piece = new BODY;
+    move_pieces(body, from_shape, piece, to_shape);
+    bodies.push_back(piece);
+  }
+  return bodies;
+}
+
+}  // namespace
+
 outcome QVR_TOPT::separate_body(BODY* body, ENTITY_LIST& bodies) {
   return api_call("QVR_TOPT::separate_body", bb_normal, [&] {
-    if (!body) raise_api_error(1);
-    if (!is_BODY(body)) raise_api_error(3);
-    fold_body_transform(body);
-    body_pieces p = pieces_of(rep_of(body).shape);
-    bodies.add(body);
-    if (p.lumps.size() < 2) return;
-    for (size_t i = 1; i < p.lumps.size(); ++i) {
-      std::vector<const std::vector<TopoDS_Shape>*> stay{&p.lumps[0]};
-      for (size_t j = i + 1; j < p.lumps.size(); ++j) stay.push_back(&p.lumps[j]);
-      TopoDS_Shape from_shape = occt_guard([&] { return assembled(stay, p.rest); });
-      TopoDS_Shape to_shape = occt_guard([&] { return assembled({&p.lumps[i]}, {}); });
-      BODY* piece = new BODY;
-      move_pieces(body, from_shape, piece, to_shape);
-      bodies.add(piece);
-    }
+    for (BODY* b : separate(body)) bodies.add(b);
+  });
+}
+
+outcome api_separate_body(BODY* body, int& n_bodies, BODY**& bodies) {
+  n_bodies = 0;
+  bodies = nullptr;
+  return api_call("api_separate_body", bb_normal, [&] {
+    const std::vector<BODY*> made = separate(body);
+    bodies = static_cast<BODY**>(acis_allocate(sizeof(BODY*) * made.size(), eDefault, eNewArray));
+    std::copy(made.begin(), made.end(), bodies);
+    n_bodies = static_cast<int>(made.size());
   });
 }
 

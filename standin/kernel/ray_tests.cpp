@@ -1,16 +1,19 @@
 // Ray tests against bodies and faces: faces through OCCT's shape
 // intersector (kept per body shape), edges and vertices within the ray's
 // radius. A vertex within the radius hides its edges and the faces there,
-// an edge the faces there; hits come by increasing parameter.
+// an edge the faces there; hits come by increasing parameter. A body's
+// hits are typed by classifying the line between them against its solids.
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <IntCurvesFace_ShapeIntersector.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <algorithm>
 #include <cmath>
@@ -91,7 +94,8 @@ bool line_meets_box(const gp_Lin& line, const Bnd_Box& b, double tol) {
 struct found {
   ENTITY* entity;
   double t;
-  int order;  // vertices, then edges, then faces among equal parameters
+  int order;             // vertices, then edges, then faces among equal parameters
+  bool tangent = false;  // a face the ray grazes
 };
 
 // The hits of the ray (body coordinates; radius tol) on the scene; params in
@@ -173,11 +177,76 @@ std::vector<found> ray_hits(const BODY_REP& r, const ray_scene& scene, const gp_
       if (only_face && r.faces[slot] != only_face) continue;
       const gp_Pnt p = scene.faces->Pnt(i);
       if (near_hit_vertex(p) || near_hit_edge_of(f, p)) continue;
-      out.push_back({r.faces[slot], std::max(scene.faces->WParameter(i), 0.0), 2});
+      out.push_back({r.faces[slot], std::max(scene.faces->WParameter(i), 0.0), 2,
+                     scene.faces->Transition(i) == IntCurveSurface_Tangent});
     }
   }
   std::stable_sort(out.begin(), out.end(),
                    [](const found& a, const found& b) { return a.t < b.t || (a.t == b.t && a.order < b.order); });
+  return out;
+}
+
+// A hit with what it is: entering or leaving the body's solids, touching.
+struct typed_hit {
+  found place;
+  hit_type type;
+  curve_surf_rel relation;
+};
+
+// Whether a point is inside one of the solids.
+class solid_sides {
+ public:
+  explicit solid_sides(const TopoDS_Shape& shape) {
+    for (TopExp_Explorer x(shape, TopAbs_SOLID); x.More(); x.Next())
+      solids_.push_back(std::make_unique<BRepClass3d_SolidClassifier>(x.Current()));
+  }
+  bool any() const { return !solids_.empty(); }
+  bool inside(const gp_Pnt& p, double tol) {
+    for (auto& c : solids_) {
+      c->Perform(p, tol);
+      if (c->State() == TopAbs_IN) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::vector<std::unique_ptr<BRepClass3d_SolidClassifier>> solids_;
+};
+
+// Types the hits (in order) by the side of the solids on either side of
+// each place (hits nearer than twice tol share a place): out then in
+// enters (0), in then out leaves (1), else touches (2). Without solids a
+// face crossed is 0 and everything else touched.
+std::vector<typed_hit> typed_hits(const ray_scene& scene, const gp_Lin& line, double tol,
+                                  const std::vector<found>& hits) {
+  std::vector<typed_hit> out;
+  solid_sides sides(scene.shape);
+  const gp_Pnt root = line.Location();
+  const gp_Vec dir(line.Direction());
+  for (size_t i = 0; i < hits.size();) {
+    size_t j = i + 1;
+    while (j < hits.size() && hits[j].t - hits[i].t <= 2 * tol) ++j;
+    const double t = hits[i].t;
+    bool enters = false, leaves = false;
+    if (sides.any()) {
+      // The sides are sampled half-way to the neighbouring places; before
+      // the first place between the root and it, or just behind the root.
+      const double before = i > 0 ? 0.5 * (hits[i - 1].t + t) : t > 4 * tol ? 0.5 * t : t - 10 * tol;
+      const double after = j < hits.size() ? 0.5 * (t + hits[j].t) : t + std::max(1.0, 10 * tol);
+      const bool in_before = sides.inside(root.Translated(dir * before), tol);
+      const bool in_after = sides.inside(root.Translated(dir * after), tol);
+      enters = !in_before && in_after;
+      leaves = in_before && !in_after;
+    }
+    for (size_t k = i; k < j; ++k) {
+      const found& f = hits[k];
+      const bool face = f.order == 2;
+      hit_type type = enters ? hit_crossing : leaves ? hit_leaving : hit_touching;
+      if (!sides.any()) type = face && !f.tangent ? hit_crossing : hit_touching;
+      out.push_back({f, type, !face ? cur_surf_unknown : f.tangent ? cur_surf_tangent : cur_surf_crossing});
+    }
+    i = j;
+  }
   return out;
 }
 
@@ -201,12 +270,14 @@ body_ray to_body(const BODY* body, const position& root, const unit_vector& dir,
   return {gp_Lin(to_occ(r), gp_Dir(to_occ(d))), radius / scale, scale};
 }
 
+}  // namespace
+
+// Refuses a ray with a bad root, direction or radius (ray_curves.cpp too).
 void check_ray(const position& root, const unit_vector& dir, double radius) {
   for (int i = 0; i < 3; ++i)
     if (!std::isfinite(root.coordinate(i)) || !std::isfinite(dir.component(i))) raise_api_error(2);
   if (dir.len() < 0.5 || !std::isfinite(radius) || radius < 0) raise_api_error(2);
 }
-}  // namespace
 
 hit* raytest_face(const ray& r, FACE* face) {
   note_call("raytest_face");
@@ -224,9 +295,29 @@ hit* raytest_face(const ray& r, FACE* face) {
   if (r.hits_wanted() > 0 && static_cast<int>(hits.size()) > r.hits_wanted()) hits.resize(r.hits_wanted());
   hit* list = nullptr;
   for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
-    const hit_type type = it->order == 0 ? hit_vertex : it->order == 1 ? hit_edge : hit_face;
-    list = new hit(list, it->entity, it->t * br.scale, type);
+    const bool crossing = it->order == 2 && !it->tangent;
+    list = new hit(list, it->entity, it->t * br.scale, crossing ? hit_crossing : hit_touching,
+                   it->order != 2 ? cur_surf_unknown : crossing ? cur_surf_crossing : cur_surf_tangent);
   }
+  return list;
+}
+
+hit* raytest_body(const ray& r, BODY* body) {
+  api_entry("raytest_body");
+  if (!body) raise_api_error(1);
+  if (!is_BODY(body)) raise_api_error(2);
+  check_ray(r.root_point(), r.direction(), r.radius());
+  const body_ray br = to_body(body, r.root_point(), r.direction(), r.radius());
+  const BODY_REP& rep = rep_of(body);
+  std::vector<typed_hit> hits = occt_guard([&] {
+    const ray_scene& scene = body_scene(body);
+    const double tol = std::max(br.radius, get_resabs());
+    return typed_hits(scene, br.line, tol, ray_hits(rep, scene, br.line, tol, nullptr));
+  });
+  if (r.hits_wanted() > 0 && static_cast<int>(hits.size()) > r.hits_wanted()) hits.resize(r.hits_wanted());
+  hit* list = nullptr;
+  for (auto it = hits.rbegin(); it != hits.rend(); ++it)
+    list = new hit(list, it->place.entity, it->place.t * br.scale, it->type, it->relation);
   return list;
 }
 

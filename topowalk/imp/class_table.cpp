@@ -4,6 +4,7 @@
 #include "host/rxdictionary.h"
 #include "host/rxregistry.h"
 #include "topowalk/public/brentity.h"
+#include "topowalk/public/brhit.h"
 #include "topowalk/public/brmesh.h"
 #include "topowalk/public/brmeshcontrol.h"
 #include "topowalk/public/brmeshtraverser.h"
@@ -41,6 +42,7 @@ ClassEntry gTable[] = {
     {u"OvBrVertexLoopTraverser", u"OvBrTraverser", make<OvBrVertexLoopTraverser>, nullptr},
     {u"OvBrVertexEdgeTraverser", u"OvBrTraverser", make<OvBrVertexEdgeTraverser>, nullptr},
     {u"OvBrEdgeLoopTraverser", u"OvBrTraverser", make<OvBrEdgeLoopTraverser>, nullptr},
+    {u"OvBrHit", u"OvRxObject", make<OvBrHit>, nullptr},
     {u"OvBrMeshEntity", u"OvRxObject", nullptr, nullptr},
     {u"OvBrMesh", u"OvBrMeshEntity", nullptr, nullptr},
     {u"OvBrMesh2d", u"OvBrMesh", make<OvBrMesh2d>, nullptr},

@@ -9,6 +9,7 @@
 #include "host/geexternalboundedsurface.h"
 #include "host/genurbcurve3d.h"
 #include "host/genurbsurface.h"
+#include "host/gelinearent3d.h"
 #include "kernel/geometry.h"
 #include "kernel/topology.h"
 #include "topowalk/imp/brbind.h"
@@ -20,6 +21,7 @@
 #include "topowalk/kernelside/acis_curve_relation.h"
 #include "topowalk/kernelside/acis_entity_queries.h"
 #include "topowalk/kernelside/acis_geometry.h"
+#include "topowalk/kernelside/acis_line_containment.h"
 #include "topowalk/kernelside/acis_mass_props.h"
 #include "topowalk/kernelside/acis_queries.h"
 
@@ -147,6 +149,17 @@ OvBr::ErrorStatus OvBrEntity::getPointContainment(const OvGePoint3d& point, OvGe
   containment = found == kContainInside ? OvGe::kInside : OvGe::kOnBoundary;
   entity = made.release();
   return OvBr::eOk;
+}
+
+OvBr::ErrorStatus OvBrEntity::getLineContainment(const OvGeLinearEnt3d& line, const unsigned long& hitsWanted,
+                                                 unsigned long& hitsFound, OvBrHit*& hits) const {
+  if (OvBr::ErrorStatus s = check(); s != OvBr::eOk) return s;
+  if (mImp->kind == kKindLump || mImp->kind == kKindShell) return OvBr::eNotImplemented;
+  std::unique_ptr<OvGeLinearEnt3d> copy(line.copy());
+  if (copy == nullptr) return OvBr::eOutOfMemory;
+  const OvGeMatrix3d& t = mImp->placement()->transform;
+  if (!isIdentity(t)) copy->transformBy(t.inverse());
+  return st(acisLineContainment(mImp->brepData, mImp->validationLevel, *copy, hitsWanted, hitsFound, hits));
 }
 
 OvBr::ErrorStatus OvBrEntity::getMassProps(OvBrMassProps& props, const double* density, const double* tolerance,

@@ -24,6 +24,8 @@ class OvDb3dSolid;
 class OvDbEntity;
 class OvDbSurface;
 class OvGeCurve3d;
+class OvGeLinearEnt3d;
+class OvBrHit;
 class OvGeExternalBoundedSurface;
 class OvGeNurbCurve3d;
 class OvGeNurbSurface;
@@ -56,6 +58,11 @@ class OvBrEntity : public OvRxObject {
   // is deleted and entity set to null.
   OvBr::ErrorStatus getPointContainment(const OvGePoint3d& point, OvGe::PointContainment& containment,
                                         OvBrEntity*& entity) const;
+  // The places where the line (line, segment or ray) meets the entity, in
+  // order along it: hitsFound and a new array of that many hits, the
+  // caller's (delete[]). 32767 or more hits wanted asks for all.
+  OvBr::ErrorStatus getLineContainment(const OvGeLinearEnt3d& line, const unsigned long& hitsWanted,
+                                       unsigned long& hitsFound, OvBrHit*& hits) const;
   OvBr::ErrorStatus getMassProps(OvBrMassProps& props, const double* density = nullptr,
                                  const double* tolerance = nullptr, double* errorEstimate = nullptr) const;
   OvBr::ErrorStatus getVolume(double& volume, const double* tolerance = nullptr,

@@ -1,6 +1,7 @@
 // Run-time class members of the public classes, over the registration table.
 #include "topowalk/imp/class_table.h"
 #include "topowalk/public/brentity.h"
+#include "topowalk/public/brhit.h"
 #include "topowalk/public/brtraverser.h"
 
 #define OVBR_DEFINE_MEMBERS(Class, index)                                                                  \
@@ -33,6 +34,7 @@ OVBR_DEFINE_MEMBERS(OvBrLoopVertexTraverser, 18)
 OVBR_DEFINE_MEMBERS(OvBrVertexLoopTraverser, 19)
 OVBR_DEFINE_MEMBERS(OvBrVertexEdgeTraverser, 20)
 OVBR_DEFINE_MEMBERS(OvBrEdgeLoopTraverser, 21)
+OVBR_DEFINE_MEMBERS(OvBrHit, 22)
 
 
 

@@ -141,12 +141,12 @@ TEST_F(ModuleInProcess, LoadRegistersParentsFirstAndMakesBothLists) {
     EXPECT_EQ(c->myParent(), registered(entry.parent)) << i;
     OvRxObject* made = c->create();
     EXPECT_EQ(made != nullptr, entry.constructor != nullptr) << i;
-    if (made != nullptr) EXPECT_EQ(made->isA(), c) << i;
+    if (made != nullptr) { EXPECT_EQ(made->isA(), c) << i; }
     delete made;
     for (int j = i + 1; j < classCount(); ++j)  // no parent comes after its child
       EXPECT_NE(std::u16string(classTable()[j].name), std::u16string(entry.parent));
   }
-  EXPECT_EQ(classCount(), 32);
+  EXPECT_EQ(classCount(), 33);
   EXPECT_EQ(std::u16string(classTable()[classCount() - 1].name), u"OvBrMesh2dControl");
   ASSERT_NE(moduleGlobals().records, nullptr);
   EXPECT_EQ(moduleGlobals().records->size(), 0);

@@ -46,6 +46,7 @@ const WCHAR* const kClasses[] = {u"OvBrEntity",
                                  u"OvBrVertexLoopTraverser",
                                  u"OvBrVertexEdgeTraverser",
                                  u"OvBrEdgeLoopTraverser",
+                                 u"OvBrHit",
                                  u"OvBrMeshEntity",
                                  u"OvBrMesh",
                                  u"OvBrMesh2d",
@@ -140,6 +141,13 @@ TEST_F(TopowalkModule, OtherMessagesKeepTheClassesAndAnswerZero) {
   for (int message : {3, 4, 0, 5, 99}) EXPECT_EQ(entry_(message, app_), 0);
   EXPECT_EQ(registered(u"OvBrFace"), face);
   EXPECT_EQ(modeler_, "start ");
+}
+
+TEST_F(TopowalkModule, ExportsTheSolidServicesUnderTheirCxxNames) {
+  EXPECT_NE(GetProcAddress(module_, "_Z27spi_OvDb3dSolid_getSeparateP11OvDb3dSolidR7OvArrayIPv25OvArrayMemCopyReallocatorIS2_EE"),
+            nullptr);
+  EXPECT_NE(GetProcAddress(module_, "_Z22spi_OvDb3dSolid_filletP11OvDb3dSolidiP12OvDbSubentIdd"), nullptr);
+  EXPECT_NE(GetProcAddress(module_, "_ZNK10OvBrEntity18getLineContainmentERK15OvGeLinearEnt3dRKmRmRP7OvBrHit"), nullptr);
 }
 
 }  // namespace
