@@ -44,6 +44,14 @@ class REFINEMENT : public ACIS_OBJECT {
   void set_max_grid_lines(int v) { max_grid_lines_ = v; }
   void set_min_u_grid_lines(int v) { min_u_grid_lines_ = v; }
   void set_min_v_grid_lines(int v) { min_v_grid_lines_ = v; }
+  // Kept and read back; the mesher is not shaped by them.
+  void set_silhouette_tol(double v) { silhouette_tol_ = v; }
+  void set_pixel_area_tol(double v) { pixel_area_tol_ = v; }
+  void set_flatness_tol(double v) { flatness_tol_ = v; }
+  void set_adjust_mode(int v) { adjust_mode_ = v; }
+  void set_surf_mode(int v) { surf_mode_ = v; }
+  void set_grading_mode(int v) { grading_mode_ = v; }
+  void set_postcheck_mode(int v) { postcheck_mode_ = v; }
 
   double get_surface_tol() const { return surface_tol_; }
   double get_surface_deviation() const { return surface_deviation_; }
@@ -59,6 +67,13 @@ class REFINEMENT : public ACIS_OBJECT {
   int get_max_grid_lines() const { return max_grid_lines_; }
   int get_min_u_grid_lines() const { return min_u_grid_lines_; }
   int get_min_v_grid_lines() const { return min_v_grid_lines_; }
+  double get_silhouette_tol() const { return silhouette_tol_; }
+  double get_pixel_area_tol() const { return pixel_area_tol_; }
+  double get_flatness_tol() const { return flatness_tol_; }
+  int get_adjust_mode() const { return adjust_mode_; }
+  int get_surf_mode() const { return surf_mode_; }
+  int get_grading_mode() const { return grading_mode_; }
+  int get_postcheck_mode() const { return postcheck_mode_; }
 
   void add_ref() { ++uses_; }
   // Frees the refinement when the last use goes.
@@ -68,10 +83,10 @@ class REFINEMENT : public ACIS_OBJECT {
  private:
   ~REFINEMENT() = default;
   double surface_tol_ = 0, surface_deviation_ = 0, normal_tol_ = 0, flatness_ = 0, grid_aspect_ratio_ = 0,
-         max_edge_length_ = 0;
+         max_edge_length_ = 0, silhouette_tol_ = 0, pixel_area_tol_ = 0, flatness_tol_ = 0;
   float aspect_ratio_ = 0;
   int mode_ = 0, grid_mode_ = 0, triang_mode_ = 0, conversion_mode_ = 0, max_grid_lines_ = 0, min_u_grid_lines_ = 0,
-      min_v_grid_lines_ = 0;
+      min_v_grid_lines_ = 0, adjust_mode_ = 0, surf_mode_ = 0, grading_mode_ = 0, postcheck_mode_ = 0;
   int uses_ = 0;
 };
 
@@ -231,6 +246,47 @@ class MESH_MANAGER : public ACIS_OBJECT {
   unsigned app_id_ = 0, user_id_ = 0;
 };
 
+// A manager that builds one POLYGON_POINT_MESH per face: each polygon's
+// vertices carry the point, and the normal and surface parameters where the
+// face's template asks for them (tokens 1 and 5). Nodes on surface seams and
+// at poles are kept once per side, so every polygon's parameters lie in one
+// span of the surface. The meshes are not the manager's: a client takes each
+// one (get_mesh) once its face has begun and deletes it; the manager only
+// forgets it when the next face begins.
+class POLYGON_POINT_MESH_MANAGER : public MESH_MANAGER {
+ public:
+  POLYGON_POINT_MESH_MANAGER() = default;
+  ~POLYGON_POINT_MESH_MANAGER() override;
+  // Starts a new current mesh for the face.
+  void begin_mesh_output(ENTITY* face, ENTITY* app_ref, VERTEX_TEMPLATE* format) override;
+  // Empties the current mesh (the face's output is void).
+  void abort_mesh_output(ENTITY* face, ENTITY* app_ref, VERTEX_TEMPLATE* format) override;
+  void announce_counts(int polygons, int nodes, int polynodes) override;
+  bool need_indexed_polygons() override { return true; }
+  bool need_duplicate_indexed_nodes_on_surface_seams() override { return true; }
+  bool need_duplicate_indexed_nodes_at_poles() override { return true; }
+  void* announce_indexed_node(int node, const par_pos& uv, const position& p, const unit_vector& n) override;
+  using MESH_MANAGER::announce_indexed_node;
+  void start_indexed_polygon(int polygon, int count, int share) override;
+  void announce_indexed_polynode(ENTITY* coedge, int polygon, int position, void* node) override;
+  void announce_indexed_polynode(int polygon, int position, void* node) override;
+  using MESH_MANAGER::announce_indexed_polynode;
+  void end_indexed_polygon(int polygon) override;
+  // The mesh of the face being output (null before the first face).
+  POLYGON_POINT_MESH* get_mesh() const { return mesh_; }
+
+ private:
+  struct node {
+    position p;
+    unit_vector n;
+    par_pos uv;
+  };
+  POLYGON_POINT_MESH* mesh_ = nullptr;
+  POLYGON* polygon_ = nullptr;  // the polygon being announced
+  VERTEX_TEMPLATE* format_ = nullptr;
+  std::vector<node> nodes_;
+};
+
 // --- Faceter state: process-wide, set for a run and reset after it ---------
 
 // The current mesh manager (null: none; faceting then fails). The kernel
@@ -242,8 +298,12 @@ outcome api_get_mesh_manager(MESH_MANAGER*& manager);
 outcome api_create_vertex_template(int count, const int* tokens, VERTEX_TEMPLATE*& tmpl);
 outcome api_set_default_vertex_template(VERTEX_TEMPLATE* tmpl);
 outcome api_get_default_vertex_template(VERTEX_TEMPLATE*& tmpl);
+// A new refinement of every setting 0 (use count 0).
+outcome api_create_refinement(REFINEMENT*& refinement);
 outcome api_set_default_refinement(REFINEMENT* refinement);
-outcome api_get_default_refinement(REFINEMENT*& refinement);
+// Refinements hold for every kind of surface: surface mode 0 is the only
+// one kept, any other fails with an argument error.
+outcome api_get_default_refinement(REFINEMENT*& refinement, int surface_mode = 0);
 // A body's settings hold for its faces that have none of their own; with
 // apply_to_descendants the faces' own settings are reset as well.
 outcome api_set_body_refinement(BODY* body, REFINEMENT* refinement, bool apply_to_descendants = true);
@@ -255,15 +315,20 @@ outcome api_get_face_refinement(FACE* face, REFINEMENT*& refinement);
 // The face's own template (null when it has none).
 outcome api_set_face_vertex_template(FACE* face, VERTEX_TEMPLATE* tmpl);
 outcome api_get_face_vertex_template(FACE* face, VERTEX_TEMPLATE*& tmpl);
+// The refinement of a body or face, as the body and face functions above
+// (apply_to_descendants concerns a body only); other kinds fail.
+outcome api_set_entity_refinement(ENTITY* entity, REFINEMENT* refinement, bool apply_to_descendants = true);
+outcome api_get_entity_refinement(ENTITY* entity, REFINEMENT*& refinement, int surface_mode = 0);
 
 // --- Faceting ---------------------------------------------------------------
 
-// Tessellates every face of the body (or the face, or the faces of a body
-// given as entity) through the current mesh manager, in face order; the
+// Tessellates every face of the body (or of the lump or shell, or the face)
+// through the current mesh manager, in face order; the
 // unfaceted form skips faces that already carry a mesh under the manager's
 // ids. Poly nodes are announced with the coedge they lie on where the
-// manager asks for coedge pointers. A user break ends the run with the
-// break's error (code 12 of the base module).
+// manager asks for coedge pointers. The interrupt checker is called for
+// every face and every polygon; what it raises (a user break: code 12 of the
+// base module) ends the run with that error.
 outcome api_facet_body(BODY* body);
 outcome api_facet_entity(ENTITY* entity);
 outcome api_facet_unfaceted_entity(ENTITY* entity);

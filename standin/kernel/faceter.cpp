@@ -92,7 +92,7 @@ struct range_scope {
 
 // One face's triangulation, announced to the manager.
 void announce_face(MESH_MANAGER* mm, FACE* face, const TopoDS_Face& cf, const TopTools_IndexedMapOfShape& copy_edges,
-                   const std::vector<EDGE*>& edges, int face_number) {
+                   const std::vector<EDGE*>& edges, int face_number, const char* where) {
   VERTEX_TEMPLATE* format = template_for(face);
   TopLoc_Location loc;
   Handle(Poly_Triangulation) tri = BRep_Tool::Triangulation(cf, loc);
@@ -198,6 +198,7 @@ void announce_face(MESH_MANAGER* mm, FACE* face, const TopoDS_Face& cf, const To
     ids[i] = mm->announce_indexed_node(number[i], par_pos(uv.X(), uv.Y()), from_occ(points[i]), normal_at(i));
   }
   for (int p = 0; p < polygons; ++p) {
+    acis_check_interrupt(where);
     mm->start_indexed_polygon(p, 3, 0);
     for (int k = 0; k < 3; ++k) {
       const int node = triangles[p][k];
@@ -263,17 +264,24 @@ void facet_faces(BODY* body, const std::vector<FACE*>& faces, const char* where)
       range.u_low = u0, range.u_high = u1, range.v_low = v0, range.v_high = v1;
     });
     range_scope scope(&range);
-    occt_guard([&] { announce_face(mm, faces[i], copy_faces[i], copy_edges, rep.edges, static_cast<int>(i)); });
+    occt_guard([&] { announce_face(mm, faces[i], copy_faces[i], copy_edges, rep.edges, static_cast<int>(i), where);
+    });
     ++g_last_run.faces;
   }
 }
 
+void add_faces(SHELL* shell, bool unfaceted_only, std::vector<FACE*>& faces) {
+  for (FACE* f = shell->first_face(); f; f = f->next_face())
+    if (!unfaceted_only || !IsFacetted(f)) faces.push_back(f);
+}
+
+void add_faces(LUMP* lump, bool unfaceted_only, std::vector<FACE*>& faces) {
+  for (SHELL* s = lump->shell(); s; s = s->next()) add_faces(s, unfaceted_only, faces);
+}
+
 std::vector<FACE*> faces_of(BODY* body, bool unfaceted_only) {
   std::vector<FACE*> faces;
-  for (LUMP* l = body->lump(); l; l = l->next())
-    for (SHELL* s = l->shell(); s; s = s->next())
-      for (FACE* f = s->first_face(); f; f = f->next_face())
-        if (!unfaceted_only || !IsFacetted(f)) faces.push_back(f);
+  for (LUMP* l = body->lump(); l; l = l->next()) add_faces(l, unfaceted_only, faces);
   return faces;
 }
 
@@ -282,6 +290,15 @@ void facet(ENTITY* entity, bool unfaceted_only, const char* where) {
   if (is_BODY(entity)) {
     BODY* body = static_cast<BODY*>(entity);
     facet_faces(body, faces_of(body, unfaceted_only), where);
+  } else if (is_LUMP(entity) || is_SHELL(entity)) {
+    BODY* body = static_cast<TOPOLOGY*>(entity)->owning_body();
+    if (!body) raise_topology_error(1);
+    std::vector<FACE*> faces;
+    if (is_LUMP(entity))
+      add_faces(static_cast<LUMP*>(entity), unfaceted_only, faces);
+    else
+      add_faces(static_cast<SHELL*>(entity), unfaceted_only, faces);
+    facet_faces(body, faces, where);
   } else if (is_FACE(entity)) {
     FACE* face = static_cast<FACE*>(entity);
     if (!face->owning_body()) raise_topology_error(1);

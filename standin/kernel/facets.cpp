@@ -86,6 +86,11 @@ T* get_on(const ENTITY* e, Member member) {
   return a ? a->*member : nullptr;
 }
 
+// Refinements are kept for every surface kind at once (mode 0).
+void check_surface_mode(int mode) {
+  if (mode != 0) raise_api_error(2);
+}
+
 BODY* body_of(FACE* face) { return face ? face->owning_body() : nullptr; }
 
 ATTRIB_EYE_ATTACHED_MESH* mesh_attrib(ENTITY* e, unsigned app, unsigned user) {
@@ -140,8 +145,16 @@ outcome api_get_default_vertex_template(VERTEX_TEMPLATE*& tmpl) {
 outcome api_set_default_refinement(REFINEMENT* refinement) {
   return api_call("api_set_default_refinement", bb_none, [&] { set_default(g_default_refinement, refinement); });
 }
-outcome api_get_default_refinement(REFINEMENT*& refinement) {
-  return api_call("api_get_default_refinement", bb_none, [&] { refinement = g_default_refinement; });
+outcome api_create_refinement(REFINEMENT*& refinement) {
+  refinement = nullptr;
+  return api_call("api_create_refinement", bb_none, [&] { refinement = new REFINEMENT(); });
+}
+outcome api_get_default_refinement(REFINEMENT*& refinement, int surface_mode) {
+  refinement = nullptr;
+  return api_call("api_get_default_refinement", bb_none, [&] {
+    check_surface_mode(surface_mode);
+    refinement = g_default_refinement;
+  });
 }
 outcome api_set_body_refinement(BODY* body, REFINEMENT* refinement, bool descendants) {
   return api_call("api_set_body_refinement", bb_none,
@@ -179,6 +192,26 @@ outcome api_get_face_refinement(FACE* face, REFINEMENT*& refinement) {
 outcome api_set_face_vertex_template(FACE* face, VERTEX_TEMPLATE* tmpl) {
   return api_call("api_set_face_vertex_template", bb_none,
                   [&] { set_on_face(face, tmpl, &ATTRIB_FACET_SETTINGS::tmpl); });
+}
+outcome api_set_entity_refinement(ENTITY* entity, REFINEMENT* refinement, bool descendants) {
+  return api_call("api_set_entity_refinement", bb_none, [&] {
+    if (!entity) raise_topology_error(0);
+    if (is_BODY(entity))
+      set_on_body(static_cast<BODY*>(entity), refinement, descendants, &ATTRIB_FACET_SETTINGS::refinement);
+    else if (is_FACE(entity))
+      set_on_face(static_cast<FACE*>(entity), refinement, &ATTRIB_FACET_SETTINGS::refinement);
+    else
+      raise_topology_error(1);
+  });
+}
+outcome api_get_entity_refinement(ENTITY* entity, REFINEMENT*& refinement, int surface_mode) {
+  refinement = nullptr;
+  return api_call("api_get_entity_refinement", bb_none, [&] {
+    if (!entity) raise_topology_error(0);
+    if (!is_BODY(entity) && !is_FACE(entity)) raise_topology_error(1);
+    check_surface_mode(surface_mode);
+    refinement = get_on<REFINEMENT>(entity, &ATTRIB_FACET_SETTINGS::refinement);
+  });
 }
 outcome api_get_face_vertex_template(FACE* face, VERTEX_TEMPLATE*& tmpl) {
   tmpl = nullptr;

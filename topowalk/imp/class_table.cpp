@@ -5,6 +5,9 @@
 #include "host/rxregistry.h"
 #include "topowalk/public/brentity.h"
 #include "topowalk/public/brhit.h"
+#include "topowalk/public/brmesh.h"
+#include "topowalk/public/brmeshcontrol.h"
+#include "topowalk/public/brmeshtraverser.h"
 #include "topowalk/public/brtraverser.h"
 
 namespace topowalk {
@@ -40,6 +43,16 @@ ClassEntry gTable[] = {
     {u"OvBrVertexEdgeTraverser", u"OvBrTraverser", make<OvBrVertexEdgeTraverser>, nullptr},
     {u"OvBrEdgeLoopTraverser", u"OvBrTraverser", make<OvBrEdgeLoopTraverser>, nullptr},
     {u"OvBrHit", u"OvRxObject", make<OvBrHit>, nullptr},
+    {u"OvBrMeshEntity", u"OvRxObject", nullptr, nullptr},
+    {u"OvBrMesh", u"OvBrMeshEntity", nullptr, nullptr},
+    {u"OvBrMesh2d", u"OvBrMesh", make<OvBrMesh2d>, nullptr},
+    {u"OvBrElement", u"OvBrMeshEntity", nullptr, nullptr},
+    {u"OvBrElement2d", u"OvBrElement", make<OvBrElement2d>, nullptr},
+    {u"OvBrNode", u"OvBrMeshEntity", make<OvBrNode>, nullptr},
+    {u"OvBrMesh2dElement2dTraverser", u"OvBrTraverser", make<OvBrMesh2dElement2dTraverser>, nullptr},
+    {u"OvBrElement2dNodeTraverser", u"OvBrTraverser", make<OvBrElement2dNodeTraverser>, nullptr},
+    {u"OvBrMeshControl", u"OvRxObject", nullptr, nullptr},
+    {u"OvBrMesh2dControl", u"OvBrMeshControl", make<OvBrMesh2dControl>, nullptr},
 };
 
 OvRxClass* registered(const WCHAR* name) { return OvRxClass::cast(ovrxClassDictionary()->at(name)); }
@@ -49,10 +62,26 @@ OvRxClass* registered(const WCHAR* name) { return OvRxClass::cast(ovrxClassDicti
 ClassEntry* classTable() { return gTable; }
 int classCount() { return static_cast<int>(sizeof gTable / sizeof gTable[0]); }
 
+int classIndex(const WCHAR* name) {
+  for (int i = 0; i < classCount(); ++i) {
+    const WCHAR* a = gTable[i].name;
+    const WCHAR* b = name;
+    while (*a != 0 && *a == *b) ++a, ++b;
+    if (*a == *b) return i;
+  }
+  return -1;
+}
+
 OvRxClass* classDesc(int index) {
   ClassEntry& entry = gTable[index];
   if (entry.cached == nullptr) entry.cached = registered(entry.name);
   return entry.cached;
+}
+
+OvRxObject* castTo(OvRxClass* own, const OvRxObject* object) {
+  return object != nullptr && own != nullptr && object->isA() != nullptr && object->isA()->isDerivedFrom(own)
+             ? const_cast<OvRxObject*>(object)
+             : nullptr;
 }
 
 void classInit(int index) {

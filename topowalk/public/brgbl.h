@@ -19,6 +19,7 @@ struct OvBr {
     eMissingTopology = 137,
     eNegativeValue = 151,
     eMissingGeometry = 153,
+    eUserBreak = 180,
     eWrongSubentityType = 230,
     eNoTransaction = 250,
     eBrepChanged = 3008,
@@ -31,4 +32,6 @@ struct OvBr {
   enum Relation { kUnknown = 0, kOutside = 1, kInside = 2, kBoundary = 3 };
   enum LoopType { kLoopUnclassified = 0, kLoopExterior = 1, kLoopInterior = 2, kLoopWinding = 3 };
   enum ShellType { kShellUnclassified = 0, kShellExterior = 1, kShellInterior = 2 };
+  // The elements a 2D mesh is made of.
+  enum Element2dShape { kDefault = 0, kAllPolygons = 1, kAllQuadrilaterals = 2, kAllTriangles = 3 };
 };

@@ -7,10 +7,7 @@
 #define OVBR_DEFINE_MEMBERS(Class, index)                                                                  \
   OvRxClass* Class::desc() { return topowalk::classDesc(index); }                                          \
   Class* Class::cast(const OvRxObject* object) {                                                           \
-    OvRxClass* own = desc();                                                                               \
-    return object != nullptr && own != nullptr && object->isA() != nullptr && object->isA()->isDerivedFrom(own) \
-               ? static_cast<Class*>(const_cast<OvRxObject*>(object))                                      \
-               : nullptr;                                                                                  \
+    return static_cast<Class*>(topowalk::castTo(desc(), object));                                          \
   }                                                                                                        \
   OvRxClass* Class::isA() const { return desc(); }                                                         \
   void Class::rxInit() { topowalk::classInit(index); }

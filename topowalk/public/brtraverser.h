@@ -46,6 +46,8 @@ class OvBrTraverser : public OvRxObject {
 
  protected:
   explicit OvBrTraverser(unsigned kind);
+  // A traverser over an implementation of its own (the mesh traversers).
+  explicit OvBrTraverser(OvBrImpTraverser* imp) : mImp(imp) {}
   OvBrTraverser(const OvBrTraverser& source);
   // The shared setting and getting operations.
   OvBr::ErrorStatus setRootFrom(const OvBrEntity& root);

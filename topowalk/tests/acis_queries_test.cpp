@@ -146,7 +146,8 @@ TEST_F(ModuleInProcess, LoadRegistersParentsFirstAndMakesBothLists) {
     for (int j = i + 1; j < classCount(); ++j)  // no parent comes after its child
       EXPECT_NE(std::u16string(classTable()[j].name), std::u16string(entry.parent));
   }
-  EXPECT_EQ(classCount(), 23);
+  EXPECT_EQ(classCount(), 33);
+  EXPECT_EQ(std::u16string(classTable()[classCount() - 1].name), u"OvBrMesh2dControl");
   ASSERT_NE(moduleGlobals().records, nullptr);
   EXPECT_EQ(moduleGlobals().records->size(), 0);
   EXPECT_EQ(moduleGlobals().records->growthStep(), 8);

@@ -46,7 +46,17 @@ const WCHAR* const kClasses[] = {u"OvBrEntity",
                                  u"OvBrVertexLoopTraverser",
                                  u"OvBrVertexEdgeTraverser",
                                  u"OvBrEdgeLoopTraverser",
-                                 u"OvBrHit"};
+                                 u"OvBrHit",
+                                 u"OvBrMeshEntity",
+                                 u"OvBrMesh",
+                                 u"OvBrMesh2d",
+                                 u"OvBrElement",
+                                 u"OvBrElement2d",
+                                 u"OvBrNode",
+                                 u"OvBrMesh2dElement2dTraverser",
+                                 u"OvBrElement2dNodeTraverser",
+                                 u"OvBrMeshControl",
+                                 u"OvBrMesh2dControl"};
 
 class TopowalkModule : public ::testing::Test {
  protected:
@@ -84,6 +94,38 @@ TEST_F(TopowalkModule, LoadStartsTheModelerRegistersTheClassesAndCallsTheLinker)
   delete made;
   std::vector<standin::host::test::LinkerCall> expected = {{"unlockApplication", app_}, {"registerAppMDIAware", app_}};
   EXPECT_EQ(standin::host::test::linkerCalls(), expected);
+}
+
+// What cast answers: an object of a class derived from the cast's class.
+TEST_F(TopowalkModule, MeshObjectsAndControlsSitUnderTheirOwnRoots) {
+  ASSERT_EQ(entry_(1, app_), 0);
+  struct Case {
+    const WCHAR* made;
+    const WCHAR* castTo;
+    bool derived;
+  } cases[] = {
+      {u"OvBrMesh2d", u"OvBrMeshEntity", true},
+      {u"OvBrElement2d", u"OvBrMeshEntity", true},
+      {u"OvBrNode", u"OvBrMeshEntity", true},
+      {u"OvBrMesh2d", u"OvBrEntity", false},
+      {u"OvBrNode", u"OvBrEntity", false},
+      {u"OvBrMesh2dControl", u"OvBrMeshControl", true},
+      {u"OvBrMesh2dControl", u"OvBrMeshEntity", false},
+      {u"OvBrMesh2dControl", u"OvBrEntity", false},
+      {u"OvBrMesh2dElement2dTraverser", u"OvBrTraverser", true},
+      {u"OvBrElement2dNodeTraverser", u"OvBrTraverser", true},
+      {u"OvBrMesh2dElement2dTraverser", u"OvBrEntity", false},
+      {u"OvBrMesh2dElement2dTraverser", u"OvBrMeshEntity", false},
+  };
+  for (const Case& c : cases) {
+    OvRxObject* made = registered(c.made)->create();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->isA(), registered(c.made));
+    EXPECT_EQ(made->isA()->isDerivedFrom(registered(c.castTo)), c.derived);
+    delete made;
+  }
+  for (const WCHAR* abstract : {u"OvBrMeshEntity", u"OvBrMesh", u"OvBrElement", u"OvBrMeshControl"})
+    EXPECT_EQ(registered(abstract)->create(), nullptr);
 }
 
 TEST_F(TopowalkModule, UnloadRemovesEveryClassAndEndsTheModeler) {
