@@ -54,6 +54,7 @@ function(hf_add_resource_library target)
 endfunction()
 
 # hf_add_test(<target> SOURCES ... LIBS ... [SERIAL] [LOCK <name> [SHARED]])
+# Each program's cases carry its name as their label (ctest -L <target>).
 # SERIAL runs the program's cases one at a time, each still in its own process,
 # through a lock file (for cases that share a file beside a module). LOCK names
 # a lock file that several programs share instead: programs that write the
@@ -81,5 +82,5 @@ function(hf_add_test target)
       CROSSCOMPILING_EMULATOR "flock;${CMAKE_CURRENT_BINARY_DIR}/${target}.lock")
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "HF_SOURCE_DIR=${CMAKE_SOURCE_DIR}\\;HF_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES LABELS ${target} ENVIRONMENT "HF_SOURCE_DIR=${CMAKE_SOURCE_DIR}\\;HF_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
