@@ -1,11 +1,15 @@
 // BSTR allocation: 8 bytes before the text (the last 4 hold the byte length),
 // the text, and two NUL bytes after it.
+//
+// Freed blocks of short strings are kept per thread in size classes and
+// handed out again, as the platform's own string cache does: names and
+// values are made and freed by the million, and most are short.
 #include "com/bstr.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
+#include "standin/common/blockcache.h"
 #include "standin/com/faults.h"
 
 namespace {
@@ -13,11 +17,16 @@ namespace {
 constexpr size_t kPrefix = 8;
 constexpr UINT kMaxBytes = 0x7FFFFFF0;
 
+struct StringBlocks;
+using Blocks = standin::BlockCache<StringBlocks>;
+
+size_t blockBytes(UINT length) { return kPrefix + length + sizeof(OLECHAR); }
+
 unsigned char* baseOf(BSTR text) { return reinterpret_cast<unsigned char*>(text) - kPrefix; }
 
 BSTR allocate(const void* bytes, UINT length) {
   if (length > kMaxBytes || standin::com::allocationFails()) return nullptr;
-  auto* base = static_cast<unsigned char*>(std::malloc(kPrefix + length + sizeof(OLECHAR)));
+  auto* base = static_cast<unsigned char*>(Blocks::take(blockBytes(length)));
   if (!base) return nullptr;
   uint32_t byteLength = length;
   std::memset(base, 0, 4);
@@ -50,7 +59,7 @@ BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui) {
 BSTR SysAllocStringByteLen(LPCSTR psz, UINT len) { return allocate(psz, len); }
 
 void SysFreeString(BSTR bstrString) {
-  if (bstrString) std::free(baseOf(bstrString));
+  if (bstrString) Blocks::give(baseOf(bstrString), blockBytes(SysStringByteLen(bstrString)));
 }
 
 UINT SysStringByteLen(BSTR bstr) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 
 namespace standin::msxml {
 namespace {
@@ -15,6 +16,22 @@ long liveNodeCount() { return liveNodes.load(); }
 Node::Node(Document* owner, Kind nodeKind) : kind(nodeKind), document(owner) { ++liveNodes; }
 
 Node::~Node() { --liveNodes; }
+
+void* Node::operator new(size_t bytes) {
+  if (void* block = NodeArena::allocateOnHeap(bytes)) return block;
+  throw std::bad_alloc();
+}
+
+void* Node::operator new(size_t bytes, NodeArena& arena) {
+  if (void* block = arena.allocate(bytes)) return block;
+  throw std::bad_alloc();
+}
+
+// The size is the most derived class's, as at its allocation.
+void Node::operator delete(void* block, size_t bytes) { NodeArena::release(block, bytes); }
+
+// Only for a constructor that throws, which no node's does.
+void Node::operator delete(void* block, NodeArena&) { NodeArena::release(block, 0); }
 
 ULONG Node::addRef() {
   if (refs++ == 0) document->pin();
@@ -42,7 +59,10 @@ Document::Document(Version v)
       version(v),
       resolveExternals(v == Version::Independent),
       prohibitDtd(v == Version::V60),
-      xpathLanguage(v == Version::V60) {}
+      xpathLanguage(v == Version::V60),
+      arena_(NodeArena::create()) {
+  if (!arena_) throw std::bad_alloc();
+}
 
 void DetachedRoots::insert(Node* root) {
   if (root->listedDetached) return;
@@ -78,6 +98,7 @@ Document::~Document() {
     destroySubtree(child);
   }
   last = nullptr;
+  arena_->drop();  // stays while nodes moved to other documents live
 }
 
 void Document::unpin() {

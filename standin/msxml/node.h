@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "msxml/msxml.h"
+#include "standin/msxml/node_arena.h"
 
 namespace standin::msxml {
 
@@ -25,6 +26,12 @@ class Node {
   Node& operator=(const Node&) = delete;
   // Children and attributes must be gone (destroySubtree takes care of it).
   virtual ~Node();
+
+  // Nodes other than the document come from their document's arena.
+  static void* operator new(size_t bytes);
+  static void* operator new(size_t bytes, NodeArena& arena);
+  static void operator delete(void* block, size_t bytes);
+  static void operator delete(void* block, NodeArena& arena);
 
   // The node's COM interface; every node object answers IXMLDOMNode.
   virtual IXMLDOMNode* com() = 0;
@@ -92,6 +99,8 @@ class Document : public Node {
   // nothing in it is referenced.
   void collect(Node* node);
   DetachedRoots detached;
+  // Where the document's nodes are made.
+  NodeArena& arena() { return *arena_; }
 
   Version version;
   bool async = true;
@@ -104,6 +113,7 @@ class Document : public Node {
 
  private:
   ULONG pins_ = 0;
+  NodeArena* arena_;
 };
 
 // Visits root and its descendants (not attributes) in document order without

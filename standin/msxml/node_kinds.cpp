@@ -63,25 +63,25 @@ Node* newChildNode(Document* document, Kind kind, std::u16string name, std::u16s
   Node* node = nullptr;
   switch (kind) {
     case Kind::Element:
-      node = new ElementObject(document, kind);
+      node = new (document->arena()) ElementObject(document, kind);
       break;
     case Kind::Attribute:
-      node = new AttributeObject(document, kind);
+      node = new (document->arena()) AttributeObject(document, kind);
       break;
     case Kind::Text:
-      node = new CharacterDataObject<IXMLDOMText>(document, kind);
+      node = new (document->arena()) CharacterDataObject<IXMLDOMText>(document, kind);
       break;
     case Kind::CData:
-      node = new CharacterDataObject<IXMLDOMCDATASection>(document, kind);
+      node = new (document->arena()) CharacterDataObject<IXMLDOMCDATASection>(document, kind);
       break;
     case Kind::Comment:
-      node = new CharacterDataObject<IXMLDOMComment>(document, kind);
+      node = new (document->arena()) CharacterDataObject<IXMLDOMComment>(document, kind);
       break;
     case Kind::Instruction:
-      node = new InstructionObject(document, kind);
+      node = new (document->arena()) InstructionObject(document, kind);
       break;
     case Kind::DocType:
-      node = new DocTypeObject(document, kind);
+      node = new (document->arena()) DocTypeObject(document, kind);
       break;
     case Kind::Document:
       return nullptr;
