@@ -305,7 +305,7 @@ class DocumentObject final : public NodeObject<IXMLDOMDocument3, Document> {
 
  private:
   HRESULT create(int type, BSTR name, BSTR data, Node*& made) {
-    std::u16string text(textOf(name));
+    std::u16string_view text = textOf(name);
     bool named = type == NODE_ELEMENT || type == NODE_ATTRIBUTE || type == NODE_PROCESSING_INSTRUCTION;
     if (named) {
       if (text.empty()) return E_INVALIDARG;

@@ -13,7 +13,21 @@ std::atomic<long> liveNodes{0};
 
 long liveNodeCount() { return liveNodes.load(); }
 
-Node::Node(Document* owner, Kind nodeKind) : kind(nodeKind), document(owner) { ++liveNodes; }
+// The document's own node is made before its arena: its attribute list (which
+// stays empty) would use the heap.
+Node::Node(Document* owner, Kind nodeKind)
+    : kind(nodeKind),
+      document(owner),
+      attributes(ArenaAllocator<Node*>(nodeKind == Kind::Document ? nullptr : &owner->arena())) {
+  ++liveNodes;
+}
+
+Name NameTable::intern(std::u16string_view text) {
+  if (text.empty()) return Name();
+  auto found = names_.find(text);
+  if (found == names_.end()) found = names_.emplace(text).first;
+  return Name(&*found);
+}
 
 Node::~Node() { --liveNodes; }
 
@@ -192,6 +206,7 @@ void adopt(Node* root, Document* target) {
       ++moved;
     }
     node->document = target;
+    node->name = target->names.intern(node->name);
   };
   walk(
       root,

@@ -7,7 +7,11 @@
 // a detached subtree that nobody references any more is freed at once.
 #pragma once
 
+#include <functional>
+#include <new>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "msxml/msxml.h"
@@ -18,6 +22,59 @@ namespace standin::msxml {
 enum class Kind { Document, Element, Attribute, Text, CData, Comment, Instruction, DocType };
 
 class Document;
+class NameTable;
+
+// The name of an element, attribute or instruction: a view of its document's
+// single copy, since names repeat by the thousand.
+class Name {
+ public:
+  Name() = default;
+  std::u16string_view view() const { return text_ ? std::u16string_view(*text_) : std::u16string_view(); }
+  operator std::u16string_view() const { return view(); }
+  bool empty() const { return !text_ || text_->empty(); }
+  friend bool operator==(const Name& a, const Name& b) { return a.text_ == b.text_ || a.view() == b.view(); }
+  friend bool operator==(const Name& a, std::u16string_view b) { return a.view() == b; }
+
+ private:
+  friend class NameTable;
+  explicit Name(const std::u16string* text) : text_(text) {}
+  const std::u16string* text_ = nullptr;
+};
+
+// A document's names, each kept once for as long as the document lives.
+class NameTable {
+ public:
+  Name intern(std::u16string_view text);
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>{}(text); }
+  };
+  std::unordered_set<std::u16string, Hash, std::equal_to<>> names_;
+};
+
+// Vectors of a node (its attributes) in its document's arena.
+template <class T>
+struct ArenaAllocator {
+  using value_type = T;
+  explicit ArenaAllocator(NodeArena* from = nullptr) : arena(from) {}
+  template <class U>
+  ArenaAllocator(const ArenaAllocator<U>& other) : arena(other.arena) {}
+  T* allocate(size_t count) {
+    size_t bytes = count * sizeof(T);
+    void* block = arena ? arena->allocate(bytes) : NodeArena::allocateOnHeap(bytes);
+    if (!block) throw std::bad_alloc();
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* block, size_t count) { NodeArena::release(block, count * sizeof(T)); }
+  template <class U>
+  bool operator==(const ArenaAllocator<U>&) const {
+    return true;  // any block is freed by its own header
+  }
+  NodeArena* arena;
+};
+using NodeList = std::vector<class Node*, ArenaAllocator<class Node*>>;
 
 class Node {
  public:
@@ -48,7 +105,7 @@ class Node {
   Kind kind;
   // Elements and attributes: the qualified name; instructions: the target;
   // DOCTYPE: the document type's name.
-  std::u16string name;
+  Name name;
   // Attributes, text, CDATA, comments and instructions: the value; DOCTYPE: the
   // declaration's text after "<!DOCTYPE ".
   std::u16string value;
@@ -58,7 +115,7 @@ class Node {
   Node* last = nullptr;
   Node* prev = nullptr;
   Node* next = nullptr;
-  std::vector<Node*> attributes;
+  NodeList attributes;
   ULONG refs = 0;
   // Links of a detached subtree's root among its document's detached roots.
   Node* detachedPrev = nullptr;
@@ -99,6 +156,7 @@ class Document : public Node {
   // nothing in it is referenced.
   void collect(Node* node);
   DetachedRoots detached;
+  NameTable names;
   // Where the document's nodes are made.
   NodeArena& arena() { return *arena_; }
 

@@ -59,7 +59,7 @@ class DocTypeObject final : public NodeObject<IXMLDOMNode> {
 
 }  // namespace
 
-Node* newChildNode(Document* document, Kind kind, std::u16string name, std::u16string value) {
+Node* newChildNode(Document* document, Kind kind, std::u16string_view name, std::u16string value) {
   Node* node = nullptr;
   switch (kind) {
     case Kind::Element:
@@ -86,13 +86,13 @@ Node* newChildNode(Document* document, Kind kind, std::u16string name, std::u16s
     case Kind::Document:
       return nullptr;
   }
-  node->name = std::move(name);
+  node->name = document->names.intern(name);
   node->value = std::move(value);
   return node;
 }
 
-Node* newNode(Document* document, Kind kind, std::u16string name, std::u16string value) {
-  Node* node = newChildNode(document, kind, std::move(name), std::move(value));
+Node* newNode(Document* document, Kind kind, std::u16string_view name, std::u16string value) {
+  Node* node = newChildNode(document, kind, name, std::move(value));
   if (node) document->detached.insert(node);
   return node;
 }
