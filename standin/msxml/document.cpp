@@ -200,7 +200,8 @@ class DocumentObject final : public NodeObject<IXMLDOMDocument3, Document> {
       return E_INVALIDARG;
     }
     std::u16string text;
-    if (read && decodeBytes(bytes, text, failure)) return loadText(text, isSuccessful);
+    std::string_view ascii;
+    if (read && decodeBytes(bytes, text, failure, &ascii)) return loadText(text, isSuccessful, ascii);
     return failLoad(failure);
   }
 
@@ -345,10 +346,10 @@ class DocumentObject final : public NodeObject<IXMLDOMDocument3, Document> {
     while (first) discard(first);
   }
 
-  HRESULT loadText(std::u16string_view text, VARIANT_BOOL* isSuccessful) {
+  HRESULT loadText(std::u16string_view text, VARIANT_BOOL* isSuccessful, std::string_view ascii = {}) {
     clearContent();
     ParseFailure failure;
-    if (!parseInto(*this, text, failure)) return failLoad(failure);
+    if (!parseInto(*this, text, failure, ascii)) return failLoad(failure);
     lastFailure_ = ParseFailure();
     *isSuccessful = VARIANT_TRUE;
     return S_OK;
