@@ -24,9 +24,12 @@ Node::Node(Document* owner, Kind nodeKind)
 
 Name NameTable::intern(std::u16string_view text) {
   if (text.empty()) return Name();
+  size_t slot = (text.size() * 31 + text[0] * 7 + text[text.size() / 2] * 3 + text.back()) % kRecent;
+  if (recent_[slot] == text) return recent_[slot];
   auto found = names_.find(text);
   if (found == names_.end()) found = names_.emplace(text).first;
-  return Name(&*found);
+  recent_[slot] = Name(&*found);
+  return recent_[slot];
 }
 
 Node::~Node() { --liveNodes; }

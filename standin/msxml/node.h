@@ -52,6 +52,9 @@ class NameTable {
     size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>{}(text); }
   };
   std::unordered_set<std::u16string, Hash, std::equal_to<>> names_;
+  // The names found last, by a cheap hash: most lookups repeat a few names.
+  static constexpr size_t kRecent = 64;
+  Name recent_[kRecent];
 };
 
 // Vectors of a node (its attributes) in its document's arena.

@@ -447,10 +447,13 @@ void widen(std::u16string& out, std::string_view text) {
   size_t i = 0;
   while (i + 8 <= text.size() && standin::asciiOctet(bytes + i)) i += 8;
   while (i < text.size() && bytes[i] < 0x80) ++i;
-  if (i == text.size())
-    out.assign(bytes, bytes + text.size());
-  else
+  if (i != text.size()) {
     out = standin::fromUtf8(text);
+    return;
+  }
+  out.resize(text.size());
+  char16_t* units = out.data();
+  for (size_t k = 0; k < text.size(); ++k) units[k] = bytes[k];
 }
 
 std::u16string widened(const char* text) {
