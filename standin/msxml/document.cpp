@@ -128,6 +128,7 @@ int nodeTypeOf(const VARIANT& type) {
     if (name == u"comment") return NODE_COMMENT;
     return NODE_INVALID;
   }
+  if (type.vt == VT_I4) return type.lVal;  // the usual form, as the conversion would give it
   VARIANT number;
   VariantInit(&number);
   if (FAILED(VariantChangeType(&number, &type, 0, VT_I4))) return NODE_INVALID;

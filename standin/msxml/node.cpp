@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <new>
 
 namespace standin::msxml {
@@ -24,7 +25,12 @@ Node::Node(Document* owner, Kind nodeKind)
 
 Name NameTable::intern(std::u16string_view text) {
   if (text.empty()) return Name();
-  size_t slot = (text.size() * 31 + text[0] * 7 + text[text.size() / 2] * 3 + text.back()) % kRecent;
+  // The length and three units, mixed so that a document's few names mostly
+  // fall into slots of their own.
+  constexpr uint32_t kMix = 0x9E3779B1u;
+  uint32_t hash = static_cast<uint32_t>(text.size());
+  for (char16_t unit : {text[0], text[text.size() / 2], text.back()}) hash = (hash * kMix) ^ unit;
+  size_t slot = ((hash * kMix) >> 26) % kRecent;
   if (recent_[slot] == text) return recent_[slot];
   auto found = names_.find(text);
   if (found == names_.end()) found = names_.emplace(text).first;

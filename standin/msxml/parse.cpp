@@ -471,11 +471,10 @@ class TreeBuilder {
   Node* make(pugi::xml_node source, bool preserve, bool topLevel) {
     switch (source.type()) {
       case pugi::node_element: {
+        // The check refused a start tag that repeats a name.
         Node* element = newChildNode(&document_, Kind::Element, name(source.name()));
-        attributes_.clear();
         for (pugi::xml_attribute a : source.attributes())
-          attributes_.push_back(newChildNode(&document_, Kind::Attribute, name(a.name()), widened(a.value())));
-        putAttributes(*element, attributes_);
+          appendNewAttribute(*element, newChildNode(&document_, Kind::Attribute, name(a.name()), widened(a.value())));
         return element;
       }
       case pugi::node_pcdata:
@@ -519,7 +518,6 @@ class TreeBuilder {
 
   Document& document_;
   std::u16string name_;
-  std::vector<Node*> attributes_;
 };
 
 ParseFailure pugixmlFailure(const pugi::xml_parse_result& result, std::string_view utf8) {

@@ -32,6 +32,9 @@ void discard(Node* node);
 // Attributes by name: setting keeps the attribute's place, a new one goes last.
 void setAttributeValue(Node& element, std::u16string_view name, std::u16string_view value);
 void setAttributeValue(Node& element, std::u16string_view name, std::u16string&& value);
+// Attaches a new attribute of the element's document (from newChildNode)
+// whose name the element does not have yet, last.
+void appendNewAttribute(Node& element, Node* attribute);
 // Attaches an attribute node at the place of the one it replaces (returned,
 // detached), or last.
 Node* putAttribute(Node& element, Node* attribute);
