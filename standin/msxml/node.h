@@ -7,6 +7,8 @@
 // a detached subtree that nobody references any more is freed at once.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <string>
@@ -32,8 +34,24 @@ class Name {
   std::u16string_view view() const { return text_ ? std::u16string_view(*text_) : std::u16string_view(); }
   operator std::u16string_view() const { return view(); }
   bool empty() const { return !text_ || text_->empty(); }
-  friend bool operator==(const Name& a, const Name& b) { return a.text_ == b.text_ || a.view() == b.view(); }
-  friend bool operator==(const Name& a, std::u16string_view b) { return a.view() == b; }
+  friend bool operator==(const Name& a, const Name& b) { return a.text_ == b.text_ || sameUnits(a.view(), b.view()); }
+  friend bool operator==(const Name& a, std::u16string_view b) { return sameUnits(a.view(), b); }
+
+  // Whether two texts hold the same units, compared four at a time (names
+  // are short and compared often).
+  static bool sameUnits(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    size_t i = 0;
+    for (; i + 4 <= a.size(); i += 4) {
+      uint64_t x, y;
+      std::memcpy(&x, a.data() + i, sizeof x);
+      std::memcpy(&y, b.data() + i, sizeof y);
+      if (x != y) return false;
+    }
+    for (; i < a.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
 
  private:
   friend class NameTable;
