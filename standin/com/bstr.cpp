@@ -24,6 +24,12 @@ size_t blockBytes(UINT length) { return kPrefix + length + sizeof(OLECHAR); }
 
 unsigned char* baseOf(BSTR text) { return reinterpret_cast<unsigned char*>(text) - kPrefix; }
 
+UINT byteLengthOf(BSTR text) {
+  uint32_t byteLength;
+  std::memcpy(&byteLength, baseOf(text) + 4, 4);
+  return byteLength;
+}
+
 BSTR allocate(const void* bytes, UINT length) {
   if (length > kMaxBytes || standin::com::allocationFails()) return nullptr;
   auto* base = static_cast<unsigned char*>(Blocks::take(blockBytes(length)));
@@ -59,14 +65,9 @@ BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui) {
 BSTR SysAllocStringByteLen(LPCSTR psz, UINT len) { return allocate(psz, len); }
 
 void SysFreeString(BSTR bstrString) {
-  if (bstrString) Blocks::give(baseOf(bstrString), blockBytes(SysStringByteLen(bstrString)));
+  if (bstrString) Blocks::give(baseOf(bstrString), blockBytes(byteLengthOf(bstrString)));
 }
 
-UINT SysStringByteLen(BSTR bstr) {
-  if (!bstr) return 0;
-  uint32_t byteLength;
-  std::memcpy(&byteLength, baseOf(bstr) + 4, 4);
-  return byteLength;
-}
+UINT SysStringByteLen(BSTR bstr) { return bstr ? byteLengthOf(bstr) : 0; }
 
 UINT SysStringLen(BSTR pbstr) { return SysStringByteLen(pbstr) / sizeof(OLECHAR); }

@@ -44,7 +44,10 @@ class BlockCache {
       std::free(block);
       return;
     }
-    if (!drain_.armed) drain_.armed = true;  // registers the drain at thread exit
+    if (!state.armed) {
+      drain_.armed = true;  // registers the drain at thread exit
+      state.armed = true;
+    }
     auto* freed = static_cast<FreeBlock*>(block);
     freed->next = state.heads[c];
     state.heads[c] = freed;
@@ -68,6 +71,7 @@ class BlockCache {
   struct State {
     FreeBlock* heads[Classes];
     unsigned counts[Classes];
+    bool armed;  // the drain is registered
     bool closed;
   };
   // Frees the cached blocks when the thread ends; blocks given back after
