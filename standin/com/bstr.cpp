@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "standin/com/bstr_layout.h"
 #include "standin/common/blockcache.h"
 #include "standin/com/faults.h"
 
@@ -24,11 +25,7 @@ size_t blockBytes(UINT length) { return kPrefix + length + sizeof(OLECHAR); }
 
 unsigned char* baseOf(BSTR text) { return reinterpret_cast<unsigned char*>(text) - kPrefix; }
 
-UINT byteLengthOf(BSTR text) {
-  uint32_t byteLength;
-  std::memcpy(&byteLength, baseOf(text) + 4, 4);
-  return byteLength;
-}
+UINT byteLengthOf(BSTR text) { return standin::com::bstrByteLength(text); }
 
 BSTR allocate(const void* bytes, UINT length) {
   if (length > kMaxBytes || standin::com::allocationFails()) return nullptr;

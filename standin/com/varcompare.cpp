@@ -9,6 +9,7 @@
 
 #include "com/bstr.h"
 #include "com/variant.h"
+#include "standin/com/bstr_layout.h"
 #include "standin/common/text.h"
 
 namespace {
@@ -55,13 +56,13 @@ HRESULT VarBstrCmp(BSTR bstrLeft, BSTR bstrRight, LCID lcid, ULONG dwFlags) {
   if (leftEmpty || rightEmpty) return leftEmpty && rightEmpty ? VARCMP_EQ : leftEmpty ? VARCMP_LT : VARCMP_GT;
   int order;
   if (lcid == 0) {
-    UINT left = SysStringByteLen(bstrLeft);
-    UINT right = SysStringByteLen(bstrRight);
+    UINT left = standin::com::bstrByteLength(bstrLeft);
+    UINT right = standin::com::bstrByteLength(bstrRight);
     order = std::memcmp(bstrLeft, bstrRight, left < right ? left : right);
     if (order == 0) order = left < right ? -1 : left > right ? 1 : 0;
   } else {
-    std::u16string_view left(bstrLeft, SysStringLen(bstrLeft));
-    std::u16string_view right(bstrRight, SysStringLen(bstrRight));
+    std::u16string_view left(bstrLeft, standin::com::bstrByteLength(bstrLeft) / sizeof(OLECHAR));
+    std::u16string_view right(bstrRight, standin::com::bstrByteLength(bstrRight) / sizeof(OLECHAR));
     order = collate(left, right, (dwFlags & NORM_IGNORECASE) != 0);
   }
   return order < 0 ? VARCMP_LT : order > 0 ? VARCMP_GT : VARCMP_EQ;
