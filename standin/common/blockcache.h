@@ -104,7 +104,10 @@ class BlockCache {
 #endif
   }
 
-  static inline thread_local State state_{};
+  // Initial-exec: found at a fixed offset from the thread pointer instead of
+  // through a call per access (the state is small enough for the static
+  // room glibc keeps for libraries loaded later, too).
+  [[gnu::tls_model("initial-exec")]] static inline thread_local State state_{};
   static inline thread_local Drain drain_;
 };
 
