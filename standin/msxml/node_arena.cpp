@@ -2,7 +2,9 @@
 #include "standin/msxml/node_arena.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -12,8 +14,46 @@ namespace standin::msxml {
 namespace {
 
 constexpr size_t kHeader = 8;
-constexpr size_t kFirstChunk = 16 * 1024;
-constexpr size_t kLargestChunk = 1024 * 1024;
+constexpr size_t kChunkBytes = 64 * 1024;
+// Freed chunks kept for the next documents, up to this many bytes: given back
+// to the heap, the chunks of a large document would be returned to the system
+// and every page faulted in again by the next one.
+constexpr size_t kKeptChunkBytes = 96 * 1024 * 1024;
+
+struct ChunkPool {
+  std::mutex lock;
+  std::vector<void*> chunks;
+};
+
+ChunkPool& chunkPool() {
+  static ChunkPool* pool = new ChunkPool;  // outlives every arena
+  return *pool;
+}
+
+void* takeChunk() {
+  ChunkPool& pool = chunkPool();
+  {
+    std::lock_guard<std::mutex> guard(pool.lock);
+    if (!pool.chunks.empty()) {
+      void* chunk = pool.chunks.back();
+      pool.chunks.pop_back();
+      return chunk;
+    }
+  }
+  return std::malloc(kChunkBytes);
+}
+
+void giveChunk(void* chunk) {
+  ChunkPool& pool = chunkPool();
+  {
+    std::lock_guard<std::mutex> guard(pool.lock);
+    if (pool.chunks.size() < kKeptChunkBytes / kChunkBytes) {
+      pool.chunks.push_back(chunk);
+      return;
+    }
+  }
+  std::free(chunk);
+}
 
 // A freed block is poisoned under AddressSanitizer until it is reused, so
 // that a use after free is still reported.
@@ -38,19 +78,20 @@ NodeArena::~NodeArena() {
   while (chunks_) {
     Chunk* chunk = chunks_;
     chunks_ = chunk->previous;
-    std::free(chunk);
+    unpoison(chunk, kChunkBytes);
+    giveChunk(chunk);
   }
 }
 
 bool NodeArena::grow(size_t bytes) {
-  chunkBytes_ = chunkBytes_ == 0 ? kFirstChunk : chunkBytes_ < kLargestChunk ? chunkBytes_ * 2 : chunkBytes_;
-  size_t size = chunkBytes_ > bytes + sizeof(Chunk) ? chunkBytes_ : bytes + sizeof(Chunk);
-  auto* chunk = static_cast<Chunk*>(std::malloc(size));
+  // Blocks are at most kSizes units, far below a chunk.
+  if (bytes + sizeof(Chunk) > kChunkBytes) return false;
+  auto* chunk = static_cast<Chunk*>(takeChunk());
   if (!chunk) return false;
   chunk->previous = chunks_;
   chunks_ = chunk;
   next_ = reinterpret_cast<char*>(chunk) + sizeof(Chunk);
-  end_ = reinterpret_cast<char*>(chunk) + size;
+  end_ = reinterpret_cast<char*>(chunk) + kChunkBytes;
   return true;
 }
 

@@ -1,7 +1,8 @@
 // The memory of a document's nodes: blocks cut from large chunks, reused when
 // a node is freed, and given back all at once when the document and the last
 // node cut from it are gone (a node moved to another document keeps the
-// arena it came from).
+// arena it came from). Freed chunks are kept, up to a bound, for the arenas
+// of later documents.
 #pragma once
 
 #include <cstddef>
@@ -42,7 +43,6 @@ class NodeArena {
   Chunk* chunks_ = nullptr;
   char* next_ = nullptr;
   char* end_ = nullptr;
-  size_t chunkBytes_ = 0;
   size_t users_ = 1;
 };
 
