@@ -11,8 +11,8 @@
 #pragma once
 
 #include <deque>
-#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "com/atlcom.h"
@@ -101,8 +101,9 @@ class COvSmXmlFiler : public CComObjectRootEx<CComSingleThreadModel>,
   CComPtr<IStream> stream_;
   CComPtr<IXMLDOMNode> cursor_;
   CComPtr<IUnknown> database_;
-  std::set<IOvSmObjectId*> writtenIds_;
+  std::unordered_set<IOvSmObjectId*> writtenIds_;
   // Handles of the objects read so far: a file naming one twice is damaged.
-  std::set<std::u16string> readHandles_;
+  // Hashed: handles share long prefixes, which make ordered compares slow.
+  std::unordered_set<std::u16string> readHandles_;
   std::vector<CComPtr<IOvSmObjectId>> heldIds_;
 };

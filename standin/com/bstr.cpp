@@ -1,11 +1,16 @@
 // BSTR allocation: 8 bytes before the text (the last 4 hold the byte length),
 // the text, and two NUL bytes after it.
+//
+// Freed blocks of short strings are kept per thread in size classes and
+// handed out again, as the platform's own string cache does: names and
+// values are made and freed by the million, and most are short.
 #include "com/bstr.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
+#include "standin/com/bstr_layout.h"
+#include "standin/common/blockcache.h"
 #include "standin/com/faults.h"
 
 namespace {
@@ -13,11 +18,18 @@ namespace {
 constexpr size_t kPrefix = 8;
 constexpr UINT kMaxBytes = 0x7FFFFFF0;
 
+struct StringBlocks;
+using Blocks = standin::BlockCache<StringBlocks>;
+
+size_t blockBytes(UINT length) { return kPrefix + length + sizeof(OLECHAR); }
+
 unsigned char* baseOf(BSTR text) { return reinterpret_cast<unsigned char*>(text) - kPrefix; }
+
+UINT byteLengthOf(BSTR text) { return standin::com::bstrByteLength(text); }
 
 BSTR allocate(const void* bytes, UINT length) {
   if (length > kMaxBytes || standin::com::allocationFails()) return nullptr;
-  auto* base = static_cast<unsigned char*>(std::malloc(kPrefix + length + sizeof(OLECHAR)));
+  auto* base = static_cast<unsigned char*>(Blocks::take(blockBytes(length)));
   if (!base) return nullptr;
   uint32_t byteLength = length;
   std::memset(base, 0, 4);
@@ -50,14 +62,9 @@ BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui) {
 BSTR SysAllocStringByteLen(LPCSTR psz, UINT len) { return allocate(psz, len); }
 
 void SysFreeString(BSTR bstrString) {
-  if (bstrString) std::free(baseOf(bstrString));
+  if (bstrString) Blocks::give(baseOf(bstrString), blockBytes(byteLengthOf(bstrString)));
 }
 
-UINT SysStringByteLen(BSTR bstr) {
-  if (!bstr) return 0;
-  uint32_t byteLength;
-  std::memcpy(&byteLength, baseOf(bstr) + 4, 4);
-  return byteLength;
-}
+UINT SysStringByteLen(BSTR bstr) { return bstr ? byteLengthOf(bstr) : 0; }
 
 UINT SysStringLen(BSTR pbstr) { return SysStringByteLen(pbstr) / sizeof(OLECHAR); }

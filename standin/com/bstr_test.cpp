@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "standin/com/testing.h"
 
@@ -62,6 +63,26 @@ TEST(Bstr, InjectedFailureGivesNull) {
   BSTR text = SysAllocString(u"x");
   EXPECT_NE(text, nullptr);
   SysFreeString(text);
+}
+
+// Freed blocks are handed out again: a reused one holds only the new text,
+// zeros where no source is given, and its own length and terminator.
+TEST(Bstr, AReusedBlockHoldsOnlyTheNewString) {
+  for (UINT length : {1u, 5u, 11u, 60u, 200u}) {
+    std::u16string old(length + 2, u'x');
+    SysFreeString(SysAllocStringLen(old.data(), static_cast<UINT>(old.size())));
+    BSTR zeros = SysAllocStringLen(nullptr, length);
+    ASSERT_NE(zeros, nullptr);
+    EXPECT_EQ(SysStringLen(zeros), length);
+    EXPECT_EQ(std::u16string(zeros, length), std::u16string(length, u'\0'));
+    EXPECT_EQ(zeros[length], 0);
+    SysFreeString(zeros);
+    BSTR odd = SysAllocStringByteLen("abc", 3);
+    EXPECT_EQ(SysStringByteLen(odd), 3u);
+    EXPECT_EQ(reinterpret_cast<const char*>(odd)[3], 0);
+    EXPECT_EQ(reinterpret_cast<const char*>(odd)[4], 0);
+    SysFreeString(odd);
+  }
 }
 
 }  // namespace

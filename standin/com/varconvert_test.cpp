@@ -431,3 +431,36 @@ TEST(VarBstrCmp, AgreesWithFoldThenCaseTieBreakOverEveryPairOfShortTexts) {
   EXPECT_EQ(mismatches, 0u);
   for (BSTR s : strings) SysFreeString(s);
 }
+
+// The word-at-a-time skip of equal units against the definition, over long
+// texts that differ (in case, in letter, in length) at every place of a word.
+TEST(VarBstrCmp, LongTextsAgreeWithFoldThenCaseTieBreakWhereverTheyDiffer) {
+  auto sign = [](int order) { return order < 0 ? VARCMP_LT : order > 0 ? VARCMP_GT : VARCMP_EQ; };
+  auto definition = [&](const std::u16string& left, const std::u16string& right) {
+    int order = standin::compareNoCase(left, right);
+    for (size_t i = 0; order == 0 && i < left.size(); ++i)
+      if (left[i] != right[i]) order = standin::foldUpper(left[i]) != left[i] ? -1 : 1;
+    return sign(order);
+  };
+  const std::u16string base = u"g00000000-0000-4000-8000-00000000abcd";
+  std::vector<std::u16string> texts{base, base + u"x", base.substr(0, 13)};
+  for (size_t at = 0; at < base.size(); ++at)
+    for (char16_t unit : {u'A', u'B', u'b', static_cast<char16_t>(0xC9), static_cast<char16_t>(0xE9)}) {
+      std::u16string changed = base;
+      changed[at] = unit;
+      texts.push_back(changed);
+      texts.push_back(changed.substr(0, at + 1));
+    }
+  size_t mismatches = 0;
+  for (const std::u16string& a : texts)
+    for (const std::u16string& b : texts) {
+      BSTR left = SysAllocStringLen(a.data(), static_cast<UINT>(a.size()));
+      BSTR right = SysAllocStringLen(b.data(), static_cast<UINT>(b.size()));
+      if (VarBstrCmp(left, right, LOCALE_USER_DEFAULT, 0) != definition(a, b)) ++mismatches;
+      if (VarBstrCmp(left, right, LOCALE_USER_DEFAULT, NORM_IGNORECASE) != sign(standin::compareNoCase(a, b)))
+        ++mismatches;
+      SysFreeString(left);
+      SysFreeString(right);
+    }
+  EXPECT_EQ(mismatches, 0u);
+}

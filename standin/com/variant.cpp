@@ -5,19 +5,6 @@
 #include "com/safearray.h"
 #include "standin/com/variant_types.h"
 
-namespace standin::com {
-
-HRESULT validateType(VARTYPE vt) {
-  VARTYPE extra = vt & ~VT_TYPEMASK;
-  VARTYPE base = vt & VT_TYPEMASK;
-  if (extra & (VT_VECTOR | VT_RESERVED)) return DISP_E_BADVARTYPE;
-  if (base >= VT_VOID || base == 15) return DISP_E_BADVARTYPE;
-  if ((extra & (VT_BYREF | VT_ARRAY)) && base <= VT_NULL) return DISP_E_BADVARTYPE;
-  return S_OK;
-}
-
-}  // namespace standin::com
-
 void VariantInit(VARIANTARG* pvarg) {
   if (pvarg) pvarg->vt = VT_EMPTY;
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -25,12 +26,20 @@ UInt128 pow10(int n) {
 }
 
 std::string digitsOf(UInt128 value) {
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(value % 10)));
+  // From the last digit back; 64-bit steps once the value fits in them.
+  char buffer[40];
+  char* end = buffer + sizeof buffer;
+  char* at = end;
+  while (value > static_cast<UInt128>(UINT64_MAX)) {
+    *--at = static_cast<char>('0' + static_cast<int>(value % 10));
     value /= 10;
-  } while (value != 0);
-  return digits;
+  }
+  uint64_t small = static_cast<uint64_t>(value);
+  do {
+    *--at = static_cast<char>('0' + static_cast<int>(small % 10));
+    small /= 10;
+  } while (small != 0);
+  return std::string(at, end);
 }
 
 // q rounded half to even after dividing by 10^n.
@@ -85,7 +94,32 @@ Number numberFromScaled(bool negative, UInt128 mantissa, int scale) {
   return n;
 }
 
+namespace {
+
+// A sign and at most 18 digits, nothing else (most number texts): the value
+// the general parse gives, read directly.
+bool parsePlainInteger(std::u16string_view text, Number& number) {
+  size_t i = !text.empty() && (text[0] == u'+' || text[0] == u'-') ? 1 : 0;
+  if (text.size() == i || text.size() - i > 18) return false;
+  uint64_t value = 0;
+  for (size_t k = i; k < text.size(); ++k) {
+    char16_t c = text[k];
+    if (c < u'0' || c > u'9') return false;
+    value = value * 10 + (c - u'0');
+  }
+  bool negative = i == 1 && text[0] == u'-';
+  Number n;
+  n.negative = negative && value != 0;
+  n.mantissa = value;
+  n.real = negative ? -static_cast<double>(value) : static_cast<double>(value);
+  number = n;
+  return true;
+}
+
+}  // namespace
+
 bool parseNumber(std::u16string_view text, Number& number) {
+  if (parsePlainInteger(text, number)) return true;
   size_t i = 0;
   size_t end = text.size();
   while (i < end && isWhite(text[i])) ++i;

@@ -128,6 +128,7 @@ int nodeTypeOf(const VARIANT& type) {
     if (name == u"comment") return NODE_COMMENT;
     return NODE_INVALID;
   }
+  if (type.vt == VT_I4) return type.lVal;  // the usual form, as the conversion would give it
   VARIANT number;
   VariantInit(&number);
   if (FAILED(VariantChangeType(&number, &type, 0, VT_I4))) return NODE_INVALID;
@@ -200,7 +201,8 @@ class DocumentObject final : public NodeObject<IXMLDOMDocument3, Document> {
       return E_INVALIDARG;
     }
     std::u16string text;
-    if (read && decodeBytes(bytes, text, failure)) return loadText(text, isSuccessful);
+    std::string_view ascii;
+    if (read && decodeBytes(bytes, text, failure, &ascii)) return loadText(text, isSuccessful, ascii);
     return failLoad(failure);
   }
 
@@ -305,7 +307,7 @@ class DocumentObject final : public NodeObject<IXMLDOMDocument3, Document> {
 
  private:
   HRESULT create(int type, BSTR name, BSTR data, Node*& made) {
-    std::u16string text(textOf(name));
+    std::u16string_view text = textOf(name);
     bool named = type == NODE_ELEMENT || type == NODE_ATTRIBUTE || type == NODE_PROCESSING_INSTRUCTION;
     if (named) {
       if (text.empty()) return E_INVALIDARG;
@@ -345,10 +347,10 @@ class DocumentObject final : public NodeObject<IXMLDOMDocument3, Document> {
     while (first) discard(first);
   }
 
-  HRESULT loadText(std::u16string_view text, VARIANT_BOOL* isSuccessful) {
+  HRESULT loadText(std::u16string_view text, VARIANT_BOOL* isSuccessful, std::string_view ascii = {}) {
     clearContent();
     ParseFailure failure;
-    if (!parseInto(*this, text, failure)) return failLoad(failure);
+    if (!parseInto(*this, text, failure, ascii)) return failLoad(failure);
     lastFailure_ = ParseFailure();
     *isSuccessful = VARIANT_TRUE;
     return S_OK;

@@ -349,3 +349,31 @@ TEST_F(XmlDocument, NullPointersAndBadNamesAreRefused) {
 }
 
 }  // namespace
+
+// A UTF-8 save writes its bytes as it goes; they must be the UTF-8 of the
+// document's text, also where a surrogate pair is split between two nodes and
+// where a surrogate stands alone.
+TEST_F(XmlDocument, AUtf8SaveIsTheUtf8OfTheDocumentsText) {
+  CComPtr<IXMLDOMDocument3> document = newDocument();
+  CComPtr<IXMLDOMElement> root;
+  ASSERT_EQ(document->createElement(CComBSTR(u"r\u00E9"), &root), S_OK);
+  root->setAttribute(CComBSTR(u"a"), CComVariant(u"\u20AC \U0001F600 <&\"\n"));
+  const std::u16string pair = u"\U0001F600";
+  const std::u16string pieces[] = {u"x" + pair.substr(0, 1), pair.substr(1) + u"y", std::u16string(1, pair[0]),
+                                   std::u16string(1, pair[0]), u"\u00FCber\r\nline", pair.substr(1)};
+  for (const std::u16string& piece : pieces) {
+    CComPtr<IXMLDOMText> text;
+    ASSERT_EQ(document->createTextNode(CComBSTR(static_cast<int>(piece.size()), piece.data()), &text), S_OK);
+    CComPtr<IXMLDOMNode> added;
+    ASSERT_EQ(root->appendChild(text, &added), S_OK);
+  }
+  CComPtr<IXMLDOMProcessingInstruction> instruction;
+  ASSERT_EQ(document->createProcessingInstruction(CComBSTR(u"pi"), CComBSTR(u"one\ntwo \u00E9"), &instruction), S_OK);
+  CComPtr<IXMLDOMNode> added;
+  ASSERT_EQ(root->appendChild(instruction, &added), S_OK);
+  CComPtr<IXMLDOMText> last;
+  document->createTextNode(CComBSTR(1, pair.data()), &last);
+  root->appendChild(last, &added);
+  ASSERT_EQ(document->appendChild(root, &added), S_OK);
+  EXPECT_EQ(savedBytes(document), u8(xmlOf(document)));
+}

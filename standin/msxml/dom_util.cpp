@@ -1,6 +1,8 @@
 // Helpers of the DOM objects.
 #include "standin/msxml/dom_util.h"
 
+#include <array>
+
 namespace standin::msxml {
 
 HRESULT handOutText(std::u16string_view text, BSTR* out) {
@@ -47,14 +49,28 @@ HRESULT variantText(const VARIANT& value, std::u16string& text) {
   return S_OK;
 }
 
+namespace {
+
+constexpr bool isNameStart(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c == u':' || c >= 0xC0;
+}
+constexpr bool isNameUnit(char16_t c) {
+  return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == 0xB7;
+}
+
+// The units below 128 that may follow the first, looked up by a table.
+constexpr std::array<bool, 128> kAsciiNameUnits = [] {
+  std::array<bool, 128> units{};
+  for (char16_t c = 0; c < 128; ++c) units[c] = isNameUnit(c);
+  return units;
+}();
+
+}  // namespace
+
 bool isXmlName(std::u16string_view name) {
-  if (name.empty()) return false;
-  auto start = [](char16_t c) {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c == u':' || c >= 0xC0;
-  };
-  if (!start(name[0])) return false;
+  if (name.empty() || !isNameStart(name[0])) return false;
   for (char16_t c : name.substr(1))
-    if (!start(c) && !(c >= u'0' && c <= u'9') && c != u'.' && c != u'-' && c != 0xB7) return false;
+    if (c < 128 ? !kAsciiNameUnits[c] : !isNameUnit(c)) return false;
   return true;
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <new>
 
 namespace standin::msxml {
 namespace {
@@ -12,9 +14,47 @@ std::atomic<long> liveNodes{0};
 
 long liveNodeCount() { return liveNodes.load(); }
 
-Node::Node(Document* owner, Kind nodeKind) : kind(nodeKind), document(owner) { ++liveNodes; }
+// The document's own node is made before its arena: its attribute list (which
+// stays empty) would use the heap.
+Node::Node(Document* owner, Kind nodeKind)
+    : kind(nodeKind),
+      document(owner),
+      attributes(ArenaAllocator<Node*>(nodeKind == Kind::Document ? nullptr : &owner->arena())) {
+  ++liveNodes;
+}
+
+Name NameTable::intern(std::u16string_view text) {
+  if (text.empty()) return Name();
+  // The length and three units, mixed so that a document's few names mostly
+  // fall into slots of their own.
+  constexpr uint32_t kMix = 0x9E3779B1u;
+  uint32_t hash = static_cast<uint32_t>(text.size());
+  for (char16_t unit : {text[0], text[text.size() / 2], text.back()}) hash = (hash * kMix) ^ unit;
+  size_t slot = ((hash * kMix) >> 26) % kRecent;
+  if (recent_[slot] == text) return recent_[slot];
+  auto found = names_.find(text);
+  if (found == names_.end()) found = names_.emplace(text).first;
+  recent_[slot] = Name(&*found);
+  return recent_[slot];
+}
 
 Node::~Node() { --liveNodes; }
+
+void* Node::operator new(size_t bytes) {
+  if (void* block = NodeArena::allocateOnHeap(bytes)) return block;
+  throw std::bad_alloc();
+}
+
+void* Node::operator new(size_t bytes, NodeArena& arena) {
+  if (void* block = arena.allocate(bytes)) return block;
+  throw std::bad_alloc();
+}
+
+// The size is the most derived class's, as at its allocation.
+void Node::operator delete(void* block, size_t bytes) { NodeArena::release(block, bytes); }
+
+// Only for a constructor that throws, which no node's does.
+void Node::operator delete(void* block, NodeArena&) { NodeArena::release(block, 0); }
 
 ULONG Node::addRef() {
   if (refs++ == 0) document->pin();
@@ -42,7 +82,10 @@ Document::Document(Version v)
       version(v),
       resolveExternals(v == Version::Independent),
       prohibitDtd(v == Version::V60),
-      xpathLanguage(v == Version::V60) {}
+      xpathLanguage(v == Version::V60),
+      arena_(NodeArena::create()) {
+  if (!arena_) throw std::bad_alloc();
+}
 
 void DetachedRoots::insert(Node* root) {
   if (root->listedDetached) return;
@@ -78,6 +121,7 @@ Document::~Document() {
     destroySubtree(child);
   }
   last = nullptr;
+  arena_->drop();  // stays while nodes moved to other documents live
 }
 
 void Document::unpin() {
@@ -171,6 +215,7 @@ void adopt(Node* root, Document* target) {
       ++moved;
     }
     node->document = target;
+    node->name = target->names.intern(node->name);
   };
   walk(
       root,

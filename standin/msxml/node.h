@@ -7,16 +7,95 @@
 // a detached subtree that nobody references any more is freed at once.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <new>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "msxml/msxml.h"
+#include "standin/msxml/node_arena.h"
 
 namespace standin::msxml {
 
 enum class Kind { Document, Element, Attribute, Text, CData, Comment, Instruction, DocType };
 
 class Document;
+class NameTable;
+
+// The name of an element, attribute or instruction: a view of its document's
+// single copy, since names repeat by the thousand.
+class Name {
+ public:
+  Name() = default;
+  std::u16string_view view() const { return text_ ? std::u16string_view(*text_) : std::u16string_view(); }
+  operator std::u16string_view() const { return view(); }
+  bool empty() const { return !text_ || text_->empty(); }
+  friend bool operator==(const Name& a, const Name& b) { return a.text_ == b.text_ || sameUnits(a.view(), b.view()); }
+  friend bool operator==(const Name& a, std::u16string_view b) { return sameUnits(a.view(), b); }
+
+  // Whether two texts hold the same units, compared four at a time (names
+  // are short and compared often).
+  static bool sameUnits(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    size_t i = 0;
+    for (; i + 4 <= a.size(); i += 4) {
+      uint64_t x, y;
+      std::memcpy(&x, a.data() + i, sizeof x);
+      std::memcpy(&y, b.data() + i, sizeof y);
+      if (x != y) return false;
+    }
+    for (; i < a.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+
+ private:
+  friend class NameTable;
+  explicit Name(const std::u16string* text) : text_(text) {}
+  const std::u16string* text_ = nullptr;
+};
+
+// A document's names, each kept once for as long as the document lives.
+class NameTable {
+ public:
+  Name intern(std::u16string_view text);
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>{}(text); }
+  };
+  std::unordered_set<std::u16string, Hash, std::equal_to<>> names_;
+  // The names found last, by a cheap hash: most lookups repeat a few names.
+  static constexpr size_t kRecent = 64;
+  Name recent_[kRecent];
+};
+
+// Vectors of a node (its attributes) in its document's arena.
+template <class T>
+struct ArenaAllocator {
+  using value_type = T;
+  explicit ArenaAllocator(NodeArena* from = nullptr) : arena(from) {}
+  template <class U>
+  ArenaAllocator(const ArenaAllocator<U>& other) : arena(other.arena) {}
+  T* allocate(size_t count) {
+    size_t bytes = count * sizeof(T);
+    void* block = arena ? arena->allocate(bytes) : NodeArena::allocateOnHeap(bytes);
+    if (!block) throw std::bad_alloc();
+    return static_cast<T*>(block);
+  }
+  void deallocate(T* block, size_t count) { NodeArena::release(block, count * sizeof(T)); }
+  template <class U>
+  bool operator==(const ArenaAllocator<U>&) const {
+    return true;  // any block is freed by its own header
+  }
+  NodeArena* arena;
+};
+using NodeList = std::vector<class Node*, ArenaAllocator<class Node*>>;
 
 class Node {
  public:
@@ -25,6 +104,12 @@ class Node {
   Node& operator=(const Node&) = delete;
   // Children and attributes must be gone (destroySubtree takes care of it).
   virtual ~Node();
+
+  // Nodes other than the document come from their document's arena.
+  static void* operator new(size_t bytes);
+  static void* operator new(size_t bytes, NodeArena& arena);
+  static void operator delete(void* block, size_t bytes);
+  static void operator delete(void* block, NodeArena& arena);
 
   // The node's COM interface; every node object answers IXMLDOMNode.
   virtual IXMLDOMNode* com() = 0;
@@ -41,7 +126,7 @@ class Node {
   Kind kind;
   // Elements and attributes: the qualified name; instructions: the target;
   // DOCTYPE: the document type's name.
-  std::u16string name;
+  Name name;
   // Attributes, text, CDATA, comments and instructions: the value; DOCTYPE: the
   // declaration's text after "<!DOCTYPE ".
   std::u16string value;
@@ -51,7 +136,7 @@ class Node {
   Node* last = nullptr;
   Node* prev = nullptr;
   Node* next = nullptr;
-  std::vector<Node*> attributes;
+  NodeList attributes;
   ULONG refs = 0;
   // Links of a detached subtree's root among its document's detached roots.
   Node* detachedPrev = nullptr;
@@ -92,6 +177,9 @@ class Document : public Node {
   // nothing in it is referenced.
   void collect(Node* node);
   DetachedRoots detached;
+  NameTable names;
+  // Where the document's nodes are made.
+  NodeArena& arena() { return *arena_; }
 
   Version version;
   bool async = true;
@@ -104,6 +192,7 @@ class Document : public Node {
 
  private:
   ULONG pins_ = 0;
+  NodeArena* arena_;
 };
 
 // Visits root and its descendants (not attributes) in document order without

@@ -59,40 +59,40 @@ class DocTypeObject final : public NodeObject<IXMLDOMNode> {
 
 }  // namespace
 
-Node* newChildNode(Document* document, Kind kind, std::u16string name, std::u16string value) {
+Node* newChildNode(Document* document, Kind kind, std::u16string_view name, std::u16string value) {
   Node* node = nullptr;
   switch (kind) {
     case Kind::Element:
-      node = new ElementObject(document, kind);
+      node = new (document->arena()) ElementObject(document, kind);
       break;
     case Kind::Attribute:
-      node = new AttributeObject(document, kind);
+      node = new (document->arena()) AttributeObject(document, kind);
       break;
     case Kind::Text:
-      node = new CharacterDataObject<IXMLDOMText>(document, kind);
+      node = new (document->arena()) CharacterDataObject<IXMLDOMText>(document, kind);
       break;
     case Kind::CData:
-      node = new CharacterDataObject<IXMLDOMCDATASection>(document, kind);
+      node = new (document->arena()) CharacterDataObject<IXMLDOMCDATASection>(document, kind);
       break;
     case Kind::Comment:
-      node = new CharacterDataObject<IXMLDOMComment>(document, kind);
+      node = new (document->arena()) CharacterDataObject<IXMLDOMComment>(document, kind);
       break;
     case Kind::Instruction:
-      node = new InstructionObject(document, kind);
+      node = new (document->arena()) InstructionObject(document, kind);
       break;
     case Kind::DocType:
-      node = new DocTypeObject(document, kind);
+      node = new (document->arena()) DocTypeObject(document, kind);
       break;
     case Kind::Document:
       return nullptr;
   }
-  node->name = std::move(name);
+  node->name = document->names.intern(name);
   node->value = std::move(value);
   return node;
 }
 
-Node* newNode(Document* document, Kind kind, std::u16string name, std::u16string value) {
-  Node* node = newChildNode(document, kind, std::move(name), std::move(value));
+Node* newNode(Document* document, Kind kind, std::u16string_view name, std::u16string value) {
+  Node* node = newChildNode(document, kind, name, std::move(value));
   if (node) document->detached.insert(node);
   return node;
 }

@@ -45,6 +45,12 @@ bool hasValue(const Node& node) {
 
 std::u16string valueOf(const Node& node) { return node.isDeclaration() ? declarationData(node) : node.value; }
 
+// A new BSTR of the node's value, without a copy between for the nodes that
+// hold theirs as it is (all but the declaration).
+HRESULT handOutValue(const Node& node, BSTR* out) {
+  return node.isDeclaration() ? handOutText(declarationData(node), out) : handOutText(node.value, out);
+}
+
 // Sets the value of a node that has one.
 HRESULT setValue(Node& node, std::u16string_view value) {
   if (node.isDeclaration()) return setDeclarationData(node, value);
@@ -118,9 +124,8 @@ HRESULT nodeValue(Node& node, VARIANT* value) {
     value->vt = VT_NULL;
     return S_FALSE;
   }
-  std::u16string text = valueOf(node);
-  BSTR copy = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-  if (!copy) return E_OUTOFMEMORY;
+  BSTR copy = nullptr;
+  if (FAILED(handOutValue(node, &copy))) return E_OUTOFMEMORY;
   value->vt = VT_BSTR;
   value->bstrVal = copy;
   return S_OK;
@@ -319,7 +324,7 @@ HRESULT getAttributeNode(Node& element, BSTR name, IXMLDOMAttribute** attribute)
   return handOutAs(element.attribute(textOf(name)), attribute);
 }
 
-HRESULT data(Node& node, BSTR* result) { return handOutText(valueOf(node), result); }
+HRESULT data(Node& node, BSTR* result) { return handOutValue(node, result); }
 
 HRESULT putData(Node& node, BSTR value) { return setValue(node, textOf(value)); }
 

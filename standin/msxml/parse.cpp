@@ -3,6 +3,7 @@
 #include "standin/msxml/parse.h"
 
 #include <pugixml.hpp>
+#include <array>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,10 +54,25 @@ bool startsWith(std::u16string_view text, size_t at, std::u16string_view prefix)
   return text.size() - at >= prefix.size() && text.substr(at, prefix.size()) == prefix;
 }
 
-bool isNameChar(char16_t c) {
-  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u':' ||
-         c == u'.' || c == u'-' || c >= 0xB7;
-}
+// Classes of the ASCII characters, looked up in the check's inner loops.
+enum : unsigned char { kNameChar = 1, kValueStop = 2, kTextStop = 4 };
+constexpr std::array<unsigned char, 128> kAsciiClasses = [] {
+  std::array<unsigned char, 128> classes{};
+  for (int c = 0; c < 128; ++c) {
+    bool name = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                c == ':' || c == '.' || c == '-';
+    // What ends a run of an attribute value, and of text inside the root.
+    bool valueStop = c == '<' || c == '&' || c == '"' || c == '\'';
+    bool textStop = c == '<' || c == '&' || c == ']';
+    classes[c] = static_cast<unsigned char>((name ? kNameChar : 0) | (valueStop ? kValueStop : 0) |
+                                            (textStop ? kTextStop : 0));
+  }
+  return classes;
+}();
+
+bool hasClass(char16_t c, unsigned char mask) { return c < 128 && (kAsciiClasses[c] & mask); }
+
+bool isNameChar(char16_t c) { return c < 128 ? (kAsciiClasses[c] & kNameChar) != 0 : c >= 0xB7; }
 
 constexpr size_t kShortNameList = 16;
 
@@ -98,6 +114,13 @@ class StructureCheck {
         if (text_[i] == u']' && startsWith(text_, i, u"]]>"))
           return fail(kBadCharData, u"The literal string ']]>' is not allowed in element content.", i);
         ++i;
+        // Text inside the root: on to the next character that matters there.
+        if (!open_.empty()) {
+          const std::u16string_view text = text_;
+          size_t k = i;
+          while (k < text.size() && !hasClass(text[k], kTextStop)) ++k;
+          i = k;
+        }
       }
     }
     if (!open_.empty()) {
@@ -155,9 +178,10 @@ class StructureCheck {
 
   bool markup(size_t& i) {
     size_t start = i;
-    // Most markup is tags: they start with a name character.
+    // Most markup is tags: they start with a name character, or "/" for an end tag.
     if (i + 1 < text_.size() && text_[i + 1] != u'!' && text_[i + 1] != u'?' && text_[i + 1] != u'/')
       return startTag(i);
+    if (i + 1 < text_.size() && text_[i + 1] == u'/') return endTag(i);
     if (startsWith(text_, i, u"<!--")) return skipPast(i, u"-->", kUnclosedComment, u"A comment was not closed.");
     if (startsWith(text_, i, u"<![CDATA[")) {
       if (open_.empty()) return fail(kInvalidAtRootLevel, u"Invalid at the top level of the document.", i);
@@ -175,7 +199,6 @@ class StructureCheck {
       }
       return skipPast(i, u"?>", kUnclosedInstruction, u"A processing instruction was not closed.");
     }
-    if (startsWith(text_, i, u"</")) return endTag(i);
     return startTag(i);
   }
 
@@ -331,6 +354,8 @@ class StructureCheck {
           if (!reference(k)) return false;
         } else {
           ++k;
+          // A run of characters that neither end the value nor need a look.
+          while (k < text.size() && !hasClass(text[k], kValueStop)) ++k;
         }
       }
       i = k;
@@ -416,51 +441,86 @@ std::u16string normalizedLineEnds(std::u16string_view text) {
   return out;
 }
 
-Node* makeNode(Document& document, pugi::xml_node source, bool preserve, bool topLevel) {
-  auto utf16 = [](const char* text) { return standin::fromUtf8(text); };
-  switch (source.type()) {
-    case pugi::node_element: {
-      Node* element = newChildNode(&document, Kind::Element, utf16(source.name()));
-      std::vector<Node*> attributes;
-      for (pugi::xml_attribute a : source.attributes())
-        attributes.push_back(newChildNode(&document, Kind::Attribute, utf16(a.name()), utf16(a.value())));
-      putAttributes(*element, attributes);
-      return element;
-    }
-    case pugi::node_pcdata:
-      // White space alone is dropped, unless it is an element's only content
-      // (a value of spaces).
-      if (topLevel || (!preserve && isSpaceOnly(source.value()) &&
-                       (source.previous_sibling() || source.next_sibling())))
-        return nullptr;
-      return newChildNode(&document, Kind::Text, {}, utf16(source.value()));
-    case pugi::node_cdata:
-      return newChildNode(&document, Kind::CData, {}, utf16(source.value()));
-    case pugi::node_comment:
-      return newChildNode(&document, Kind::Comment, {}, utf16(source.value()));
-    case pugi::node_pi:
-      return newChildNode(&document, Kind::Instruction, utf16(source.name()),
-                          normalizedLineEnds(utf16(source.value())));
-    case pugi::node_declaration: {
-      Node* declaration = newChildNode(&document, Kind::Instruction, u"xml");
-      for (pugi::xml_attribute a : source.attributes())
-        setAttributeValue(*declaration, utf16(a.name()), utf16(a.value()));
-      return declaration;
-    }
-    case pugi::node_doctype: {
-      // Line ends as in the rest of the document (saving writes each as CR LF);
-      // pugixml leaves them as they are in instructions and the DOCTYPE.
-      std::u16string declaration = normalizedLineEnds(utf16(source.value()));
-      size_t end = 0;
-      while (end < declaration.size() && !isXmlSpace(declaration[end]) && declaration[end] != u'[') ++end;
-      return newChildNode(&document, Kind::DocType, declaration.substr(0, end), declaration);
-    }
-    default:
-      return nullptr;
+// out = fromUtf8(text), ASCII (the usual) widened in place without a copy.
+void widen(std::u16string& out, std::string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  size_t i = 0;
+  while (i + 8 <= text.size() && standin::asciiOctet(bytes + i)) i += 8;
+  while (i < text.size() && bytes[i] < 0x80) ++i;
+  if (i != text.size()) {
+    out = standin::fromUtf8(text);
+    return;
   }
+  out.resize(text.size());
+  char16_t* units = out.data();
+  for (size_t k = 0; k < text.size(); ++k) units[k] = bytes[k];
 }
 
-ParseFailure pugixmlFailure(const pugi::xml_parse_result& result, const std::string& utf8) {
+std::u16string widened(const char* text) {
+  std::u16string out;
+  widen(out, text);
+  return out;
+}
+
+// Our nodes from pugixml's: names through one buffer into the document's
+// names, values converted straight into the node's text.
+class TreeBuilder {
+ public:
+  explicit TreeBuilder(Document& document) : document_(document) {}
+
+  Node* make(pugi::xml_node source, bool preserve, bool topLevel) {
+    switch (source.type()) {
+      case pugi::node_element: {
+        // The check refused a start tag that repeats a name.
+        Node* element = newChildNode(&document_, Kind::Element, name(source.name()));
+        for (pugi::xml_attribute a : source.attributes())
+          appendNewAttribute(*element, newChildNode(&document_, Kind::Attribute, name(a.name()), widened(a.value())));
+        return element;
+      }
+      case pugi::node_pcdata:
+        // White space alone is dropped, unless it is an element's only content
+        // (a value of spaces).
+        if (topLevel || (!preserve && isSpaceOnly(source.value()) &&
+                         (source.previous_sibling() || source.next_sibling())))
+          return nullptr;
+        return newChildNode(&document_, Kind::Text, {}, widened(source.value()));
+      case pugi::node_cdata:
+        return newChildNode(&document_, Kind::CData, {}, widened(source.value()));
+      case pugi::node_comment:
+        return newChildNode(&document_, Kind::Comment, {}, widened(source.value()));
+      case pugi::node_pi:
+        return newChildNode(&document_, Kind::Instruction, name(source.name()),
+                            normalizedLineEnds(widened(source.value())));
+      case pugi::node_declaration: {
+        Node* declaration = newChildNode(&document_, Kind::Instruction, u"xml");
+        for (pugi::xml_attribute a : source.attributes())
+          setAttributeValue(*declaration, widened(a.name()), widened(a.value()));
+        return declaration;
+      }
+      case pugi::node_doctype: {
+        // Line ends as in the rest of the document (saving writes each as CR LF);
+        // pugixml leaves them as they are in instructions and the DOCTYPE.
+        std::u16string declaration = normalizedLineEnds(widened(source.value()));
+        size_t end = 0;
+        while (end < declaration.size() && !isXmlSpace(declaration[end]) && declaration[end] != u'[') ++end;
+        return newChildNode(&document_, Kind::DocType, declaration.substr(0, end), declaration);
+      }
+      default:
+        return nullptr;
+    }
+  }
+
+ private:
+  std::u16string_view name(const char* text) {
+    widen(name_, text);
+    return name_;
+  }
+
+  Document& document_;
+  std::u16string name_;
+};
+
+ParseFailure pugixmlFailure(const pugi::xml_parse_result& result, std::string_view utf8) {
   ParseFailure failure;
   switch (result.status) {
     case pugi::status_out_of_memory:
@@ -495,7 +555,8 @@ ParseFailure pugixmlFailure(const pugi::xml_parse_result& result, const std::str
   return failure;
 }
 
-bool validUtf8(std::string_view bytes) {
+bool validUtf8(std::string_view bytes, bool& ascii) {
+  ascii = true;
   for (size_t i = 0; i < bytes.size();) {
     // ASCII eight bytes at a time.
     if (i + 8 <= bytes.size() && standin::asciiOctet(bytes.data() + i)) {
@@ -503,6 +564,7 @@ bool validUtf8(std::string_view bytes) {
       continue;
     }
     unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c >= 0x80) ascii = false;
     size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
     if (length == 0 || i + length > bytes.size()) return false;
     for (size_t k = 1; k < length; ++k)
@@ -539,7 +601,8 @@ ParseFailure failureOf(HRESULT code, std::u16string_view reason) {
   return failure;
 }
 
-bool decodeBytes(std::string_view bytes, std::u16string& text, ParseFailure& failure) {
+bool decodeBytes(std::string_view bytes, std::u16string& text, ParseFailure& failure, std::string_view* ascii) {
+  if (ascii) *ascii = {};
   auto utf16 = [&](size_t from, bool bigEndian) {
     text.clear();
     for (size_t i = from; i + 1 < bytes.size(); i += 2) {
@@ -561,11 +624,13 @@ bool decodeBytes(std::string_view bytes, std::u16string& text, ParseFailure& fai
 
   std::string encoding = declaredEncoding(bytes);
   if (encoding.empty() || encoding == "UTF-8") {
-    if (!validUtf8(bytes)) {
+    bool allAscii = false;
+    if (!validUtf8(bytes, allAscii)) {
       failure = failureOf(kBadCharData, u"An invalid character was found in text content.");
       return false;
     }
     text = standin::fromUtf8(bytes);
+    if (allAscii && ascii) *ascii = bytes;
   } else if (encoding == "ISO-8859-1" || encoding == "LATIN1" || encoding == "US-ASCII" || encoding == "ASCII") {
     text.assign(bytes.begin(), bytes.end());
     for (char16_t& c : text) c &= 0xFF;
@@ -596,10 +661,13 @@ bool sameDoctype(const pugi::xml_document& parsed, std::u16string_view checked) 
   return checked.empty();
 }
 
-bool parseInto(Document& document, std::u16string_view text, ParseFailure& failure) {
+bool parseInto(Document& document, std::u16string_view text, ParseFailure& failure, std::string_view ascii) {
   StructureCheck check(text, document.prohibitDtd);
   if (!check.run(failure)) return false;
-  std::string utf8 = standin::toUtf8(text);
+  // ASCII text is its own UTF-8.
+  std::string converted;
+  if (ascii.size() != text.size()) converted = standin::toUtf8(text);
+  std::string_view utf8 = ascii.size() == text.size() ? ascii : std::string_view(converted);
   pugi::xml_document parsed;
   unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype | pugi::parse_pi |
                      pugi::parse_comments | pugi::parse_ws_pcdata;
@@ -618,12 +686,13 @@ bool parseInto(Document& document, std::u16string_view text, ParseFailure& failu
     bool preserve;
   };
   std::vector<Frame> frames{{parsed, &document, document.preserveWhiteSpace}};
+  TreeBuilder builder(document);
   while (!frames.empty()) {
     Frame frame = frames.back();
     frames.pop_back();
     for (pugi::xml_node child = frame.source.first_child(); child; child = child.next_sibling()) {
       bool preserve = child.type() == pugi::node_element ? preservesSpace(child, frame.preserve) : frame.preserve;
-      Node* made = makeNode(document, child, frame.preserve, frame.target == &document);
+      Node* made = builder.make(child, frame.preserve, frame.target == &document);
       if (!made) continue;
       link(frame.target, made, nullptr);
       if (child.type() == pugi::node_element) frames.push_back({child, made, preserve});

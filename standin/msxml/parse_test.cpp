@@ -345,3 +345,39 @@ TEST_F(XmlParse, ADuplicateAttributeIsFoundAfterManyOthers) {
     EXPECT_EQ(errorOf(document).code, HF_HRESULT(0xC00CE554)) << std::u16string(again).size();
   }
 }
+
+// A file of ASCII bytes goes to the parser as it is; its text through
+// loadXML takes the conversion. Both must give the same tree or the same error.
+TEST_F(XmlParse, AsciiBytesLoadAsTheirTextLoads) {
+  const char* texts[] = {
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a=\"1\" b='two &amp; &quot;x&quot;'><p n=\"P0\">v &lt; w</p>"
+      "<!-- c --><![CDATA[ ]] ]> ]]><?pi data?><e/>tail ] text</r>",
+      "<r>\r\n  <a x=\"'\" y='\"'>&#65;&#x42;</a>\r\n</r>\r\n",
+      "<r><a x=\"1<\"/></r>",
+      "<r>x ]]> y</r>",
+      "<r><a></b></r>",
+      "<r a=\"1\" a=\"2\"/>",
+      "<r>&bogus;</r>",
+      "<r",
+      "<r><a x=\"open/></r>",
+  };
+  for (const char* text : texts) {
+    std::string bytes(text);
+    CComPtr<IStream> stream;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    CComPtr<IXMLDOMDocument3> fromBytes = newDocument(), fromText = newDocument();
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    fromBytes->load(CComVariant(static_cast<IUnknown*>(stream)), &ok);
+    bool loaded = loadText(fromText, std::u16string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(ok == VARIANT_TRUE, loaded) << text;
+    EXPECT_EQ(xmlOf(fromBytes), xmlOf(fromText)) << text;
+    Error byBytes = errorOf(fromBytes), byText = errorOf(fromText);
+    EXPECT_EQ(byBytes.code, byText.code) << text;
+    EXPECT_EQ(byBytes.reason, byText.reason) << text;
+    EXPECT_EQ(byBytes.line, byText.line) << text;
+    EXPECT_EQ(byBytes.linepos, byText.linepos) << text;
+  }
+}

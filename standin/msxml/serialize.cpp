@@ -1,7 +1,9 @@
 // XML text of nodes, and the encoded bytes of a saved document.
 #include "standin/msxml/serialize.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "standin/common/text.h"
 #include "win/stringapi.h"
@@ -15,13 +17,49 @@ constexpr uint64_t kEscaped = (1ull << u'&') | (1ull << u'<') | (1ull << u'>') |
 
 bool needsEscape(char16_t c) { return c < 64 && ((kEscaped >> c) & 1); }
 
-void appendEscaped(std::u16string& out, std::u16string_view text, bool attribute) {
+// The text being written: appends of a few units each (names, quotes,
+// values) copied in line into room grown in large steps.
+class TextBuffer {
+ public:
+  void operator+=(char16_t c) {
+    if (at_ == text_.size()) grow(1);
+    text_[at_++] = c;
+  }
+  void operator+=(std::u16string_view piece) {
+    if (text_.size() - at_ < piece.size()) grow(piece.size());
+    char16_t* to = text_.data() + at_;
+    if (piece.size() <= 16) {
+      for (size_t i = 0; i < piece.size(); ++i) to[i] = piece[i];
+    } else {
+      std::memcpy(to, piece.data(), piece.size() * sizeof(char16_t));
+    }
+    at_ += piece.size();
+  }
+  template <size_t N>
+  void operator+=(const char16_t (&literal)[N]) {
+    if (text_.size() - at_ < N - 1) grow(N - 1);
+    for (size_t i = 0; i + 1 < N; ++i) text_[at_ + i] = literal[i];
+    at_ += N - 1;
+  }
+  std::u16string take() {
+    text_.resize(at_);
+    return std::move(text_);
+  }
+
+ private:
+  void grow(size_t needed) { text_.resize(std::max(text_.size() * 2, at_ + needed + 1024)); }
+
+  std::u16string text_;  // its size is the room; at_ ends what is written
+  size_t at_ = 0;
+};
+
+void appendEscaped(TextBuffer& out, std::u16string_view text, bool attribute) {
   for (size_t i = 0; i < text.size(); ++i) {
     // A run that needs no escape is appended in one step.
     size_t run = i;
     while (run < text.size() && !needsEscape(text[run])) ++run;
     if (run > i) {
-      out.append(text.substr(i, run - i));
+      out += text.substr(i, run - i);
       i = run - 1;
       continue;
     }
@@ -37,16 +75,25 @@ void appendEscaped(std::u16string& out, std::u16string_view text, bool attribute
         out += u"&gt;";
         break;
       case u'"':
-        out += attribute ? u"&quot;" : u"\"";
+        if (attribute)
+          out += u"&quot;";
+        else
+          out += u"\"";
         break;
       case u'\r':
         out += u"&#xD;";
         break;
       case u'\n':
-        out += attribute ? u"&#xA;" : u"\r\n";
+        if (attribute)
+          out += u"&#xA;";
+        else
+          out += u"\r\n";
         break;
       case u'\t':
-        out += attribute ? u"&#x9;" : u"\t";
+        if (attribute)
+          out += u"&#x9;";
+        else
+          out += u"\t";
         break;
       default:
         out += c;
@@ -55,7 +102,7 @@ void appendEscaped(std::u16string& out, std::u16string_view text, bool attribute
 }
 
 // Line ends of markup that is not escaped (comments, CDATA, instructions).
-void appendRaw(std::u16string& out, std::u16string_view text) {
+void appendRaw(TextBuffer& out, std::u16string_view text) {
   for (char16_t c : text) {
     if (c == u'\n')
       out += u"\r\n";
@@ -64,7 +111,7 @@ void appendRaw(std::u16string& out, std::u16string_view text) {
   }
 }
 
-void appendAttributes(std::u16string& out, const Node& node, bool keepEncoding) {
+void appendAttributes(TextBuffer& out, const Node& node, bool keepEncoding) {
   for (const Node* a : node.attributes) {
     if (node.isDeclaration() && a->name == u"encoding" && !keepEncoding) continue;
     out += u' ';
@@ -75,7 +122,7 @@ void appendAttributes(std::u16string& out, const Node& node, bool keepEncoding) 
   }
 }
 
-void appendDeclaration(std::u16string& out, const Node& declaration, bool keepEncoding) {
+void appendDeclaration(TextBuffer& out, const Node& declaration, bool keepEncoding) {
   out += u"<?xml";
   if (!declaration.attribute(u"version")) out += u" version=\"1.0\"";
   appendAttributes(out, declaration, keepEncoding);
@@ -83,7 +130,7 @@ void appendDeclaration(std::u16string& out, const Node& declaration, bool keepEn
 }
 
 // Everything but the node's own end tag.
-bool appendStart(std::u16string& out, const Node& node, bool keepEncoding) {
+bool appendStart(TextBuffer& out, const Node& node, bool keepEncoding) {
   switch (node.kind) {
     case Kind::Document:
       return true;
@@ -91,7 +138,10 @@ bool appendStart(std::u16string& out, const Node& node, bool keepEncoding) {
       out += u'<';
       out += node.name;
       appendAttributes(out, node, true);
-      out += node.first ? u">" : u"/>";
+      if (node.first)
+        out += u'>';
+      else
+        out += u"/>";
       return true;
     case Kind::Attribute:
       out += node.name;
@@ -170,13 +220,14 @@ std::string singleByte(std::u16string_view text, UINT codePage, char16_t highest
 }  // namespace
 
 std::u16string declarationData(const Node& declaration) {
-  std::u16string text;
-  appendDeclaration(text, declaration, true);
+  TextBuffer buffer;
+  appendDeclaration(buffer, declaration, true);
+  std::u16string text = buffer.take();
   return text.substr(6, text.size() - 8);  // between "<?xml " and "?>"
 }
 
 std::u16string nodeXml(const Node& root, bool keepEncoding) {
-  std::u16string out;
+  TextBuffer out;
   walk(
       const_cast<Node*>(&root), [&](Node* node) { return appendStart(out, *node, keepEncoding); },
       [&](Node* node) {
@@ -187,7 +238,7 @@ std::u16string nodeXml(const Node& root, bool keepEncoding) {
         }
         if (node->parent && node->parent->kind == Kind::Document && node->parent == &root) out += u"\r\n";
       });
-  return out;
+  return out.take();
 }
 
 HRESULT encodeDocument(const Document& document, std::string& bytes) {

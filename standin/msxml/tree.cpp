@@ -86,7 +86,15 @@ void setAttributeValue(Node& element, std::u16string_view name, std::u16string&&
     existing->value = std::move(value);
     return;
   }
-  putAttribute(element, newChildNode(element.document, Kind::Attribute, std::u16string(name), std::move(value)));
+  appendNewAttribute(element, newChildNode(element.document, Kind::Attribute, name, std::move(value)));
+}
+
+void appendNewAttribute(Node& element, Node* attribute) {
+  attribute->parent = &element;
+  auto& list = element.attributes;
+  // Elements mostly carry a few attributes: room for them at the first.
+  if (list.empty()) list.reserve(4);
+  list.push_back(attribute);
 }
 
 Node* putAttribute(Node& element, Node* attribute) {
@@ -166,7 +174,7 @@ HRESULT setDeclarationData(Node& declaration, std::u16string_view data) {
     if (i < data.size() && !isXmlSpace(data[i])) return E_FAIL;
     skipSpaces();
   }
-  std::vector<Node*> old = std::move(declaration.attributes);
+  NodeList old = std::move(declaration.attributes);
   declaration.attributes.clear();
   for (Node* a : old) {
     a->parent = nullptr;

@@ -70,7 +70,7 @@ class Mirror {
           copies_[node] = copy;
           if (node->kind == Kind::Element) {
             for (Node* a : node->attributes) {
-              if (a->name == u"xmlns" || a->name.rfind(u"xmlns:", 0) == 0) continue;
+              if (a->name == u"xmlns" || a->name.view().starts_with(u"xmlns:")) continue;
               pugi::xml_attribute attribute = copy.append_attribute(nameFor(a, node).c_str());
               attribute.set_value(standin::toUtf8(a->value).c_str());
               attributes_[attribute.internal_object()] = a;
@@ -111,9 +111,9 @@ class Mirror {
   // The name a query matches: the selection's prefix for the node's namespace
   // when it declares one, else the name as written.
   std::string nameFor(const Node* node, const Node* scope) const {
-    size_t colon = node->name.find(u':');
-    std::u16string_view prefix =
-        colon == std::u16string::npos ? std::u16string_view() : std::u16string_view(node->name).substr(0, colon);
+    std::u16string_view name = node->name;
+    size_t colon = name.find(u':');
+    std::u16string_view prefix = colon == std::u16string_view::npos ? std::u16string_view() : name.substr(0, colon);
     bool attributeWithoutPrefix = node->kind == Kind::Attribute && prefix.empty();
     if (!byUri_.empty() && !attributeWithoutPrefix) {
       std::u16string uri = namespaceOf(scope, prefix);

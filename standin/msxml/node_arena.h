@@ -1,0 +1,49 @@
+// The memory of a document's nodes: blocks cut from large chunks, reused when
+// a node is freed, and given back all at once when the document and the last
+// node cut from it are gone (a node moved to another document keeps the
+// arena it came from). Freed chunks are kept, up to a bound, for the arenas
+// of later documents.
+#pragma once
+
+#include <cstddef>
+
+namespace standin::msxml {
+
+class NodeArena {
+ public:
+  // A new arena, held by its creator until drop().
+  static NodeArena* create();
+  NodeArena(const NodeArena&) = delete;
+  NodeArena& operator=(const NodeArena&) = delete;
+
+  // A block of that many bytes, from this arena; null when memory runs out.
+  void* allocate(size_t bytes);
+  // A block of that many bytes from the heap, freed by release like the others.
+  static void* allocateOnHeap(size_t bytes);
+  // Frees a block that allocate or allocateOnHeap gave for that many bytes.
+  static void release(void* block, size_t bytes);
+  // The creator's hold goes; the arena goes with the last block.
+  void drop();
+
+ private:
+  NodeArena() = default;
+  ~NodeArena();
+  void unuse();
+  bool grow(size_t bytes);
+
+  struct FreeBlock {
+    FreeBlock* next;
+  };
+  struct Chunk {
+    Chunk* previous;
+  };
+  static constexpr size_t kUnit = 8;
+  static constexpr size_t kSizes = 64;  // blocks of up to 512 bytes come from chunks
+  FreeBlock* free_[kSizes] = {};
+  Chunk* chunks_ = nullptr;
+  char* next_ = nullptr;
+  char* end_ = nullptr;
+  size_t users_ = 1;
+};
+
+}  // namespace standin::msxml
