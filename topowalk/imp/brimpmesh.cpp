@@ -51,9 +51,10 @@ int bindNew(unsigned kind, ENTITY* target, const OvBrMesh2dData* mesh, int level
   return OvBr::eOk;
 }
 
-position bodyPoint(const OvBrMesh2dData* mesh, const OvGePoint3d& p) {
+// A node's point in the kernel's model space (without the block inserts).
+position modelPoint(const OvBrMesh2dData* mesh, const OvGePoint3d& p) {
   OvGePoint3d q = p;
-  const OvGeMatrix3d& t = mesh->brepData->insertData->transform;
+  const OvGeMatrix3d& t = mesh->brepData->insertData->insertTransform();
   if (!t.isEqualTo(OvGeMatrix3d::kIdentity)) q.transformBy(t.inverse());
   return position(q.x, q.y, q.z);
 }
@@ -126,7 +127,7 @@ int OvBrImpNode::getEntityAssociated(OvBrEntity*& entity) const {
   if (i < 0 || i >= m->faces.length()) return OvBr::eInvalidInput;
   ENTITY* face = m->faces[i];
   if (acisEntityKind(face) != kKindFace) return OvBr::eWrongSubentityType;
-  const position p = bodyPoint(m, m->points[i]);
+  const position p = modelPoint(m, m->points[i]);
   int relation = kRelationUnknown;
   if (acisPointRelation(face, p, relation) == 0 && relation == kRelationBoundary) {
     ENTITY* on = acisFaceBoundaryEntity(static_cast<FACE*>(face), p);

@@ -14,6 +14,7 @@
 #include "kernelshim/callbacks.h"
 #include "topowalk/imp/brdata.h"
 #include "topowalk/kernelside/acis_entity_queries.h"
+#include "topowalk/kernelside/acis_geometry.h"
 #include "topowalk/kernelside/acis_queries.h"
 
 namespace topowalk {
@@ -209,7 +210,13 @@ int acisCollectFaceMesh(FACE* face, const POLYGON_POINT_MESH* mesh, const VERTEX
   const POLYGON* polygon = mesh->first_polygon();
   if (polygon == nullptr) return kGeneralFailure;
 
-  const OvGeMatrix3d& transform = data->brepData->insertData->transform;
+  // The faceter meshes in body coordinates: nodes go into the kernel's model
+  // space with the body's own transform (normals stay unit), then out with
+  // the block-insert transform (normals keep its scale).
+  OvGeMatrix3d model;
+  double modelScale = 1;
+  const bool placed = acisModelMatrix(face, model, modelScale);
+  const OvGeMatrix3d& transform = data->brepData->insertData->insertTransform();
   const bool moved = !transform.isEqualTo(OvGeMatrix3d::kIdentity, OvGeContext::gTol);
   const int more = mesh->polygon_count();
   data->points.setPhysicalLength(data->points.length() + 4 * more);
@@ -235,6 +242,10 @@ int acisCollectFaceMesh(FACE* face, const POLYGON_POINT_MESH* mesh, const VERTEX
       if (n == nullptr || !v->get_parameter_data(tmpl, kSurfaceParametersToken, uv)) return kGeneralFailure;
       Node node{OvGePoint3d(v->point().x(), v->point().y(), v->point().z()), OvGeVector3d(n->x(), n->y(), n->z()),
                 OvGePoint2d(uv[0], uv[1])};
+      if (placed) {
+        node.point.transformBy(model);
+        node.normal = (model * node.normal).normal();
+      }
       if (moved) {
         node.point.transformBy(transform);
         node.normal.transformBy(transform);

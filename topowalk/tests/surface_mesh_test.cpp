@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "kernel/geometry.h"
 #include "topowalk/imp/brimpmesh.h"
 #include "topowalk/tests/mesh_test_fixture.h"
 
@@ -194,6 +195,33 @@ TEST_F(SurfaceMesh, NodesAreAssociatedWithTheVertexEdgeOrFaceTheyLieOn) {
   ASSERT_EQ(ball.getEntityAssociated(e), OvBr::eOk);
   EXPECT_TRUE(e->isEqualTo(&brep_));
   delete e;
+}
+
+// The faceter meshes in body coordinates; a body's own transform places the
+// nodes, keeps the normals unit and is undone to find what a node lies on.
+TEST_F(SurfaceMesh, ABodyCarryingItsOwnTransformIsMeshedWhereItStands) {
+  BODY* ball = sphere(3);
+  ASSERT_TRUE(api_apply_transf(ball, Yvk::scale_transf(2) * Yvk::translate_transf(vector(10, 0, 0))).ok());
+  OvBrMesh2d mesh = meshOf(ball);
+  const OvBrMesh2dData* d = recordOf(mesh);
+  ASSERT_GT(d->points.length(), 8);
+  const OvGePoint3d centre(10, 0, 0);
+  for (int i = 0; i < d->points.length(); ++i) {
+    const OvGeVector3d radial = d->points[i] - centre;
+    EXPECT_NEAR(radial.length(), 6, 1e-6) << "on the moved, doubled sphere";
+    EXPECT_NEAR(d->normals[i].length(), 1, 1e-9);
+    EXPECT_LE(d->normals[i].angleTo(radial), 15 * M_PI / 180);
+  }
+
+  BODY* box = cuboid(2, 4, 6);
+  ASSERT_TRUE(api_apply_transf(box, Yvk::translate_transf(vector(5, 0, 0))).ok());
+  OvBrMesh2d moved = meshOf(box);
+  EXPECT_EQ(associatedClass(recordOf(moved), [](const OvGePoint3d& p) {
+              return std::fabs(std::fabs(p.x - 5) - 1) < 1e-9 && std::fabs(std::fabs(p.y) - 2) < 1e-9 &&
+                     std::fabs(std::fabs(p.z) - 3) < 1e-9;
+            }),
+            OvBrVertex::desc())
+      << "a corner of the moved box";
 }
 
 TEST_F(SurfaceMesh, EqualityFollowsTheMeshTheIndexAndTheNodePoint) {
