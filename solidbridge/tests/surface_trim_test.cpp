@@ -5,6 +5,7 @@
 
 #include "host/perssubentnaming.h"
 #include "kernel/construct.h"
+#include "kernel/makers.h"
 #include "kernel_bodies.h"
 #include "solidbridge/modelerTrimSurface.h"
 #include "solidbridge/modlGenericAttributes.h"
@@ -24,14 +25,29 @@ BODY* square(double x, double y, double side, double height = 0) {
   return w;
 }
 
-// A planar sheet in the plane x = at, spanning y and z from -2 to 3.
-BODY* wall(double at) {
-  BODY* w = sbtest::polyline({position(at, -2, -2), position(at, 3, -2), position(at, 3, 3), position(at, -2, 3),
-                              position(at, -2, -2)});
+// A planar sheet in the plane x = at, spanning y and z from lo to hi.
+BODY* wall(double at, double lo = -2, double hi = 3) {
+  BODY* w = sbtest::polyline({position(at, lo, lo), position(at, hi, lo), position(at, hi, hi), position(at, lo, hi),
+                              position(at, lo, lo)});
   ENTITY_LIST faces;
   EXPECT_TRUE(api_cover_wires(w, faces).ok());
   return w;
 }
+
+// The unit square as two faces of one sheet, below and above y = 0.5.
+class TwoStrips : public index_mesh_interface {
+ public:
+  int64_t get_num_vertices() const override { return 6; }
+  void get_vertex_position(int64_t i, position& p) const override {
+    p = position(i % 2 ? 1.0 : 0.0, 0.5 * static_cast<double>(i / 2), 0);
+  }
+  int64_t get_num_polygons() const override { return 2; }
+  int get_num_polygon_vertices(int64_t) const override { return 4; }
+  int get_polygon_vertex_index(int64_t polygon, int corner) const override {
+    static const int corners[4] = {0, 1, 3, 2};
+    return static_cast<int>(polygon) * 2 + corners[corner];
+  }
+};
 
 double areaOf(ENTITY* e) {
   double a = 0;
@@ -352,6 +368,106 @@ TEST_F(SurfaceTrim, GroupWithMatchingAndDifferingInformationStays) {
   OvArray<ENTITY*> left = finishAndTake(trim);
   ASSERT_EQ(left.length(), 1);
   EXPECT_NEAR(areaOf(left[0]), 0.7, 1e-9);
+}
+
+TEST_F(SurfaceTrim, ToolAlongSeveralCoedgesGivesOneTrimInfo) {
+  BODY* strips = nullptr;
+  ASSERT_TRUE(qvr_make_body_from_mesh(TwoStrips(), strips, 0, nullptr, 0, nullptr).ok());
+  keep(strips);
+  ASSERT_NEAR(areaOf(strips), 1.0, 1e-9);
+  OvModelerTrimSurface trim;
+  trim.setDeleteBlank(false);
+  BODY* tool = keep(wall(0.5));
+  ASSERT_EQ(trim.addBlankSurface(strips), Vorn::eOK);
+  ASSERT_EQ(trim.addToolSurface(tool, OvDbSubentId()), Vorn::eOK);
+  ASSERT_EQ(trim.stageOne(), Vorn::eOK);
+  int blank = -1;
+  OvArray<OvDbSurfaceTrimInfo> infos;
+  ASSERT_EQ(pick(trim, 0.25, 0.75, blank, infos), Vorn::eOK);
+  ASSERT_EQ(infos.length(), 1);
+  EXPECT_EQ(infos[0].toolBody(), tool);
+  ASSERT_EQ(trim.trimWithTrimInfo(infos), Vorn::eOK);
+  OvArray<ENTITY*> left = finishAndTake(trim);
+  ASSERT_EQ(left.length(), 1);
+  EXPECT_NEAR(areaOf(left[0]), 0.5, 1e-9);
+  OvArray<EDGE*> edges;
+  OvArray<OvArray<FACE*>> faces;
+  ASSERT_EQ(trim.getTrimmedEdgesAndTrimmingFaces(edges, faces), Vorn::eOK);
+  // The cut, in one or two edges (stage two may merge them, both tags then
+  // leading to the merged edge).
+  ASSERT_FALSE(edges.isEmpty());
+  double length = 0;
+  for (int i = 0; i < edges.length(); ++i) {
+    EXPECT_NEAR(edges[i]->start()->geometry()->coords().x(), 0.5, 1e-9);
+    if (!edges.contains(edges[i], i + 1)) length += edgeLength(edges[i]);
+  }
+  EXPECT_NEAR(length, 1.0, 1e-9);
+}
+
+TEST_F(SurfaceTrim, AutoExtendedToolLeadsBackToTheHostsTool) {
+  OvModelerTrimSurface trim;
+  trim.setDeleteBlank(false);
+  BODY* tool = keep(wall(0.5, 0.4, 0.6));  // ends inside the square
+  ASSERT_EQ(trim.addBlankSurface(keep(square(0, 0, 1))), Vorn::eOK);
+  ASSERT_EQ(trim.addToolSurface(tool, OvDbSubentId()), Vorn::eOK);
+  ASSERT_EQ(trim.setAutoExtend(true), Vorn::eOK);
+  ASSERT_EQ(trim.stageOne(), Vorn::eOK);
+  ASSERT_EQ(trim.toolBodyMap().size(), 1u);
+  EXPECT_NE(trim.toolBodyMap().begin()->first, trim.toolBodies()[0]);  // the extended body
+  EXPECT_EQ(trim.toolBodyMap().begin()->second, tool);
+  int blank = -1;
+  OvArray<OvDbSurfaceTrimInfo> infos;
+  ASSERT_EQ(pick(trim, 0.75, 0.5, blank, infos), Vorn::eOK);
+  ASSERT_EQ(infos.length(), 1);
+  EXPECT_EQ(infos[0].toolBody(), tool);
+  ASSERT_EQ(trim.trimWithTrimInfo(infos), Vorn::eOK);
+  OvArray<ENTITY*> left = finishAndTake(trim);
+  ASSERT_EQ(left.length(), 1);
+  EXPECT_NEAR(areaOf(left[0]), 0.5, 1e-9);
+  EXPECT_LT(boxOf(static_cast<BODY*>(left[0]))[3], 0.5 + 1e-9);
+}
+
+TEST_F(SurfaceTrim, KernelFailuresDuringTheTrimAreReported) {
+  struct Case {
+    const char* failing;
+    Vorn::ErrorStatus stageOne, trim;
+    const char16_t* context;
+    double areaLeft;
+  };
+  const Case cases[] = {
+      // The trim after a failed stage one is refused too.
+      {"QVR_TRIM_SHEET::trim_stage_one", Vorn::eGeneralModelingFailure, Vorn::eGeneralModelingFailure,
+       u"Unable to trim the surface.\n", 1.0},
+      {"QVR_TRIM_SHEET::get_new_tool_bodies", Vorn::eOK, Vorn::eOK, u"Unable to m_qvrTrimSurface the surface.\n", 0.5},
+      {"QVR_TRIM_SHEET::set_group_to_remove", Vorn::eOK, Vorn::eGeneralModelingFailure,
+       u"Unable to trim the surface.\n", 1.0},
+      {"QVR_TRIM_SHEET::remove_marked_groups", Vorn::eOK, Vorn::eGeneralModelingFailure,
+       u"Unable to trim the surface.\n", 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing);
+    sbtest::record().reported.clear();
+    OvModelerTrimSurface trim;
+    trim.setDeleteBlank(false);
+    BODY* tool = keep(wall(0.5));
+    ASSERT_EQ(trim.addBlankSurface(keep(square(0, 0, 1))), Vorn::eOK);
+    ASSERT_EQ(trim.addToolSurface(tool, OvDbSubentId()), Vorn::eOK);
+    OvArray<OvDbSurfaceTrimInfo> infos;
+    OvDbSurfaceTrimInfo info;
+    info.setTrimInfo(tool, OvDbSurfaceTrimInfo::InsideTool, OvDbSubentId());
+    infos.append(info);
+    standin::kernel::test::fail_next_call(c.failing, 1);
+    EXPECT_EQ(trim.stageOne(), c.stageOne);
+    EXPECT_EQ(trim.trimWithTrimInfo(infos), c.trim);
+    ASSERT_FALSE(sbtest::record().reported.empty());
+    EXPECT_EQ(sbtest::record().reported[0].context, c.context);
+    OvArray<ENTITY*> blanks;
+    ASSERT_EQ(trim.getNewBlankBodies(blanks), Vorn::eOK);
+    ASSERT_EQ(blanks.length(), 1);
+    keep(static_cast<BODY*>(blanks[0]));
+    EXPECT_NEAR(areaOf(blanks[0]), c.areaLeft, 1e-9);
+    standin::kernel::test::reset();
+  }
 }
 
 TEST_F(SurfaceTrim, PicksThatCannotTrim) {

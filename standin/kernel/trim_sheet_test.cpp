@@ -163,6 +163,40 @@ TEST_F(TrimSheet, ShortToolCutsOnlyWhenExtended) {
   }
 }
 
+TEST_F(TrimSheet, ShortSplineToolCutsWhenSplinesAreExtended) {
+  // A flat bicubic patch in x = 0.5 over y and z from 0.4 to 0.6.
+  double poles[4 * 4 * 3];
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      double* p = poles + (i * 4 + j) * 3;
+      p[0] = 0.5, p[1] = 0.4 + 0.2 * i / 3, p[2] = 0.4 + 0.2 * j / 3 - 0.5;
+    }
+  const double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+  for (bool splines : {false, true}) {
+    SCOPED_TRACE(splines);
+    blank = square(0, 0, 1);
+    tool = standin::kernel::test::make_bspline_sheet(3, 3, 4, 4, poles, knots, knots);
+    trim = new QVR_TRIM_SHEET;
+    ASSERT_TRUE(trim->add_blank_body(blank).ok());
+    ASSERT_TRUE(trim->add_tool_body(tool).ok());
+    ASSERT_TRUE(trim->set_extend_spurs(splines).ok());
+    ASSERT_TRUE(trim->set_extend_analytic_tool_face(true).ok());
+    ASSERT_TRUE(trim->trim_stage_one().ok());
+    int n = 0;
+    ASSERT_TRUE(trim->num_groups(n).ok());
+    EXPECT_EQ(n, splines ? 2 : 1);
+    if (splines) {
+      ENTITY_LIST* faces = nullptr;
+      ASSERT_TRUE(trim->get_group(0, faces).ok());
+      EXPECT_NEAR(area((*faces)[0]), 0.5, 1e-6);
+    }
+    TearDown();
+    blank = tool = nullptr;
+    trim = nullptr;
+    KernelTest::SetUp();
+  }
+}
+
 TEST_F(TrimSheet, BadInputAndInjectedFaultsAreRefused) {
   QVR_TRIM_SHEET t;
   EXPECT_FALSE(t.add_blank_body(nullptr).ok());
