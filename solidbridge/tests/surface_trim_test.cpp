@@ -49,6 +49,23 @@ class TwoStrips : public index_mesh_interface {
   }
 };
 
+// An L of two vertical faces: x = 0.5 for y up to 0.5, then y = 0.5 for x
+// from 0.5, z from -1 to 1.
+class LTool : public index_mesh_interface {
+ public:
+  int64_t get_num_vertices() const override { return 6; }
+  void get_vertex_position(int64_t i, position& p) const override {
+    static const double xy[3][2] = {{0.5, -2}, {0.5, 0.5}, {3, 0.5}};
+    p = position(xy[i / 2][0], xy[i / 2][1], i % 2 ? 1.0 : -1.0);
+  }
+  int64_t get_num_polygons() const override { return 2; }
+  int get_num_polygon_vertices(int64_t) const override { return 4; }
+  int get_polygon_vertex_index(int64_t polygon, int corner) const override {
+    static const int corners[4] = {0, 2, 3, 1};
+    return static_cast<int>(polygon) * 2 + corners[corner];
+  }
+};
+
 double areaOf(ENTITY* e) {
   double a = 0;
   EXPECT_EQ(modelerEntArea(e, a), Vorn::eOK);
@@ -425,6 +442,48 @@ TEST_F(SurfaceTrim, AutoExtendedToolLeadsBackToTheHostsTool) {
   ASSERT_EQ(left.length(), 1);
   EXPECT_NEAR(areaOf(left[0]), 0.5, 1e-9);
   EXPECT_LT(boxOf(static_cast<BODY*>(left[0]))[3], 0.5 + 1e-9);
+}
+
+TEST_F(SurfaceTrim, ExtendedToolOfSeveralFacesLeadsBackToTheHostsTool) {
+  BODY* tool = nullptr;
+  ASSERT_TRUE(qvr_make_body_from_mesh(LTool(), tool, 0, nullptr, 0, nullptr).ok());
+  keep(tool);
+  OvModelerTrimSurface trim;
+  trim.setDeleteBlank(false);
+  ASSERT_EQ(trim.addBlankSurface(keep(square(0, 0, 1))), Vorn::eOK);
+  ASSERT_EQ(trim.addToolSurface(tool, OvDbSubentId()), Vorn::eOK);
+  ASSERT_EQ(trim.setAutoExtend(true), Vorn::eOK);
+  ASSERT_EQ(trim.stageOne(), Vorn::eOK);
+  // Each face of the extended body names the tool: the entry made for the
+  // first stays.
+  ASSERT_EQ(trim.toolBodyMap().size(), 1u);
+  EXPECT_EQ(trim.toolBodyMap().begin()->second, tool);
+  int blank = -1;
+  OvArray<OvDbSurfaceTrimInfo> infos;
+  ASSERT_EQ(pick(trim, 0.75, 0.25, blank, infos), Vorn::eOK);
+  ASSERT_EQ(infos.length(), 1);
+  EXPECT_EQ(infos[0].toolBody(), tool);
+  ASSERT_EQ(trim.trimWithTrimInfo(infos), Vorn::eOK);
+  OvArray<ENTITY*> left = finishAndTake(trim);
+  ASSERT_EQ(left.length(), 1);
+  // The information names the first face met (one of the two extended
+  // planes): every quarter on the picked side of it goes, whatever lies
+  // along the other, so the half across that plane is left.
+  EXPECT_NEAR(areaOf(left[0]), 0.5, 1e-9);
+  const std::vector<double> box = boxOf(static_cast<BODY*>(left[0]));
+  EXPECT_TRUE(box[3] < 0.5 + 1e-9 || box[1] > 0.5 - 1e-9) << box[0] << " " << box[1] << " " << box[3] << " " << box[4];
+}
+
+TEST_F(SurfaceTrim, ToolLyingOnTheBlankGivesNoTrimInfo) {
+  OvModelerTrimSurface trim;
+  ASSERT_EQ(trim.addBlankSurface(keep(square(0, 0, 1))), Vorn::eOK);
+  ASSERT_EQ(trim.addToolSurface(keep(square(0.5, -1, 3)), OvDbSubentId()), Vorn::eOK);  // in the blank's plane
+  ASSERT_EQ(trim.stageOne(), Vorn::eOK);
+  int blank = -1;
+  OvArray<OvDbSurfaceTrimInfo> infos;
+  ASSERT_EQ(pick(trim, 0.25, 0.5, blank, infos), Vorn::eOK);
+  EXPECT_EQ(blank, 0);
+  EXPECT_TRUE(infos.isEmpty());
 }
 
 TEST_F(SurfaceTrim, KernelFailuresDuringTheTrimAreReported) {
