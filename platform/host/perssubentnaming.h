@@ -8,6 +8,7 @@
 class ENTITY;
 class QVR_OFFSET;
 class anno_agent;
+class BODY;
 
 namespace PersSubentNaming {
 
@@ -42,6 +43,26 @@ class YvkAnnotations {
  private:
   QVR_OFFSET* mOperation;
   anno_agent* mAgent;
+};
+
+class PersSubentManager;
+
+// Re-evaluation of the names of the faces and edges of surfaces the host
+// builds. This library keeps no names of its own; it records each call so
+// that the host (and its tests) see which body was handed over when.
+class SurfaceReevaluate {
+ public:
+  struct TrimToolCall {
+    PersSubentManager* manager;
+    unsigned int stepA, stepB;
+    BODY* body;
+  };
+  // A tool sheet swept from a curve for a surface trim, made at the steps.
+  static void reevaluateTrimToolBodyFromCurves(PersSubentManager* manager, unsigned int stepA, unsigned int stepB,
+                                               BODY* body);
+  // The calls since the last clear, in order.
+  static const std::vector<TrimToolCall>& trimToolCalls();
+  static void clearTrimToolCalls();
 };
 
 }  // namespace PersSubentNaming

@@ -23,4 +23,20 @@ void YvkAnnotations::resetAnnotation() {
   mAgent->clear();
 }
 
+namespace {
+std::vector<SurfaceReevaluate::TrimToolCall>& trimCalls() {
+  static std::vector<SurfaceReevaluate::TrimToolCall> calls;
+  return calls;
+}
+}  // namespace
+
+void SurfaceReevaluate::reevaluateTrimToolBodyFromCurves(PersSubentManager* manager, unsigned int stepA,
+                                                         unsigned int stepB, BODY* body) {
+  trimCalls().push_back({manager, stepA, stepB, body});
+}
+
+const std::vector<SurfaceReevaluate::TrimToolCall>& SurfaceReevaluate::trimToolCalls() { return trimCalls(); }
+
+void SurfaceReevaluate::clearTrimToolCalls() { trimCalls().clear(); }
+
 }  // namespace PersSubentNaming
