@@ -11,6 +11,7 @@
 
 namespace {
 
+using standin::kernel::test::fail_call_after;
 using standin::kernel::test::fail_next_call;
 
 int apiFault() { return sbtest::code(get_kernel_api_errmod(), 2); }
@@ -232,6 +233,33 @@ TEST_F(TakeoffVectors, EachCoedgeIsMeasuredAgainstTheNearestCandidateTheFirstOfE
     EXPECT_NEAR(std::fabs(firstSum), 5, 1e-9);
     EXPECT_NEAR(firstSum + secondSum, 0, 1e-9);
   }
+}
+
+TEST_F(TakeoffVectors, AFailedDistanceQueryIsReportedAndTheLastOneGivesTheStatus) {
+  BODY* b = box();
+  EDGE* edge = edgeWithMid(b, position(0, -0.5, 0.5));
+  COEDGE* first = edge->coedge();
+  OvArray<EDGE*> one;
+  one.append(edgeOf(polyline({position(-0.5, -0.5, 1.5), position(0.5, -0.5, 1.5)})));
+  const double expected = 5 * (runOf(first) % -runOf(one[0]->coedge()));
+  // One query per sample: the first chooses, the later ones follow it.
+  struct Case {
+    int passing;
+    Vorn::ErrorStatus status;
+  } cases[] = {{1, Vorn::eOK}, {4, Vorn::eGeneralModelingFailure}};
+  for (const Case& c : cases) {
+    sbtest::record().reported.clear();
+    fail_call_after("api_entity_point_distance", c.passing, apiFault());
+    double firstSum = 0, secondSum = 0;
+    EXPECT_EQ(modelerCompareTakeoffVectors(edge, first, first->partner(), one, firstSum, secondSum), c.status)
+        << c.passing;
+    EXPECT_EQ(sbtest::record().reported.size(), 1u) << c.passing;
+    EXPECT_NEAR(firstSum, expected, 1e-9) << "the sums go on with the parameter the last good query gave";
+  }
+  // A first query that fails leaves no edge to follow.
+  fail_next_call("api_entity_point_distance", apiFault());
+  double firstSum = 0, secondSum = 0;
+  EXPECT_EQ(modelerCompareTakeoffVectors(edge, first, first->partner(), one, firstSum, secondSum), Vorn::eInvalidInput);
 }
 
 TEST_F(TakeoffVectors, MissingArgumentsGiveInvalidInput) {
