@@ -108,25 +108,25 @@ TEST_F(FaceToRegion, FacesWithoutOneExternalLoopAndNullFacesAreRefused) {
 }
 
 TEST_F(FaceToRegion, KernelFailuresGiveInvalidInputAndLeaveTheFace) {
+  // A failed copy is reported by the copy twice; a refused external-loop
+  // query is not looked at, and leaves the face without an outer loop.
   struct Case {
     const char* function;
-    int reportsAtLeast;
+    int reports;
   } cases[] = {
-      {"QVR_QUERY::get_loops", 1},
-      {"QVR_QUERY::get_edges", 1},
-      {"copy_edge", 1},
-      {"api_make_ewire", 1},
-      {"QVR_CONSTRUCT::sheet_from_coplanar_wires", 1},
+      {"QVR_QUERY::get_loops", 1}, {"QVR_QUERY::get_edges", 1}, {"copy_edge", 2},
+      {"api_make_ewire", 1},       {"api_loop_external", 0},    {"QVR_CONSTRUCT::sheet_from_coplanar_wires", 1},
   };
   BODY* b = holedBox(3, 0.6);
   FACE* top = faceFacing(b, vector(0, 0, 1));
+  ASSERT_TRUE(modelerIsLoopExternal(top->loop())) << "the outer loop is asked first";
   for (const Case& c : cases) {
     sbtest::record().reported.clear();
     fail_next_call(c.function, apiFault());
     BODY* region = nullptr;
     EXPECT_EQ(modelerFaceToRegion(top, region), Vorn::eInvalidInput) << c.function;
     EXPECT_EQ(region, nullptr) << c.function;
-    EXPECT_GE(reports(), c.reportsAtLeast) << c.function;
+    EXPECT_EQ(reports(), c.reports) << c.function;
     EXPECT_EQ(loopCount(top), 2) << c.function;
   }
   EXPECT_NEAR(sbtest::volume(b), 9 - std::numbers::pi * 0.36, 1e-6);
