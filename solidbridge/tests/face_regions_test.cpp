@@ -96,6 +96,26 @@ TEST_F(FaceToRegion, AFaceWithAHoleBecomesARegionWithOneInnerLoop) {
   EXPECT_EQ(reports(), 0);
 }
 
+TEST_F(FaceToRegion, AFaceBoundedByOneCircleBecomesADisk) {
+  // A cylinder's end, and a cone's side: the base circle's loop and the
+  // apex's, whose edge has no curve and is skipped.
+  struct Case {
+    const char* what;
+    FACE* face;
+    int loops;
+  } cases[] = {{"cylinder end", faceFacing(cylinder(), vector(0, 0, 1)), 1}, {"cone side", curvedFace(cone()), 2}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.face) << c.what;
+    EXPECT_EQ(loopCount(c.face), c.loops) << c.what;
+    BODY* region = nullptr;
+    ASSERT_EQ(modelerFaceToRegion(c.face, region), Vorn::eOK) << c.what;
+    keep(region);
+    EXPECT_NEAR(areaOf(region), std::numbers::pi, 1e-6) << c.what;
+    EXPECT_EQ(loopCount(firstFace(region)), 1) << c.what;
+  }
+  EXPECT_EQ(reports(), 0);
+}
+
 TEST_F(FaceToRegion, FacesWithoutOneExternalLoopAndNullFacesAreRefused) {
   BODY* region = nullptr;
   EXPECT_EQ(modelerFaceToRegion(nullptr, region), Vorn::eInvalidInput);

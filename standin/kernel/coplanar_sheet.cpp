@@ -68,19 +68,22 @@ outcome QVR_CONSTRUCT::sheet_from_coplanar_wires(ENTITY_LIST& wires, BODY*& shee
       const Handle(Geom_Plane) surface = Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(outer.Face()));
       if (surface.IsNull()) raise_geometry_error(0);
       const gp_Pln plane = surface->Pln();
-      BRepBuilderAPI_MakeFace face(outer.Face());
-      for (size_t i = 1; i < bodies.size(); ++i) {
-        TopoDS_Wire hole = closed_wire_of(bodies[i]);
-        if (!in_plane(hole, plane)) raise_geometry_error(0);
-        // A hole runs clockwise about the face's normal (the probe keeps the
-        // wire's own turn).
-        BRepBuilderAPI_MakeFace probe(plane, hole, Standard_False);
-        if (!probe.IsDone()) raise_topology_error(5);
-        if (ShapeAnalysis::IsOuterBound(probe.Face())) hole.Reverse();
-        face.Add(hole);
+      TopoDS_Face made = outer.Face();
+      if (bodies.size() > 1) {
+        BRepBuilderAPI_MakeFace face(made);
+        for (size_t i = 1; i < bodies.size(); ++i) {
+          TopoDS_Wire hole = closed_wire_of(bodies[i]);
+          if (!in_plane(hole, plane)) raise_geometry_error(0);
+          // A hole runs clockwise about the face's normal (the probe keeps
+          // the wire's own turn).
+          BRepBuilderAPI_MakeFace probe(plane, hole, Standard_False);
+          if (!probe.IsDone()) raise_topology_error(5);
+          if (ShapeAnalysis::IsOuterBound(probe.Face())) hole.Reverse();
+          face.Add(hole);
+        }
+        if (!face.IsDone()) raise_topology_error(5);
+        made = face.Face();
       }
-      if (!face.IsDone()) raise_topology_error(5);
-      const TopoDS_Face made = face.Face();
       if (!BRepCheck_Analyzer(made).IsValid()) raise_topology_error(5);  // holes crossing or outside
       BRep_Builder b;
       b.MakeCompound(result);

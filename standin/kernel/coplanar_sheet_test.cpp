@@ -67,6 +67,16 @@ TEST_F(CoplanarSheets, ASquareWithTwoCirclesBecomesOneFaceWithTwoHoles) {
   api_del_entity(sheet);
 }
 
+TEST_F(CoplanarSheets, ACircleAloneBoundsADisk) {
+  ENTITY_LIST wires;
+  wires.add(circle(1, position(0, 0, 1)));
+  BODY* sheet = nullptr;
+  outcome r = QVR_CONSTRUCT::sheet_from_coplanar_wires(wires, sheet);
+  ASSERT_TRUE(r.ok()) << find_err_mess(r.error_number());
+  EXPECT_NEAR(area(sheet), std::numbers::pi, 1e-6);
+  api_del_entity(sheet);
+}
+
 TEST_F(CoplanarSheets, BadWiresAreRefusedAndLeftAsTheyWere) {
   struct Case {
     const char* what;
