@@ -97,6 +97,14 @@ class QVR_CONSTRUCT {
   // geometry module's error.
   static outcome face_from_surface(const surface& surf, FACE*& face, const par_box* range = nullptr,
                                    int illegal_geometry_mode = 0);
+  // A planar one-face sheet bounded by the first wire body's closed wire,
+  // with a hole for the closed wire of each later one; all must lie in the
+  // first one's plane, the holes inside it and apart. The face's normal
+  // follows the first wire's turn; the holes run against it. The first wire
+  // body becomes the sheet (its edges and theirs the face's) and the others
+  // end; on a failure all stay as they were. check is kept for the kernel's
+  // signature: the wires are always checked.
+  static outcome sheet_from_coplanar_wires(ENTITY_LIST& wires, BODY*& sheet, bool check = true);
 };
 
 // --- Measures and boxes -----------------------------------------------------------
