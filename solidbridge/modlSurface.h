@@ -111,3 +111,6 @@ Vorn::ErrorStatus modelerNurbsSurfaceCreate(FACE*& face, int du, int dv, bool ra
                                             const OvArray<OvGePoint3d>& points, const OvArray<double>& weights,
                                             const OvGeKnotVector& uKnots, const OvGeKnotVector& vKnots, double,
                                             double);
+
+// NURBS surface queries and face edits.
+#include "solidbridge/modlsurface_nurbs.h"

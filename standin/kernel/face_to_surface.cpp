@@ -1,6 +1,10 @@
 // A face moved onto a new surface as the face of a new sheet body, and
 // surfaces limited to a parameter box.
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRep_Builder.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
@@ -17,8 +21,30 @@
 #include "geom_reps.h"
 #include "kernel/construct.h"
 #include "occt_util.h"
+#include "standin/kernel/testing.h"
 
 namespace {
+bool g_extra_face_next = false;  // set by the test interface
+
+// The made face and a copy of it one unit along z, in one sheet body.
+BODY* two_face_body(const TopoDS_Face& made) {
+  TopoDS_Compound all = occt_guard([&] {
+    gp_Trsf up;
+    up.SetTranslation(gp_Vec(0, 0, 1));
+    const TopoDS_Shape copy = BRepBuilderAPI_Transform(made, up, true).Shape();
+    BRep_Builder b;
+    TopoDS_Shell shell;
+    b.MakeShell(shell);
+    b.Add(shell, made);
+    b.Add(shell, copy);
+    TopoDS_Compound c;
+    b.MakeCompound(c);
+    b.Add(c, shell);
+    return c;
+  });
+  return make_body(all, false);
+}
+
 // The box's bounded interval of a direction cut down to [lo, hi].
 void cut(const interval& range, double& lo, double& hi) {
   if (range.empty() || range.type() != interval_finite) return;
@@ -41,7 +67,7 @@ bool boundary_on_surface(const TopoDS_Face& f, const Handle(Geom_Surface) & s) {
 }  // namespace
 
 void surface::limit(const par_box& range) {
-  note_call("surface::limit");
+  api_entry("surface::limit");
   const Handle(Geom_Surface)& given = rep().s;
   if (given.IsNull()) raise_api_error(2);
   occt_guard([&] {
@@ -86,6 +112,15 @@ outcome QVR_CONSTRUCT::modify_face_to_surface(FACE* face, BODY*& body, const sur
       if (illegal_geometry_mode == 1 && !BRepCheck_Analyzer(fixed).IsValid()) raise_geometry_error(0);
       return fixed;
     });
+    if (g_extra_face_next) {
+      g_extra_face_next = false;
+      body = two_face_body(made);
+      return;
+    }
     body = make_face_sheet_body(made)->owning_body();
   });
 }
+
+namespace standin::kernel::test {
+void add_face_to_next_face_to_surface() { g_extra_face_next = true; }
+}  // namespace standin::kernel::test
