@@ -114,3 +114,31 @@ Vorn::ErrorStatus modelerNurbsSurfaceCreate(FACE*& face, int du, int dv, bool ra
 
 // NURBS surface queries and face edits.
 #include "solidbridge/modlsurface_nurbs.h"
+
+// --- Faces to regions, orientation fixes and takeoff vectors ---------------------------
+
+class BODY;
+class COEDGE;
+class EDGE;
+
+// A new region (the caller's) bounded by copies of the planar face's loops'
+// edges: the external loop gives the outer boundary, the others holes. The
+// face is left as it is. eInvalidInput for a null face, a face without
+// loops, two external loops or none, and every kernel failure (reported);
+// a wire that cannot be made gives modelerMakeWire's status.
+Vorn::ErrorStatus modelerFaceToRegion(FACE* face, BODY*& region);
+// True when two coedges of an edge with distinct ends do not run opposite
+// ways (the body's faces disagree along it).
+bool bodyNeedsOrientationFix(BODY* body);
+// Makes the faces of a sheet agree along their edges, when they do not:
+// every face single-sided, each shell's faces turned by the kernel (a
+// failing shell is reported and the next one follows), then the body made
+// double-sided when asked. Always eOK.
+Vorn::ErrorStatus modelerSurfaceFixOrientation(BODY* body, bool makeDoubleSided);
+// How well each of two coedges of an edge continues into the nearest of the
+// candidate edges, summed over five samples along the edge: the dot
+// product of its takeoff direction with the opposite of the chosen edge's.
+// eInvalidInput for a null edge or coedge, an empty array or a chosen edge
+// without a coedge; else the status of the last distance query.
+Vorn::ErrorStatus modelerCompareTakeoffVectors(EDGE* edge, COEDGE* first, COEDGE* second,
+                                               const OvArray<EDGE*>& candidates, double& firstSum, double& secondSum);

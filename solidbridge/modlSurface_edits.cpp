@@ -49,6 +49,9 @@ Vorn::ErrorStatus insertKnot(FACE* face, double t, int multiplicity, int directi
 Vorn::ErrorStatus replaceFaceSurface(FACE* face, surface& newSurface, BODY*& body) {
   if (!face) return Vorn::eInvalidInput;
   const surface* present = FACE_const_xs(face).get_surface();
+  // The new surface takes the present one's handedness, so that the face's
+  // sense still holds on it.
+  if (present && present->left_handed_uv()) newSurface.negate();
   BODY* made = nullptr;
   outcome result = QVR_CONSTRUCT::modify_face_to_surface(face, made, newSurface, 1);
   if (!result.ok() && present) {

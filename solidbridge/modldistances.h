@@ -8,6 +8,7 @@
 #include "host/gevector2d.h"
 #include "host/gevector3d.h"
 
+class COEDGE;
 class EDGE;
 class ENTITY;
 class FACE;
@@ -33,3 +34,6 @@ Vorn::ErrorStatus modelerGetEdgeEndPoints(EDGE* edge, FACE* face, OvGePoint3d& s
 // The edge's coedge on the face, else its first; written either way.
 Vorn::ErrorStatus modelerGetCoedge(EDGE* edge, FACE* face, void*& coedge);
 bool modelerIsLoopExternal(LOOP* loop);
+// The coedge parameter of edge parameter t: negated once for a reversed
+// edge and once more for a reversed coedge.
+double coedgeParam(double t, const EDGE* edge, const COEDGE* coedge);

@@ -28,12 +28,13 @@ Vorn::ErrorStatus distanceTo(ENTITY* entity, const OvGePoint3d& point, OvGePoint
   return Vorn::eOK;
 }
 
+}  // namespace
+
 double coedgeParam(double t, const EDGE* edge, const COEDGE* coedge) {
   if (edge->sense() == REVERSED) t = -t;
   if (coedge->sense() == REVERSED) t = -t;
   return t;
 }
-}  // namespace
 
 Vorn::ErrorStatus modelerGetEntityPointDistance(ENTITY* entity, OvGePoint3d& point, OvGePoint3d& closest,
                                                 double& distance) {

@@ -107,6 +107,14 @@ class QVR_CONSTRUCT {
   // takes what the fix gives.
   static outcome modify_face_to_surface(FACE* face, BODY*& body, const surface& new_surface,
                                         int illegal_geometry_mode);
+  // A planar one-face sheet bounded by the first wire body's closed wire,
+  // with a hole for the closed wire of each later one; all must lie in the
+  // first one's plane, the holes inside it and apart. The face's normal
+  // follows the first wire's turn; the holes run against it. The first wire
+  // body becomes the sheet (its edges and theirs the face's) and the others
+  // end; on a failure all stay as they were. check is kept for the kernel's
+  // signature: the wires are always checked.
+  static outcome sheet_from_coplanar_wires(ENTITY_LIST& wires, BODY*& sheet, bool check = true);
 };
 
 // --- Measures and boxes -----------------------------------------------------------

@@ -24,7 +24,13 @@ class QVR_QUERY {
   // True for the outer loop of a face, and for each loop of a band round a
   // periodic direction (a cylinder's side: neither encloses the other).
   static outcome is_loop_external(LOOP* loop, bool& external);
+  // Adds the face's loops, in the face's order.
+  static outcome get_loops(FACE* face, ENTITY_LIST& loops);
+  // Adds the edges of the loop's coedges, in the loop's order, each once.
+  static outcome get_edges(LOOP* loop, ENTITY_LIST& edges);
 };
+// is_loop_external as an api function; external may be null.
+outcome api_loop_external(LOOP* loop, bool* external);
 
 // --- Ray tests --------------------------------------------------------------
 

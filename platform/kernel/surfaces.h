@@ -102,6 +102,20 @@ class surface : public ACIS_OBJECT {
   // that does not meet the surface's range in a bounded direction.
   void limit(const par_box& range);
 
+  // --- Sense (surface_sense). For a surface of its own, not a face's
+  // equation (whose body would not follow).
+
+  // Turns the surface's normal round in place: the u direction of its
+  // parameterisation is reversed (u runs from the end of its range to its
+  // start), so du x dv points the other way over the same points. A
+  // B-spline's data (sur()) follow: its control-point rows swap end for end.
+  void negate();
+  // True when the parameterisation is left-handed: du x dv points against
+  // the surface's own axis direction (a plane's normal, the axis of a cone,
+  // cylinder, sphere or torus), as a mirror or negate() leaves it. A
+  // free-form surface has no axis of its own: du x dv is its normal, false.
+  bool left_handed_uv() const;
+
  private:
   surface_rep* rep_;
 };

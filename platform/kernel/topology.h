@@ -361,6 +361,9 @@ class FACE : public TOPOLOGY {
   int sides() const { return sides_; }
   int cont() const { return cont_; }
   void set_sides(int sides, int cont = BOTH_OUTSIDE);
+  // Sets what a double-sided face holds on both sides (FACE_CONT), keeping
+  // its sides; reset_pattern is kept for the kernel's signature.
+  void set_cont(int cont, bool reset_pattern = true);
   // The surface, made on first use; null when the face has none.
   SURFACE* geometry() const;
 

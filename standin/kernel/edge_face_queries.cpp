@@ -177,47 +177,81 @@ outcome QVR_QUERY::get_surface(FACE* face, const surface*& surf) {
   });
 }
 
-outcome QVR_QUERY::is_loop_external(LOOP* loop, bool& external) {
-  return api_call("QVR_QUERY::is_loop_external", bb_none, [&] {
-    if (!loop) raise_api_error(1);
-    FACE* face = loop->face();
-    COEDGE* first = loop->start();
-    if (!face || !first || !first->edge()) raise_topology_error(6);
-    external = false;
-    occt_guard([&] {
-      const TopoDS_Face f = TopoDS::Face(bound_shape(face).Oriented(TopAbs_FORWARD));
-      const TopoDS_Wire outer = BRepTools::OuterWire(f);
-      // A loop on the outer wire is external.
+namespace {
+// Whether the loop bounds its face from outside (see is_loop_external);
+// raises for a null loop or one without a face or edges.
+bool loop_external(LOOP* loop) {
+  if (!loop) raise_api_error(1);
+  FACE* face = loop->face();
+  COEDGE* first = loop->start();
+  if (!face || !first || !first->edge()) raise_topology_error(6);
+  bool external = false;
+  occt_guard([&] {
+    const TopoDS_Face f = TopoDS::Face(bound_shape(face).Oriented(TopAbs_FORWARD));
+    const TopoDS_Wire outer = BRepTools::OuterWire(f);
+    // A loop on the outer wire is external.
+    for (COEDGE* c = first; c; c = c->next()) {
+      if (c->edge() && c->edge()->owning_body())
+        for (TopExp_Explorer x(outer, TopAbs_EDGE); x.More(); x.Next())
+          if (x.Current().IsSame(bound_shape(c->edge()))) {
+            external = true;
+            return;
+          }
+      if (c->next() == first) break;
+    }
+    // A loop that runs once round a periodic direction bounds a band.
+    SURFACE* g = face->geometry();
+    if (!g) return;
+    const surface& s = g->equation();
+    for (int dir = 0; dir < 2 && !external; ++dir) {
+      const double period = dir == 0 ? s.param_period_u() : s.param_period_v();
+      if (period <= 0) continue;
+      double lo = 1e300, hi = -1e300;
       for (COEDGE* c = first; c; c = c->next()) {
-        if (c->edge() && c->edge()->owning_body())
-          for (TopExp_Explorer x(outer, TopAbs_EDGE); x.More(); x.Next())
-            if (x.Current().IsSame(bound_shape(c->edge()))) {
-              external = true;
-              return;
-            }
+        Handle(Geom2d_Curve) pc = pcurve_of(c, face);
+        const EDGE* e = c->edge();
+        if (!pc.IsNull() && e)
+          for (int i = 0; i <= 16; ++i) {
+            const gp_Pnt2d p = pc->Value(e->start_param() + (e->end_param() - e->start_param()) * i / 16.0);
+            const double w = dir == 0 ? p.X() : p.Y();
+            lo = std::min(lo, w), hi = std::max(hi, w);
+          }
         if (c->next() == first) break;
       }
-      // A loop that runs once round a periodic direction bounds a band.
-      SURFACE* g = face->geometry();
-      if (!g) return;
-      const surface& s = g->equation();
-      for (int dir = 0; dir < 2 && !external; ++dir) {
-        const double period = dir == 0 ? s.param_period_u() : s.param_period_v();
-        if (period <= 0) continue;
-        double lo = 1e300, hi = -1e300;
-        for (COEDGE* c = first; c; c = c->next()) {
-          Handle(Geom2d_Curve) pc = pcurve_of(c, face);
-          const EDGE* e = c->edge();
-          if (!pc.IsNull() && e)
-            for (int i = 0; i <= 16; ++i) {
-              const gp_Pnt2d p = pc->Value(e->start_param() + (e->end_param() - e->start_param()) * i / 16.0);
-              const double w = dir == 0 ? p.X() : p.Y();
-              lo = std::min(lo, w), hi = std::max(hi, w);
-            }
-          if (c->next() == first) break;
-        }
-        external = hi - lo >= period - 1e-6;
-      }
-    });
+      external = hi - lo >= period - 1e-6;
+    }
+  });
+  return external;
+}
+}  // namespace
+
+outcome QVR_QUERY::is_loop_external(LOOP* loop, bool& external) {
+  return api_call("QVR_QUERY::is_loop_external", bb_none, [&] { external = loop_external(loop); });
+}
+
+outcome api_loop_external(LOOP* loop, bool* external) {
+  return api_call("api_loop_external", bb_none, [&] {
+    const bool answer = loop_external(loop);
+    if (external) *external = answer;
+  });
+}
+
+outcome QVR_QUERY::get_loops(FACE* face, ENTITY_LIST& loops) {
+  return api_call("QVR_QUERY::get_loops", bb_none, [&] {
+    if (!face) raise_api_error(1);
+    if (!is_FACE(face)) raise_api_error(2);
+    for (LOOP* l = face->loop(); l; l = l->next()) loops.add(l);
+  });
+}
+
+outcome QVR_QUERY::get_edges(LOOP* loop, ENTITY_LIST& edges) {
+  return api_call("QVR_QUERY::get_edges", bb_none, [&] {
+    if (!loop) raise_api_error(1);
+    if (!is_LOOP(loop)) raise_api_error(2);
+    COEDGE* first = loop->start();
+    for (COEDGE* c = first; c; c = c->next()) {
+      if (c->edge()) edges.add(c->edge());
+      if (c->next() == first) break;
+    }
   });
 }

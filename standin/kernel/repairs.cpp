@@ -18,6 +18,7 @@
 
 #include "body_rep.h"
 #include "kernel/api.h"
+#include "kernel/heal.h"
 #include "occt_util.h"
 
 void fold_body_transform(BODY* body);  // transforms.cpp
@@ -129,40 +130,49 @@ outcome api_fix_parallel_derivatives(BODY* body, double tolerance) {
   });
 }
 
-outcome api_fix_faces_orient(SHELL* shell, int) {
-  return api_call("api_fix_faces_orient", bb_normal, [&] {
-    if (!shell) raise_api_error(1);
-    if (!is_SHELL(shell) || !shell->owning_body()) raise_api_error(2);
-    BODY* body = shell->owning_body();
-    if (!shell->first_face()) return;
-    fold_body_transform(body);
-    const TopoDS_Shape shape = rep_of(body).shape;
-    const TopoDS_Face& face = bound_shape(shell->first_face());
-    TopoDS_Shape result;
-    Handle(BRepTools_History) history;
-    occt_guard([&] {
-      for (TopExp_Explorer x(shape, TopAbs_SHELL); x.More(); x.Next()) {
-        bool holds = false;
-        for (TopExp_Explorer f(x.Current(), TopAbs_FACE); f.More() && !holds; f.Next()) holds = f.Current().IsSame(face);
-        if (!holds) continue;
-        ShapeFix_Shell fix(TopoDS::Shell(x.Current()));
-        fix.FixFaceOrientation(TopoDS::Shell(x.Current()));
-        TopoDS_Shape fixed = fix.Shell();
-        // A closed shell faces outwards.
-        if (fixed.Closed()) {
-          TopoDS_Shape solid = BRepBuilderAPI_MakeSolid(TopoDS::Shell(fixed)).Solid();
-          GProp_GProps g;
-          BRepGProp::VolumeProperties(solid, g);
-          if (g.Mass() < 0) fixed.Reverse();
-        }
-        Handle(BRepTools_ReShape) reshape = new BRepTools_ReShape;
-        reshape->Replace(x.Current(), fixed);
-        result = reshape->Apply(shape);
-        history = reshape->History();
-        return;
+namespace {
+// ShapeFix_Shell on the shell's faces, the body's graph following.
+void fix_shell_faces(SHELL* shell) {
+  if (!shell) raise_api_error(1);
+  if (!is_SHELL(shell) || !shell->owning_body()) raise_api_error(2);
+  BODY* body = shell->owning_body();
+  if (!shell->first_face()) return;
+  fold_body_transform(body);
+  const TopoDS_Shape shape = rep_of(body).shape;
+  const TopoDS_Face& face = bound_shape(shell->first_face());
+  TopoDS_Shape result;
+  Handle(BRepTools_History) history;
+  occt_guard([&] {
+    for (TopExp_Explorer x(shape, TopAbs_SHELL); x.More(); x.Next()) {
+      bool holds = false;
+      for (TopExp_Explorer f(x.Current(), TopAbs_FACE); f.More() && !holds; f.Next()) holds = f.Current().IsSame(face);
+      if (!holds) continue;
+      ShapeFix_Shell fix(TopoDS::Shell(x.Current()));
+      fix.FixFaceOrientation(TopoDS::Shell(x.Current()));
+      TopoDS_Shape fixed = fix.Shell();
+      // A closed shell faces outwards.
+      if (fixed.Closed()) {
+        TopoDS_Shape solid = BRepBuilderAPI_MakeSolid(TopoDS::Shell(fixed)).Solid();
+        GProp_GProps g;
+        BRepGProp::VolumeProperties(solid, g);
+        if (g.Mass() < 0) fixed.Reverse();
       }
-      raise_api_error(2);
-    });
-    sync_bodies(body, {body}, result, history);
+      Handle(BRepTools_ReShape) reshape = new BRepTools_ReShape;
+      reshape->Replace(x.Current(), fixed);
+      result = reshape->Apply(shape);
+      history = reshape->History();
+      return;
+    }
+    raise_api_error(2);
   });
+  sync_bodies(body, {body}, result, history);
+}
+}  // namespace
+
+outcome api_fix_faces_orient(SHELL* shell, int) {
+  return api_call("api_fix_faces_orient", bb_normal, [&] { fix_shell_faces(shell); });
+}
+
+outcome QVR_HEAL::fix_shell_orient(SHELL* shell) {
+  return api_call("QVR_HEAL::fix_shell_orient", bb_normal, [&] { fix_shell_faces(shell); });
 }

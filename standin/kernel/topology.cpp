@@ -52,6 +52,8 @@ void FACE::set_sides(int sides, int cont) {
   cont_ = cont;
 }
 
+void FACE::set_cont(int cont, bool) { cont_ = cont; }
+
 namespace {
 void add_coedge_ring(COEDGE* first, ENTITY_LIST& edges, ENTITY_LIST& vertices) {
   COEDGE* c = first;
