@@ -112,6 +112,9 @@ Vorn::ErrorStatus modelerNurbsSurfaceCreate(FACE*& face, int du, int dv, bool ra
                                             const OvGeKnotVector& uKnots, const OvGeKnotVector& vKnots, double,
                                             double);
 
+// NURBS surface queries and face edits.
+#include "solidbridge/modlsurface_nurbs.h"
+
 // --- Faces to regions, orientation fixes and takeoff vectors ---------------------------
 
 class BODY;

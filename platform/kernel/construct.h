@@ -97,6 +97,16 @@ class QVR_CONSTRUCT {
   // geometry module's error.
   static outcome face_from_surface(const surface& surf, FACE*& face, const par_box* range = nullptr,
                                    int illegal_geometry_mode = 0);
+  // The face on a copy of the new surface, the one face of a new sheet body
+  // (the caller's): the face's boundary keeps its parameter-space curves,
+  // which are put on the new surface, its edge curves and vertices made
+  // again from them, and the face fixed up (ShapeFix_Face) and checked.
+  // The face and its body are not changed. illegal_geometry_mode 1 refuses
+  // a result that does not check out valid (the geometry module's error),
+  // as does a boundary that leaves the new surface's bounded range; 0
+  // takes what the fix gives.
+  static outcome modify_face_to_surface(FACE* face, BODY*& body, const surface& new_surface,
+                                        int illegal_geometry_mode);
   // A planar one-face sheet bounded by the first wire body's closed wire,
   // with a hole for the closed wire of each later one; all must lie in the
   // first one's plane, the holes inside it and apart. The face's normal

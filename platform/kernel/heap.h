@@ -5,7 +5,15 @@
 #include <cstddef>
 
 enum AcisMemType { eDefault = 0, eSession = 1, eDocument = 2, eTemporary = 3 };
-enum AcisMemCall { eMalloc = 0, eNew = 1, eNewArray = 2, eDelete = 3, eDeleteArray = 4, eFree = 5 };
+enum AcisMemCall {
+  eMalloc = 0,
+  eNew = 1,
+  eNewArray = 2,
+  eDelete = 3,
+  eDeleteArray = 4,
+  eFree = 5,
+  eBs3Block = 15  // arrays the B-spline routines hand out
+};
 
 void* acis_allocate(size_t size, AcisMemType type = eDefault, AcisMemCall call = eMalloc, const char* file = nullptr,
                     int line = 0, int* index = nullptr);

@@ -95,6 +95,12 @@ class surface : public ACIS_OBJECT {
   // cone's apex, a sphere's pole).
   bool singular_u(double u) const;
   bool singular_v(double v) const;
+  // Limits the surface to the parameter box: a direction whose interval is
+  // bounded (finite) is cut to it, one whose interval is unbounded or
+  // empty is left as it is. A spline's B-spline data follow (made again
+  // from the cut surface). Raises the invalid argument error for a box
+  // that does not meet the surface's range in a bounded direction.
+  void limit(const par_box& range);
 
   // --- Sense (surface_sense). For a surface of its own, not a face's
   // equation (whose body would not follow).

@@ -96,8 +96,9 @@ struct face_surface_change : bulletin_change {
     return i > 0 && i <= static_cast<int>(list.size()) ? list[size_t(i - 1)] : nullptr;
   }
 
-  // Reads the face's edges before anything changes.
-  void record(const BODY_REP& r) {
+  // Reads the face's edges before anything changes (r: the graph whose
+  // entities drop their geometry; null for a face outside any body).
+  void record(const graph_state* r) {
     old_surface = BRep_Tool::Surface(shape, loc);
     TopTools_IndexedMapOfShape seen;
     for (TopExp_Explorer x(shape.Oriented(TopAbs_FORWARD), TopAbs_EDGE); x.More(); x.Next()) {
@@ -105,7 +106,7 @@ struct face_surface_change : bulletin_change {
       seen.Add(x.Current());
       edge_state e;
       e.shape = TopoDS::Edge(x.Current().Oriented(TopAbs_FORWARD));
-      e.edge = graph_entity(r.edge_map, r.edges, e.shape);
+      e.edge = r ? graph_entity(r->edge_map, r->edges, e.shape) : nullptr;
       e.curve = BRep_Tool::Curve(e.shape, e.curve_loc, e.t0, e.t1);
       const TopoDS_Face forward = TopoDS::Face(shape.Oriented(TopAbs_FORWARD));
       e.pcurve = BRep_Tool::CurveOnSurface(e.shape, forward, e.p0, e.p1);
@@ -120,7 +121,7 @@ struct face_surface_change : bulletin_change {
     TopExp::MapShapes(shape, TopAbs_VERTEX, points);
     for (int i = 1; i <= points.Extent(); ++i) {
       const TopoDS_Vertex v = TopoDS::Vertex(points(i));
-      VERTEX* graph = graph_entity(r.vertex_map, r.vertices, v);
+      VERTEX* graph = r ? graph_entity(r->vertex_map, r->vertices, v) : nullptr;
       APOINT* p = graph ? graph->geometry() : nullptr;
       vertices.push_back({v, BRep_Tool::Pnt(v), p, p ? p->coords() : position()});
     }
@@ -163,7 +164,7 @@ struct face_surface_change : bulletin_change {
 
 namespace {
 // The new surface as the face's own: in the face's location's frame.
-Handle(Geom_Surface) in_face_frame(const Handle(Geom_BSplineSurface) & s, const TopLoc_Location& loc) {
+Handle(Geom_Surface) in_face_frame(const Handle(Geom_Surface) & s, const TopLoc_Location& loc) {
   if (loc.IsIdentity()) return Handle(Geom_Surface)(s);
   Handle(Geom_Surface) moved = Handle(Geom_Surface)::DownCast(s->Transformed(loc.Transformation().Inverted()));
   return moved;
@@ -176,7 +177,7 @@ void write_face(FACE* face, const Handle(Geom_BSplineSurface) & s) {
   change->shape = bound_shape(face);
   try {
     occt_guard([&] {
-      change->record(rep_of(body));
+      change->record(&rep_of(body));
       change->new_surface = in_face_frame(s, change->loc);
       change->apply();
     });
@@ -194,6 +195,14 @@ void write_face(FACE* face, const Handle(Geom_BSplineSurface) & s) {
   note_body_change(body);
 }
 }  // namespace
+
+void put_surface_on_face(const TopoDS_Face& face, const Handle(Geom_Surface) & s) {
+  face_surface_change change;
+  change.shape = face;
+  change.record(nullptr);
+  change.new_surface = in_face_frame(s, change.loc);
+  change.apply();
+}
 
 surface& SURFACE::equation_for_update() {
   if (!equation_) raise_api_error(2);

@@ -9,6 +9,7 @@
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Surface.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include "kernel/surfaces.h"
@@ -80,6 +81,10 @@ bs3_curve make_bs3_curve(const Handle(Geom_BSplineCurve) & c);
 const Handle(Geom_BSplineCurve) & bs3_spline(bs3_curve cur);
 // Data over the B-spline, which they then share.
 bs3_surface make_bs3_surface(const Handle(Geom_BSplineSurface) & s);
+// Puts the surface on a face that no body holds (a copy): its edges keep
+// their parameter-space curves on it and have their curves made again from
+// them, the vertices moving to the curves' ends. (face_surface_write.cpp)
+void put_surface_on_face(const TopoDS_Face& face, const Handle(Geom_Surface) & s);
 
 class EDGE;
 class VERTEX;

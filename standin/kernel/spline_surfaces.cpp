@@ -8,6 +8,9 @@
 #include <Geom_BezierSurface.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <TColStd_Array1OfReal.hxx>
+#include <Standard_Failure.hxx>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 #include <vector>
@@ -168,4 +171,178 @@ bs3_surface spline::sur() const {
     made_ = true;
   }
   return sur_;
+}
+
+// --- Spans, ends, points and knots ------------------------------------------------
+
+namespace {
+int span_count(bs3_surface sur, bool in_u) {
+  if (!sur) return 0;
+  return (in_u ? occ(sur)->NbUKnots() : occ(sur)->NbVKnots()) - 1;
+}
+
+interval span_range(int span, bs3_surface sur, bool in_u) {
+  if (!sur || span < 0 || span >= span_count(sur, in_u)) return interval();
+  const Handle(Geom_BSplineSurface)& s = occ(sur);
+  return in_u ? interval(s->UKnot(span + 1), s->UKnot(span + 2)) : interval(s->VKnot(span + 1), s->VKnot(span + 2));
+}
+
+position stored_point(bs3_surface sur, int i, int j) {
+  int pi, pj;
+  pole_index(sur, i, j, pi, pj);
+  return from_occ(occ(sur)->Pole(pi, pj));
+}
+double stored_weight(bs3_surface sur, int i, int j) {
+  int pi, pj;
+  pole_index(sur, i, j, pi, pj);
+  return occ(sur)->Weight(pi, pj);
+}
+
+// Whether stored row (u) or column (v) k shrinks to one point.
+bool end_collapses(bs3_surface sur, bool in_u, int k) {
+  const int other = stored_count(sur, !in_u);
+  const position first = in_u ? stored_point(sur, k, 0) : stored_point(sur, 0, k);
+  for (int m = 1; m < other; ++m) {
+    const position p = in_u ? stored_point(sur, k, m) : stored_point(sur, m, k);
+    if ((p - first).len() > get_resabs()) return false;
+  }
+  return true;
+}
+
+int pole_status(bs3_surface sur, bool in_u) {
+  if (!sur) return bs3_pole_none;
+  const int last = stored_count(sur, in_u) - 1;
+  return (end_collapses(sur, in_u, 0) ? bs3_pole_start : 0) | (end_collapses(sur, in_u, last) ? bs3_pole_end : 0);
+}
+
+int closed(bs3_surface sur, bool in_u) {
+  if (!sur) return 0;
+  const int last = stored_count(sur, in_u) - 1, other = stored_count(sur, !in_u);
+  for (int m = 0; m < other; ++m) {
+    const int i0 = in_u ? 0 : m, j0 = in_u ? m : 0, i1 = in_u ? last : m, j1 = in_u ? m : last;
+    if ((stored_point(sur, i0, j0) - stored_point(sur, i1, j1)).len() > get_resabs()) return 0;
+    if (std::fabs(stored_weight(sur, i0, j0) - stored_weight(sur, i1, j1)) > get_resabs()) return 0;
+  }
+  return 1;
+}
+
+bool set_point(bs3_surface sur, int i, int j, const position& p, double w) {
+  int pi, pj;
+  if (!pole_index(sur, i, j, pi, pj) || !(w > 0) || !std::isfinite(w)) return false;
+  try {
+    occ(sur)->SetPole(pi, pj, to_occ(p), w);
+  } catch (const Standard_Failure&) {
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+int bs3_surface_nspans_u(bs3_surface sur) { return span_count(sur, true); }
+int bs3_surface_nspans_v(bs3_surface sur) { return span_count(sur, false); }
+interval bs3_surface_span_range_u(int span, bs3_surface sur) { return span_range(span, sur, true); }
+interval bs3_surface_span_range_v(int span, bs3_surface sur) { return span_range(span, sur, false); }
+int bs3_surface_poles_u(bs3_surface sur) { return pole_status(sur, true); }
+int bs3_surface_poles_v(bs3_surface sur) { return pole_status(sur, false); }
+int bs3_surface_rational(bs3_surface sur) { return bs3_surface_const_xs(sur).rational() ? 1 : 0; }
+int bs3_surface_closed_u(bs3_surface sur) { return closed(sur, true); }
+int bs3_surface_closed_v(bs3_surface sur) { return closed(sur, false); }
+
+bool bs3_surface_ij_ctrlpt(bs3_surface sur, int i, int j, position& point, double& weight) {
+  int pi, pj;
+  if (!pole_index(sur, i, j, pi, pj)) return false;
+  point = from_occ(occ(sur)->Pole(pi, pj));
+  weight = occ(sur)->Weight(pi, pj);
+  return true;
+}
+
+bool bs3_surface_set_ctrlpt(bs3_surface sur, int i, int j, const position& point, double weight) {
+  note_call("bs3_surface_set_ctrlpt");
+  if (take_injected_fault("bs3_surface_set_ctrlpt")) return false;
+  return set_point(sur, i, j, point, weight);
+}
+
+bs3_surface bs3_surface_copy(bs3_surface sur) {
+  note_call("bs3_surface_copy");
+  if (!sur || take_injected_fault("bs3_surface_copy")) return nullptr;
+  return make_bs3_surface(Handle(Geom_BSplineSurface)::DownCast(occ(sur)->Copy()));
+}
+
+bool bs3_surface_add_knot(double t, int multiplicity, bs3_surface sur, int direction, double tol) {
+  note_call("bs3_surface_add_knot");
+  if (take_injected_fault("bs3_surface_add_knot") || !sur || multiplicity < 1 || (direction != 0 && direction != 1))
+    return false;
+  const Handle(Geom_BSplineSurface)& s = occ(sur);
+  double u0, u1, v0, v1;
+  s->Bounds(u0, u1, v0, v1);
+  const bool in_u = direction == 0;
+  const double lo = in_u ? u0 : v0, hi = in_u ? u1 : v1;
+  if (!std::isfinite(t) || t < lo - tol || t > hi + tol) return false;
+  const int mult = std::min(multiplicity, in_u ? s->UDegree() : s->VDegree());
+  try {
+    if (in_u)
+      s->InsertUKnot(t, mult, tol, true);
+    else
+      s->InsertVKnot(t, mult, tol, true);
+  } catch (const Standard_Failure&) {
+    return false;
+  }
+  return true;
+}
+
+void bs3_surface_weights(bs3_surface sur, int& num_u, int& num_v, double*& weights) {
+  note_call("bs3_surface_weights");
+  num_u = stored_count(sur, true);
+  num_v = stored_count(sur, false);
+  weights = nullptr;
+  if (!sur || !bs3_surface_rational(sur)) return;
+  weights = static_cast<double*>(acis_allocate(sizeof(double) * size_t(num_u) * size_t(num_v), eDefault, eBs3Block));
+  QVR_BS3_SURFACE_EDIT(sur).weights(weights);
+}
+
+namespace Yvk {
+void bs3_surface_const_xs::knots_u(double* knots) const {
+  if (sur_ && knots) flat_knots(sur_, true, knots);
+}
+void bs3_surface_const_xs::knots_v(double* knots) const {
+  if (sur_ && knots) flat_knots(sur_, false, knots);
+}
+}  // namespace Yvk
+
+// --- The edit object's net ------------------------------------------------------
+
+void QVR_BS3_SURFACE_EDIT::control_points(position* points) const {
+  note_call("QVR_BS3_SURFACE_EDIT::control_points");
+  if (!sur_ || !points) return;
+  const int nu = stored_count(sur_, true), nv = stored_count(sur_, false);
+  for (int i = 0; i < nu; ++i)
+    for (int j = 0; j < nv; ++j) points[i * nv + j] = stored_point(sur_, i, j);
+}
+
+void QVR_BS3_SURFACE_EDIT::weights(double* weights) const {
+  note_call("QVR_BS3_SURFACE_EDIT::weights");
+  if (!sur_ || !weights) return;
+  const int nu = stored_count(sur_, true), nv = stored_count(sur_, false);
+  for (int i = 0; i < nu; ++i)
+    for (int j = 0; j < nv; ++j) weights[i * nv + j] = stored_weight(sur_, i, j);
+}
+
+position QVR_BS3_SURFACE_EDIT::get_control_point(int i, int j) const {
+  return bs3_surface_const_xs(sur_).control_point(i, j);
+}
+double QVR_BS3_SURFACE_EDIT::get_weight(int i, int j) const { return bs3_surface_const_xs(sur_).weight(i, j); }
+
+bool QVR_BS3_SURFACE_EDIT::change_control_point(int i, int j, const position& point) {
+  note_call("QVR_BS3_SURFACE_EDIT::change_control_point");
+  int pi, pj;
+  if (take_injected_fault("QVR_BS3_SURFACE_EDIT::change_control_point") || !pole_index(sur_, i, j, pi, pj))
+    return false;
+  return set_point(sur_, i, j, point, occ(sur_)->Weight(pi, pj));
+}
+
+bool QVR_BS3_SURFACE_EDIT::change_weight(int i, int j, double weight) {
+  note_call("QVR_BS3_SURFACE_EDIT::change_weight");
+  int pi, pj;
+  if (take_injected_fault("QVR_BS3_SURFACE_EDIT::change_weight") || !pole_index(sur_, i, j, pi, pj)) return false;
+  return set_point(sur_, i, j, from_occ(occ(sur_)->Pole(pi, pj)), weight);
 }

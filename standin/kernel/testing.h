@@ -20,6 +20,10 @@ namespace standin::kernel::test {
 void fail_next_call(const std::string& function, int error_number);
 // The same, after letting the given number of its calls through.
 void fail_call_after(const std::string& function, int passing, int error_number);
+// The next QVR_CONSTRUCT::modify_face_to_surface gives a body of two faces:
+// the face it makes and a copy of it one unit along z, as a kernel result
+// of other than one face. Taken by that call (reset leaves it).
+void add_face_to_next_face_to_surface();
 // Starts (clearing) or stops recording the names of api functions called
 // ("api_make_cuboid", "QVR_MODELER::start"), and of the start-up calls that
 // are not api functions: "QVR_MODELER::is_started",
