@@ -499,6 +499,32 @@ TEST_F(ControlNet, InsertedRowsNeedMatchingCountsAndWeightsForARationalFace) {
   EXPECT_EQ(bs3_surface_periodic_u(faceSplineSurface(made)), 1);
 }
 
+TEST_F(ControlNet, DataTheKernelRefusesGiveAFailureAndLeaveTheFace) {
+  FACE* face = firstFace(splinePatch({0.5}));  // 5 x 4
+  const std::vector<double> ku = knotsOf(face, true), kv = knotsOf(face, false);
+  const position corner = pole(face, 4, 3);
+  OvArray<OvGePoint3d> row, column;
+  for (int k = 0; k < 4; ++k) row.append(OvGePoint3d(0.5, k, 1));
+  for (int k = 0; k < 5; ++k) column.append(OvGePoint3d(k, 0.5, 1));
+  const double nan = std::nan("");
+  struct Case {
+    const char* name;
+    bool inU;
+    const OvArray<OvGePoint3d>& points;
+  } cases[] = {{"row", true, row}, {"column", false, column}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BODY* body = nullptr;
+    const auto insert = c.inU ? modelerNurbsSurfaceInsertControlPointsAtU : modelerNurbsSurfaceInsertControlPointsAtV;
+    EXPECT_EQ(insert(face, 1, nan, c.points, OvArray<double>(), body, false), Vorn::eGeneralModelingFailure);
+    EXPECT_EQ(body, nullptr);
+  }
+  EXPECT_EQ(knotsOf(face, true), ku);
+  EXPECT_EQ(knotsOf(face, false), kv);
+  EXPECT_EQ(bs3_surface_ncu(faceSplineSurface(face)), 5);
+  EXPECT_EQ((pole(face, 4, 3) - corner).len(), 0.0);
+}
+
 TEST_F(ControlNet, FacesWithoutBSplineDataGiveInvalidInput) {
   for (FACE* face : {static_cast<FACE*>(nullptr), firstFace(box()), curvedFace(cone())}) {
     int nu = 7, nv = 7;
