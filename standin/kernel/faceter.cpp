@@ -5,6 +5,7 @@
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomLProp_SLProps.hxx>
+#include <Geom_Surface.hxx>
 #include <Poly_PolygonOnTriangulation.hxx>
 #include <Poly_Triangulation.hxx>
 #include <Precision.hxx>
@@ -12,6 +13,7 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <gp_Vec2d.hxx>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -115,6 +117,7 @@ void announce_face(MESH_MANAGER* mm, FACE* face, const TopoDS_Face& cf, const To
   const bool seam_once = !mm->need_duplicate_indexed_nodes_on_surface_seams();
   const bool pole_once = !mm->need_duplicate_indexed_nodes_at_poles();
   std::vector<ENTITY*> coedge_of(n + 1, nullptr);
+  std::vector<char> at_pole(n + 1, 0);
   const bool want_coedges = mm->need_coedge_pointers_on_polyedges();
   for (TopExp_Explorer x(cf, TopAbs_EDGE); x.More(); x.Next()) {
     const TopoDS_Edge& e = TopoDS::Edge(x.Current());
@@ -123,6 +126,7 @@ void announce_face(MESH_MANAGER* mm, FACE* face, const TopoDS_Face& cf, const To
     if (poly.IsNull()) continue;
     const TColStd_Array1OfInteger& nodes = poly->Nodes();
     if (BRep_Tool::Degenerated(e)) {
+      for (int i = nodes.Lower(); i <= nodes.Upper(); ++i) at_pole[nodes(i)] = 1;
       if (pole_once)
         for (int i = nodes.Lower() + 1; i <= nodes.Upper(); ++i) join(nodes(nodes.Lower()), nodes(i));
       continue;
@@ -152,26 +156,52 @@ void announce_face(MESH_MANAGER* mm, FACE* face, const TopoDS_Face& cf, const To
     triangles.push_back({a, b, c});
   }
 
-  // Positions and surface normals; where the surface has none (a pole), the
-  // mean of the triangles' normals.
+  // Positions and surface normals. At a pole, where a first derivative
+  // vanishes, the cross product of the derivatives is rounding noise whose
+  // sign can flip (a node a few ulps past the pole's parameter), so the normal
+  // there is the surface's limit normal, approached from inside the face;
+  // where even that is undefined, the mean of the triangles' normals.
   std::vector<gp_Pnt> points(n + 1);
   for (int i = 1; i <= n; ++i) points[i] = tri->Node(i).Transformed(trsf);
   std::vector<gp_Vec> fallback(n + 1, gp_Vec(0, 0, 0));
+  std::vector<gp_Vec2d> inward(n + 1, gp_Vec2d(0, 0));  // towards the node's triangles, in (u, v)
   for (const auto& t : triangles) {
     gp_Vec nv = gp_Vec(points[t[0]], points[t[1]]).Crossed(gp_Vec(points[t[0]], points[t[2]]));
-    for (int k : t) fallback[k] += nv;
+    const gp_XY middle = (tri->UVNode(t[0]).XY() + tri->UVNode(t[1]).XY() + tri->UVNode(t[2]).XY()) / 3;
+    for (int k : t) {
+      fallback[k] += nv;
+      inward[k] += gp_Vec2d(middle - tri->UVNode(k).XY());
+    }
   }
   TopLoc_Location sl;
   Handle(Geom_Surface) surf = BRep_Tool::Surface(cf, sl);
   GeomLProp_SLProps props(surf, 1, Precision::Confusion());
+  auto oriented = [&](const gp_Vec& v) {
+    gp_Dir d = gp_Dir(v).Transformed(sl.Transformation());
+    if (reversed) d.Reverse();
+    return unit_vector(d.X(), d.Y(), d.Z());
+  };
+  // The derivative of Su x Sv along the inward direction: at a pole, where
+  // Su x Sv itself vanishes, it points along the limit normal.
+  auto limit_normal = [&](int i, gp_Vec& out) {
+    const gp_Pnt2d uv = tri->UVNode(i);
+    const gp_Vec2d& d = inward[i];
+    if (d.Magnitude() <= Precision::PConfusion()) return false;
+    gp_Pnt p;
+    gp_Vec su, sv, suu, svv, suv;
+    surf->D2(uv.X(), uv.Y(), p, su, sv, suu, svv, suv);
+    const gp_Vec along_u = suu * d.X() + suv * d.Y(), along_v = suv * d.X() + svv * d.Y();
+    out = su.Crossed(along_v) + along_u.Crossed(sv);
+    const double scale = (su.Magnitude() + sv.Magnitude()) * (along_u.Magnitude() + along_v.Magnitude());
+    return scale > 0 && out.Magnitude() > get_resnor() * scale;
+  };
   auto normal_at = [&](int i) {
-    gp_Pnt2d uv = tri->UVNode(i);
+    gp_Vec limit;
+    if (at_pole[i] && limit_normal(i, limit)) return oriented(limit);
+    const gp_Pnt2d uv = tri->UVNode(i);
     props.SetParameters(uv.X(), uv.Y());
-    if (props.IsNormalDefined()) {
-      gp_Dir d = props.Normal().Transformed(sl.Transformation());
-      if (reversed) d.Reverse();
-      return unit_vector(d.X(), d.Y(), d.Z());
-    }
+    if (!at_pole[i] && props.IsNormalDefined()) return oriented(props.Normal());
+    if (!at_pole[i] && limit_normal(i, limit)) return oriented(limit);
     const gp_Vec& f = fallback[i];
     return unit_vector(f.X(), f.Y(), f.Z());
   };

@@ -101,6 +101,37 @@ TEST_F(PolygonMeshes, EveryVertexCarriesItsNormalAndParametersThatEvaluateToItsP
   }
 }
 
+// Every node of a faceted sphere, the two poles included, carries the
+// sphere's outward normal, whatever the radius.
+TEST_F(PolygonMeshes, SphereNormalsPointOutwardAtEveryNodeAndAtBothPoles) {
+  for (double radius : {0.5, 3.0, 7.0, 100.0}) {
+    SCOPED_TRACE(radius);
+    Collector fresh;
+    ASSERT_TRUE(api_set_mesh_manager(&fresh).ok());
+    BODY* ball = nullptr;
+    ASSERT_TRUE(api_make_sphere(radius, ball).ok());
+    keep(ball);
+    ASSERT_TRUE(api_facet_entity(ball).ok());
+    ASSERT_EQ(fresh.meshes.size(), 1u);
+    int at_top = 0, at_bottom = 0;
+    for (POLYGON* p = fresh.meshes[0]->first_polygon(); p; p = p->next())
+      for (int i = 0; i < p->point_count(); ++i) {
+        const POLYGON_VERTEX* v = p->vertex(i);
+        const position& at = v->point();
+        const vector radial = at - position(0, 0, 0);
+        ASSERT_NEAR(radial.len(), radius, 1e-6 * radius);
+        const unit_vector* n = v->normal(tmpl_);
+        ASSERT_NE(n, nullptr);
+        const double along = *n % normalise(radial);
+        if (std::fabs(at.z() - radius) < 1e-9 * radius) ++at_top;
+        if (std::fabs(at.z() + radius) < 1e-9 * radius) ++at_bottom;
+        EXPECT_NEAR(along, 1.0, 1e-6) << "at (" << at.x() << ", " << at.y() << ", " << at.z() << ")";
+      }
+    EXPECT_GT(at_top, 0) << "the top pole is a node";
+    EXPECT_GT(at_bottom, 0) << "the bottom pole is a node";
+  }
+}
+
 TEST_F(PolygonMeshes, AVertexWithoutTheTemplatesTokenGivesNoData) {
   POLYGON_VERTEX bare(position(1, 2, 3));
   double uv[2] = {7, 7};

@@ -210,11 +210,7 @@ TEST_F(SurfaceMesh, ABodyCarryingItsOwnTransformIsMeshedWhereItStands) {
     const OvGeVector3d radial = d->points[i] - centre;
     EXPECT_NEAR(radial.length(), 6, 1e-6) << "on the moved, doubled sphere";
     EXPECT_NEAR(d->normals[i].length(), 1, 1e-9);
-    // The poles are left out: the kernel faceter's normal at a pole of a small
-    // sphere points inward whether or not the body is moved.
-    if (std::hypot(radial.x, radial.y) > 1e-9) {
-      EXPECT_LE(d->normals[i].angleTo(radial), 15 * M_PI / 180);
-    }
+    EXPECT_LE(d->normals[i].angleTo(radial), 15 * M_PI / 180);
   }
 
   BODY* box = cuboid(2, 4, 6);
