@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/api.h"
+#include "kernel/construct.h"
 #include "kernel/faceter.h"
 #include "kernel/frame.h"
 #include "kernel/surfaces.h"
@@ -102,15 +103,24 @@ TEST_F(PolygonMeshes, EveryVertexCarriesItsNormalAndParametersThatEvaluateToItsP
 }
 
 // Every node of a faceted sphere, the two poles included, carries the
-// sphere's outward normal, whatever the radius.
+// sphere's outward normal, whatever the radius; a reversed sphere's face
+// points inward at every node.
 TEST_F(PolygonMeshes, SphereNormalsPointOutwardAtEveryNodeAndAtBothPoles) {
-  for (double radius : {0.5, 3.0, 7.0, 100.0}) {
-    SCOPED_TRACE(radius);
+  const struct {
+    double radius;
+    bool reversed;
+  } cases[] = {{0.5, false}, {3, false}, {7, false}, {100, false}, {3, true}, {7, true}};
+  for (const auto& c : cases) {
+    const double radius = c.radius;
+    SCOPED_TRACE(testing::Message() << "radius " << radius << (c.reversed ? ", reversed" : ""));
     Collector fresh;
     ASSERT_TRUE(api_set_mesh_manager(&fresh).ok());
     BODY* ball = nullptr;
     ASSERT_TRUE(api_make_sphere(radius, ball).ok());
     keep(ball);
+    if (c.reversed) {
+      ASSERT_TRUE(api_reverse_body(ball).ok());
+    }
     ASSERT_TRUE(api_facet_entity(ball).ok());
     ASSERT_EQ(fresh.meshes.size(), 1u);
     int at_top = 0, at_bottom = 0;
@@ -122,7 +132,7 @@ TEST_F(PolygonMeshes, SphereNormalsPointOutwardAtEveryNodeAndAtBothPoles) {
         ASSERT_NEAR(radial.len(), radius, 1e-6 * radius);
         const unit_vector* n = v->normal(tmpl_);
         ASSERT_NE(n, nullptr);
-        const double along = *n % normalise(radial);
+        const double along = (*n % normalise(radial)) * (c.reversed ? -1 : 1);
         if (std::fabs(at.z() - radius) < 1e-9 * radius) ++at_top;
         if (std::fabs(at.z() + radius) < 1e-9 * radius) ++at_bottom;
         EXPECT_NEAR(along, 1.0, 1e-6) << "at (" << at.x() << ", " << at.y() << ", " << at.z() << ")";
