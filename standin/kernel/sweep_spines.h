@@ -11,7 +11,10 @@
 #include "kernel/sweep_options.h"
 
 class EDGE;
+namespace Yvk {
 class transf;
+}
+using Yvk::transf;
 
 // An edge of a path in chain order, and whether the chain runs against it.
 struct path_edge {
