@@ -17,17 +17,9 @@
 #include <Poly_Triangulation.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
-#include <chrono>
-#include <functional>
 #include <gp_Circ.hxx>
 
-#include "kernel/api.h"
-#include "standin/kernel/body_rep.h"
-#include "topowalk/imp/brdata.h"
-#include "topowalk/imp/class_table.h"
-#include "topowalk/imp/module_entry.h"
-#include "topowalk/kernelside/acis_queries.h"
-#include "topowalk/public/brentity.h"
+#include "bench/topowalk_bench_support.h"
 #include "topowalk/public/brmesh.h"
 
 namespace {
@@ -82,12 +74,6 @@ long generate(const OvBrBrep& brep) {
   return data != nullptr ? data->points.length() : -1;
 }
 
-double secondsOf(const std::function<void()>& f) {
-  auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 int faceCount(const TopoDS_Shape& shape) {
   int n = 0;
   for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next()) ++n;
@@ -102,29 +88,15 @@ void BM_IncrementalMeshOcct(benchmark::State& state) {
 }
 
 void BM_Mesh2dGenerate(benchmark::State& state) {
-  topowalk::registerClasses();
-  topowalk::moduleRenewLists();
-  BODY* body = make_body(plate(), false);
-  {
-    // Bound without a host object, as a body handed over by the kernel.
-    OvBrBrep brep;
-    auto* record = new OvBrBrepData();
-    record->addRef();
-    if (record->set(static_cast<ENTITY*>(body), nullptr) != 0 || brep.set(record) != OvBr::eOk)
-      state.SkipWithError("no body");
-    record->removeRef();
-    long nodes = 0;
-    for (auto _ : state) nodes = generate(brep);
-    if (nodes < 0) state.SkipWithError("generation failed");
-    state.counters["nodes"] = static_cast<double>(nodes);
-    state.counters["faces"] = faceCount(plate());
-    const double ours = secondsOf([&] { generate(brep); });
-    const double theirs = secondsOf([&] { meshOcct(); });
-    state.counters["per_occt"] = theirs > 0 ? ours / theirs : 0;
-  }
-  topowalk::acisReleaseEntityList();
-  topowalk::removeClasses();
-  api_del_entity(body);
+  topowalk_bench::BareBrep bound(plate(), state);
+  long nodes = 0;
+  for (auto _ : state) nodes = generate(bound.brep());
+  if (nodes < 0) state.SkipWithError("generation failed");
+  state.counters["nodes"] = static_cast<double>(nodes);
+  state.counters["faces"] = faceCount(plate());
+  const double ours = topowalk_bench::secondsOf([&] { generate(bound.brep()); });
+  const double theirs = topowalk_bench::secondsOf([&] { meshOcct(); });
+  state.counters["per_occt"] = theirs > 0 ? ours / theirs : 0;
 }
 
 }  // namespace

@@ -10,15 +10,8 @@
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
-#include <chrono>
-#include <functional>
 
-#include "kernel/api.h"
-#include "standin/kernel/body_rep.h"
-#include "topowalk/imp/brdata.h"
-#include "topowalk/imp/class_table.h"
-#include "topowalk/imp/module_entry.h"
-#include "topowalk/kernelside/acis_queries.h"
+#include "bench/topowalk_bench_support.h"
 #include "topowalk/public/brtraverser.h"
 
 namespace {
@@ -93,11 +86,6 @@ long walkOcct(const TopoDS_Shape& shape) {
   return n;
 }
 
-double secondsOf(const std::function<void()>& f) {
-  auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void BM_WalkOcct(benchmark::State& state) {
   const TopoDS_Shape& shape = plate();
@@ -107,27 +95,13 @@ void BM_WalkOcct(benchmark::State& state) {
 }
 
 void BM_WalkPublicTraversers(benchmark::State& state) {
-  topowalk::registerClasses();
-  topowalk::moduleRenewLists();
-  BODY* body = make_body(plate(), false);
-  {
-    // Bound without a host object, as a body handed over by the kernel.
-    OvBrBrep brep;
-    auto* record = new OvBrBrepData();
-    record->addRef();
-    if (record->set(static_cast<ENTITY*>(body), nullptr) != 0 || brep.set(record) != OvBr::eOk)
-      state.SkipWithError("no body");
-    record->removeRef();
-    long n = 0;
-    for (auto _ : state) n = walkPublic(brep);
-    state.counters["elements"] = static_cast<double>(n);
-    const double ours = secondsOf([&] { walkPublic(brep); });
-    const double theirs = secondsOf([&] { walkOcct(plate()); });
-    state.counters["per_occt"] = theirs > 0 ? ours / theirs : 0;
-  }
-  topowalk::acisReleaseEntityList();
-  topowalk::removeClasses();
-  api_del_entity(body);
+  topowalk_bench::BareBrep bound(plate(), state);
+  long n = 0;
+  for (auto _ : state) n = walkPublic(bound.brep());
+  state.counters["elements"] = static_cast<double>(n);
+  const double ours = topowalk_bench::secondsOf([&] { walkPublic(bound.brep()); });
+  const double theirs = topowalk_bench::secondsOf([&] { walkOcct(plate()); });
+  state.counters["per_occt"] = theirs > 0 ? ours / theirs : 0;
 }
 
 }  // namespace
