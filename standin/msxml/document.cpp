@@ -201,8 +201,8 @@ class DocumentObject final : public NodeObject<IXMLDOMDocument3, Document> {
       return E_INVALIDARG;
     }
     std::u16string text;
-    std::string_view ascii;
-    if (read && decodeBytes(bytes, text, failure, &ascii)) return loadText(text, isSuccessful, ascii);
+    SourceText decoded;
+    if (read && decodeBytes(bytes, text, decoded, failure)) return loadText(decoded, isSuccessful);
     return failLoad(failure);
   }
 
@@ -217,7 +217,9 @@ class DocumentObject final : public NodeObject<IXMLDOMDocument3, Document> {
   HRESULT STDMETHODCALLTYPE loadXML(BSTR xmlText, VARIANT_BOOL* isSuccessful) override {
     if (!isSuccessful) return E_INVALIDARG;
     *isSuccessful = VARIANT_FALSE;
-    return loadText(textOf(xmlText), isSuccessful);
+    SourceText source;
+    source.utf16 = textOf(xmlText);
+    return loadText(source, isSuccessful);
   }
   HRESULT STDMETHODCALLTYPE save(VARIANT destination) override {
     std::string bytes;
@@ -347,10 +349,10 @@ class DocumentObject final : public NodeObject<IXMLDOMDocument3, Document> {
     while (first) discard(first);
   }
 
-  HRESULT loadText(std::u16string_view text, VARIANT_BOOL* isSuccessful, std::string_view ascii = {}) {
+  HRESULT loadText(const SourceText& source, VARIANT_BOOL* isSuccessful) {
     clearContent();
     ParseFailure failure;
-    if (!parseInto(*this, text, failure, ascii)) return failLoad(failure);
+    if (!parseInto(*this, source, failure)) return failLoad(failure);
     lastFailure_ = ParseFailure();
     *isSuccessful = VARIANT_TRUE;
     return S_OK;

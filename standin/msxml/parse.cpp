@@ -50,9 +50,48 @@ constexpr HRESULT kDtdProhibited = HF_HRESULT(0xC00CE5E7);
 
 constexpr size_t kMaxDepth = 1024;
 
-bool startsWith(std::u16string_view text, size_t at, std::u16string_view prefix) {
-  return text.size() - at >= prefix.size() && text.substr(at, prefix.size()) == prefix;
+// Whether the text has the ASCII `prefix` at `at` (the text is UTF-16 or UTF-8).
+template <class Char>
+bool startsWith(std::basic_string_view<Char> text, size_t at, std::string_view prefix) {
+  if (text.size() - at < prefix.size()) return false;
+  for (size_t k = 0; k < prefix.size(); ++k)
+    if (text[at + k] != static_cast<Char>(prefix[k])) return false;
+  return true;
 }
+
+// Where the ASCII `what` is first found from `from`; npos when it is not.
+template <class Char>
+size_t findAscii(std::basic_string_view<Char> text, std::string_view what, size_t from) {
+  for (size_t at = text.find(static_cast<Char>(what[0]), from); at != std::basic_string_view<Char>::npos;
+       at = text.find(static_cast<Char>(what[0]), at + 1))
+    if (startsWith(text, at, what)) return at;
+  return std::basic_string_view<Char>::npos;
+}
+
+// A unit as a number: UTF-8 bytes are read unsigned.
+inline unsigned unitOf(char16_t c) { return c; }
+inline unsigned unitOf(char c) { return static_cast<unsigned char>(c); }
+
+// Whether a name equals the lower-case ASCII `word`, ignoring ASCII case.
+template <class Char>
+bool equalsAsciiNoCase(std::basic_string_view<Char> name, std::string_view word) {
+  if (name.size() != word.size()) return false;
+  for (size_t k = 0; k < word.size(); ++k) {
+    unsigned c = unitOf(name[k]);
+    if (c >= 'A' && c <= 'Z') c += 32;
+    if (c != static_cast<unsigned char>(word[k])) return false;
+  }
+  return true;
+}
+
+template <class Char>
+bool equalsAscii(std::basic_string_view<Char> name, std::string_view word) {
+  return name.size() == word.size() && startsWith(name, 0, word);
+}
+
+// Names in messages: UTF-8 views are widened.
+std::u16string wide(std::u16string_view text) { return std::u16string(text); }
+std::u16string wide(std::string_view text) { return standin::fromUtf8(text); }
 
 // Classes of the ASCII characters, looked up in the check's inner loops.
 enum : unsigned char { kNameChar = 1, kValueStop = 2, kTextStop = 4 };
@@ -70,17 +109,40 @@ constexpr std::array<unsigned char, 128> kAsciiClasses = [] {
   return classes;
 }();
 
-bool hasClass(char16_t c, unsigned char mask) { return c < 128 && (kAsciiClasses[c] & mask); }
+template <class Char>
+bool hasClass(Char unit, unsigned char mask) {
+  unsigned c = unitOf(unit);
+  return c < 128 && (kAsciiClasses[c] & mask);
+}
 
-bool isNameChar(char16_t c) { return c < 128 ? (kAsciiClasses[c] & kNameChar) != 0 : c >= 0xB7; }
+// Whether the unit at `at` continues a name: in UTF-16 every unit from
+// U+00B7 on; in UTF-8 every byte of a character from U+00B7 on (those below
+// are C2 80 to C2 B6).
+inline bool isNameCharAt(std::u16string_view text, size_t at) {
+  char16_t c = text[at];
+  return c < 128 ? (kAsciiClasses[c] & kNameChar) != 0 : c >= 0xB7;
+}
+inline bool isNameCharAt(std::string_view text, size_t at) {
+  unsigned c = unitOf(text[at]);
+  if (c < 128) return (kAsciiClasses[c] & kNameChar) != 0;
+  return c != 0xC2 || at + 1 >= text.size() || unitOf(text[at + 1]) >= 0xB7;
+}
+// Whether the unit at `at` may start a name: a letter, '_', ':' or a
+// character from U+00C0 on (in UTF-8, a lead byte from C3 on).
+inline bool isNameStartAt(std::u16string_view text, size_t at) { return isXmlName(text.substr(at, 1)); }
+inline bool isNameStartAt(std::string_view text, size_t at) {
+  unsigned c = unitOf(text[at]);
+  if (c >= 0x80) return c >= 0xC3;
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+}
 
 constexpr size_t kShortNameList = 16;
 
 // Adds the name to those of a start tag: false when it is there already.
-bool firstOfItsName(std::vector<std::u16string_view>& names, std::set<std::u16string_view>& many,
-                    std::u16string_view name) {
+template <class View>
+bool firstOfItsName(std::vector<View>& names, std::set<View>& many, View name) {
   if (names.size() < kShortNameList) {
-    for (std::u16string_view seen : names)
+    for (View seen : names)
       if (seen == name) return false;
     names.push_back(name);
     if (names.size() == kShortNameList) many.insert(names.begin(), names.end());
@@ -91,13 +153,17 @@ bool firstOfItsName(std::vector<std::u16string_view>& names, std::set<std::u16st
 
 // Walks the text once for what pugixml does not check: tag nesting and
 // names, references, attribute syntax and duplicates, the place and policy of
-// the DOCTYPE, text outside the root.
+// the DOCTYPE, text outside the root. Over UTF-8 (clean, as cleanUtf8 tells)
+// it fails where it fails over the same text in UTF-16, but its failure's
+// position and message are for UTF-16 only.
+template <class Char>
 class StructureCheck {
  public:
-  StructureCheck(std::u16string_view text, bool prohibitDtd) : text_(text), prohibitDtd_(prohibitDtd) {}
+  using View = std::basic_string_view<Char>;
+  StructureCheck(View text, bool prohibitDtd) : text_(text), prohibitDtd_(prohibitDtd) {}
 
   // The DOCTYPE's text between "<!DOCTYPE" and its ">"; empty when there is none.
-  std::u16string_view doctypeText() const { return doctype_; }
+  View doctypeText() const { return doctype_; }
 
   bool run(ParseFailure& failure) {
     failure_ = &failure;
@@ -111,12 +177,12 @@ class StructureCheck {
       } else {
         if (open_.empty() && !isXmlSpace(text_[i]))
           return fail(kInvalidAtRootLevel, u"Invalid at the top level of the document.", i);
-        if (text_[i] == u']' && startsWith(text_, i, u"]]>"))
+        if (text_[i] == u']' && startsWith(text_, i, "]]>"))
           return fail(kBadCharData, u"The literal string ']]>' is not allowed in element content.", i);
         ++i;
         // Text inside the root: on to the next character that matters there.
         if (!open_.empty()) {
-          const std::u16string_view text = text_;
+          const View text = text_;
           size_t k = i;
           while (k < text.size() && !hasClass(text[k], kTextStop)) ++k;
           i = k;
@@ -125,9 +191,9 @@ class StructureCheck {
     }
     if (!open_.empty()) {
       std::u16string names;
-      for (std::u16string_view name : open_) {
+      for (View name : open_) {
         if (!names.empty()) names += u", ";
-        names += name;
+        names += wide(name);
       }
       return fail(kUnclosedTag, u"The following tags were not closed: " + names + u".", text_.size());
     }
@@ -153,24 +219,24 @@ class StructureCheck {
   }
 
   // Skips to the end of a construct that ends with `end`.
-  bool skipPast(size_t& i, std::u16string_view end, HRESULT code, std::u16string_view reason) {
-    size_t found = text_.find(end, i);
-    if (found == std::u16string_view::npos) return fail(code, std::u16string(reason), i);
+  bool skipPast(size_t& i, std::string_view end, HRESULT code, std::u16string_view reason) {
+    size_t found = findAscii(text_, end, i);
+    if (found == View::npos) return fail(code, std::u16string(reason), i);
     i = found + end.size();
     return true;
   }
 
   // A view into the text: names are compared, and copied only for messages.
-  std::u16string_view readName(size_t& i) {
-    const std::u16string_view text = text_;
+  View readName(size_t& i) {
+    const View text = text_;
     size_t start = i, end = i;
-    while (end < text.size() && isNameChar(text[end])) ++end;
+    while (end < text.size() && isNameCharAt(text, end)) ++end;
     i = end;
     return text.substr(start, end - start);
   }
 
   void skipSpaces(size_t& i) {
-    const std::u16string_view text = text_;
+    const View text = text_;
     size_t end = i;
     while (end < text.size() && isXmlSpace(text[end])) ++end;
     i = end;
@@ -182,22 +248,22 @@ class StructureCheck {
     if (i + 1 < text_.size() && text_[i + 1] != u'!' && text_[i + 1] != u'?' && text_[i + 1] != u'/')
       return startTag(i);
     if (i + 1 < text_.size() && text_[i + 1] == u'/') return endTag(i);
-    if (startsWith(text_, i, u"<!--")) return skipPast(i, u"-->", kUnclosedComment, u"A comment was not closed.");
-    if (startsWith(text_, i, u"<![CDATA[")) {
+    if (startsWith(text_, i, "<!--")) return skipPast(i, "-->", kUnclosedComment, u"A comment was not closed.");
+    if (startsWith(text_, i, "<![CDATA[")) {
       if (open_.empty()) return fail(kInvalidAtRootLevel, u"Invalid at the top level of the document.", i);
-      return skipPast(i, u"]]>", kUnclosedCData, u"A CDATA section was not closed.");
+      return skipPast(i, "]]>", kUnclosedCData, u"A CDATA section was not closed.");
     }
-    if (startsWith(text_, i, u"<!DOCTYPE")) return doctype(i);
-    if (startsWith(text_, i, u"<!"))
+    if (startsWith(text_, i, "<!DOCTYPE")) return doctype(i);
+    if (startsWith(text_, i, "<!"))
       return fail(kBadStartNameChar, u"A name was started with an invalid character.", i + 2);
-    if (startsWith(text_, i, u"<?")) {
+    if (startsWith(text_, i, "<?")) {
       size_t target = i + 2;
-      std::u16string_view name = readName(target);
-      if (standin::equalNoCase(name, u"xml")) {
+      View name = readName(target);
+      if (equalsAsciiNoCase(name, "xml")) {
         for (size_t j = 0; j < start; ++j)
           if (!isXmlSpace(text_[j])) return fail(kBadXmlDeclaration, u"Invalid xml declaration.", start);
       }
-      return skipPast(i, u"?>", kUnclosedInstruction, u"A processing instruction was not closed.");
+      return skipPast(i, "?>", kUnclosedInstruction, u"A processing instruction was not closed.");
     }
     return startTag(i);
   }
@@ -205,7 +271,7 @@ class StructureCheck {
   // From the quote at i to the one that closes the literal; false when none does.
   bool skipLiteral(size_t& i) const {
     size_t close = text_.find(text_[i], i + 1);
-    if (close == std::u16string_view::npos) return false;
+    if (close == View::npos) return false;
     i = close;
     return true;
   }
@@ -220,7 +286,7 @@ class StructureCheck {
     doctypeSeen_ = true;
     bool subsetRead = false;
     for (i += 9; i < text_.size(); ++i) {
-      char16_t c = text_[i];
+      Char c = text_[i];
       if (c == u'"' || c == u'\'') {
         if (!skipLiteral(i)) break;
       } else if (c == u'[' && !subsetRead) {
@@ -242,23 +308,23 @@ class StructureCheck {
   // From after "[" to after the "]" that ends the subset.
   bool internalSubset(size_t& i) {
     while (i < text_.size()) {
-      char16_t c = text_[i];
+      Char c = text_[i];
       if (isXmlSpace(c)) {
         ++i;
       } else if (c == u']') {
         ++i;
         return true;
-      } else if (startsWith(text_, i, u"<!--")) {
-        if (!skipPast(i, u"-->", kUnclosedComment, u"A comment was not closed.")) return false;
-      } else if (startsWith(text_, i, u"<?")) {
-        if (!skipPast(i, u"?>", kUnclosedInstruction, u"A processing instruction was not closed.")) return false;
-      } else if (startsWith(text_, i, u"<!ENTITY")) {
+      } else if (startsWith(text_, i, "<!--")) {
+        if (!skipPast(i, "-->", kUnclosedComment, u"A comment was not closed.")) return false;
+      } else if (startsWith(text_, i, "<?")) {
+        if (!skipPast(i, "?>", kUnclosedInstruction, u"A processing instruction was not closed.")) return false;
+      } else if (startsWith(text_, i, "<!ENTITY")) {
         return fail(kDtdProhibited, u"Entity declarations are not processed.", i);
-      } else if (startsWith(text_, i, u"<!")) {
+      } else if (startsWith(text_, i, "<!")) {
         if (!markupDeclaration(i)) return false;
       } else if (c == u'%') {
         size_t at = i++;
-        std::u16string name(readName(i));
+        std::u16string name = wide(readName(i));
         return fail(kMissingEntity, u"Reference to undefined entity '" + name + u"'.", at);
       } else {
         return fail(kBadStartNameChar, u"A name was started with an invalid character.", i);
@@ -271,7 +337,7 @@ class StructureCheck {
   bool markupDeclaration(size_t& i) {
     size_t start = i;
     for (i += 2; i < text_.size(); ++i) {
-      char16_t c = text_[i];
+      Char c = text_[i];
       if (c == u'"' || c == u'\'') {
         if (!skipLiteral(i)) break;
       } else if (c == u'<') {
@@ -287,15 +353,15 @@ class StructureCheck {
   bool endTag(size_t& i) {
     size_t start = i;
     i += 2;
-    std::u16string_view name = readName(i);
+    View name = readName(i);
     skipSpaces(i);
     if (i >= text_.size() || text_[i] != u'>') return fail(kExpectingTagEnd, u"The character '>' was expected.", i);
     ++i;
     if (open_.empty()) return fail(kUnexpectedEndTag, u"End tag was not expected at this location.", start);
     if (name != open_.back())
       return fail(kEndTagMismatch,
-                  u"End tag '" + std::u16string(name) + u"' does not match the start tag '" +
-                      std::u16string(open_.back()) + u"'.",
+                  u"End tag '" + wide(name) + u"' does not match the start tag '" +
+                      wide(open_.back()) + u"'.",
                   start + 2);
     open_.pop_back();
     return true;
@@ -304,17 +370,17 @@ class StructureCheck {
   bool startTag(size_t& i) {
     size_t start = i;
     ++i;
-    if (i >= text_.size() || !isXmlName(std::u16string_view(&text_[i], 1)))
+    if (i >= text_.size() || !isNameStartAt(text_, i))
       return fail(kBadStartNameChar, u"A name was started with an invalid character.", i);
-    std::u16string_view name = readName(i);
+    View name = readName(i);
     if (open_.empty()) {
       if (rootSeen_) return fail(kMultipleRoots, u"Only one top level element is allowed in an XML document.", start);
       rootSeen_ = true;
     }
     // The names so far: a short list searched in turn, and a set once the
     // tag has many (an element may have thousands).
-    std::vector<std::u16string_view>& names = tagNames_;
-    std::set<std::u16string_view>& manyNames = manyTagNames_;
+    std::vector<View>& names = tagNames_;
+    std::set<View>& manyNames = manyTagNames_;
     names.clear();
     manyNames.clear();
     while (true) {
@@ -327,13 +393,13 @@ class StructureCheck {
         if (open_.size() > kMaxDepth) return fail(E_FAIL, u"Elements are nested too deeply.", start);
         return true;
       }
-      if (startsWith(text_, i, u"/>")) {
+      if (startsWith(text_, i, "/>")) {
         i += 2;
         return true;
       }
       if (!spaced) return fail(kBadNameChar, u"A name contained an invalid character.", i);
       size_t at = i;
-      std::u16string_view attribute = readName(i);
+      View attribute = readName(i);
       if (attribute.empty()) return fail(kBadStartNameChar, u"A name was started with an invalid character.", i);
       if (!firstOfItsName(names, manyNames, attribute)) return fail(kDuplicateAttribute, u"Duplicate attribute.", at);
       skipSpaces(i);
@@ -343,10 +409,10 @@ class StructureCheck {
       skipSpaces(i);
       if (i >= text_.size() || (text_[i] != u'"' && text_[i] != u'\''))
         return fail(kMissingQuote, u"A string literal was expected, but no opening quotation mark was found.", i);
-      char16_t quote = text_[i++];
+      Char quote = text_[i++];
       // A local copy of the text and the place: writes through i could
       // otherwise alias the view and make every step reload it.
-      const std::u16string_view text = text_;
+      const View text = text_;
       size_t k = i;
       while (k < text.size() && text[k] != quote) {
         if (text[k] == u'<') return fail(kBadCharInString, u"A string literal contained an invalid character.", k);
@@ -373,7 +439,7 @@ class StructureCheck {
       unsigned long code = 0;
       size_t digits = 0;
       for (; i < text_.size() && text_[i] != u';'; ++i, ++digits) {
-        char16_t c = text_[i];
+        Char c = text_[i];
         int d = c >= u'0' && c <= u'9'          ? c - u'0'
                 : hex && c >= u'a' && c <= u'f' ? c - u'a' + 10
                 : hex && c >= u'A' && c <= u'F' ? c - u'A' + 10
@@ -391,25 +457,26 @@ class StructureCheck {
     }
     if (i >= text_.size() || isXmlSpace(text_[i]))
       return fail(kUnexpectedWhitespace, u"Whitespace is not allowed at this location.", i);
-    std::u16string_view name = readName(i);
+    View name = readName(i);
     if (name.empty()) return fail(kBadStartNameChar, u"A name was started with an invalid character.", i);
     if (i >= text_.size() || text_[i] != u';')
       return fail(kMissingSemicolon, u"A semicolon character was expected.", i);
     ++i;
-    if (name != u"lt" && name != u"gt" && name != u"amp" && name != u"quot" && name != u"apos")
-      return fail(kMissingEntity, u"Reference to undefined entity '" + std::u16string(name) + u"'.", start);
+    if (!equalsAscii(name, "lt") && !equalsAscii(name, "gt") && !equalsAscii(name, "amp") &&
+        !equalsAscii(name, "quot") && !equalsAscii(name, "apos"))
+      return fail(kMissingEntity, u"Reference to undefined entity '" + wide(name) + u"'.", start);
     return true;
   }
 
-  std::u16string_view text_;
+  View text_;
   bool prohibitDtd_;
   ParseFailure* failure_ = nullptr;
-  std::vector<std::u16string_view> open_;
-  std::vector<std::u16string_view> tagNames_;
-  std::set<std::u16string_view> manyTagNames_;
+  std::vector<View> open_;
+  std::vector<View> tagNames_;
+  std::set<View> manyTagNames_;
   bool rootSeen_ = false;
   bool doctypeSeen_ = false;
-  std::u16string_view doctype_;
+  View doctype_;
 };
 
 // Whether xml:space keeps white space in an element (and its descendants).
@@ -555,20 +622,28 @@ ParseFailure pugixmlFailure(const pugi::xml_parse_result& result, std::string_vi
   return failure;
 }
 
-bool validUtf8(std::string_view bytes, bool& ascii) {
-  ascii = true;
+// Whether the bytes are UTF-8 by their lead and continuation bytes; *clean
+// tells whether each character is also in its shortest form, no surrogate
+// and at most U+10FFFF: then widening and encoding again gives the bytes back.
+bool validUtf8(std::string_view bytes, bool& clean) {
+  clean = true;
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
   for (size_t i = 0; i < bytes.size();) {
     // ASCII eight bytes at a time.
-    if (i + 8 <= bytes.size() && standin::asciiOctet(bytes.data() + i)) {
+    if (i + 8 <= bytes.size() && standin::asciiOctet(b + i)) {
       i += 8;
       continue;
     }
-    unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (c >= 0x80) ascii = false;
+    unsigned char c = b[i];
     size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
     if (length == 0 || i + length > bytes.size()) return false;
-    for (size_t k = 1; k < length; ++k)
-      if ((static_cast<unsigned char>(bytes[i + k]) >> 6) != 0x2) return false;
+    uint32_t code = length == 1 ? c : c & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+      if ((b[i + k] >> 6) != 0x2) return false;
+      code = (code << 6) | (b[i + k] & 0x3F);
+    }
+    static constexpr uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kShortest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) clean = false;
     i += length;
   }
   return true;
@@ -601,14 +676,15 @@ ParseFailure failureOf(HRESULT code, std::u16string_view reason) {
   return failure;
 }
 
-bool decodeBytes(std::string_view bytes, std::u16string& text, ParseFailure& failure, std::string_view* ascii) {
-  if (ascii) *ascii = {};
+bool decodeBytes(std::string_view bytes, std::u16string& text, SourceText& source, ParseFailure& failure) {
+  source = SourceText();
   auto utf16 = [&](size_t from, bool bigEndian) {
     text.clear();
     for (size_t i = from; i + 1 < bytes.size(); i += 2) {
       auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
       text += static_cast<char16_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
     }
+    source.utf16 = text;
     return true;
   };
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
@@ -624,13 +700,17 @@ bool decodeBytes(std::string_view bytes, std::u16string& text, ParseFailure& fai
 
   std::string encoding = declaredEncoding(bytes);
   if (encoding.empty() || encoding == "UTF-8") {
-    bool allAscii = false;
-    if (!validUtf8(bytes, allAscii)) {
+    bool clean = false;
+    if (!validUtf8(bytes, clean)) {
       failure = failureOf(kBadCharData, u"An invalid character was found in text content.");
       return false;
     }
+    if (clean) {
+      source.utf8 = bytes;
+      source.inUtf8 = true;
+      return true;
+    }
     text = standin::fromUtf8(bytes);
-    if (allAscii && ascii) *ascii = bytes;
   } else if (encoding == "ISO-8859-1" || encoding == "LATIN1" || encoding == "US-ASCII" || encoding == "ASCII") {
     text.assign(bytes.begin(), bytes.end());
     for (char16_t& c : text) c &= 0xFF;
@@ -648,6 +728,7 @@ bool decodeBytes(std::string_view bytes, std::u16string& text, ParseFailure& fai
     failure = failureOf(kInvalidEncoding, u"System does not support the specified encoding.");
     return false;
   }
+  source.utf16 = text;
   return true;
 }
 
@@ -660,14 +741,43 @@ bool sameDoctype(const pugi::xml_document& parsed, std::u16string_view checked) 
     if (child.type() == pugi::node_doctype) return standin::fromUtf8(child.value()) == checked.substr(first);
   return checked.empty();
 }
+bool sameDoctype(const pugi::xml_document& parsed, std::string_view checked) {
+  size_t first = 0;
+  while (first < checked.size() && isXmlSpace(checked[first])) ++first;
+  for (pugi::xml_node child = parsed.first_child(); child; child = child.next_sibling())
+    if (child.type() == pugi::node_doctype) return std::string_view(child.value()) == checked.substr(first);
+  return checked.empty();
+}
 
-bool parseInto(Document& document, std::u16string_view text, ParseFailure& failure, std::string_view ascii) {
-  StructureCheck check(text, document.prohibitDtd);
-  if (!check.run(failure)) return false;
-  // ASCII text is its own UTF-8.
+bool parseInto(Document& document, const SourceText& input, ParseFailure& failure) {
+  // Clean UTF-8 is checked and parsed as it is; a failure found there is
+  // found again over the widened text, for its position and message.
+  std::string_view utf8 = input.utf8;
+  bool checkedInUtf8 = false;
+  std::string_view doctypeUtf8;
+  std::u16string widenedText;
+  std::u16string_view text = input.utf16;
+  if (input.inUtf8) {
+    StructureCheck<char> check(input.utf8, document.prohibitDtd);
+    checkedInUtf8 = check.run(failure);
+    doctypeUtf8 = check.doctypeText();
+    if (!checkedInUtf8) {
+      failure = ParseFailure();
+      widenedText = standin::fromUtf8(input.utf8);
+      text = widenedText;
+    }
+  }
+  std::u16string_view doctype;
   std::string converted;
-  if (ascii.size() != text.size()) converted = standin::toUtf8(text);
-  std::string_view utf8 = ascii.size() == text.size() ? ascii : std::string_view(converted);
+  if (!checkedInUtf8) {
+    StructureCheck<char16_t> check(text, document.prohibitDtd);
+    if (!check.run(failure)) return false;
+    doctype = check.doctypeText();
+    if (!input.inUtf8) {
+      converted = standin::toUtf8(text);
+      utf8 = converted;
+    }
+  }
   pugi::xml_document parsed;
   unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype | pugi::parse_pi |
                      pugi::parse_comments | pugi::parse_ws_pcdata;
@@ -676,7 +786,7 @@ bool parseInto(Document& document, std::u16string_view text, ParseFailure& failu
     failure = pugixmlFailure(result, utf8);
     return false;
   }
-  if (!sameDoctype(parsed, check.doctypeText())) {
+  if (checkedInUtf8 ? !sameDoctype(parsed, doctypeUtf8) : !sameDoctype(parsed, doctype)) {
     failure = failureOf(kUnclosedDeclaration, u"A declaration was not closed.");
     return false;
   }

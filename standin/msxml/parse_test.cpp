@@ -30,6 +30,26 @@ class XmlParse : public ::testing::Test {
     error.reason.assign(reason.m_str ? reason.m_str : u"", reason.Length());
     return error;
   }
+  // Loading the bytes from a stream gives what loading their text does: the
+  // same outcome, tree and parse error.
+  static void expectBytesLoadAsTheirText(const std::string& bytes) {
+    CComPtr<IStream> stream;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    CComPtr<IXMLDOMDocument3> fromBytes = newDocument(), fromText = newDocument();
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    fromBytes->load(CComVariant(static_cast<IUnknown*>(stream)), &ok);
+    bool loaded = loadText(fromText, standin::fromUtf8(bytes));
+    EXPECT_EQ(ok == VARIANT_TRUE, loaded) << bytes;
+    EXPECT_EQ(xmlOf(fromBytes), xmlOf(fromText)) << bytes;
+    Error byBytes = errorOf(fromBytes), byText = errorOf(fromText);
+    EXPECT_EQ(byBytes.code, byText.code) << bytes;
+    EXPECT_EQ(byBytes.reason, byText.reason) << bytes;
+    EXPECT_EQ(byBytes.line, byText.line) << bytes;
+    EXPECT_EQ(byBytes.linepos, byText.linepos) << bytes;
+  }
   Apartment apartment;
 };
 
@@ -361,23 +381,32 @@ TEST_F(XmlParse, AsciiBytesLoadAsTheirTextLoads) {
       "<r",
       "<r><a x=\"open/></r>",
   };
-  for (const char* text : texts) {
-    std::string bytes(text);
-    CComPtr<IStream> stream;
-    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
-    stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);
-    LARGE_INTEGER zero{};
-    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-    CComPtr<IXMLDOMDocument3> fromBytes = newDocument(), fromText = newDocument();
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    fromBytes->load(CComVariant(static_cast<IUnknown*>(stream)), &ok);
-    bool loaded = loadText(fromText, std::u16string(bytes.begin(), bytes.end()));
-    EXPECT_EQ(ok == VARIANT_TRUE, loaded) << text;
-    EXPECT_EQ(xmlOf(fromBytes), xmlOf(fromText)) << text;
-    Error byBytes = errorOf(fromBytes), byText = errorOf(fromText);
-    EXPECT_EQ(byBytes.code, byText.code) << text;
-    EXPECT_EQ(byBytes.reason, byText.reason) << text;
-    EXPECT_EQ(byBytes.line, byText.line) << text;
-    EXPECT_EQ(byBytes.linepos, byText.linepos) << text;
-  }
+  for (const char* text : texts) expectBytesLoadAsTheirText(text);
+}
+
+// UTF-8 bytes are checked as they are, without being widened first: names
+// with characters on either side of those that may start or continue a name,
+// failures whose place counts UTF-16 units, and bytes that are not in
+// shortest form or encode a surrogate.
+TEST_F(XmlParse, NonAsciiUtf8BytesLoadAsTheirTextLoads) {
+  const char* texts[] = {
+      "<r\xC2\xB6/>",
+      "<r\xC2\xB7 a\xC2\xB7=\"\xC2\xB6\"/>",
+      "<r a\xC2\xB6=\"1\"/>",
+      "<\xC2\xBFr/>",
+      "<\xC3\x80r>\xE2\x82\xAC</\xC3\x80r>",
+      "<\xF0\x9F\x98\x80 \xF0\x9F\x98\x81=\"\xF0\x9F\x98\x82\"/>",
+      "<r>caf\xC3\xA9 &\xC3\xA9;</r>",
+      "<r>\xC3\xA9\xE2\x82\xAC\n  \xF0\x9F\x98\x80</x></r>",
+      "<\xC3\xA9><b\xC3\xA9></b\xC3\xA9>",
+      "<r \xC3\xA9=\"1\" \xC3\xA9=\"2\"/>",
+      "<?\xC3\xA9 d\xC3\xA9?><r/><!-- \xC3\xA9 -->",
+      "<!DOCTYPE r [<!-- \xC3\xA9 -->]><r/>",
+      "\xC3\xA9<r/>",
+      "<r>\xC0\xBC</r>",
+      "<r\xC0\xBC/>",
+      "<r>\xED\xA0\x80</r>",
+      "<r a=\"\xF4\x90\x80\x80\"/>",
+  };
+  for (const char* text : texts) expectBytesLoadAsTheirText(text);
 }
