@@ -154,7 +154,7 @@ class DocumentObject final : public NodeObject<IXMLDOMDocument3, Document> {
   }
   HRESULT STDMETHODCALLTYPE createTextNode(BSTR text, IXMLDOMText** node) override {
     if (!node) return E_INVALIDARG;
-    return handOutAs(newNode(this, Kind::Text, {}, std::u16string(textOf(text))), node);
+    return handOutAs(newNode(this, Kind::Text, {}, textOf(text)), node);
   }
   HRESULT STDMETHODCALLTYPE createProcessingInstruction(BSTR target, BSTR text,
                                                         IXMLDOMProcessingInstruction** pi) override {
@@ -338,7 +338,7 @@ class DocumentObject final : public NodeObject<IXMLDOMDocument3, Document> {
           if (FAILED(hr)) collect(made);
           return hr;
         }
-        made = newNode(this, Kind::Instruction, text, std::u16string(textOf(data)));
+        made = newNode(this, Kind::Instruction, text, textOf(data));
         return S_OK;
       default:
         return E_INVALIDARG;

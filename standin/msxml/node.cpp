@@ -40,6 +40,20 @@ Name NameTable::intern(std::u16string_view text) {
 
 Node::~Node() { --liveNodes; }
 
+char16_t* NodeText::reset(NodeArena& arena, size_t count) {
+  if (count > capacity_) {
+    void* block = arena.allocate(count * sizeof(char16_t));
+    if (!block) throw std::bad_alloc();
+    NodeArena::release(units_, capacity_ * sizeof(char16_t));
+    units_ = static_cast<char16_t*>(block);
+    capacity_ = count;
+  }
+  size_ = count;
+  return units_;
+}
+
+void Node::setValue(std::u16string_view text) { value.assign(document->arena(), text); }
+
 void* Node::operator new(size_t bytes) {
   if (void* block = NodeArena::allocateOnHeap(bytes)) return block;
   throw std::bad_alloc();

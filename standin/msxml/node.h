@@ -75,6 +75,33 @@ class NameTable {
   Name recent_[kRecent];
 };
 
+// A node's value: its units in a block of an arena (none while empty), so
+// that the values of a document's nodes cost no heap block each.
+class NodeText {
+ public:
+  NodeText() = default;
+  NodeText(const NodeText&) = delete;
+  NodeText& operator=(const NodeText&) = delete;
+  ~NodeText() { NodeArena::release(units_, capacity_ * sizeof(char16_t)); }
+
+  std::u16string_view view() const { return {units_, size_}; }
+  operator std::u16string_view() const { return view(); }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  friend bool operator==(const NodeText& a, std::u16string_view b) { return a.view() == b; }
+  // Room for `count` units, which the caller fills; the old value goes.
+  char16_t* reset(NodeArena& arena, size_t count);
+  void assign(NodeArena& arena, std::u16string_view text) {
+    char16_t* units = reset(arena, text.size());
+    if (!text.empty()) std::memcpy(units, text.data(), text.size() * sizeof(char16_t));
+  }
+
+ private:
+  char16_t* units_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 // Vectors of a node (its attributes) in its document's arena.
 template <class T>
 struct ArenaAllocator {
@@ -120,6 +147,8 @@ class Node {
   bool isDeclaration() const { return kind == Kind::Instruction && name == u"xml"; }
   bool hasAttributes() const { return kind == Kind::Element || isDeclaration(); }
   bool canHaveChildren() const { return kind == Kind::Document || kind == Kind::Element; }
+  // Sets the value (of the kinds that have one), in the document's arena.
+  void setValue(std::u16string_view text);
   // The attribute of that name; null when there is none.
   Node* attribute(std::u16string_view attributeName) const;
 
@@ -129,7 +158,7 @@ class Node {
   Name name;
   // Attributes, text, CDATA, comments and instructions: the value; DOCTYPE: the
   // declaration's text after "<!DOCTYPE ".
-  std::u16string value;
+  NodeText value;
   Document* document;
   Node* parent = nullptr;  // an attribute's element
   Node* first = nullptr;

@@ -59,7 +59,7 @@ class DocTypeObject final : public NodeObject<IXMLDOMNode> {
 
 }  // namespace
 
-Node* newChildNode(Document* document, Kind kind, std::u16string_view name, std::u16string value) {
+Node* newChildNode(Document* document, Kind kind, std::u16string_view name, std::u16string_view value) {
   Node* node = nullptr;
   switch (kind) {
     case Kind::Element:
@@ -87,12 +87,12 @@ Node* newChildNode(Document* document, Kind kind, std::u16string_view name, std:
       return nullptr;
   }
   node->name = document->names.intern(name);
-  node->value = std::move(value);
+  if (!value.empty()) node->setValue(value);
   return node;
 }
 
-Node* newNode(Document* document, Kind kind, std::u16string_view name, std::u16string value) {
-  Node* node = newChildNode(document, kind, name, std::move(value));
+Node* newNode(Document* document, Kind kind, std::u16string_view name, std::u16string_view value) {
+  Node* node = newChildNode(document, kind, name, value);
   if (node) document->detached.insert(node);
   return node;
 }

@@ -43,7 +43,9 @@ bool hasValue(const Node& node) {
          node.kind == Kind::Comment || node.kind == Kind::Instruction;
 }
 
-std::u16string valueOf(const Node& node) { return node.isDeclaration() ? declarationData(node) : node.value; }
+std::u16string valueOf(const Node& node) {
+  return node.isDeclaration() ? declarationData(node) : std::u16string(node.value.view());
+}
 
 // A new BSTR of the node's value, without a copy between for the nodes that
 // hold theirs as it is (all but the declaration).
@@ -54,7 +56,7 @@ HRESULT handOutValue(const Node& node, BSTR* out) {
 // Sets the value of a node that has one.
 HRESULT setValue(Node& node, std::u16string_view value) {
   if (node.isDeclaration()) return setDeclarationData(node, value);
-  node.value.assign(value);
+  node.setValue(value);
   return S_OK;
 }
 
@@ -256,7 +258,7 @@ HRESULT putText(Node& node, BSTR value) {
   switch (node.kind) {
     case Kind::Element:
       while (node.first) discard(node.first);
-      if (!content.empty()) link(&node, newChildNode(node.document, Kind::Text, {}, std::u16string(content)), nullptr);
+      if (!content.empty()) link(&node, newChildNode(node.document, Kind::Text, {}, content), nullptr);
       return S_OK;
     case Kind::Document:
     case Kind::DocType:

@@ -4,6 +4,10 @@
 
 #include <pugixml.hpp>
 #include <array>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <set>
 #include <string>
 #include <vector>
@@ -115,6 +119,32 @@ bool hasClass(Char unit, unsigned char mask) {
   return c < 128 && (kAsciiClasses[c] & mask);
 }
 
+// The first place from `at` that holds a unit of the class (the end when
+// none does). UTF-8 is scanned sixteen bytes at a time: bytes from 0x80 on
+// are never of a class, as units from 128 on are not.
+template <unsigned char kClass>
+size_t findClass(std::u16string_view text, size_t at) {
+  while (at < text.size() && !hasClass(text[at], kClass)) ++at;
+  return at;
+}
+template <unsigned char kClass>
+size_t findClass(std::string_view text, size_t at) {
+#if defined(__SSE2__)
+  const char* data = text.data();
+  auto equal = [](__m128i block, char c) { return _mm_cmpeq_epi8(block, _mm_set1_epi8(c)); };
+  while (at + 16 <= text.size()) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    __m128i found = _mm_or_si128(equal(block, '<'), equal(block, '&'));
+    if constexpr (kClass == kTextStop) found = _mm_or_si128(found, equal(block, ']'));
+    if constexpr (kClass == kValueStop) found = _mm_or_si128(found, _mm_or_si128(equal(block, '"'), equal(block, '\'')));
+    if (int mask = _mm_movemask_epi8(found)) return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    at += 16;
+  }
+#endif
+  while (at < text.size() && !hasClass(text[at], kClass)) ++at;
+  return at;
+}
+
 // Whether the unit at `at` continues a name: in UTF-16 every unit from
 // U+00B7 on; in UTF-8 every byte of a character from U+00B7 on (those below
 // are C2 80 to C2 B6).
@@ -153,7 +183,7 @@ bool firstOfItsName(std::vector<View>& names, std::set<View>& many, View name) {
 
 // Walks the text once for what pugixml does not check: tag nesting and
 // names, references, attribute syntax and duplicates, the place and policy of
-// the DOCTYPE, text outside the root. Over UTF-8 (clean, as cleanUtf8 tells)
+// the DOCTYPE, text outside the root. Over UTF-8 (clean, as validUtf8 tells)
 // it fails where it fails over the same text in UTF-16, but its failure's
 // position and message are for UTF-16 only.
 template <class Char>
@@ -183,9 +213,7 @@ class StructureCheck {
         // Text inside the root: on to the next character that matters there.
         if (!open_.empty()) {
           const View text = text_;
-          size_t k = i;
-          while (k < text.size() && !hasClass(text[k], kTextStop)) ++k;
-          i = k;
+          i = findClass<kTextStop>(text, i);
         }
       }
     }
@@ -421,7 +449,7 @@ class StructureCheck {
         } else {
           ++k;
           // A run of characters that neither end the value nor need a look.
-          while (k < text.size() && !hasClass(text[k], kValueStop)) ++k;
+          k = findClass<kValueStop>(text, k);
         }
       }
       i = k;
@@ -529,8 +557,9 @@ std::u16string widened(const char* text) {
   return out;
 }
 
-// Our nodes from pugixml's: names through one buffer into the document's
-// names, values converted straight into the node's text.
+// Our nodes from pugixml's: names found by their UTF-8 among those met last,
+// else widened into the document's names; values widened straight into the
+// node's own block.
 class TreeBuilder {
  public:
   explicit TreeBuilder(Document& document) : document_(document) {}
@@ -539,9 +568,12 @@ class TreeBuilder {
     switch (source.type()) {
       case pugi::node_element: {
         // The check refused a start tag that repeats a name.
-        Node* element = newChildNode(&document_, Kind::Element, name(source.name()));
-        for (pugi::xml_attribute a : source.attributes())
-          appendNewAttribute(*element, newChildNode(&document_, Kind::Attribute, name(a.name()), widened(a.value())));
+        Node* element = named(Kind::Element, source.name());
+        for (pugi::xml_attribute a : source.attributes()) {
+          Node* attribute = named(Kind::Attribute, a.name());
+          setWidened(*attribute, a.value());
+          appendNewAttribute(*element, attribute);
+        }
         return element;
       }
       case pugi::node_pcdata:
@@ -550,11 +582,11 @@ class TreeBuilder {
         if (topLevel || (!preserve && isSpaceOnly(source.value()) &&
                          (source.previous_sibling() || source.next_sibling())))
           return nullptr;
-        return newChildNode(&document_, Kind::Text, {}, widened(source.value()));
+        return valued(Kind::Text, source.value());
       case pugi::node_cdata:
-        return newChildNode(&document_, Kind::CData, {}, widened(source.value()));
+        return valued(Kind::CData, source.value());
       case pugi::node_comment:
-        return newChildNode(&document_, Kind::Comment, {}, widened(source.value()));
+        return valued(Kind::Comment, source.value());
       case pugi::node_pi:
         return newChildNode(&document_, Kind::Instruction, name(source.name()),
                             normalizedLineEnds(widened(source.value())));
@@ -583,8 +615,55 @@ class TreeBuilder {
     return name_;
   }
 
+  // A node of the kind named by the UTF-8 text.
+  Node* named(Kind kind, const char* text) {
+    std::string_view utf8(text);
+    // The length and three bytes pick the slot.
+    size_t hash = utf8.size();
+    if (!utf8.empty())
+      hash = hash * 31 + static_cast<unsigned char>(utf8[0]) * 7 +
+             static_cast<unsigned char>(utf8[utf8.size() / 2]) * 3 + static_cast<unsigned char>(utf8.back());
+    RecentName& recent = recent_[hash % kRecent];
+    if (recent.utf8 != utf8 || recent.name.empty()) {
+      widen(name_, utf8);
+      recent.utf8.assign(utf8);
+      recent.name = document_.names.intern(name_);
+    }
+    Node* node = newChildNode(&document_, kind, {});
+    node->name = recent.name;
+    return node;
+  }
+
+  // A node of the kind whose value is the UTF-8 text.
+  Node* valued(Kind kind, const char* text) {
+    Node* node = newChildNode(&document_, kind, {});
+    setWidened(*node, text);
+    return node;
+  }
+
+  // The node's value from UTF-8: ASCII (the usual) copied unit by unit into
+  // the node's block in one pass, other text decoded.
+  static void setWidened(Node& node, const char* text) {
+    size_t size = std::strlen(text);
+    if (size == 0) return;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    char16_t* units = node.value.reset(node.document->arena(), size);
+    unsigned high = 0;
+    for (size_t k = 0; k < size; ++k) {
+      high |= bytes[k];
+      units[k] = bytes[k];
+    }
+    if (high & 0x80) node.setValue(standin::fromUtf8(std::string_view(text, size)));
+  }
+
+  struct RecentName {
+    std::string utf8;
+    Name name;
+  };
+  static constexpr size_t kRecent = 32;
   Document& document_;
   std::u16string name_;
+  RecentName recent_[kRecent];
 };
 
 ParseFailure pugixmlFailure(const pugi::xml_parse_result& result, std::string_view utf8) {

@@ -78,15 +78,11 @@ void discard(Node* node) {
 }
 
 void setAttributeValue(Node& element, std::u16string_view name, std::u16string_view value) {
-  setAttributeValue(element, name, std::u16string(value));
-}
-
-void setAttributeValue(Node& element, std::u16string_view name, std::u16string&& value) {
   if (Node* existing = element.attribute(name)) {
-    existing->value = std::move(value);
+    existing->setValue(value);
     return;
   }
-  appendNewAttribute(element, newChildNode(element.document, Kind::Attribute, name, std::move(value)));
+  appendNewAttribute(element, newChildNode(element.document, Kind::Attribute, name, value));
 }
 
 void appendNewAttribute(Node& element, Node* attribute) {

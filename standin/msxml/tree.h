@@ -10,10 +10,10 @@
 namespace standin::msxml {
 
 // A new node of the document, detached, with no outside reference yet.
-Node* newNode(Document* document, Kind kind, std::u16string_view name, std::u16string value = {});
+Node* newNode(Document* document, Kind kind, std::u16string_view name, std::u16string_view value = {});
 // The same, for a caller that links it (or puts it as an attribute) at once:
 // it is not entered among the document's detached subtrees.
-Node* newChildNode(Document* document, Kind kind, std::u16string_view name, std::u16string value = {});
+Node* newChildNode(Document* document, Kind kind, std::u16string_view name, std::u16string_view value = {});
 // A new, empty document object with the defaults of its version.
 Document* newDocument(Document::Version version);
 // A copy owned by target (detached): attributes always, children when deep.
@@ -31,7 +31,6 @@ void discard(Node* node);
 
 // Attributes by name: setting keeps the attribute's place, a new one goes last.
 void setAttributeValue(Node& element, std::u16string_view name, std::u16string_view value);
-void setAttributeValue(Node& element, std::u16string_view name, std::u16string&& value);
 // Attaches a new attribute of the element's document (from newChildNode)
 // whose name the element does not have yet, last.
 void appendNewAttribute(Node& element, Node* attribute);

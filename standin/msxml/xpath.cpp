@@ -43,7 +43,7 @@ std::u16string namespaceOf(const Node* scope, std::u16string_view prefix) {
   std::u16string attribute = prefix.empty() ? std::u16string(u"xmlns") : u"xmlns:" + std::u16string(prefix);
   for (const Node* n = scope; n; n = n->parent)
     if (const Node* declaration = n->kind == Kind::Element ? n->attribute(attribute) : nullptr)
-      return declaration->value;
+      return std::u16string(declaration->value.view());
   return {};
 }
 
