@@ -306,10 +306,15 @@ HRESULT getAttribute(Node& element, BSTR name, VARIANT* value) {
 
 HRESULT setAttribute(Node& element, BSTR name, const VARIANT& value) {
   if (!isXmlName(textOf(name))) return name && *name ? E_FAIL : E_INVALIDARG;
+  // Text (the usual) goes into the attribute without a copy between.
+  if (value.vt == VT_BSTR) {
+    setAttributeValue(element, textOf(name), textOf(value.bstrVal));
+    return S_OK;
+  }
   std::u16string text;
   HRESULT hr = variantText(value, text);
   if (FAILED(hr)) return hr;
-  setAttributeValue(element, textOf(name), std::move(text));
+  setAttributeValue(element, textOf(name), text);
   return S_OK;
 }
 

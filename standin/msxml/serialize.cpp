@@ -41,6 +41,13 @@ class TextBuffer {
     for (size_t i = 0; i + 1 < N; ++i) text_[at_ + i] = literal[i];
     at_ += N - 1;
   }
+  // Appends the units up to the first that needs an escape; their count.
+  size_t appendPlain(std::u16string_view text) {
+    size_t run = 0;
+    while (run < text.size() && !needsEscape(text[run])) ++run;
+    *this += text.substr(0, run);
+    return run;
+  }
   std::u16string take() {
     text_.resize(at_);
     return std::move(text_);
@@ -53,16 +60,124 @@ class TextBuffer {
   size_t at_ = 0;
 };
 
-void appendEscaped(TextBuffer& out, std::u16string_view text, bool attribute) {
+// The same text written as UTF-8 as it comes, byte for byte what encoding
+// the whole UTF-16 text would give: a surrogate pair may be split between two
+// appends, and a surrogate without its other half becomes U+FFFD.
+class Utf8Buffer {
+ public:
+  [[gnu::always_inline]] void operator+=(char16_t c) {
+    if (c < 0x80 && !high_) {
+      if (at_ == text_.size()) grow(1);
+      text_[at_++] = static_cast<char>(c);
+      return;
+    }
+    put(c);
+  }
+  // In line, as the pieces are mostly a few units: ASCII copied unit by
+  // unit, anything else encoded out of line.
+  [[gnu::always_inline]] void operator+=(std::u16string_view piece) {
+    const char16_t* from = piece.data();
+    const size_t size = piece.size();
+    if (text_.size() - at_ < size) grow(size);
+    char* to = text_.data() + at_;
+    size_t i = 0;
+    if (!high_)
+      for (; i < size && from[i] < 0x80; ++i) to[i] = static_cast<char>(from[i]);
+    at_ += i;
+    if (i < size) encodeRest(piece.substr(i));
+  }
+  // The markup's own pieces, all ASCII.
+  template <size_t N>
+  [[gnu::always_inline]] void operator+=(const char16_t (&literal)[N]) {
+    if (high_) {
+      *this += std::u16string_view(literal, N - 1);
+      return;
+    }
+    if (text_.size() - at_ < N - 1) grow(N - 1);
+    for (size_t i = 0; i + 1 < N; ++i) text_[at_ + i] = static_cast<char>(literal[i]);
+    at_ += N - 1;
+  }
+  // Appends the units up to the first that needs an escape or is not ASCII
+  // (which the caller appends as a unit); their count. One pass that tests
+  // and copies.
+  [[gnu::always_inline]] size_t appendPlain(std::u16string_view text) {
+    if (high_) return 0;
+    const char16_t* from = text.data();
+    const size_t size = text.size();
+    if (text_.size() - at_ < size) grow(size);
+    char* to = text_.data() + at_;
+    size_t i = 0;
+    for (; i < size; ++i) {
+      char16_t c = from[i];
+      if (c >= 0x80 || needsEscape(c)) break;
+      to[i] = static_cast<char>(c);
+    }
+    at_ += i;
+    return i;
+  }
+  std::string take() {
+    if (high_) encode(0xFFFD);
+    high_ = 0;
+    text_.resize(at_);
+    return std::move(text_);
+  }
+
+ private:
+  [[gnu::noinline]] void encodeRest(std::u16string_view rest) {
+    for (char16_t c : rest) put(c);
+  }
+  void put(char16_t c) {
+    if (high_) {
+      char16_t high = high_;
+      high_ = 0;
+      if (c >= 0xDC00 && c <= 0xDFFF) {
+        encode(0x10000 + ((static_cast<uint32_t>(high) - 0xD800) << 10) + (c - 0xDC00));
+        return;
+      }
+      encode(0xFFFD);
+    }
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      high_ = c;
+      return;
+    }
+    encode(c >= 0xDC00 && c <= 0xDFFF ? 0xFFFD : c);
+  }
+  void encode(uint32_t cp) {
+    if (text_.size() - at_ < 4) grow(4);
+    char* to = text_.data() + at_;
+    if (cp < 0x80) {
+      to[0] = static_cast<char>(cp);
+      at_ += 1;
+    } else if (cp < 0x800) {
+      to[0] = static_cast<char>(0xC0 | (cp >> 6));
+      to[1] = static_cast<char>(0x80 | (cp & 0x3F));
+      at_ += 2;
+    } else if (cp < 0x10000) {
+      to[0] = static_cast<char>(0xE0 | (cp >> 12));
+      to[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      to[2] = static_cast<char>(0x80 | (cp & 0x3F));
+      at_ += 3;
+    } else {
+      to[0] = static_cast<char>(0xF0 | (cp >> 18));
+      to[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      to[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      to[3] = static_cast<char>(0x80 | (cp & 0x3F));
+      at_ += 4;
+    }
+  }
+  void grow(size_t needed) { text_.resize(std::max(text_.size() * 2, at_ + needed + 1024)); }
+
+  std::string text_;  // its size is the room; at_ ends what is written
+  size_t at_ = 0;
+  char16_t high_ = 0;  // a high surrogate waiting for its low half
+};
+
+template <class Out>
+void appendEscaped(Out& out, std::u16string_view text, bool attribute) {
   for (size_t i = 0; i < text.size(); ++i) {
     // A run that needs no escape is appended in one step.
-    size_t run = i;
-    while (run < text.size() && !needsEscape(text[run])) ++run;
-    if (run > i) {
-      out += text.substr(i, run - i);
-      i = run - 1;
-      continue;
-    }
+    i += out.appendPlain(text.substr(i));
+    if (i == text.size()) break;
     char16_t c = text[i];
     switch (c) {
       case u'&':
@@ -102,7 +217,8 @@ void appendEscaped(TextBuffer& out, std::u16string_view text, bool attribute) {
 }
 
 // Line ends of markup that is not escaped (comments, CDATA, instructions).
-void appendRaw(TextBuffer& out, std::u16string_view text) {
+template <class Out>
+void appendRaw(Out& out, std::u16string_view text) {
   for (char16_t c : text) {
     if (c == u'\n')
       out += u"\r\n";
@@ -111,7 +227,8 @@ void appendRaw(TextBuffer& out, std::u16string_view text) {
   }
 }
 
-void appendAttributes(TextBuffer& out, const Node& node, bool keepEncoding) {
+template <class Out>
+void appendAttributes(Out& out, const Node& node, bool keepEncoding) {
   for (const Node* a : node.attributes) {
     if (node.isDeclaration() && a->name == u"encoding" && !keepEncoding) continue;
     out += u' ';
@@ -122,7 +239,8 @@ void appendAttributes(TextBuffer& out, const Node& node, bool keepEncoding) {
   }
 }
 
-void appendDeclaration(TextBuffer& out, const Node& declaration, bool keepEncoding) {
+template <class Out>
+void appendDeclaration(Out& out, const Node& declaration, bool keepEncoding) {
   out += u"<?xml";
   if (!declaration.attribute(u"version")) out += u" version=\"1.0\"";
   appendAttributes(out, declaration, keepEncoding);
@@ -130,7 +248,8 @@ void appendDeclaration(TextBuffer& out, const Node& declaration, bool keepEncodi
 }
 
 // Everything but the node's own end tag.
-bool appendStart(TextBuffer& out, const Node& node, bool keepEncoding) {
+template <class Out>
+bool appendStart(Out& out, const Node& node, bool keepEncoding) {
   switch (node.kind) {
     case Kind::Document:
       return true;
@@ -226,8 +345,10 @@ std::u16string declarationData(const Node& declaration) {
   return text.substr(6, text.size() - 8);  // between "<?xml " and "?>"
 }
 
-std::u16string nodeXml(const Node& root, bool keepEncoding) {
-  TextBuffer out;
+namespace {
+
+template <class Out>
+void writeTree(Out& out, const Node& root, bool keepEncoding) {
   walk(
       const_cast<Node*>(&root), [&](Node* node) { return appendStart(out, *node, keepEncoding); },
       [&](Node* node) {
@@ -238,17 +359,29 @@ std::u16string nodeXml(const Node& root, bool keepEncoding) {
         }
         if (node->parent && node->parent->kind == Kind::Document && node->parent == &root) out += u"\r\n";
       });
+}
+
+}  // namespace
+
+std::u16string nodeXml(const Node& root, bool keepEncoding) {
+  TextBuffer out;
+  writeTree(out, root, keepEncoding);
   return out.take();
 }
 
 HRESULT encodeDocument(const Document& document, std::string& bytes) {
-  std::u16string text = nodeXml(document, true);
   std::u16string encoding;
   if (document.first && document.first->isDeclaration())
     if (const Node* named = document.first->attribute(u"encoding")) encoding = upperAscii(named->value);
   if (encoding.empty() || encoding == u"UTF-8") {
-    bytes = standin::toUtf8(text);
-  } else if (encoding == u"UTF-16" || encoding == u"UNICODE") {
+    // Written as UTF-8 straight from the nodes.
+    Utf8Buffer out;
+    writeTree(out, document, true);
+    bytes = out.take();
+    return S_OK;
+  }
+  std::u16string text = nodeXml(document, true);
+  if (encoding == u"UTF-16" || encoding == u"UNICODE") {
     bytes.assign("\xFF\xFE");
     for (char16_t c : text) {
       bytes += static_cast<char>(c & 0xFF);
