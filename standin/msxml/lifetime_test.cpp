@@ -61,4 +61,32 @@ TEST_F(XmlLifetime, RemovedAndReplacedNodesGoWhenNobodyHoldsThem) {
   EXPECT_EQ(liveNodes(), loaded - 5 + 1);
 }
 
+// A document's nodes go with its arena at once: nodes moved in from another
+// document, values set after the move and values too large for the arena
+// are freed on their own, in either order of the two documents going.
+TEST_F(XmlLifetime, NodesMovedBetweenDocumentsAreFreedWhicheverDocumentGoesFirst) {
+  const std::u16string large(600, u'v');
+  for (bool sourceFirst : {true, false}) {
+    long before = liveNodes();
+    CComPtr<IXMLDOMDocument3> source = newDocument(), target = newDocument();
+    ASSERT_TRUE(loadText(source, u"<a><b x=\"" + large + u"\"><c>text</c></b><d/></a>"));
+    ASSERT_TRUE(loadText(target, u"<t y=\"" + large + u"\"/>"));
+    CComPtr<IXMLDOMNode> b = select(source, u"a/b"), t = select(target, u"t"), added;
+    ASSERT_EQ(t->appendChild(b, &added), S_OK);
+    CComQIPtr<IXMLDOMElement> moved(b);
+    ASSERT_EQ(moved->setAttribute(CComBSTR(u"z"), CComVariant(u"set after the move")), S_OK);
+    ASSERT_EQ(moved->setAttribute(CComBSTR(u"x"), CComVariant(u"shorter now")), S_OK);
+    b.Release();
+    added.Release();
+    moved.Release();
+    t.Release();
+    (sourceFirst ? source : target).Release();
+    CComPtr<IXMLDOMDocument3>& left = sourceFirst ? target : source;
+    EXPECT_EQ(xmlOf(left), sourceFirst ? u"<t y=\"" + large + u"\"><b x=\"shorter now\" z=\"set after the move\"><c>text</c></b></t>\r\n"
+                                       : std::u16string(u"<a><d/></a>\r\n"));
+    left.Release();
+    EXPECT_EQ(liveNodes(), before);
+  }
+}
+
 }  // namespace

@@ -14,6 +14,33 @@ std::atomic<long> liveNodes{0};
 
 long liveNodeCount() { return liveNodes.load(); }
 
+namespace {
+
+// Frees root, its descendants and their attributes with `free`, children
+// before their parent, without recursion.
+template <class Free>
+void freeSubtree(Node* root, Free free) {
+  root->prev = root->next = nullptr;
+  Node* node = root;
+  while (node) {
+    if (node->first) {
+      node = node->first;
+      continue;
+    }
+    Node* parent = node->parent;
+    Node* next = node->next;
+    bool isRoot = node == root;
+    for (Node* a : node->attributes) free(a);
+    free(node);
+    if (isRoot) break;
+    parent->first = next;
+    if (!next) parent->last = nullptr;
+    node = next ? next : parent;
+  }
+}
+
+}  // namespace
+
 // The document's own node is made before its arena: its attribute list (which
 // stays empty) would use the heap.
 Node::Node(Document* owner, Kind nodeKind)
@@ -118,23 +145,47 @@ void DetachedRoots::erase(Node* root) {
   root->listedDetached = false;
 }
 
-void DetachedRoots::destroyAll() {
-  while (head_) {
-    Node* root = head_;
-    erase(root);
-    destroySubtree(root);
+namespace {
+
+// Frees a node of a document that goes with its arena: what came from that
+// arena is left to go with it (counted in *kept), the rest (nodes and values
+// adopted from other documents, large values on the heap) is freed.
+void dropNode(Node* node, NodeArena& arena, size_t* kept) {
+  void* object = dynamic_cast<void*>(node);
+  if (NodeArena::of(object) != &arena) {
+    delete node;
+    return;
   }
+  node->value.releaseUnlessOf(arena, kept);
+  NodeList& list = node->attributes;
+  if (list.capacity() > 0) {
+    if (NodeArena::of(list.data()) == &arena)
+      ++*kept;
+    else
+      NodeArena::release(list.data(), list.capacity() * sizeof(Node*));
+  }
+  // Nothing else in a node needs its destructor.
+  ++*kept;
+  --liveNodes;
 }
 
+}  // namespace
+
+// The document's nodes go with their arena at once rather than one by one.
 Document::~Document() {
-  detached.destroyAll();
+  size_t kept = 0;
+  while (Node* root = detached.first()) {
+    detached.erase(root);
+    freeSubtree(root, [&](Node* node) { dropNode(node, *arena_, &kept); });
+  }
   while (first) {
     Node* child = first;
     first = child->next;
     child->parent = nullptr;
-    destroySubtree(child);
+    freeSubtree(child, [&](Node* node) { dropNode(node, *arena_, &kept); });
   }
   last = nullptr;
+  arena_->forget(kept);
   arena_->drop();  // stays while nodes moved to other documents live
 }
 
@@ -150,23 +201,7 @@ void Document::collect(Node* node) {
 }
 
 void destroySubtree(Node* root) {
-  root->prev = root->next = nullptr;
-  Node* node = root;
-  while (node) {
-    if (node->first) {
-      node = node->first;
-      continue;
-    }
-    Node* parent = node->parent;
-    Node* next = node->next;
-    bool isRoot = node == root;
-    for (Node* a : node->attributes) delete a;
-    delete node;
-    if (isRoot) break;
-    parent->first = next;
-    if (!next) parent->last = nullptr;
-    node = next ? next : parent;
-  }
+  freeSubtree(root, [](Node* node) { delete node; });
 }
 
 bool subtreeReferenced(Node* root) {

@@ -91,6 +91,17 @@ class NodeText {
   friend bool operator==(const NodeText& a, std::u16string_view b) { return a.view() == b; }
   // Room for `count` units, which the caller fills; the old value goes.
   char16_t* reset(NodeArena& arena, size_t count);
+  // Frees the block unless it is of `arena`: then it is left to go with the
+  // arena, and counted in *kept.
+  void releaseUnlessOf(const NodeArena& arena, size_t* kept) {
+    if (!units_) return;
+    if (NodeArena::of(units_) == &arena)
+      ++*kept;
+    else
+      NodeArena::release(units_, capacity_ * sizeof(char16_t));
+    units_ = nullptr;
+    size_ = capacity_ = 0;
+  }
   void assign(NodeArena& arena, std::u16string_view text) {
     char16_t* units = reset(arena, text.size());
     if (!text.empty()) std::memcpy(units, text.data(), text.size() * sizeof(char16_t));
@@ -182,8 +193,8 @@ class DetachedRoots {
   // Takes a root out (nothing when it is not listed).
   void erase(Node* root);
   bool count(const Node* root) const { return root->listedDetached; }
-  // Destroys every listed subtree.
-  void destroyAll();
+  // A listed root; null when there is none.
+  Node* first() const { return head_; }
 
  private:
   Node* head_ = nullptr;

@@ -139,6 +139,10 @@ void NodeArena::release(void* block, size_t bytes) {
 
 void NodeArena::drop() { unuse(); }
 
+NodeArena* NodeArena::of(const void* block) {
+  return *reinterpret_cast<NodeArena* const*>(static_cast<const char*>(block) - kHeader);
+}
+
 void NodeArena::unuse() {
   if (--users_ == 0) delete this;
 }

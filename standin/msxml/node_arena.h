@@ -24,6 +24,11 @@ class NodeArena {
   static void release(void* block, size_t bytes);
   // The creator's hold goes; the arena goes with the last block.
   void drop();
+  // The arena a block came from; null for the heap.
+  static NodeArena* of(const void* block);
+  // That many of this arena's blocks are given up without being freed one
+  // by one: they go with the arena (whose creator still holds it).
+  void forget(size_t blocks) { users_ -= blocks; }
 
  private:
   NodeArena() = default;

@@ -86,7 +86,7 @@ Node* newChildNode(Document* document, Kind kind, std::u16string_view name, std:
     case Kind::Document:
       return nullptr;
   }
-  node->name = document->names.intern(name);
+  if (!name.empty()) node->name = document->names.intern(name);
   if (!value.empty()) node->setValue(value);
   return node;
 }

@@ -507,11 +507,9 @@ class StructureCheck {
   View doctype_;
 };
 
-// Whether xml:space keeps white space in an element (and its descendants).
-bool preservesSpace(pugi::xml_node element, bool inherited) {
-  pugi::xml_attribute space = element.attribute("xml:space");
-  if (!space) return inherited;
-  std::string value = space.value();
+// Whether xml:space of that value keeps white space in an element (and its
+// descendants).
+bool preservesSpace(std::string_view value, bool inherited) {
   return value == "preserve" ? true : value == "default" ? false : inherited;
 }
 
@@ -564,12 +562,16 @@ class TreeBuilder {
  public:
   explicit TreeBuilder(Document& document) : document_(document) {}
 
-  Node* make(pugi::xml_node source, bool preserve, bool topLevel) {
+  // The node of pugixml's; null for none. `preserve` holds for its parent's
+  // content; *childPreserve is set for an element's.
+  Node* make(pugi::xml_node source, bool preserve, bool topLevel, bool* childPreserve) {
     switch (source.type()) {
       case pugi::node_element: {
         // The check refused a start tag that repeats a name.
         Node* element = named(Kind::Element, source.name());
+        *childPreserve = preserve;
         for (pugi::xml_attribute a : source.attributes()) {
+          if (std::strcmp(a.name(), "xml:space") == 0) *childPreserve = preservesSpace(a.value(), preserve);
           Node* attribute = named(Kind::Attribute, a.name());
           setWidened(*attribute, a.value());
           appendNewAttribute(*element, attribute);
@@ -880,8 +882,8 @@ bool parseInto(Document& document, const SourceText& input, ParseFailure& failur
     Frame frame = frames.back();
     frames.pop_back();
     for (pugi::xml_node child = frame.source.first_child(); child; child = child.next_sibling()) {
-      bool preserve = child.type() == pugi::node_element ? preservesSpace(child, frame.preserve) : frame.preserve;
-      Node* made = builder.make(child, frame.preserve, frame.target == &document);
+      bool preserve = frame.preserve;
+      Node* made = builder.make(child, frame.preserve, frame.target == &document, &preserve);
       if (!made) continue;
       link(frame.target, made, nullptr);
       if (child.type() == pugi::node_element) frames.push_back({child, made, preserve});
