@@ -1,6 +1,7 @@
 // The XML documents over any bytes, in both document classes: load from a
 // stream; a document that loads gives XML text that loadXML takes back to
-// the same text, and saves.
+// the same text, and saves. UTF-8 bytes, which are read without being
+// widened, load as loadXML of their text does, to the same tree or error.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -9,6 +10,7 @@
 #include "com/objbase.h"
 #include "com/streams.h"
 #include "msxml/msxml.h"
+#include "standin/common/text.h"
 
 namespace {
 
@@ -34,7 +36,46 @@ std::u16string xmlOf(IXMLDOMDocument3* document) {
   return std::u16string(text.m_str ? text.m_str : u"", text.Length());
 }
 
+struct Outcome {
+  bool loaded = false;
+  LONG code = 0, line = 0, linepos = 0;
+  std::u16string reason, xml;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome outcomeOf(IXMLDOMDocument3* document, VARIANT_BOOL ok) {
+  Outcome outcome;
+  outcome.loaded = ok == VARIANT_TRUE;
+  outcome.xml = xmlOf(document);
+  CComPtr<IXMLDOMParseError> error;
+  CComBSTR reason;
+  if (document->get_parseError(&error) != S_OK) std::abort();
+  error->get_errorCode(&outcome.code);
+  error->get_line(&outcome.line);
+  error->get_linepos(&outcome.linepos);
+  error->get_reason(&reason);
+  outcome.reason.assign(reason.m_str ? reason.m_str : u"", reason.Length());
+  return outcome;
+}
+
+// Bytes that are read as UTF-8 (no mark, no NUL, no declared encoding) and
+// widen and encode back to themselves.
+void compareWithText(const CLSID& clsid, const uint8_t* data, size_t size) {
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  if (bytes.empty() || bytes[0] != '<' || bytes.find('\0') != std::string::npos ||
+      bytes.find("encoding") != std::string::npos)
+    return;
+  std::u16string text = standin::fromUtf8(bytes);
+  if (standin::toUtf8(text) != bytes) return;
+  CComPtr<IXMLDOMDocument3> fromBytes = newDocument(clsid), fromText = newDocument(clsid);
+  VARIANT_BOOL byBytes = VARIANT_FALSE, byText = VARIANT_FALSE;
+  fromBytes->load(CComVariant(static_cast<IUnknown*>(streamOf(data, size))), &byBytes);
+  fromText->loadXML(CComBSTR(static_cast<int>(text.size()), text.data()), &byText);
+  if (!(outcomeOf(fromBytes, byBytes) == outcomeOf(fromText, byText))) __builtin_trap();
+}
+
 void loadAndReload(const CLSID& clsid, const uint8_t* data, size_t size) {
+  compareWithText(clsid, data, size);
   CComPtr<IXMLDOMDocument3> document = newDocument(clsid);
   VARIANT_BOOL ok = VARIANT_FALSE;
   document->load(CComVariant(static_cast<IUnknown*>(streamOf(data, size))), &ok);
