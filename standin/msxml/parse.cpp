@@ -152,10 +152,16 @@ inline bool isNameCharAt(std::u16string_view text, size_t at) {
   char16_t c = text[at];
   return c < 128 ? (kAsciiClasses[c] & kNameChar) != 0 : c >= 0xB7;
 }
+// UTF-8 bytes that continue a name: 1 always, 2 (C2) only before a byte from B7.
+constexpr std::array<unsigned char, 256> kUtf8NameBytes = [] {
+  std::array<unsigned char, 256> bytes{};
+  for (int c = 0; c < 256; ++c)
+    bytes[c] = c < 128 ? ((kAsciiClasses[c] & kNameChar) ? 1 : 0) : c == 0xC2 ? 2 : 1;
+  return bytes;
+}();
 inline bool isNameCharAt(std::string_view text, size_t at) {
-  unsigned c = unitOf(text[at]);
-  if (c < 128) return (kAsciiClasses[c] & kNameChar) != 0;
-  return c != 0xC2 || at + 1 >= text.size() || unitOf(text[at + 1]) >= 0xB7;
+  unsigned char kind = kUtf8NameBytes[unitOf(text[at])];
+  return kind == 1 || (kind == 2 && (at + 1 >= text.size() || unitOf(text[at + 1]) >= 0xB7));
 }
 // Whether the unit at `at` may start a name: a letter, '_', ':' or a
 // character from U+00C0 on (in UTF-8, a lead byte from C3 on).
@@ -255,7 +261,7 @@ class StructureCheck {
   }
 
   // A view into the text: names are compared, and copied only for messages.
-  View readName(size_t& i) {
+  [[gnu::always_inline]] View readName(size_t& i) {
     const View text = text_;
     size_t start = i, end = i;
     while (end < text.size() && isNameCharAt(text, end)) ++end;
