@@ -26,6 +26,9 @@ class OvDbDictionary : public OvDbObject {
   Vorn::ErrorStatus getAt(const WCHAR* key, OvDbObject*& object, OvDb::OpenMode mode) const;
   // The key of the entry holding id; eKeyNotFound when none.
   Vorn::ErrorStatus nameAt(const OvDbObjectId& id, OvString& key) const;
+  // The same into a new buffer (ovdbAlloc) that the caller frees with
+  // ovutDelBuffer; null on failure.
+  Vorn::ErrorStatus nameAt(const OvDbObjectId& id, WCHAR*& key) const;
   // Stores an object under key: an object in no database is added to the
   // dictionary's database. The object's owner becomes the dictionary. A key
   // already present is given the new object (the old one is erased).
@@ -35,6 +38,8 @@ class OvDbDictionary : public OvDbObject {
   // Takes the entry out (the object stays, without owner); eKeyNotFound.
   Vorn::ErrorStatus remove(const WCHAR* key);
   Vorn::ErrorStatus remove(const WCHAR* key, OvDbObjectId& removedId);
+  // Takes out the entry holding id; eKeyNotFound.
+  Vorn::ErrorStatus remove(const OvDbObjectId& id);
   // A new iterator in key order (the caller deletes it).
   OvDbDictionaryIterator* newIterator() const;
 
@@ -49,6 +54,12 @@ class OvDbDictionary : public OvDbObject {
 
   std::vector<std::pair<std::u16string, OvDbObjectId>> mEntries;  // sorted by folded key
 };
+
+// The entry under key of an open dictionary (or of the dictionary with that
+// id, opened and closed for the look-up): eNullObjectPointer, eInvalidKey,
+// eKeyNotFound, and the open's status.
+Vorn::ErrorStatus ovdbDictionaryGetAt(const OvDbDictionary* dictionary, const WCHAR* key, OvDbObjectId& entryId);
+Vorn::ErrorStatus ovdbDictionaryGetAt(const OvDbObjectId& dictionaryId, const WCHAR* key, OvDbObjectId& entryId);
 
 class OvDbDictionaryIterator {
  public:
