@@ -15,6 +15,7 @@
 #include "sheetkit/persistence/custompropertybag.h"
 #include "sheetkit/persistence/xmlfiler.h"
 #include "sheetkit/references/filereference.h"
+#include "sheetkit/server/sheetsetmgr.h"
 #include "sheetkit/strings/filewatchreactor.h"
 #include "win/libloader.h"
 
@@ -35,6 +36,7 @@ const Creator kCreators[] = {
     {CLSID_OvSmSimpleFileReference, &hf::atl::CreateClassObject<COvSmSimpleFileReference>},
     {CLSID_OvSmFileReference, &hf::atl::CreateClassObject<COvSmFileReference>},
     {CLSID_OvSmFileWatchReactor, &hf::atl::CreateClassObject<COvSmFileWatchReactor>},
+    {CLSID_OvSmSheetSetMgr, &hf::atl::CreateClassObject<COvSmSheetSetMgr>},
     {CLSID_NameValueMap, &hf::atl::CreateClassObject<CNameValueMap>},
     {CLSID_OvSmPersistProxy, &hf::atl::CreateClassObject<COvSmPersistProxy>},
     {CLSID_OvSmObjectReference, &hf::atl::CreateClassObject<COvSmObjectReference>},
