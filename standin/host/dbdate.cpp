@@ -30,9 +30,12 @@ OvDbDate::OvDbDate() = default;
 
 OvDbDate::OvDbDate(InitialValue initial) {
   if (initial == kInitZero) return;
-  // The stand-in's clock has no time zone: local time is universal time.
   SYSTEMTIME now{};
-  GetSystemTime(&now);
+  if (initial == kInitLocalTime) {
+    GetLocalTime(&now);
+  } else {
+    GetSystemTime(&now);
+  }
   setDate(now.wMonth, now.wDay, now.wYear);
   setTime(now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
 }
