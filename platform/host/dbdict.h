@@ -50,6 +50,7 @@ class OvDbDictionary : public OvDbObject {
 
  private:
   friend class OvDbDictionaryIterator;
+  friend class OvDbObjectAccess;  // renames the entry of a renamed layout
   int find(const WCHAR* key) const;
 
   std::vector<std::pair<std::u16string, OvDbObjectId>> mEntries;  // sorted by folded key

@@ -64,6 +64,7 @@ class OvDbSymbolTable : public OvDbObject {
   OvDbSymbolTable() = default;
 
  private:
+  friend class OvDbObjectAccess;  // rebuilds the records of a table read from a drawing file
   std::vector<OvDbObjectId> mRecords;
 };
 
@@ -87,6 +88,7 @@ class OvDbBlockTableRecord : public OvDbSymbolTableRecord {
   Vorn::ErrorStatus dwgOutFields(OvDbDwgFiler* filer) const override;
 
  private:
+  friend class OvDbObjectAccess;  // rebuilds the entities of a block read from a drawing file
   std::vector<OvDbObjectId> mEntities;
 };
 

@@ -15,9 +15,9 @@ class OvDbXrecord : public OvDbObject {
   // A copy of the chain (null when empty), which the caller releases with
   // ovutRelRb; eNotOpenForRead.
   Vorn::ErrorStatus rbChain(ovresbuf** head, OvDbDatabase* auxDatabase = nullptr) const;
-  // Replaces the chain by a copy of the given one (null empties it); group
-  // codes whose value kind the format does not know give eInvalidResBuf and
-  // change nothing; eNotOpenForWrite.
+  // Replaces the chain by a copy of the given one (null empties it); a
+  // group code of no value kind (0 and below, or outside the format's
+  // ranges) gives eInvalidInput and changes nothing; eNotOpenForWrite.
   Vorn::ErrorStatus setFromRbChain(const ovresbuf* head, OvDbDatabase* auxDatabase = nullptr);
   int numValues() const;
 
