@@ -9,4 +9,11 @@ FARPROC hostCoreFunction(const char* name) {
   return module ? GetProcAddress(module, name) : nullptr;
 }
 
+bool hostPlotState(int& state) {
+  auto query = reinterpret_cast<OvplProcessPlotStateFn>(hostCoreFunction(OVCORE_PROCESS_PLOT_STATE));
+  if (!query) return false;
+  state = query();
+  return true;
+}
+
 }  // namespace ovsm

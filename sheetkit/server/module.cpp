@@ -17,6 +17,7 @@
 #include "sheetkit/references/drawingdatabase.h"
 #include "sheetkit/references/drawingreference.h"
 #include "sheetkit/references/filereference.h"
+#include "sheetkit/server/sheetsetmgr.h"
 #include "sheetkit/strings/filewatchreactor.h"
 #include "win/libloader.h"
 
@@ -43,6 +44,7 @@ const Creator kCreators[] = {
     {CLSID_OvSmOvDbBlockRecordReference, &hf::atl::CreateClassObject<COvSmOvDbBlockRecordReference>},
     {CLSID_OvSmOvDbDatabase, &hf::atl::CreateClassObject<COvSmOvDbDatabase>},
     {CLSID_OvSmFileWatchReactor, &hf::atl::CreateClassObject<COvSmFileWatchReactor>},
+    {CLSID_OvSmSheetSetMgr, &hf::atl::CreateClassObject<COvSmSheetSetMgr>},
     {CLSID_NameValueMap, &hf::atl::CreateClassObject<CNameValueMap>},
     {CLSID_OvSmPersistProxy, &hf::atl::CreateClassObject<COvSmPersistProxy>},
     {CLSID_OvSmObjectReference, &hf::atl::CreateClassObject<COvSmObjectReference>},
