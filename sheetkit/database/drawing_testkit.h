@@ -48,7 +48,7 @@ inline OvDbObjectId layoutId(OvDbDatabase* drawing, const WCHAR* name) {
   return id;
 }
 
-inline std::u16string handleOf(const OvDbObjectId& id) {
+inline std::u16string objectHandle(const OvDbObjectId& id) {
   WCHAR text[20] = {};
   id.handle().getIntoAsciiBuffer(text, 20);
   return text;
@@ -74,21 +74,39 @@ inline void renameLayout(const std::u16string& name, const WCHAR* from, const WC
   layout->close();
   ASSERT_EQ(drawing->saveAs(dwgPath(name).c_str()), Vorn::eOK);
 }
-inline void eraseLayout(OvDbDatabase* drawing, const WCHAR* layoutName) {
+// Erases the layout; gives its block table record.
+inline OvDbObjectId eraseLayout(OvDbDatabase* drawing, const WCHAR* layoutName) {
   const OvDbObjectId id = layoutId(drawing, layoutName);
+  OvDbObjectId block;
+  OvDbDictionary* layouts = nullptr;
+  EXPECT_EQ(drawing->getLayoutDictionary(layouts, OvDb::kForWrite), Vorn::eOK);
+  if (!layouts) return block;
+  EXPECT_EQ(layouts->remove(layoutName), Vorn::eOK);
+  layouts->close();
+  OvDbLayout* layout = nullptr;
+  EXPECT_EQ(ovdbOpenObject(layout, id, OvDb::kForWrite), Vorn::eOK);
+  if (!layout) return block;
+  block = layout->getBlockTableRecordId();
+  EXPECT_EQ(layout->erase(), Vorn::eOK);
+  layout->close();
+  return block;
+}
+// A new layout of that name over the block table record.
+inline void addLayoutOver(OvDbDatabase* drawing, const WCHAR* layoutName, const OvDbObjectId& block) {
+  auto* layout = new OvDbLayout;
+  ASSERT_EQ(layout->setLayoutName(layoutName), Vorn::eOK);
+  ASSERT_EQ(layout->setBlockTableRecordId(block), Vorn::eOK);
   OvDbDictionary* layouts = nullptr;
   ASSERT_EQ(drawing->getLayoutDictionary(layouts, OvDb::kForWrite), Vorn::eOK);
-  ASSERT_EQ(layouts->remove(layoutName), Vorn::eOK);
-  layouts->close();
-  OvDbObject* layout = nullptr;
-  ASSERT_EQ(ovdbOpenOvDbObject(layout, id, OvDb::kForWrite), Vorn::eOK);
-  ASSERT_EQ(layout->erase(), Vorn::eOK);
+  OvDbObjectId id;
+  EXPECT_EQ(layouts->setAt(layoutName, layout, id), Vorn::eOK);
   layout->close();
+  layouts->close();
 }
 inline void eraseLayout(const std::u16string& name, const WCHAR* layoutName, bool recreate) {
   auto drawing = readDrawing(dwgPath(name));
-  eraseLayout(drawing.get(), layoutName);
-  if (recreate) ASSERT_FALSE(hosttest::addLayout(drawing.get(), layoutName).isNull());
+  const OvDbObjectId block = eraseLayout(drawing.get(), layoutName);
+  if (recreate) addLayoutOver(drawing.get(), layoutName, block);
   ASSERT_EQ(drawing->saveAs(dwgPath(name).c_str()), Vorn::eOK);
 }
 

@@ -14,11 +14,12 @@
 #include "sheetkit/references/drawingreference.h"
 #include "standin/win/testing_system.h"
 #include "win/errors.h"
+#include "win/libloader.h"
 
 namespace {
 
 using testkit::dwgPath;
-using testkit::handleOf;
+using testkit::objectHandle;
 namespace hosttest = standin::host::test;
 
 // 2026-03-04 05:06:07.089 UTC.
@@ -34,7 +35,8 @@ class SheetDrawing : public testkit::DatabaseFixture {
   }
   void TearDown() override {
     EXPECT_EQ(hosttest::openObjectCount(), 0) << "a host object was left open";
-    standin::win::test::useRealClock();
+    // The clock every test of the machine starts with.
+    standin::win::test::useManualClock(0x01D5000000000000ULL, 100000);
     hosttest::resetDrawingState();
     DatabaseFixture::TearDown();
   }
@@ -75,7 +77,7 @@ TEST_F(SheetDrawing, ATemplateKeepsTheModelAndTheChosenLayoutUnderItsNewName) {
   OvDbHandle handle;
   ASSERT_EQ(ovsm::prepareSheetDrawing(u"Sheet 1", templateLayout(u"B"), &holder, handle), S_OK);
   ASSERT_NE(holder, nullptr);
-  EXPECT_EQ(handle, b.handle());
+  EXPECT_TRUE(handle == b.handle());
   ASSERT_TRUE(ovsm::stampDatesAndSave(holder, dwgPath(u"Sheet1.dwg").c_str()));
   delete holder;
 
@@ -84,8 +86,8 @@ TEST_F(SheetDrawing, ATemplateKeepsTheModelAndTheChosenLayoutUnderItsNewName) {
   ASSERT_EQ(names.size(), 2u);
   EXPECT_TRUE(std::find(names.begin(), names.end(), u"Sheet 1") != names.end());
   const OvDbObjectId kept = testkit::layoutId(sheet.get(), u"Sheet 1");
-  EXPECT_EQ(kept.handle(), handle);
-  EXPECT_EQ(sheet->currentLayoutId(), kept);
+  EXPECT_TRUE(kept.handle() == handle);
+  EXPECT_TRUE(sheet->currentLayoutId() == kept);
   OvString fingerprint;
   sheet->getFingerprintGuid(fingerprint);
   EXPECT_EQ(fingerprint.length(), 38);
@@ -194,14 +196,14 @@ TEST_F(SheetDrawing, TheDefaultFormatForSaveChoosesTheRelease) {
 TEST_F(SheetDrawing, HandlesGiveIdsOfLiveObjectsOnly) {
   auto drawing = testkit::readDrawing(dwgPath(u"Template.dwg"));
   const OvDbObjectId a = testkit::layoutId(drawing.get(), u"A");
-  const std::u16string handleA = handleOf(a);
-  EXPECT_EQ(ovsm::objectIdFromHandle(drawing.get(), handleA.c_str()), a);
+  const std::u16string handleA = objectHandle(a);
+  EXPECT_TRUE(ovsm::objectIdFromHandle(drawing.get(), handleA.c_str()) == a);
   EXPECT_TRUE(ovsm::objectIdFromHandle(drawing.get(), u"").isNull());
   EXPECT_TRUE(ovsm::objectIdFromHandle(drawing.get(), nullptr).isNull());
   EXPECT_TRUE(ovsm::objectIdFromHandle(nullptr, handleA.c_str()).isNull());
   EXPECT_TRUE(ovsm::objectIdFromHandle(drawing.get(), u"not hex").isNull());
   CComPtr<IUnknown> automation = testkit::automationOf(drawing.get());
-  EXPECT_EQ(ovsm::objectIdFromHandleInAutomationDatabase(automation, handleA.c_str()), a);
+  EXPECT_TRUE(ovsm::objectIdFromHandleInAutomationDatabase(automation, handleA.c_str()) == a);
   EXPECT_TRUE(ovsm::objectIdFromHandleInAutomationDatabase(nullptr, handleA.c_str()).isNull());
   testkit::eraseLayout(drawing.get(), u"A");
   EXPECT_TRUE(ovsm::objectIdFromHandle(drawing.get(), handleA.c_str()).isNull()) << "erased";

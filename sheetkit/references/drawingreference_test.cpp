@@ -16,7 +16,7 @@
 namespace {
 
 using testkit::dwgPath;
-using testkit::handleOf;
+using testkit::objectHandle;
 using testkit::text;
 namespace hosttest = standin::host::test;
 
@@ -40,8 +40,8 @@ class DrawingReference : public testkit::DatabaseFixture {
     if (!file.empty()) EXPECT_EQ(made->SetFileName(CComBSTR(file.c_str())), S_OK);
     return made;
   }
-  template <class I>
-  static std::u16string stored(I* ref, HRESULT (STDMETHODCALLTYPE I::*get)(BSTR*)) {
+  template <class I, class B>
+  static std::u16string stored(I* ref, HRESULT (STDMETHODCALLTYPE B::*get)(BSTR*)) {
     CComBSTR value;
     EXPECT_EQ((ref->*get)(&value), S_OK);
     return text(value);
@@ -132,7 +132,7 @@ TEST_F(DrawingReference, ALayoutReferenceTakesOnlyLayoutsAndStoresFileHandleAndN
   EXPECT_EQ(OmString(stored(ref.p, &IOvSmOvDbLayoutReference::GetFileName).c_str())
                 .compareNoCase(OmString(dwgPath(u"Plan.dwg").c_str())),
             0);
-  EXPECT_EQ(stored(ref.p, &IOvSmOvDbLayoutReference::GetOvDbHandle), handleOf(b));
+  EXPECT_EQ(stored(ref.p, &IOvSmOvDbLayoutReference::GetOvDbHandle), objectHandle(b));
   EXPECT_EQ(stored(ref.p, &IOvSmOvDbLayoutReference::GetName), u"B");
   CComBSTR owner;
   EXPECT_EQ(ref->GetOwnerOvDbHandle(&owner), E_NOTIMPL);
@@ -163,7 +163,7 @@ TEST_F(DrawingReference, EachKindTakesItsOwnObjects) {
       EXPECT_EQ(c.ref->SetOvDbObject(testkit::automationOf(other)), expected) << testkit::utf8(c.name);
     }
     EXPECT_EQ(stored(c.ref.p, &IOvSmNamedOvDbObjectReference::GetName), c.name);
-    EXPECT_EQ(resolved(c.ref, nullptr, S_OK), handleOf(c.taken)) << "found again in the saved drawing";
+    EXPECT_EQ(resolved(c.ref, nullptr, S_OK), objectHandle(c.taken)) << "found again in the saved drawing";
     CComBSTR owner;
     EXPECT_EQ(c.ref->GetOwnerOvDbHandle(&owner), E_NOTIMPL);
   }
@@ -186,15 +186,15 @@ TEST_F(DrawingReference, AGenericNamedReferenceKeepsTheDictionaryKeyAndItsOwner)
   ASSERT_EQ(named->SetOvDbObject(testkit::automationOf(entry)), S_OK);
   EXPECT_EQ(stored(named.p, &IOvSmNamedOvDbObjectReference::GetName), u"Stamp");
   EXPECT_EQ(stored(named.p, &IOvSmNamedOvDbObjectReference::GetOwnerOvDbHandle),
-            handleOf(drawing->namedObjectsDictionaryId()));
-  EXPECT_EQ(resolved(named, testkit::automationOf(drawing.get()), S_OK), handleOf(entry));
-  EXPECT_EQ(resolved(named, nullptr, S_OK), handleOf(entry));
+            objectHandle(drawing->namedObjectsDictionaryId()));
+  EXPECT_EQ(resolved(named, testkit::automationOf(drawing.get()), S_OK), objectHandle(entry));
+  EXPECT_EQ(resolved(named, nullptr, S_OK), objectHandle(entry));
 
   // The plain reference keeps the handle only and finds the object by it.
   CComPtr<IOvSmOvDbObjectReference> plain = reference<COvSmOvDbObjectReference, IOvSmOvDbObjectReference>();
   ASSERT_EQ(plain->SetOvDbObject(testkit::automationOf(entry)), S_OK);
-  EXPECT_EQ(stored(plain.p, &IOvSmOvDbObjectReference::GetOvDbHandle), handleOf(entry));
-  EXPECT_EQ(resolved(plain, nullptr, S_OK), handleOf(entry));
+  EXPECT_EQ(stored(plain.p, &IOvSmOvDbObjectReference::GetOvDbHandle), objectHandle(entry));
+  EXPECT_EQ(resolved(plain, nullptr, S_OK), objectHandle(entry));
   EXPECT_EQ(plain->ResolveOvDbObject(nullptr, nullptr), E_FAIL);
   ASSERT_EQ(plain->SetOvDbHandle(CComBSTR(u"FFFF")), S_OK);
   EXPECT_EQ(resolved(plain, nullptr, OvSmHResult::E_DRAWING_OBJECT_MISSING), u"");
@@ -209,7 +209,7 @@ TEST_F(DrawingReference, ALayoutIsFollowedByNameFirstAndByHandleSecond) {
   for (const Case& c : cases) {
     testkit::writeDrawing(u"Plan.dwg", {u"A", u"B", u"C"});
     auto before = testkit::readDrawing(dwgPath(u"Plan.dwg"));
-    const std::u16string original = handleOf(testkit::layoutId(before.get(), u"B"));
+    const std::u16string original = objectHandle(testkit::layoutId(before.get(), u"B"));
     CComPtr<IOvSmNamedOvDbObjectReference> ref = reference<COvSmOvDbLayoutReference>();
     ASSERT_EQ(ref->SetOvDbObject(testkit::automationOf(testkit::layoutId(before.get(), u"B"))), S_OK);
     before.reset();
@@ -220,7 +220,7 @@ TEST_F(DrawingReference, ALayoutIsFollowedByNameFirstAndByHandleSecond) {
     auto after = testkit::readDrawing(dwgPath(u"Plan.dwg"));
     std::u16string expected;
     if (c.edit == None || c.edit == Renamed) expected = original;
-    if (c.edit == Recreated) expected = handleOf(testkit::layoutId(after.get(), u"B"));
+    if (c.edit == Recreated) expected = objectHandle(testkit::layoutId(after.get(), u"B"));
     EXPECT_EQ(resolved(ref, nullptr, c.expected), expected) << c.edit;
     EXPECT_EQ(resolved(ref, testkit::automationOf(after.get()), c.expected), expected) << c.edit;
     if (c.edit == Recreated) EXPECT_NE(expected, original);
