@@ -114,16 +114,14 @@ bool splitGroups(const std::vector<uint8_t>& bytes, std::vector<FileGroup>& grou
   return true;
 }
 
-// The classes that can be made, by DXF name.
+// The registered database classes by DXF name (a class that cannot be made
+// fails when its object is read).
 std::map<std::u16string, OvRxClass*> classesByDxfName() {
   std::map<std::u16string, OvRxClass*> classes;
   std::unique_ptr<OvRxDictionaryIterator> it(ovrxClassDictionary()->newIterator());
   for (; it && !it->done(); it->next()) {
     OvRxClass* aClass = OvRxClass::cast(it->object());
     if (aClass == nullptr || aClass->dxfName()[0] == u'\0' || !aClass->isDerivedFrom(OvDbObject::desc())) continue;
-    OvRxObject* probe = aClass->create();
-    if (probe == nullptr) continue;
-    delete probe;
     // The first class by name wins where two share a DXF name.
     classes.emplace(aClass->dxfName(), aClass);
   }
