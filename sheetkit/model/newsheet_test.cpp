@@ -86,7 +86,7 @@ TEST_F(NewSheets, ADrawingMadeFromTheTemplateFoundUpTheTree) {
   ASSERT_EQ(layout->GetFileName(&stored), S_OK);
   EXPECT_EQ(testkit::text(stored), file);
   EXPECT_EQ(textOf(&IOvSmNamedOvDbObjectReference::GetName, layout), u"Sheet 1");
-  EXPECT_EQ(textOf(&IOvSmNamedOvDbObjectReference::GetOvDbHandle, layout), testkit::handleOf(layoutId));
+  EXPECT_EQ(textOf(&IOvSmNamedOvDbObjectReference::GetOvDbHandle, layout), testkit::objectHandle(layoutId));
   CComBSTR description, number;
   sheet->GetDesc(&description);
   sheet->GetNumber(&number);
@@ -153,7 +153,7 @@ TEST_F(NewSheets, EachStepsFailureHasItsCode) {
 
 TEST_F(NewSheets, AnImportedLayoutNamedByHandleIsTitledFromTheDrawing) {
   auto drawing = testkit::readDrawing(dwgPath(u"Template.dwg"));
-  const std::u16string handle = testkit::handleOf(testkit::layoutId(drawing.get(), u"C"));
+  const std::u16string handle = testkit::objectHandle(testkit::layoutId(drawing.get(), u"C"));
   CComPtr<IOvSmOvDbLayoutReference> layout = layoutReference(root, dwgPath(u"Template.dwg"), nullptr, handle.c_str());
   CComPtr<IOvSmSheet> sheet;
   ASSERT_EQ(root->ImportSheet(layout, &sheet), S_OK);
