@@ -108,16 +108,16 @@ TEST_F(LinkRefresh, AStaleLinkIsRemovedAndACurrentOneWritten) {
 
 TEST_F(LinkRefresh, ADrawingMovedWithItsSheetSetFindsItThroughTheReRootedPath) {
   const std::string driveD = SheetMachine::driveD();
-  std::filesystem::create_directories(driveD + "/Proj/Sheets");
+  std::filesystem::create_directories(driveD + "/Job/Sheets");
   std::filesystem::create_directories(driveD + "/New/Proj2/Sheets");
   std::filesystem::create_directories(driveD + "/New/Proj2/Set");
-  ASSERT_EQ(hosttest::writeDrawing(u"D:\\Proj\\Sheets\\a.dwg", {u"Sheet 1"}), Vorn::eOK);
+  ASSERT_EQ(hosttest::writeDrawing(u"D:\\Job\\Sheets\\a.dwg", {u"Sheet 1"}), Vorn::eOK);
   {
-    auto before = testkit::readDrawing(u"D:\\Proj\\Sheets\\a.dwg");
-    ASSERT_TRUE(ovsm::writeSheetSetLink(before.get(), u"D:\\Proj\\Set\\x.dst", u"Sheet 1", nullptr));
+    auto before = testkit::readDrawing(u"D:\\Job\\Sheets\\a.dwg");
+    ASSERT_TRUE(ovsm::writeSheetSetLink(before.get(), u"D:\\Job\\Set\\x.dst", u"Sheet 1", nullptr));
     ASSERT_EQ(before->saveAs(u"D:\\New\\Proj2\\Sheets\\a.dwg"), Vorn::eOK);
   }
-  std::filesystem::remove_all(driveD + "/Proj");
+  std::filesystem::remove_all(driveD + "/Job");
   dataFileAt(u"D:\\New\\Proj2\\Set\\x.dst", {u"D:\\New\\Proj2\\Sheets\\a.dwg"});
   manager->CloseAll();
 
@@ -125,6 +125,8 @@ TEST_F(LinkRefresh, ADrawingMovedWithItsSheetSetFindsItThroughTheReRootedPath) {
   EXPECT_EQ(notifyDwgOpenInEditor(moved.get(), 0, 0, nullptr), 0) << "without the stored link nothing holds it";
   EXPECT_EQ(notifyDwgOpenInEditor(moved.get(), 1, 0, nullptr), 1);
   EXPECT_EQ(OmString(linked(moved.get()).c_str()).compareNoCase(OmString(u"D:\\New\\Proj2\\Set\\x.dst")), 0);
+  moved.reset();
+  std::filesystem::remove_all(driveD + "/New");
 }
 
 TEST_F(LinkRefresh, TheCallbackDecidesOnALinkToAFileThatCannotBeOpened) {
