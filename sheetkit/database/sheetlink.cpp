@@ -10,14 +10,7 @@
 #include "host/ovut.h"
 #include "sheetkit/database/hostobjects.h"
 #include "sheetkit/database/opendocuments.h"
-#if __has_include("sheetkit/server/drawingsearch.h")
 #include "sheetkit/server/drawingsearch.h"
-#else
-namespace ovsm {
-int sheetSetInfoForDrawing(const WCHAR* drawingFile, const WCHAR* sheetSetFile, OvString& sheetSetFileName,
-                           OvString* layoutName, OvDbHandle* layoutHandle, bool tellComponent);
-}
-#endif
 #include "win/stringapi.h"
 #include "win/system.h"
 

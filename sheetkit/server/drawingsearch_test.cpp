@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sheetkit/database/drawing_testkit.h"
 #include "sheetkit/server/manager_testkit.h"
 
 namespace {
@@ -31,7 +32,12 @@ class DrawingSearch : public ManagerFixture {
     CComPtr<IOvSmDatabase> made = dataFile(name);
     ASSERT_EQ(made->Lock(me), S_OK);
     CComPtr<IOvSmSheetSet> set = sheetSet(made);
-    for (const SheetSpec& s : sheets) sheetOf(set, s.layout, s.drawing, s.layout, s.handle);
+    for (const SheetSpec& s : sheets) {
+      // The sheet's drawing exists, so that its layout reference resolves.
+      std::filesystem::create_directories(testkit::drawingFolder());
+      ASSERT_EQ(standin::host::test::writeDrawing(s.drawing, {s.layout}), Vorn::eOK);
+      sheetOf(set, s.layout, s.drawing, s.layout, s.handle);
+    }
     ASSERT_EQ(made->Unlock(me, VARIANT_TRUE), S_OK);
   }
   static int search(const char16_t* drawing, const char16_t* file, const char16_t* layout = nullptr,
@@ -129,6 +135,7 @@ TEST_F(DrawingSearch, SheetsOfOtherDrawingsArePassedOverAndNestedSubsetsSearched
   CComPtr<IOvSmSubset> first = addSubset(root, u"First");
   sheetOf(first, u"Sheet A", u"D:\\Dwg\\x.dwg", u"A");
   CComPtr<IOvSmSubset> second = addSubset(root, u"Second");
+  testkit::writeDrawing(u"b.dwg", {u"B"});
   sheetOf(second, u"Sheet B", u"D:\\Dwg\\b.dwg", u"B");
   CComPtr<IOvSmSheet> found;
   EXPECT_TRUE(ovsmSubsetContainsLayoutOrDwg(u"D:\\Dwg\\b.dwg", nullptr, nullptr, root, &found));
