@@ -1,4 +1,6 @@
 // Non-template helpers of the persistence base.
+#include <atomic>
+
 #include "sheetkit/persistence/persistimpl.h"
 #include "sheetkit/server/module.h"
 
@@ -22,5 +24,12 @@ CComPtr<IOvSmPersist> heldPersistObject(const VARIANT* value) {
   if (IUnknown* object = heldObject(value)) object->QueryInterface(IID_PPV_ARGS(&persist));
   return persist;
 }
+
+namespace {
+std::atomic<unsigned long long> changes{0};
+}  // namespace
+
+unsigned long long treeRevision() { return changes.load(); }
+void noteTreeChange() { ++changes; }
 
 }  // namespace ovsm
