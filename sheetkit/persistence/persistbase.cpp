@@ -1,7 +1,8 @@
 // Non-template helpers of the persistence base.
+#include "sheetkit/persistence/persistimpl.h"
+
 #include <atomic>
 
-#include "sheetkit/persistence/persistimpl.h"
 #include "sheetkit/server/module.h"
 
 namespace ovsm {

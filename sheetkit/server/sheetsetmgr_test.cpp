@@ -54,6 +54,11 @@ TEST_F(Manager, OpeningOneFileTwiceGivesOneDatabaseAndOneEvent) {
   CComPtr<IOvSmDatabase> b = open(u"d:\\sets\\TWICE.DST");
   ASSERT_TRUE(a);
   EXPECT_EQ(a.p, b.p);
+  CComQIPtr<IOvSmSheetSetMgr_Internal> internal(manager);
+  CComPtr<IOvSmDatabase> c;
+  ASSERT_EQ(internal->OpenDatabaseEx(CComBSTR(path(u"Twice.dst").c_str()), VARIANT_FALSE, VARIANT_FALSE, nullptr, &c),
+            S_OK);
+  EXPECT_EQ(c.p, a.p);
   EXPECT_FALSE(ovsm::sameObject(a, made));  // the manager's own object, not the test's
   CComPtr<IOvSmDatabase> refused;
   EXPECT_EQ(manager->OpenDatabase(CComBSTR(path(u"Twice.dst").c_str()), VARIANT_TRUE, &refused), E_INVALIDARG);
