@@ -275,17 +275,27 @@ OvString rerootedPath(const OvString& root, const OvString& storedFile, const Ov
 
 }  // namespace ovsm
 
+// The exports answer the host; nothing is thrown into it (no memory: 0).
 int notifyDwgOpenInEditor(OvDbDatabase* drawing, int useStoredLink, int tellComponent,
                           int (*decide)(int, OvDbDatabase*, const WCHAR*)) {
-  return ovsm::refreshSheetSetLink(drawing, useStoredLink != 0, tellComponent != 0, decide);
+  try {
+    return ovsm::refreshSheetSetLink(drawing, useStoredLink != 0, tellComponent != 0, decide);
+  } catch (...) {
+    return 0;
+  }
 }
 
 int getLayoutSheetSetName(OvDbDatabase* drawing, const WCHAR* /*layoutName*/, OvString& sheetSetFile) {
   if (!drawing) return 0;
-  OvString current;
-  ovsm::documentFileName(drawing, current);
-  OvString found;
-  const int status = ovsm::sheetSetInfoForDrawing(current.kwszPtr(), nullptr, found, nullptr, nullptr, false);
-  sheetSetFile = (status == 1 || status == 2 || status == 4) ? found : OvString();
-  return status;
+  try {
+    OvString current;
+    ovsm::documentFileName(drawing, current);
+    OvString found;
+    const int status = ovsm::sheetSetInfoForDrawing(current.kwszPtr(), nullptr, found, nullptr, nullptr, false);
+    sheetSetFile = (status == 1 || status == 2 || status == 4) ? found : OvString();
+    return status;
+  } catch (...) {
+    sheetSetFile = OvString();
+    return 0;
+  }
 }
