@@ -82,6 +82,7 @@ bool parseInt(const std::string& text, long long& value) {
   return errno == 0 && end != text.c_str() + first && *end == '\0';
 }
 
+// Handles stay below 2^63, so the next handle never wraps to the null one.
 bool parseHex(const std::string& text, uint64_t& value) {
   if (text.empty() || text.size() > 16) return false;
   value = 0;
@@ -90,7 +91,7 @@ bool parseHex(const std::string& text, uint64_t& value) {
     if (digit < 0) return false;
     value = value * 16 + static_cast<uint64_t>(digit);
   }
-  return true;
+  return value < (uint64_t{1} << 63);
 }
 
 // The text after the magic as groups; false when it is not pairs of an
