@@ -193,6 +193,11 @@ TEST_F(DrawingFiles, MalformedFilesGiveAStatusAndLeaveTheDatabaseAsItWas) {
   duplicate.replace(second, 6, "  5\n1\n");
   cases.emplace_back("duplicate handle", duplicate);
   cases.emplace_back("bad group code", std::string(good).replace(good.find("  5\n"), 4, "  x\n"));
+  std::string seed = good;
+  const std::string seedKey = "$HANDSEED\n  5\n";
+  const size_t seedAt = seed.find(seedKey) + seedKey.size();
+  seed.replace(seedAt, seed.find('\n', seedAt) - seedAt, "FFFFFFFFFFFFFFFF");
+  cases.emplace_back("handle seed past the handles' range", seed);
 
   OvDbDatabase db(false, true);
   ASSERT_EQ(db.readDwgFile(u"T:\\sheet.dwg"), Vorn::eOK);

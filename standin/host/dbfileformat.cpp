@@ -82,6 +82,7 @@ bool parseInt(const std::string& text, long long& value) {
   return errno == 0 && end != text.c_str() + first && *end == '\0';
 }
 
+// Handles stay below 2^63, so the next handle never wraps to the null one.
 bool parseHex(const std::string& text, uint64_t& value) {
   if (text.empty() || text.size() > 16) return false;
   value = 0;
@@ -90,7 +91,7 @@ bool parseHex(const std::string& text, uint64_t& value) {
     if (digit < 0) return false;
     value = value * 16 + static_cast<uint64_t>(digit);
   }
-  return true;
+  return value < (uint64_t{1} << 63);
 }
 
 // The text after the magic as groups; false when it is not pairs of an
@@ -114,16 +115,14 @@ bool splitGroups(const std::vector<uint8_t>& bytes, std::vector<FileGroup>& grou
   return true;
 }
 
-// The classes that can be made, by DXF name.
+// The registered database classes by DXF name (a class that cannot be made
+// fails when its object is read).
 std::map<std::u16string, OvRxClass*> classesByDxfName() {
   std::map<std::u16string, OvRxClass*> classes;
   std::unique_ptr<OvRxDictionaryIterator> it(ovrxClassDictionary()->newIterator());
   for (; it && !it->done(); it->next()) {
     OvRxClass* aClass = OvRxClass::cast(it->object());
     if (aClass == nullptr || aClass->dxfName()[0] == u'\0' || !aClass->isDerivedFrom(OvDbObject::desc())) continue;
-    OvRxObject* probe = aClass->create();
-    if (probe == nullptr) continue;
-    delete probe;
     // The first class by name wins where two share a DXF name.
     classes.emplace(aClass->dxfName(), aClass);
   }
