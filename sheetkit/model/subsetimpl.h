@@ -9,6 +9,7 @@
 #include "sheetkit/database/drawinglinks.h"
 #include "sheetkit/model/accessors.h"
 #include "sheetkit/model/enumlists.h"
+#include "sheetkit/model/newsheet.h"
 #include "sheetkit/model/persistproxy.h"
 #include "sheetkit/model/separatefile.h"
 #include "sheetkit/model/treeevents.h"
@@ -112,14 +113,17 @@ class IOvSmSubsetImpl : public OvSmAccessors<IOvSmComponentImpl<I, Clsid>>, publ
     if (!CComQIPtr<IOvSmSubset>(this->self())) return E_UNEXPECTED;
     return ovsm::handOutEnumerator<OvSmEnumStdListImpl<IOvSmEnumComponent, IOvSmComponent>>(components_, enumerator);
   }
-  // New sheets from templates and layouts come with the drawing side.
-  HRESULT STDMETHODCALLTYPE AddNewSheet(BSTR, BSTR, IOvSmSheet** sheet) override {
+  // A sheet with a new drawing from the template layout, or one for an
+  // existing layout; owned by the node, not listed in it.
+  HRESULT STDMETHODCALLTYPE AddNewSheet(BSTR name, BSTR description, IOvSmSheet** sheet) override {
     if (sheet) *sheet = nullptr;
-    return E_NOTIMPL;
+    if (!this->objectId()) return E_POINTER;
+    return ovsm::addNewSheet(static_cast<I*>(this), name, description, sheet);
   }
-  HRESULT STDMETHODCALLTYPE ImportSheet(IOvSmOvDbLayoutReference*, IOvSmSheet** sheet) override {
+  HRESULT STDMETHODCALLTYPE ImportSheet(IOvSmOvDbLayoutReference* layout, IOvSmSheet** sheet) override {
     if (sheet) *sheet = nullptr;
-    return E_NOTIMPL;
+    if (!this->objectId()) return E_POINTER;
+    return ovsm::importSheet(static_cast<I*>(this), layout, sheet);
   }
   HRESULT STDMETHODCALLTYPE InsertComponent(IOvSmComponent* component, IOvSmComponent* before) override {
     return insert(component, before, false);

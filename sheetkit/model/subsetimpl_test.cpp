@@ -111,8 +111,12 @@ TEST_F(SubsetBase, ListMethodsNeedAnInitialisedNode) {
   EXPECT_EQ(root->InsertComponent(nullptr, nullptr), E_POINTER);
   EXPECT_EQ(root->NotifyRegisteredEventHandlers(0, nullptr), E_POINTER);
   EXPECT_EQ(root->GetComponentEnumerator(nullptr), E_POINTER);
-  EXPECT_EQ(root->AddNewSheet(nullptr, nullptr, nullptr), E_NOTIMPL);
-  EXPECT_EQ(root->ImportSheet(nullptr, nullptr), E_NOTIMPL);
+  CComPtr<IOvSmSheet> added;
+  EXPECT_EQ(fresh->AddNewSheet(CComBSTR(u"A"), nullptr, &added), E_POINTER);
+  EXPECT_EQ(fresh->ImportSheet(nullptr, &added), E_POINTER);
+  EXPECT_EQ(root->AddNewSheet(nullptr, nullptr, &added), E_POINTER);
+  EXPECT_EQ(root->AddNewSheet(CComBSTR(u"A"), nullptr, nullptr), E_POINTER);
+  EXPECT_EQ(root->ImportSheet(nullptr, &added), E_POINTER);
 }
 
 TEST_F(SubsetBase, TheNewSheetSettingsOfANewNode) {

@@ -2,6 +2,7 @@
 
 #include "com/atlbase.h"
 
+#include "sheetkit/database/sheetlink.h"
 #include "sheetkit/server/classids.h"
 #include "sheetkit/server/interfaces.h"
 #include "sheetkit/server/outsidenotify.h"
@@ -178,6 +179,13 @@ bool ovsmSubsetContainsLayoutOrDwg(const WCHAR* drawingFile, const WCHAR* layout
   if (!subset) return false;
   const WCHAR* file = drawingFile ? drawingFile : u"";
   return ovsm::subsetHolds(subset, file, ovsm::baseNameOf(file), layoutName, layoutHandle, sheet);
+}
+
+bool ovsmUpdateHint(OvDbDatabase* drawing, IOvSmDatabase* database, const WCHAR* layoutName,
+                    const OvDbHandle* layoutHandle) {
+  CComBSTR fileName;
+  if (!database || FAILED(database->GetFileName(&fileName))) return false;
+  return ovsm::writeSheetSetLink(drawing, ovsm::textOf(fileName), layoutName, layoutHandle);
 }
 
 bool dwgIsUsedByALoadedSheetSet(const WCHAR* drawingFile) {

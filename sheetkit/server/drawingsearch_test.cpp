@@ -13,6 +13,15 @@ using testkit::ManagerFixture;
 
 class DrawingSearch : public ManagerFixture {
  protected:
+  void SetUp() override {
+    ManagerFixture::SetUp();
+    // References find their drawings on disk.
+    for (const char* name : {"a.dwg", "b.dwg", "c.dwg"}) putHostFile(SheetMachine::driveD() + "/Dwg/" + name);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(SheetMachine::driveD() + "/Dwg");
+    ManagerFixture::TearDown();
+  }
   // A data file whose sheet set holds one sheet per (drawing, layout, handle).
   struct SheetSpec {
     const char16_t* drawing;
@@ -134,8 +143,7 @@ TEST_F(DrawingSearch, SheetsOfOtherDrawingsArePassedOverAndNestedSubsetsSearched
   ASSERT_TRUE(found);
   found->GetTitle(&title);
   EXPECT_EQ(testkit::text(title), u"Sheet B");
-  // A reference of another drawing's base name is passed over unresolved
-  // (D:\Dwg\x.dwg does not exist).
+  // A sheet whose drawing cannot be found is passed over.
   EXPECT_FALSE(ovsmSubsetContainsLayoutOrDwg(u"D:\\Other\\x.dwg", nullptr, nullptr, root, nullptr));
 }
 

@@ -41,6 +41,9 @@ TEST_F(Manager, EveryCreatorReachesTheOneManager) {
 }
 
 TEST_F(Manager, OpeningOneFileTwiceGivesOneDatabaseAndOneEvent) {
+  // The process's path caches learn this computer's name on first use: the
+  // machine's own name, not the fixture's.
+  standin::win::test::setComputerName(u"PC");
   CComPtr<IOvSmDatabase> made = dataFile(u"Twice.dst");
   std::filesystem::copy_file(host("Twice.dst"), SheetMachine::otherShare() + "/Shared.dst",
                              std::filesystem::copy_options::overwrite_existing);
