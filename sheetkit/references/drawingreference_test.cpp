@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "host/dbsymtb.h"
 #include "host/dbxrecord.h"
@@ -65,7 +66,9 @@ TEST_F(DrawingReference, OpeningTheDrawingGivesTheHostsReadFailuresAsCodes) {
       {u"Missing.dwg", Vorn::eOK, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
       {u"Plan.dwg", Vorn::ErrorStatus(1203), OvSmHResult::E_DRAWING_ENCRYPTED},
       {u"Plan.dwg", Vorn::ErrorStatus(67), OvSmHResult::E_DRAWING_NOT_OPENED},
+      {u"Text.dwg", Vorn::eOK, OvSmHResult::E_DRAWING_NOT_OPENED},  // not a drawing at all
   };
+  std::ofstream(testkit::dwgHost("Text.dwg")) << "hello\n";
   const int before = hosttest::liveDatabaseCount();
   for (const Case& c : cases) {
     CComPtr<IOvSmOvDbLayoutReference> ref =
