@@ -114,7 +114,10 @@ class OvDbDatabase : public OvRxObject {
   // target and replaces the target when complete; with makeBackup the old
   // file stays as the path with the extension ".bak". eFileAccessErr (72)
   // when the file or the back-up cannot be written (the old file is kept),
-  // eInvalidInput for a null or empty name or another release.
+  // eInvalidInput for a null or empty name or another release,
+  // eNotImplementedYet (nothing written) for a drawing holding an object the
+  // format cannot give back as it is (a class sharing its DXF name with
+  // another, an entity writing sub-entities: 3D and 2D polylines).
   Vorn::ErrorStatus saveAs(const WCHAR* fileName, bool makeBackup = false,
                            OvDb::OvDbDwgVersion version = OvDb::kDwgVersionCurrent,
                            const OvSecurityParams* security = nullptr);

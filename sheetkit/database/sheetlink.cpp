@@ -76,6 +76,16 @@ OvString updateTime() {
   return text;
 }
 
+// Takes the entry out of the dictionary and erases what it held, so that no
+// ownerless object stays in the drawing.
+bool removeEntry(OvDbDictionary* dictionary, const WCHAR* key) {
+  OvDbObjectId removed;
+  if (dictionary->remove(key, removed) != Vorn::eOK) return false;
+  AutoCloser<OvDbObject> object;
+  if (ovdbOpenOvDbObject(object.ref(), removed, OvDb::kForWrite) == Vorn::eOK && object) object->erase();
+  return true;
+}
+
 bool endsWithNoCase(const OvString& text, const OvString& tail) {
   return tail.length() <= text.length() && text.substr(text.length() - tail.length()).compareNoCase(tail) == 0;
 }
@@ -117,7 +127,7 @@ void writeLinkRecord(OvDbDictionary* link, const WCHAR* key, const ovresbuf& val
   if (link->getAt(key, id) == Vorn::eOK && updateInPlace(id, value, counter, changed)) return;
 
   if (!link->isWriteEnabled() && link->upgradeOpen() != Vorn::eOK) return;
-  if (link->has(key)) link->remove(key);
+  if (link->has(key)) removeEntry(link, key);
   auto* record = new (std::nothrow) OvDbXrecord;
   if (!record) return;
   ovresbuf single = value;
@@ -180,7 +190,7 @@ bool removeSheetSetLink(OvDbDatabase* drawing) {
   if (!drawing || drawing->getNamedObjectsDictionary(names.ref(), OvDb::kForRead) != Vorn::eOK || !names) return false;
   OvDbObjectId id;
   if (names->getAt(kLinkKey, id) != Vorn::eOK || names->upgradeOpen() != Vorn::eOK) return false;
-  return names->remove(kLinkKey) == Vorn::eOK;
+  return removeEntry(names.get(), kLinkKey);
 }
 
 int refreshSheetSetLink(OvDbDatabase* drawing, bool useStoredLink, bool tellComponent, LinkDecision decide) {
@@ -265,17 +275,27 @@ OvString rerootedPath(const OvString& root, const OvString& storedFile, const Ov
 
 }  // namespace ovsm
 
+// The exports answer the host; nothing is thrown into it (no memory: 0).
 int notifyDwgOpenInEditor(OvDbDatabase* drawing, int useStoredLink, int tellComponent,
                           int (*decide)(int, OvDbDatabase*, const WCHAR*)) {
-  return ovsm::refreshSheetSetLink(drawing, useStoredLink != 0, tellComponent != 0, decide);
+  try {
+    return ovsm::refreshSheetSetLink(drawing, useStoredLink != 0, tellComponent != 0, decide);
+  } catch (...) {
+    return 0;
+  }
 }
 
 int getLayoutSheetSetName(OvDbDatabase* drawing, const WCHAR* /*layoutName*/, OvString& sheetSetFile) {
   if (!drawing) return 0;
-  OvString current;
-  ovsm::documentFileName(drawing, current);
-  OvString found;
-  const int status = ovsm::sheetSetInfoForDrawing(current.kwszPtr(), nullptr, found, nullptr, nullptr, false);
-  sheetSetFile = (status == 1 || status == 2 || status == 4) ? found : OvString();
-  return status;
+  try {
+    OvString current;
+    ovsm::documentFileName(drawing, current);
+    OvString found;
+    const int status = ovsm::sheetSetInfoForDrawing(current.kwszPtr(), nullptr, found, nullptr, nullptr, false);
+    sheetSetFile = (status == 1 || status == 2 || status == 4) ? found : OvString();
+    return status;
+  } catch (...) {
+    sheetSetFile = OvString();
+    return 0;
+  }
 }

@@ -161,8 +161,11 @@ TEST_F(SheetLink, ARecordThatCannotBeAddedIsDeletedAndCountsNoChange) {
 TEST_F(SheetLink, RemovingTheLinkTakesTheEntryOutOnce) {
   EXPECT_FALSE(ovsm::removeSheetSetLink(drawing.get()));
   ASSERT_TRUE(write(u"D:\\Sets\\Job.dst", u"B", nullptr));
+  OvDbObjectId link;
+  ASSERT_EQ(ovdbDictionaryGetAt(drawing->namedObjectsDictionaryId(), u"OvSheetSetData", link), Vorn::eOK);
   EXPECT_TRUE(ovsm::removeSheetSetLink(drawing.get()));
   EXPECT_TRUE(records().empty());
+  EXPECT_TRUE(link.isErased()) << "no ownerless link dictionary stays in the drawing";
   EXPECT_FALSE(ovsm::removeSheetSetLink(drawing.get()));
   EXPECT_FALSE(ovsm::removeSheetSetLink(nullptr));
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "host/dbsymtb.h"
 #include "host/dbxrecord.h"
 #include "sheetkit/database/database_testkit.h"
@@ -63,7 +66,9 @@ TEST_F(DrawingReference, OpeningTheDrawingGivesTheHostsReadFailuresAsCodes) {
       {u"Missing.dwg", Vorn::eOK, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
       {u"Plan.dwg", Vorn::ErrorStatus(1203), OvSmHResult::E_DRAWING_ENCRYPTED},
       {u"Plan.dwg", Vorn::ErrorStatus(67), OvSmHResult::E_DRAWING_NOT_OPENED},
+      {u"Text.dwg", Vorn::eOK, OvSmHResult::E_DRAWING_NOT_OPENED},  // not a drawing at all
   };
+  std::ofstream(testkit::dwgHost("Text.dwg")) << "hello\n";
   const int before = hosttest::liveDatabaseCount();
   for (const Case& c : cases) {
     CComPtr<IOvSmOvDbLayoutReference> ref =
@@ -239,6 +244,48 @@ TEST_F(DrawingReference, AnotherOpenDrawingIsNotTheReferencedFile) {
   EXPECT_EQ(ref->ResolveOvDbObject(nullptr, nullptr), E_POINTER);
   ASSERT_EQ(ref->SetFileName(CComBSTR(dwgPath(u"Gone.dwg").c_str())), S_OK);
   EXPECT_EQ(resolved(ref, nullptr, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)), u"");
+}
+
+TEST_F(DrawingReference, WithSeparateDataFilesAnEqualRelativeFormKeepsTheStoredForms) {
+  // The data file and the drawing on the share \\OTHER\s, mapped as Y:.
+  std::filesystem::create_directories(SheetMachine::otherShare() + "/Sets");
+  std::filesystem::create_directories(SheetMachine::otherShare() + "/Dwg");
+  ASSERT_EQ(hosttest::writeDrawing(u"Y:\\Dwg\\Plan.dwg", {u"B"}), Vorn::eOK);
+  CComPtr<IUnknown> me = holder();
+  CComPtr<IOvSmDatabase> database = createDatabase();
+  ASSERT_EQ(database->SetFileName(CComBSTR(u"Y:\\Sets\\Set.dst")), S_OK);
+  ASSERT_EQ(database->Lock(me), S_OK);
+  ASSERT_EQ(database->InitNew(nullptr), S_OK);
+  CComPtr<INameValueMap_Internal> map;
+  ASSERT_EQ(ovsm::createModuleObject(CLSID_NameValueMap, iid_of<INameValueMap_Internal>(),
+                                     reinterpret_cast<void**>(&map)),
+            S_OK);
+  // The same drawing reached through its share instead of the mapped drive.
+  auto shared = testkit::readDrawing(u"\\\\OTHER\\s\\Dwg\\Plan.dwg");
+  const OvDbObjectId b = testkit::layoutId(shared.get(), u"B");
+  std::u16string rewritten;
+  for (const bool separate : {true, false}) {
+    ASSERT_EQ(internal(database)->SetDataFileMap(separate ? VARIANT_TRUE : VARIANT_FALSE, map), S_OK);
+    CComPtr<IOvSmNamedOvDbObjectReference> ref = reference<COvSmOvDbLayoutReference>();
+    ASSERT_EQ(ref->InitNew(sheetSet(database)), S_OK);
+    ASSERT_EQ(ref->SetFileName(CComBSTR(u"Y:\\Dwg\\Plan.dwg")), S_OK);
+    CComQIPtr<IOvSmFileReference_Internal> forms(ref);
+    ASSERT_EQ(ref->SetOvDbHandle(CComBSTR(u"1")), S_OK);
+    ASSERT_EQ(ref->SetOvDbObject(testkit::automationOf(b)), S_OK);
+    const std::u16string stored_ = stored(forms.p, &IOvSmFileReference_Internal::GetStoredFileName);
+    if (separate)
+      EXPECT_EQ(stored_, u"Y:\\Dwg\\Plan.dwg") << "the stored forms are kept";
+    else
+      rewritten = stored_;
+    EXPECT_EQ(stored(ref.p, &IOvSmNamedOvDbObjectReference::GetOvDbHandle), objectHandle(b));
+    ASSERT_EQ(ref->SetOwner(nullptr), S_OK);
+  }
+  EXPECT_EQ(OmString(rewritten.c_str()).compareNoCase(OmString(u"\\\\OTHER\\s\\Dwg\\Plan.dwg")), 0)
+      << "without separate files every form is rewritten";
+  EXPECT_TRUE(SUCCEEDED(database->Unlock(me, VARIANT_FALSE)));
+  database.Release();
+  std::filesystem::remove_all(SheetMachine::otherShare() + "/Sets");
+  std::filesystem::remove_all(SheetMachine::otherShare() + "/Dwg");
 }
 
 }  // namespace

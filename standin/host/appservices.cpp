@@ -1,12 +1,11 @@
 #include "host/appservices.h"
 
-#include "standin/host/drawingstate.h"
-
 #include <unistd.h>
 
 #include <cstdarg>
 #include <mutex>
 
+#include "standin/host/drawingstate.h"
 #include "standin/host/fatal.h"
 #include "standin/host/resets.h"
 #include "standin/host/runtime.h"

@@ -70,6 +70,7 @@ Vorn::ErrorStatus OvDbDictionary::setAt(const WCHAR* key, OvDbObject* object, Ov
   if (object == nullptr) return Vorn::eNullObjectPointer;
   Vorn::ErrorStatus status = assertWriteEnabled();
   if (status != Vorn::eOK) return status;
+  if (status = standin::host::db::injectedSetAtFailure(key); status != Vorn::eOK) return status;
   if (object->database() == nullptr) {
     status = standin::host::db::addObject(database(), object, id, true);
     if (status != Vorn::eOK) return status;

@@ -3,6 +3,11 @@
 #include <map>
 #include <string>
 
+#include "host/rxclass.h"
+#include "standin/common/text.h"
+
+#include "host/db2dpolyline.h"
+#include "host/db3dpolyline.h"
 #include "host/dblayout.h"
 #include "standin/host/drawing_fixture.h"
 
@@ -176,6 +181,29 @@ TEST_F(DrawingFiles, ASaveReplacesTheTargetOnlyWhenComplete) {
   }
 }
 
+TEST_F(DrawingFiles, ObjectsTheFormatCannotGiveBackStopTheSave) {
+  ASSERT_EQ(test::writeDrawing(u"T:\\a.dwg", {u"Old"}), Vorn::eOK);
+  const std::string old = bytes("a.dwg");
+  OvGePoint3dArray points;
+  points.append(OvGePoint3d(0, 0, 0));
+  points.append(OvGePoint3d(1, 2, 3));
+  auto* polyline3d = new OvDb3dPolyline(OvDb::k3dSimplePoly, points);  // shares "POLYLINE" with the 2D one
+  auto* polyline2d = new OvDb2dPolyline();
+  ASSERT_EQ(polyline2d->appendVertex(new OvDb2dVertex()), Vorn::eOK);  // written inline, after a group 0
+  for (OvDbEntity* entity : std::initializer_list<OvDbEntity*>{polyline3d, polyline2d}) {
+    SCOPED_TRACE(standin::toUtf8(entity->isA()->name()));
+    OvDbDatabase db;
+    OvDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(ovdbOpenObject(model, db.currentSpaceId(), OvDb::kForWrite), Vorn::eOK);
+    ASSERT_EQ(model->appendOvDbEntity(entity), Vorn::eOK);
+    entity->close();
+    model->close();
+    EXPECT_EQ(db.saveAs(u"T:\\a.dwg", true), Vorn::eNotImplementedYet);
+    EXPECT_EQ(bytes("a.dwg"), old);
+    EXPECT_FALSE(std::filesystem::exists(host("a.bak")));
+  }
+}
+
 TEST_F(DrawingFiles, MalformedFilesGiveAStatusAndLeaveTheDatabaseAsItWas) {
   OvDbDatabase original;
   fill(original);
@@ -193,6 +221,11 @@ TEST_F(DrawingFiles, MalformedFilesGiveAStatusAndLeaveTheDatabaseAsItWas) {
   duplicate.replace(second, 6, "  5\n1\n");
   cases.emplace_back("duplicate handle", duplicate);
   cases.emplace_back("bad group code", std::string(good).replace(good.find("  5\n"), 4, "  x\n"));
+  std::string seed = good;
+  const std::string seedKey = "$HANDSEED\n  5\n";
+  const size_t seedAt = seed.find(seedKey) + seedKey.size();
+  seed.replace(seedAt, seed.find('\n', seedAt) - seedAt, "FFFFFFFFFFFFFFFF");
+  cases.emplace_back("handle seed past the handles' range", seed);
 
   OvDbDatabase db(false, true);
   ASSERT_EQ(db.readDwgFile(u"T:\\sheet.dwg"), Vorn::eOK);

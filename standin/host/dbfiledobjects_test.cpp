@@ -143,6 +143,10 @@ TEST_F(FiledObjects, DictionaryEntriesAreFoundNamedAndRemovedById) {
   ASSERT_EQ(db.getNamedObjectsDictionary(named, OvDb::kForWrite), Vorn::eOK);
   auto* entry = new OvDbXrecord();
   OvDbObjectId id;
+  test::failNextSetAt(u"ENTRY", Vorn::eOutOfMemory);
+  EXPECT_EQ(named->setAt(u"Entry", entry, id), Vorn::eOutOfMemory);
+  EXPECT_EQ(entry->database(), nullptr);  // nothing added
+  EXPECT_FALSE(named->has(u"Entry"));
   ASSERT_EQ(named->setAt(u"Entry", entry, id), Vorn::eOK);
   entry->close();
   WCHAR* key = nullptr;

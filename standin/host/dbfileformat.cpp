@@ -82,6 +82,7 @@ bool parseInt(const std::string& text, long long& value) {
   return errno == 0 && end != text.c_str() + first && *end == '\0';
 }
 
+// Handles stay below 2^63, so the next handle never wraps to the null one.
 bool parseHex(const std::string& text, uint64_t& value) {
   if (text.empty() || text.size() > 16) return false;
   value = 0;
@@ -90,7 +91,7 @@ bool parseHex(const std::string& text, uint64_t& value) {
     if (digit < 0) return false;
     value = value * 16 + static_cast<uint64_t>(digit);
   }
-  return true;
+  return value < (uint64_t{1} << 63);
 }
 
 // The text after the magic as groups; false when it is not pairs of an
@@ -126,6 +127,26 @@ std::map<std::u16string, OvRxClass*> classesByDxfName() {
     classes.emplace(aClass->dxfName(), aClass);
   }
   return classes;
+}
+
+// Whether an object's DXF text is one object the reader makes again as
+// the same class: its DXF name names its class first, and it holds no
+// further group 0 (no sub-entities written inline).
+bool fileable(const OvDbObject* object, const std::string& text,
+              const std::map<std::u16string, OvRxClass*>& classes) {
+  auto found = classes.find(object->isA()->dxfName());
+  if (found == classes.end() || found->second != object->isA()) return false;
+  size_t line = text.find('\n');  // past the object's own group 0
+  line = text.find('\n', line + 1);
+  for (size_t at = line + 1; at < text.size();) {
+    const size_t codeEnd = text.find('\n', at);
+    if (codeEnd == std::string::npos) break;
+    if (text.compare(at, codeEnd - at, "  0") == 0) return false;
+    const size_t valueEnd = text.find('\n', codeEnd + 1);
+    if (valueEnd == std::string::npos) break;
+    at = valueEnd + 1;
+  }
+  return true;
 }
 
 struct ObjectRecord {
@@ -180,6 +201,7 @@ Vorn::ErrorStatus writeDrawingText(const OvDbDatabase* database, int release, st
   put(text, 0, "ENDSEC");
   put(text, 0, "SECTION");
   put(text, 2, "OBJECTS");
+  const std::map<std::u16string, OvRxClass*> classes = classesByDxfName();
   for (const auto& [handle, stub] : impl.stubsByHandle()) {
     OvDbObject* object = stub->object;
     if (object == nullptr || !stub->ownedByDatabase || OvDbObjectId(stub).isEffectivelyErased()) continue;
@@ -192,6 +214,8 @@ Vorn::ErrorStatus writeDrawingText(const OvDbDatabase* database, int release, st
     Vorn::ErrorStatus status = object->dxfOut(&filer);
     if (opened) object->close();
     if (status != Vorn::eOK) return status;
+    // An object the file could not give back as it is stops the save.
+    if (!fileable(object, filer.text(), classes)) return Vorn::eNotImplementedYet;
     text += filer.text();
   }
   put(text, 0, "ENDSEC");

@@ -126,6 +126,9 @@ void takeCurrentLayer(OvDbDatabase* database, OvDbEntity* entity);
 // The status a test set for the next open of the named record (u"BlockTable"
 // for the block table itself), once; eOK otherwise.
 Vorn::ErrorStatus injectedOpenFailure(const WCHAR* name);
+// The status a test set for the next setAt under that key, once; eOK
+// otherwise.
+Vorn::ErrorStatus injectedSetAtFailure(const WCHAR* key);
 // The status a test set for the next read or save, once; eOK otherwise.
 Vorn::ErrorStatus injectedReadFailure();
 Vorn::ErrorStatus injectedSaveFailure();

@@ -1,10 +1,9 @@
 #include "host/ovstring.h"
 
-#include "host/dbhandle.h"
-
 #include <cstdarg>
 #include <string_view>
 
+#include "host/dbhandle.h"
 #include "standin/common/text.h"
 #include "standin/win/wformat.h"
 

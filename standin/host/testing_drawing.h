@@ -39,6 +39,10 @@ void failNextSave(Vorn::ErrorStatus status);
 // with the result; S_OK ends it.
 void failNextAutomationCall(HRESULT result);
 
+// The next OvDbDictionary::setAt under that key (compared without case)
+// fails with the status and changes nothing; eOK ends it.
+void failNextSetAt(const std::u16string& key, Vorn::ErrorStatus status);
+
 // Objects open (for read, write or notify) in all live databases, and the
 // databases alive.
 int openObjectCount();
