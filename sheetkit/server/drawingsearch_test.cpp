@@ -238,3 +238,4 @@ TEST_F(DrawingSearchIndex, TheIndexedSearchFindsWhatTheWalkFinds) {
 }
 
 }  // namespace
+
