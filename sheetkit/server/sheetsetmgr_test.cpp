@@ -149,6 +149,13 @@ TEST_F(Manager, CreatingRefusesBadNamesAndKeepsExistingFiles) {
     EXPECT_EQ(database, nullptr);
   }
   EXPECT_EQ(manager->CreateDatabase(CComBSTR(u"D:\\Sets\\x.dst"), nullptr, VARIANT_FALSE, nullptr), E_POINTER);
+  // A template that cannot be read: nothing listed, no lock left behind.
+  putHostFile(host("Broken.dst"), "not a data file");
+  CComPtr<IOvSmDatabase> failed;
+  EXPECT_TRUE(FAILED(manager->CreateDatabase(CComBSTR(u"D:\\Sets\\x.dst"), CComBSTR(path(u"Broken.dst").c_str()),
+                                             VARIANT_FALSE, &failed)));
+  EXPECT_EQ(failed, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(host("x.dbl")));
   EXPECT_EQ(testkit::readFile(host("Kept.dst")), before);
   EXPECT_FALSE(std::filesystem::exists(host("x.dst")));
   EXPECT_TRUE(loaded().empty());
