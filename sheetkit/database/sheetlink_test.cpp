@@ -133,6 +133,10 @@ TEST_F(SheetLink, ALinkDictionaryThatCannotBeMadeWritesNothing) {
   EXPECT_FALSE(write(u"D:\\Sets\\Job.dst", u"B", nullptr));
   names->close();
   EXPECT_TRUE(records().empty());
+  // The named-object dictionary refuses the new link dictionary: it is deleted.
+  hosttest::failNextSetAt(u"OvSheetSetData", Vorn::ErrorStatus(3));
+  EXPECT_FALSE(write(u"D:\\Sets\\Job.dst", u"B", nullptr));
+  EXPECT_TRUE(records().empty());
   EXPECT_FALSE(ovsm::writeSheetSetLink(nullptr, u"D:\\Sets\\Job.dst", u"B", nullptr));
   OvString file;
   EXPECT_FALSE(ovsm::readSheetSetLink(drawing.get(), file, nullptr));
@@ -148,8 +152,11 @@ TEST_F(SheetLink, ARecordThatCannotBeAddedIsDeletedAndCountsNoChange) {
   names->close();
   ovresbuf* value = ovutNewRb(1, u"x");
   bool changed = false;
-  // An empty key is refused by the dictionary: the new record is nobody's.
+  // A key the dictionary refuses: the new record is nobody's and is deleted.
   ovsm::writeLinkRecord(OvDbDictionary::cast(object), u"", *value, false, changed);
+  EXPECT_FALSE(changed);
+  hosttest::failNextSetAt(u"Extra", Vorn::ErrorStatus(3));
+  ovsm::writeLinkRecord(OvDbDictionary::cast(object), u"Extra", *value, false, changed);
   EXPECT_FALSE(changed);
   ovsm::writeLinkRecord(OvDbDictionary::cast(object), u"Extra", *value, false, changed);
   EXPECT_TRUE(changed);
