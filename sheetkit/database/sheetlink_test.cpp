@@ -12,9 +12,9 @@
 #include "host/dbxrecord.h"
 #include "host/ovcore.h"
 #include "host/ovut.h"
-#include "win/libloader.h"
 #include "sheetkit/database/database_testkit.h"
 #include "sheetkit/database/drawing_testkit.h"
+#include "win/libloader.h"
 
 namespace {
 
@@ -59,8 +59,9 @@ class SheetLink : public testkit::DatabaseFixture {
         EXPECT_EQ(record->rbChain(&chain), Vorn::eOK);
         EXPECT_TRUE(chain && !chain->rbnext) << "one value per record";
         Record value{chain->restype, u""};
-        value.value = chain->restype == 90 ? std::u16string(OvString(std::to_string(chain->resval.rlong).c_str()).kwszPtr())
-                                           : std::u16string(chain->resval.rstring);
+        value.value = chain->restype == 90
+                          ? std::u16string(OvString(std::to_string(chain->resval.rlong).c_str()).kwszPtr())
+                          : std::u16string(chain->resval.rstring);
         found[entries->name()] = value;
         ovutRelRb(chain);
         record->close();
@@ -110,10 +111,8 @@ TEST_F(SheetLink, AnEqualWriteChangesNothingAndADifferentOneCountsUp) {
     bool written;
     const char16_t* count;
   } cases[] = {
-      {u"D:\\Sets\\Job.dst", u"B", true, false, u"1"},
-      {u"d:\\SETS\\job.DST", u"b", true, false, u"1"},
-      {u"D:\\Sets\\Job.dst", u"B", false, false, u"1"},
-      {u"D:\\Sets\\Other.dst", u"B", false, true, u"2"},
+      {u"D:\\Sets\\Job.dst", u"B", true, false, u"1"},  {u"d:\\SETS\\job.DST", u"b", true, false, u"1"},
+      {u"D:\\Sets\\Job.dst", u"B", false, false, u"1"}, {u"D:\\Sets\\Other.dst", u"B", false, true, u"2"},
       {u"D:\\Sets\\Other.dst", u"C", true, true, u"3"},
   };
   for (const Case& c : cases) {

@@ -261,9 +261,9 @@ TEST_F(DrawingReference, WithSeparateDataFilesAnEqualRelativeFormKeepsTheStoredF
   ASSERT_EQ(database->Lock(me), S_OK);
   ASSERT_EQ(database->InitNew(nullptr), S_OK);
   CComPtr<INameValueMap_Internal> map;
-  ASSERT_EQ(ovsm::createModuleObject(CLSID_NameValueMap, iid_of<INameValueMap_Internal>(),
-                                     reinterpret_cast<void**>(&map)),
-            S_OK);
+  ASSERT_EQ(
+      ovsm::createModuleObject(CLSID_NameValueMap, iid_of<INameValueMap_Internal>(), reinterpret_cast<void**>(&map)),
+      S_OK);
   // The same drawing reached through its share instead of the mapped drive.
   auto shared = testkit::readDrawing(u"\\\\OTHER\\s\\Dwg\\Plan.dwg");
   const OvDbObjectId b = testkit::layoutId(shared.get(), u"B");
