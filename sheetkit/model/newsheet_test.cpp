@@ -95,6 +95,11 @@ TEST_F(NewSheets, ADrawingMadeFromTheTemplateFoundUpTheTree) {
   // Owned by the subset, not listed until inserted.
   EXPECT_TRUE(ovsm::sameObject(ownerOf(sheet), subset));
   EXPECT_TRUE(names(subset).empty());
+
+  // The same name again replaces the drawing and keeps the old one beside it.
+  CComPtr<IOvSmSheet> again;
+  ASSERT_EQ(subset->AddNewSheet(CComBSTR(u"Sheet 1"), CComBSTR(u"Second"), &again), S_OK);
+  EXPECT_TRUE(std::filesystem::exists(dwgHost("Out/Sheet 1.bak")));
   EXPECT_EQ(hosttest::openObjectCount(), 0);
 }
 

@@ -139,6 +139,7 @@ class IOvSmSubsetImpl : public OvSmAccessors<IOvSmComponentImpl<I, Clsid>>, publ
       if (!persist || found == components_.end()) return S_FALSE;
       CComPtr<IOvSmPersist> removed = *found;
       components_.erase(found);
+      ovsm::noteTreeChange();
       NotifyRegisteredEventHandlers(ovsm::kSheetRemoved, sheet);
       ovsm::refreshSheetLink(sheet, true);
       removed->SetOwner(nullptr);
@@ -158,6 +159,7 @@ class IOvSmSubsetImpl : public OvSmAccessors<IOvSmComponentImpl<I, Clsid>>, publ
       ovsm::check(created->SetName(name));
       ovsm::check(created->SetDesc(description));
       components_.push_back(made);
+      ovsm::noteTreeChange();
       *subset = created.Detach();
       NotifyRegisteredEventHandlers(ovsm::kSubsetAdded, *subset);
       return S_OK;
@@ -172,6 +174,7 @@ class IOvSmSubsetImpl : public OvSmAccessors<IOvSmComponentImpl<I, Clsid>>, publ
         if (static_cast<IUnknown*>(it->p) != static_cast<IUnknown*>(subset)) continue;
         CComPtr<IOvSmPersist> removed = *it;
         components_.erase(it);
+        ovsm::noteTreeChange();
         NotifyRegisteredEventHandlers(ovsm::kSubsetRemoved, subset);
         removed->SetOwner(nullptr);
         return S_OK;
@@ -219,6 +222,7 @@ class IOvSmSubsetImpl : public OvSmAccessors<IOvSmComponentImpl<I, Clsid>>, publ
         if (read != S_OK) break;
         if (CComQIPtr<IOvSmSheet>(child) || CComQIPtr<IOvSmSubset>(child) || CComQIPtr<IOvSmPersistProxy>(child))
           components_.push_back(child);
+          ovsm::noteTreeChange();
       }
       if (separate.filer) ovsm::check(separate.finish());
       this->SetDirty(VARIANT_FALSE);
@@ -296,6 +300,7 @@ class IOvSmSubsetImpl : public OvSmAccessors<IOvSmComponentImpl<I, Clsid>>, publ
       }
       CComQIPtr<IOvSmPersist> persist(component);
       components_.insert(place, CComPtr<IOvSmPersist>(persist.p));
+      ovsm::noteTreeChange();
       if (sheet) {
         CComPtr<IOvSmSheetSet> sheetSet;
         if (SUCCEEDED(ovsm::sheetSetOf(this->self(), &sheetSet))) sheetSet->UpdateSheetCustomProperties();

@@ -36,6 +36,12 @@ int findDrawingInLoadedSheetSets(const WCHAR* drawingFile, const WCHAR* layoutNa
 int sheetSetInfoForDrawing(const WCHAR* drawingFile, const WCHAR* sheetSetFile, OvString& sheetSetFileName,
                            OvString* layoutName, OvDbHandle* layoutHandle, bool tellComponent);
 
+namespace test {
+// Set: the search walks every sheet set as the literal rule reads, without
+// its index (to compare the two).
+bool& literalSearch();
+}  // namespace test
+
 }  // namespace ovsm
 
 // Whether the subset or a subset below it holds a sheet of the drawing and

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "sheetkit/database/drawing_testkit.h"
+#include "sheetkit/database/smresult.h"
 #include "sheetkit/server/manager_testkit.h"
 
 namespace {
@@ -148,3 +149,93 @@ TEST_F(DrawingSearch, SheetsOfOtherDrawingsArePassedOverAndNestedSubsetsSearched
 }
 
 }  // namespace
+
+namespace {
+
+using testkit::ManagerFixture;
+
+class DrawingSearchIndex : public ManagerFixture {
+ protected:
+  void TearDown() override {
+    ovsm::test::literalSearch() = false;
+    std::filesystem::remove_all(testkit::drawingFolder());
+    ManagerFixture::TearDown();
+  }
+  static std::u16string drawing(const char16_t* folder, const char16_t* name) {
+    return u"D:\\Dwg\\" + std::u16string(folder) + u"\\" + name + u".dwg";
+  }
+  // The status and the found sheet's title.
+  static std::pair<int, std::u16string> search(const std::u16string& file, const char16_t* layout,
+                                               const OvDbHandle* handle) {
+    CComPtr<IOvSmSheet> sheet;
+    int status = ovsm::findDrawingInLoadedSheetSets(file.c_str(), layout, handle, nullptr, &sheet, nullptr);
+    CComBSTR title;
+    if (sheet) sheet->GetTitle(&title);
+    return {status, testkit::text(title)};
+  }
+};
+
+TEST_F(DrawingSearchIndex, TheIndexedSearchFindsWhatTheWalkFinds) {
+  // Drawings of one base name in two folders, nested subsets, a sheet with
+  // no drawing named, layouts by name and by handle.
+  const char16_t* folders[] = {u"F1", u"F2"};
+  const char16_t* bases[] = {u"plan", u"Plan", u"cut", u"elev"};
+  std::vector<std::u16string> files;
+  for (const char16_t* folder : folders)
+    for (const char16_t* base : {u"plan", u"cut", u"elev"}) {
+      std::filesystem::create_directories(testkit::drawingFolder() + "/" + u8(folder));
+      files.push_back(drawing(folder, base));
+      ASSERT_EQ(standin::host::test::writeDrawing(files.back().c_str(), {u"L1", u"L2"}), Vorn::eOK);
+    }
+  CComPtr<IOvSmDatabase> made = dataFile(u"Index.dst");
+  ASSERT_EQ(made->Lock(me), S_OK);
+  CComPtr<IOvSmSheetSet> set = sheetSet(made);
+  int n = 0;
+  auto title = [&] {
+    std::u16string text = u"S";
+    for (char digit : std::to_string(++n)) text += static_cast<char16_t>(digit);
+    return text;
+  };
+  CComPtr<IOvSmSubset> a = addSubset(set, u"A");
+  CComPtr<IOvSmSubset> b = addSubset(a, u"B");
+  CComPtr<IOvSmSubset> c = addSubset(set, u"C");
+  IOvSmSubset* nodes[] = {set, a, b, c};
+  for (int round = 0; round < 2; ++round)
+    for (IOvSmSubset* node : nodes)
+      for (const char16_t* base : bases) {
+        const char16_t* folder = folders[(n / 3) % 2];
+        const std::u16string file = drawing(folder, base);
+        const bool byHandle = n % 4 == 0;
+        sheetOf(node, title().c_str(), file.c_str(), n % 2 ? u"L1" : u"L2", byHandle ? u"2A" : nullptr);
+      }
+  addSheet(c, nullptr, u"No drawing");
+  ASSERT_EQ(made->Unlock(me, VARIANT_TRUE), S_OK);
+  CComPtr<IOvSmDatabase> held = open(path(u"Index.dst"));
+
+  const OvDbHandle handle(0x2A), other(0x3B);
+  files.push_back(u"D:\\Dwg\\F1\\none.dwg");
+  files.push_back(u"d:\\dwg\\f2\\PLAN.DWG");
+  int compared = 0;
+  for (const std::u16string& file : files)
+    for (const char16_t* layout : {static_cast<const char16_t*>(nullptr), u"L1", u"l2", u"L3"})
+      for (const OvDbHandle* h : {static_cast<const OvDbHandle*>(nullptr), &handle, &other}) {
+        ovsm::test::literalSearch() = true;
+        auto literal = search(file, layout, h);
+        ovsm::test::literalSearch() = false;
+        auto indexed = search(file, layout, h);
+        EXPECT_EQ(indexed, literal) << u8(file) << " " << (layout ? u8(layout) : "null");
+        compared += literal.first == ovsm::kHeld;
+      }
+  EXPECT_GT(compared, 40);
+
+  // A change of the tree is seen at once.
+  EXPECT_EQ(search(drawing(u"F1", u"elev"), u"L9", nullptr).first, ovsm::kNotHeld);
+  ASSERT_EQ(held->Lock(me), S_OK);
+  sheetOf(sheetSet(held), u"Late", drawing(u"F1", u"elev").c_str(), u"L9");
+  EXPECT_EQ(search(drawing(u"F1", u"elev"), u"L9", nullptr), std::make_pair(static_cast<int>(ovsm::kHeld), std::u16string(u"Late")));
+  ASSERT_EQ(held->Unlock(me, VARIANT_FALSE), OvSmHResult::S_RELOADED);
+  EXPECT_EQ(search(drawing(u"F1", u"elev"), u"L9", nullptr).first, ovsm::kNotHeld);
+}
+
+}  // namespace
+

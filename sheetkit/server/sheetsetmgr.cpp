@@ -80,7 +80,8 @@ HRESULT COvSmSheetSetMgr::CreateDatabase(BSTR fileName, BSTR templateFile, VARIA
     if (!templ.isEmpty() && validatePath(templ.c_str(), kExistingFile) != 0) return E_INVALIDARG;
     OmString file = normalized(textOf(fileName));
     if (file.isEmpty()) return E_INVALIDARG;
-    if (isExistingFile(file.c_str())) {
+    const bool existed = isExistingFile(file.c_str());
+    if (existed) {
       if (overwrite == VARIANT_FALSE) return E_INVALIDARG;
     } else if (validatePath(file.c_str(), kNewFile) != 0) {
       return E_INVALIDARG;
@@ -92,14 +93,14 @@ HRESULT COvSmSheetSetMgr::CreateDatabase(BSTR fileName, BSTR templateFile, VARIA
     }
     IUnknown* holder = database;
     check(database->Lock(holder));
-    if (!templ.isEmpty()) {
-      HRESULT hr = database->LoadFromFile(CComBSTR(templ.c_str()));
-      if (FAILED(hr)) {
-        database->Unlock(holder, VARIANT_FALSE);
-        return hr;
-      }
-    } else {
-      check(database->InitNew(nullptr));
+    // A failed fill gives the lock back (the database holds itself while
+    // locked), with or without a template, and removes the file the lock
+    // made, so that a new try finds the name free.
+    HRESULT hr = templ.isEmpty() ? database->InitNew(nullptr) : database->LoadFromFile(CComBSTR(templ.c_str()));
+    if (FAILED(hr)) {
+      database->Unlock(holder, VARIANT_FALSE);
+      if (!existed) DeleteFileW(file.c_str());
+      return hr;
     }
     check(database->Unlock(holder, VARIANT_TRUE));
     if (created) {
@@ -163,11 +164,11 @@ HRESULT COvSmSheetSetMgr::FindLoadedDatabase(BSTR fileName, IOvSmDatabase** out)
 
 HRESULT COvSmSheetSetMgr::OpenAndKeep(BSTR fileName, IOvSmDatabase** database) {
   HRESULT hr = OpenDatabase(fileName, VARIANT_TRUE, database);
-  if (SUCCEEDED(hr) && *database) return guarded([&] {
-      keptForSearch_.emplace_back(*database);
-      return hr;
-    });
-  return hr;
+  if (FAILED(hr) || !*database) return hr;
+  return guarded([&] {
+    keptForSearch_.emplace_back(*database);
+    return hr;
+  });
 }
 
 HRESULT COvSmSheetSetMgr::CloseAll() {

@@ -33,6 +33,8 @@ class DrawingLookups : public ManagerFixture {
     auto drawing = testkit::readDrawing(dwgPath(u"Linked.dwg"));
     const OvDbHandle handle = testkit::layoutId(drawing.get(), u"L1").handle();
     ASSERT_TRUE(ovsmUpdateHint(drawing.get(), linked, u"L1", &handle));
+    EXPECT_FALSE(ovsmUpdateHint(drawing.get(), linked, u"L1", &handle));  // the link is current
+    EXPECT_FALSE(ovsmUpdateHint(drawing.get(), nullptr, u"L1", &handle));
     ASSERT_EQ(drawing->saveAs(dwgPath(u"Linked.dwg").c_str()), Vorn::eOK);
   }
   void TearDown() override {

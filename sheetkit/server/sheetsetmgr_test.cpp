@@ -54,6 +54,11 @@ TEST_F(Manager, OpeningOneFileTwiceGivesOneDatabaseAndOneEvent) {
   CComPtr<IOvSmDatabase> b = open(u"d:\\sets\\TWICE.DST");
   ASSERT_TRUE(a);
   EXPECT_EQ(a.p, b.p);
+  CComQIPtr<IOvSmSheetSetMgr_Internal> internal(manager);
+  CComPtr<IOvSmDatabase> c;
+  ASSERT_EQ(internal->OpenDatabaseEx(CComBSTR(path(u"Twice.dst").c_str()), VARIANT_FALSE, VARIANT_FALSE, nullptr, &c),
+            S_OK);
+  EXPECT_EQ(c.p, a.p);
   EXPECT_FALSE(ovsm::sameObject(a, made));  // the manager's own object, not the test's
   CComPtr<IOvSmDatabase> refused;
   EXPECT_EQ(manager->OpenDatabase(CComBSTR(path(u"Twice.dst").c_str()), VARIANT_TRUE, &refused), E_INVALIDARG);
@@ -144,6 +149,13 @@ TEST_F(Manager, CreatingRefusesBadNamesAndKeepsExistingFiles) {
     EXPECT_EQ(database, nullptr);
   }
   EXPECT_EQ(manager->CreateDatabase(CComBSTR(u"D:\\Sets\\x.dst"), nullptr, VARIANT_FALSE, nullptr), E_POINTER);
+  // A template that cannot be read: nothing listed, no lock left behind.
+  putHostFile(host("Broken.dst"), "not a data file");
+  CComPtr<IOvSmDatabase> failed;
+  EXPECT_TRUE(FAILED(manager->CreateDatabase(CComBSTR(u"D:\\Sets\\x.dst"), CComBSTR(path(u"Broken.dst").c_str()),
+                                             VARIANT_FALSE, &failed)));
+  EXPECT_EQ(failed, nullptr);
+  EXPECT_FALSE(std::filesystem::exists(host("x.dbl")));
   EXPECT_EQ(testkit::readFile(host("Kept.dst")), before);
   EXPECT_FALSE(std::filesystem::exists(host("x.dst")));
   EXPECT_TRUE(loaded().empty());
