@@ -33,7 +33,8 @@ class OvDbDictionary : public OvDbObject {
   // dictionary's database. The object's owner becomes the dictionary. A key
   // already present is given the new object (the old one is erased).
   // eInvalidKey, eNullObjectPointer, eNoDatabase, eNotOpenForWrite,
-  // eWrongDatabase.
+  // eWrongDatabase, eDuplicateKey for an object the dictionary holds under
+  // another key.
   Vorn::ErrorStatus setAt(const WCHAR* key, OvDbObject* object, OvDbObjectId& id);
   // Takes the entry out (the object stays, without owner); eKeyNotFound.
   Vorn::ErrorStatus remove(const WCHAR* key);

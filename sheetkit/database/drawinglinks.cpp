@@ -15,7 +15,8 @@ std::function<void(const std::u16string&)>& recorder() {
 
 void updateLinksInOpenDrawings(const WCHAR* drawingFile) {
   if (recorder()) recorder()(drawingFile ? std::u16string(drawingFile) : std::u16string());
-  forEachOpenDocumentOf(drawingFile, [](OvDbDatabase* drawing) { refreshSheetSetLink(drawing, false, false, nullptr); });
+  forEachOpenDocumentOf(drawingFile,
+                        [](OvDbDatabase* drawing) { refreshSheetSetLink(drawing, false, false, nullptr); });
 }
 
 namespace test {

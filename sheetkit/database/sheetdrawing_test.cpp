@@ -155,7 +155,7 @@ TEST_F(SheetDrawing, LayoutNamesLoseTheirCommasAndSemicolons) {
     const char16_t* name;
     const char16_t* cleaned;
     bool left;
-  } cases[] = {{u",a;b,", u"a b", true}, {u";;", u"", false}, {u"a,,b", u"a  b", true},
+  } cases[] = {{u",a;b,", u"a b", true},   {u";;", u"", false}, {u"a,,b", u"a  b", true},
                {u"Plain", u"Plain", true}, {u"", u"", false},   {u";x", u"x", true}};
   for (const Case& c : cases) {
     OvString name(c.name);

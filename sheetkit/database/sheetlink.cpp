@@ -63,8 +63,7 @@ bool readTextRecord(OvDbDictionary* link, const WCHAR* key, OvString& text) {
 bool openLink(OvDbDatabase* drawing, AutoCloser<OvDbDictionary>& names, AutoCloser<OvDbDictionary>& link) {
   if (!drawing || drawing->getNamedObjectsDictionary(names.ref(), OvDb::kForRead) != Vorn::eOK || !names) return false;
   OvDbObjectId id;
-  return names->getAt(kLinkKey, id) == Vorn::eOK &&
-         ovdbOpenObject(link.ref(), id, OvDb::kForRead) == Vorn::eOK && link;
+  return names->getAt(kLinkKey, id) == Vorn::eOK && ovdbOpenObject(link.ref(), id, OvDb::kForRead) == Vorn::eOK && link;
 }
 
 OvString updateTime() {
@@ -210,8 +209,8 @@ int refreshSheetSetLink(OvDbDatabase* drawing, bool useStoredLink, bool tellComp
     const OvString root = prefix.isEmpty() ? OvString() : movedRoot(storedDrawing, current, prefix);
     const OvString moved = root.isEmpty() ? OvString() : rerootedPath(root, storedFile, prefix);
     if (!moved.isEmpty()) {
-      const int again = sheetSetInfoForDrawing(current.kwszPtr(), moved.kwszPtr(), found, &layout, &handle,
-                                               tellComponent);
+      const int again =
+          sheetSetInfoForDrawing(current.kwszPtr(), moved.kwszPtr(), found, &layout, &handle, tellComponent);
       if (again != 7) status = again;
     }
   }
@@ -253,8 +252,7 @@ HRESULT documentFileNameBstr(OvDbDatabase* drawing, BSTR* name) {
 
 OvString commonFolderPrefix(const OvString& a, const OvString& b) {
   int common = 0;
-  while (common < a.length() && common < b.length() &&
-         a.substr(common, 1).compareNoCase(b.substr(common, 1)) == 0)
+  while (common < a.length() && common < b.length() && a.substr(common, 1).compareNoCase(b.substr(common, 1)) == 0)
     ++common;
   const int slash = a.substr(0, common).findRev(u'\\');
   return slash < 0 ? OvString() : a.substr(0, slash + 1);

@@ -12,9 +12,9 @@
 #include "host/dbxrecord.h"
 #include "host/ovcore.h"
 #include "host/ovut.h"
-#include "win/libloader.h"
 #include "sheetkit/database/database_testkit.h"
 #include "sheetkit/database/drawing_testkit.h"
+#include "win/libloader.h"
 
 namespace {
 
@@ -59,8 +59,9 @@ class SheetLink : public testkit::DatabaseFixture {
         EXPECT_EQ(record->rbChain(&chain), Vorn::eOK);
         EXPECT_TRUE(chain && !chain->rbnext) << "one value per record";
         Record value{chain->restype, u""};
-        value.value = chain->restype == 90 ? std::u16string(OvString(std::to_string(chain->resval.rlong).c_str()).kwszPtr())
-                                           : std::u16string(chain->resval.rstring);
+        value.value = chain->restype == 90
+                          ? std::u16string(OvString(std::to_string(chain->resval.rlong).c_str()).kwszPtr())
+                          : std::u16string(chain->resval.rstring);
         found[entries->name()] = value;
         ovutRelRb(chain);
         record->close();
@@ -110,10 +111,8 @@ TEST_F(SheetLink, AnEqualWriteChangesNothingAndADifferentOneCountsUp) {
     bool written;
     const char16_t* count;
   } cases[] = {
-      {u"D:\\Sets\\Job.dst", u"B", true, false, u"1"},
-      {u"d:\\SETS\\job.DST", u"b", true, false, u"1"},
-      {u"D:\\Sets\\Job.dst", u"B", false, false, u"1"},
-      {u"D:\\Sets\\Other.dst", u"B", false, true, u"2"},
+      {u"D:\\Sets\\Job.dst", u"B", true, false, u"1"},  {u"d:\\SETS\\job.DST", u"b", true, false, u"1"},
+      {u"D:\\Sets\\Job.dst", u"B", false, false, u"1"}, {u"D:\\Sets\\Other.dst", u"B", false, true, u"2"},
       {u"D:\\Sets\\Other.dst", u"C", true, true, u"3"},
   };
   for (const Case& c : cases) {
@@ -133,6 +132,10 @@ TEST_F(SheetLink, ALinkDictionaryThatCannotBeMadeWritesNothing) {
   EXPECT_FALSE(write(u"D:\\Sets\\Job.dst", u"B", nullptr));
   names->close();
   EXPECT_TRUE(records().empty());
+  // The named-object dictionary refuses the new link dictionary: it is deleted.
+  hosttest::failNextSetAt(u"OvSheetSetData", Vorn::ErrorStatus(3));
+  EXPECT_FALSE(write(u"D:\\Sets\\Job.dst", u"B", nullptr));
+  EXPECT_TRUE(records().empty());
   EXPECT_FALSE(ovsm::writeSheetSetLink(nullptr, u"D:\\Sets\\Job.dst", u"B", nullptr));
   OvString file;
   EXPECT_FALSE(ovsm::readSheetSetLink(drawing.get(), file, nullptr));
@@ -148,8 +151,11 @@ TEST_F(SheetLink, ARecordThatCannotBeAddedIsDeletedAndCountsNoChange) {
   names->close();
   ovresbuf* value = ovutNewRb(1, u"x");
   bool changed = false;
-  // An empty key is refused by the dictionary: the new record is nobody's.
+  // A key the dictionary refuses: the new record is nobody's and is deleted.
   ovsm::writeLinkRecord(OvDbDictionary::cast(object), u"", *value, false, changed);
+  EXPECT_FALSE(changed);
+  hosttest::failNextSetAt(u"Extra", Vorn::ErrorStatus(3));
+  ovsm::writeLinkRecord(OvDbDictionary::cast(object), u"Extra", *value, false, changed);
   EXPECT_FALSE(changed);
   ovsm::writeLinkRecord(OvDbDictionary::cast(object), u"Extra", *value, false, changed);
   EXPECT_TRUE(changed);

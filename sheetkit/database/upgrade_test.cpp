@@ -49,7 +49,9 @@ class Upgrade : public testkit::DatabaseFixture {
     ASSERT_EQ(reference->InitNew(root), S_OK);
     ASSERT_EQ(reference->SetFileName(CComBSTR(file)), S_OK);
     ASSERT_EQ(reference->SetName(CComBSTR(name)), S_OK);
-    if (handle) { ASSERT_EQ(reference->SetOvDbHandle(CComBSTR(handle)), S_OK); }
+    if (handle) {
+      ASSERT_EQ(reference->SetOvDbHandle(CComBSTR(handle)), S_OK);
+    }
     auto* set = static_cast<COvSmSheetSet*>(root.p);
     IUnknown* object = reference;
     ASSERT_EQ(set->exchangeObject(true, &object, set->propertyValue(CComBSTR(property), true, nullptr)), S_OK);
@@ -149,9 +151,9 @@ TEST_F(Upgrade, TheDrawingHandlesOfADrawingObjectAreTheReferencesNamingIt) {
   testkit::writeDrawing(u"Two.dwg", {u"Other"});
   auto other = testkit::readDrawing(dwgPath(u"Two.dwg"));
   references = reinterpret_cast<SAFEARRAY*>(1);
-  EXPECT_EQ(database->GetDrawingObjectHandles(testkit::automationOf(testkit::layoutId(other.get(), u"Other")),
-                                              &references),
-            S_FALSE);
+  EXPECT_EQ(
+      database->GetDrawingObjectHandles(testkit::automationOf(testkit::layoutId(other.get(), u"Other")), &references),
+      S_FALSE);
   EXPECT_EQ(references, nullptr);
   EXPECT_EQ(database->GetDrawingObjectHandles(static_cast<IUnknown*>(database.p), &references), E_FAIL);
   EXPECT_EQ(database->GetDrawingObjectHandles(nullptr, &references), E_POINTER);

@@ -210,8 +210,8 @@ HRESULT findNamedObject(IOvSmNamedOvDbObjectReference* reference, NamedReference
 
     // By name, in the owner.
     AutoCloser<OvDbObject> opened;
-    if (!owner.isNull() && !owner.isErased() &&
-        ovdbOpenOvDbObject(opened.ref(), owner, OvDb::kForRead) == Vorn::eOK && opened) {
+    if (!owner.isNull() && !owner.isErased() && ovdbOpenOvDbObject(opened.ref(), owner, OvDb::kForRead) == Vorn::eOK &&
+        opened) {
       OvDbObjectId byName;
       bool named = false;
       if (OvDbDictionary* dictionary = OvDbDictionary::cast(opened.get()))
@@ -242,8 +242,7 @@ HRESULT setOwnerHandleFromId(IOvSmNamedOvDbObjectReference* reference, const OvD
   return reference->SetOwnerOvDbHandle(text);
 }
 
-HRESULT ownerIdFromStoredHandle(IOvSmNamedOvDbObjectReference* reference, OvDbDatabase* drawing,
-                                OvDbObjectId& owner) {
+HRESULT ownerIdFromStoredHandle(IOvSmNamedOvDbObjectReference* reference, OvDbDatabase* drawing, OvDbObjectId& owner) {
   owner.setNull();
   if (!drawing) return E_POINTER;
   CComBSTR text;

@@ -41,8 +41,7 @@ HRESULT findNamedObject(IOvSmNamedOvDbObjectReference* reference, NamedReference
 
 // The kind operations of the generic named reference, on its stored owner.
 HRESULT setOwnerHandleFromId(IOvSmNamedOvDbObjectReference* reference, const OvDbObjectId& owner);
-HRESULT ownerIdFromStoredHandle(IOvSmNamedOvDbObjectReference* reference, OvDbDatabase* drawing,
-                                OvDbObjectId& owner);
+HRESULT ownerIdFromStoredHandle(IOvSmNamedOvDbObjectReference* reference, OvDbDatabase* drawing, OvDbObjectId& owner);
 // The kind operations of the specific references: the owner the drawing keeps
 // for the kind, and the class test.
 enum class DrawingObjectKind { Layout, View, BlockRecord };
@@ -114,9 +113,7 @@ class IOvSmNamedOvDbObjectReferenceImpl : public IOvSmOvDbObjectReferenceImpl<I,
 
  protected:
   // The generic kind: the owner is stored, every object is taken.
-  HRESULT setOwnerFromObjectId(const OvDbObjectId& owner) override {
-    return ovsm::setOwnerHandleFromId(this, owner);
-  }
+  HRESULT setOwnerFromObjectId(const OvDbObjectId& owner) override { return ovsm::setOwnerHandleFromId(this, owner); }
   HRESULT getOwnerId(OvDbDatabase* drawing, OvDbObjectId& owner) override {
     return ovsm::ownerIdFromStoredHandle(this, drawing, owner);
   }
@@ -146,9 +143,8 @@ class IOvSmKindReferenceImpl : public IOvSmNamedOvDbObjectReferenceImpl<I, Clsid
 
 // Interface maps: the class's own interface, then the ones it derives from.
 template <class I>
-using DrawingReferenceComMap =
-    ::ComMap<I, ComEntryIid<IOvSmFileReference::iid(), I>, IOvSmFileReference_Internal, PersistEntry<I>,
-             IOvSmPersistImpl_Internal>;
+using DrawingReferenceComMap = ::ComMap<I, ComEntryIid<IOvSmFileReference::iid(), I>, IOvSmFileReference_Internal,
+                                        PersistEntry<I>, IOvSmPersistImpl_Internal>;
 template <class I>
 using NamedReferenceComMap =
     ::ComMap<I, ComEntryIid<IOvSmOvDbObjectReference::iid(), I>, ComEntryIid<IOvSmFileReference::iid(), I>,
@@ -180,9 +176,9 @@ class COvSmOvDbLayoutReference : public IOvSmKindReferenceImpl<IOvSmOvDbLayoutRe
   using ComMap = KindReferenceComMap<IOvSmOvDbLayoutReference>;
 };
 
-class COvSmOvDbViewReference : public IOvSmKindReferenceImpl<IOvSmOvDbViewReference, CLSID_OvSmOvDbViewReference,
-                                                             ovsm::DrawingObjectKind::View>,
-                               public CComCoClass<COvSmOvDbViewReference, CLSID_OvSmOvDbViewReference> {
+class COvSmOvDbViewReference
+    : public IOvSmKindReferenceImpl<IOvSmOvDbViewReference, CLSID_OvSmOvDbViewReference, ovsm::DrawingObjectKind::View>,
+      public CComCoClass<COvSmOvDbViewReference, CLSID_OvSmOvDbViewReference> {
  public:
   using ComMap = KindReferenceComMap<IOvSmOvDbViewReference>;
 };

@@ -40,7 +40,9 @@ class DrawingReference : public testkit::DatabaseFixture {
   static CComPtr<I> reference(const std::u16string& file = u"") {
     CComPtr<I> made;
     EXPECT_EQ(C::CreateInstance(&made), S_OK);
-    if (!file.empty()) EXPECT_EQ(made->SetFileName(CComBSTR(file.c_str())), S_OK);
+    if (!file.empty()) {
+      EXPECT_EQ(made->SetFileName(CComBSTR(file.c_str())), S_OK);
+    }
     return made;
   }
   template <class I, class B>
@@ -228,7 +230,9 @@ TEST_F(DrawingReference, ALayoutIsFollowedByNameFirstAndByHandleSecond) {
     if (c.edit == Recreated) expected = objectHandle(testkit::layoutId(after.get(), u"B"));
     EXPECT_EQ(resolved(ref, nullptr, c.expected), expected) << c.edit;
     EXPECT_EQ(resolved(ref, testkit::automationOf(after.get()), c.expected), expected) << c.edit;
-    if (c.edit == Recreated) EXPECT_NE(expected, original);
+    if (c.edit == Recreated) {
+      EXPECT_NE(expected, original);
+    }
     EXPECT_EQ(stored(ref.p, &IOvSmNamedOvDbObjectReference::GetOvDbHandle), original) << "resolving changes nothing";
   }
 }
@@ -257,9 +261,9 @@ TEST_F(DrawingReference, WithSeparateDataFilesAnEqualRelativeFormKeepsTheStoredF
   ASSERT_EQ(database->Lock(me), S_OK);
   ASSERT_EQ(database->InitNew(nullptr), S_OK);
   CComPtr<INameValueMap_Internal> map;
-  ASSERT_EQ(ovsm::createModuleObject(CLSID_NameValueMap, iid_of<INameValueMap_Internal>(),
-                                     reinterpret_cast<void**>(&map)),
-            S_OK);
+  ASSERT_EQ(
+      ovsm::createModuleObject(CLSID_NameValueMap, iid_of<INameValueMap_Internal>(), reinterpret_cast<void**>(&map)),
+      S_OK);
   // The same drawing reached through its share instead of the mapped drive.
   auto shared = testkit::readDrawing(u"\\\\OTHER\\s\\Dwg\\Plan.dwg");
   const OvDbObjectId b = testkit::layoutId(shared.get(), u"B");

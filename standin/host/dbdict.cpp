@@ -79,6 +79,10 @@ Vorn::ErrorStatus OvDbDictionary::setAt(const WCHAR* key, OvDbObject* object, Ov
   } else {
     id = object->objectId();
   }
+  // An object has one key in a dictionary.
+  for (const auto& [name, entryId] : mEntries) {
+    if (entryId == id && !standin::equalNoCase(name, key)) return Vorn::eDuplicateKey;
+  }
   OvDbObjectAccess::setOwner(object, objectId());
   int index = find(key);
   if (index >= 0) {

@@ -221,6 +221,14 @@ TEST_F(DrawingFiles, MalformedFilesGiveAStatusAndLeaveTheDatabaseAsItWas) {
   duplicate.replace(second, 6, "  5\n1\n");
   cases.emplace_back("duplicate handle", duplicate);
   cases.emplace_back("bad group code", std::string(good).replace(good.find("  5\n"), 4, "  x\n"));
+  // Two keys of the link dictionary naming one record.
+  std::string twoKeys = good;
+  auto valueAfter = [&](const std::string& key) { return twoKeys.find(key) + key.size(); };
+  const size_t first = valueAfter("  3\nLayoutHandle\n350\n");
+  const std::string firstHandle = twoKeys.substr(first, twoKeys.find('\n', first) - first);
+  const size_t other = valueAfter("  3\nLayoutName\n350\n");
+  twoKeys.replace(other, twoKeys.find('\n', other) - other, firstHandle);
+  cases.emplace_back("one object under two keys", twoKeys);
   std::string seed = good;
   const std::string seedKey = "$HANDSEED\n  5\n";
   const size_t seedAt = seed.find(seedKey) + seedKey.size();

@@ -148,6 +148,9 @@ TEST_F(FiledObjects, DictionaryEntriesAreFoundNamedAndRemovedById) {
   EXPECT_EQ(entry->database(), nullptr);  // nothing added
   EXPECT_FALSE(named->has(u"Entry"));
   ASSERT_EQ(named->setAt(u"Entry", entry, id), Vorn::eOK);
+  OvDbObjectId again;
+  EXPECT_EQ(named->setAt(u"Other", entry, again), Vorn::eDuplicateKey);  // one key per object
+  EXPECT_EQ(named->setAt(u"ENTRY", entry, again), Vorn::eOK);
   entry->close();
   WCHAR* key = nullptr;
   ASSERT_EQ(named->nameAt(id, key), Vorn::eOK);

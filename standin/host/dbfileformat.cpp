@@ -1,5 +1,6 @@
 #include "standin/host/dbfileformat.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -357,6 +358,16 @@ Vorn::ErrorStatus readDrawingBytes(const std::vector<uint8_t>& bytes, OvDbDataba
     OvDbStub* stub = impl.find(OvDbHandle(found->second));
     if (stub == nullptr || !stub->object->isKindOf(entry.desc())) return kMalformed;
     impl.*entry.id = OvDbObjectId(stub);
+  }
+  // An object has one key in a dictionary, as setAt keeps it.
+  for (ObjectRecord& record : records) {
+    const auto* dictionary = OvDbDictionary::cast(record.stub->object);
+    if (dictionary == nullptr) continue;
+    std::unique_ptr<OvDbDictionaryIterator> it(dictionary->newIterator());
+    std::vector<OvDbObjectId> ids;
+    for (; it && !it->done(); it->next()) ids.push_back(it->objectId());
+    std::sort(ids.begin(), ids.end());
+    if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) return kMalformed;
   }
   // Records and entities join their owners in handle order, as they were
   // added.
