@@ -130,18 +130,21 @@ TEST_F(NewSheets, EachStepsFailureHasItsCode) {
     std::u16string location;  // empty: none
     bool failSave;
     HRESULT result;
+    const char16_t* refusedKey = nullptr;  // a dictionary entry that cannot be added
   } cases[] = {
       // Every node has a location; none names a folder up to the sheet set.
       {u"no location named", dwgPath(u"Template.dwg"), u"", false, OvSmHResult::E_NEW_SHEET_LOCATION},
       {u"location not found", dwgPath(u"Template.dwg"), u"D:\\Nowhere", false, OvSmHResult::E_NEW_SHEET_LOCATION},
       {u"template unreadable", dwgPath(u"Text.dwg"), dwgPath(u"Out"), false, OvSmHResult::E_TEMPLATE_UNREADABLE},
       {u"save fails", dwgPath(u"Template.dwg"), dwgPath(u"Out"), true, OvSmHResult::E_NEW_SHEET_NOT_SAVED},
+      {u"no link dictionary", dwgPath(u"Template.dwg"), dwgPath(u"Out"), false, E_FAIL, u"OvSheetSetData"},
   };
   for (const Case& c : cases) {
     CComPtr<IOvSmSubset> node = addSubset(root, c.what);
     setTemplate(node, c.templateFile, u"B");
     if (!c.location.empty()) setLocation(node, c.location);
     if (c.failSave) hosttest::failNextSave(Vorn::eFileAccessErr);
+    if (c.refusedKey) hosttest::failNextSetAt(c.refusedKey, Vorn::eOutOfMemory);
     CComPtr<IOvSmSheet> sheet;
     EXPECT_EQ(node->AddNewSheet(CComBSTR(u"Sheet 1"), CComBSTR(u""), &sheet), c.result) << u8(c.what);
     EXPECT_EQ(sheet, nullptr);
