@@ -1,5 +1,7 @@
 #include "sheetkit/database/sheetdrawing.h"
 
+#include <memory>
+
 #include "com/atlcom.h"
 #include "com/objbase.h"
 #include "host/appservices.h"
@@ -63,14 +65,11 @@ OvString keepOnlyLayout(OvDbDatabase* drawing, const OvDbObjectId& keep, const O
 
 Vorn::ErrorStatus openSideDatabase(OvDbDatabase*& database, const WCHAR* drawingFile) {
   database = nullptr;
-  auto* made = new (std::nothrow) OvDbDatabase(false, true);
+  std::unique_ptr<OvDbDatabase> made(new (std::nothrow) OvDbDatabase(false, true));
   if (!made) return Vorn::eOutOfMemory;
   const Vorn::ErrorStatus status = made->readDwgFile(drawingFile, kReadMode, true, nullptr);
-  if (status != Vorn::eOK) {
-    delete made;
-    return status;
-  }
-  database = made;
+  if (status != Vorn::eOK) return status;
+  database = made.release();
   return Vorn::eOK;
 }
 

@@ -82,9 +82,7 @@ TEST_F(SheetDrawing, ATemplateKeepsTheModelAndTheChosenLayoutUnderItsNewName) {
   delete holder;
 
   auto sheet = testkit::readDrawing(dwgPath(u"Sheet1.dwg"));
-  std::vector<std::u16string> names = layoutNames(sheet.get());
-  ASSERT_EQ(names.size(), 2u);
-  EXPECT_TRUE(std::find(names.begin(), names.end(), u"Sheet 1") != names.end());
+  EXPECT_EQ(layoutNames(sheet.get()), (std::vector<std::u16string>{u"Model", u"Sheet 1"}));
   const OvDbObjectId kept = testkit::layoutId(sheet.get(), u"Sheet 1");
   EXPECT_TRUE(kept.handle() == handle);
   EXPECT_TRUE(sheet->currentLayoutId() == kept);

@@ -3,6 +3,7 @@
 #include "host/dbdatabase.h"
 #include "sheetkit/database/sheetdrawing.h"
 #include "sheetkit/database/smresult.h"
+#include "sheetkit/persistence/comfailure.h"
 
 namespace {
 // The host's status for a drawing it could not decrypt.
@@ -29,11 +30,13 @@ HRESULT STDMETHODCALLTYPE COvSmOvDbDatabase::GetOvDbDatabase(OvDbDatabase** draw
 HRESULT STDMETHODCALLTYPE COvSmOvDbDatabase::openDrawing(const WCHAR* path) {
   if (!path || !path[0]) return E_POINTER;
   if (drawing_) return E_FAIL;
-  OvDbDatabase* read = nullptr;
-  const Vorn::ErrorStatus status = ovsm::openSideDatabase(read, path);
-  if (status != Vorn::eOK)
-    return static_cast<int>(status) == kDecryptionFailed ? OvSmHResult::E_DRAWING_ENCRYPTED
-                                                         : OvSmHResult::E_DRAWING_NOT_OPENED;
-  drawing_ = read;
-  return S_OK;
+  return ovsm::guarded([&] {
+    OvDbDatabase* read = nullptr;
+    const Vorn::ErrorStatus status = ovsm::openSideDatabase(read, path);
+    if (status != Vorn::eOK)
+      return static_cast<int>(status) == kDecryptionFailed ? OvSmHResult::E_DRAWING_ENCRYPTED
+                                                           : OvSmHResult::E_DRAWING_NOT_OPENED;
+    drawing_ = read;
+    return S_OK;
+  });
 }
