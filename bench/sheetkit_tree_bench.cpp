@@ -1,8 +1,8 @@
 // LoadFromFile and Save of a sheet set of 5,000 sheets in 50 subsets (each
 // sheet with number, title, revision data, a layout reference and three
 // custom properties), against pugixml's parse and serialisation of the same
-// XML, unscrambled (goal: within 3x). The layout references are the tests'
-// doubles until the drawing side is built. Also: inserting 5,000 sheets one
+// XML, unscrambled (goal: within 3x). The layout references are the
+// module's own (their drawings do not exist). Also: inserting 5,000 sheets one
 // by one into 50 subsets of a sheet set with two sheet properties, each
 // insert copying them into every sheet, through the database's index of its
 // sheets and (for comparison) walking every object of the database.

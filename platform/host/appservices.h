@@ -8,6 +8,8 @@
 #include "win/types.h"
 
 class OvDbAuditInfo;
+// The host's internal services, reached only to learn that they exist.
+class OvDbInternalServices;
 class OvDbDatabase;
 
 class OvDbHostApplicationServices : public OvRxObject {
@@ -43,6 +45,9 @@ class OvDbHostApplicationServices : public OvRxObject {
   // The host's internal switch that scales the facet deviation of shaded
   // solids by the facet resolution (off in the base; settable).
   virtual bool vornInternalFacetScaling() const { return mFacetScaling; }
+  // The host's internal services; null while the host runs without them
+  // (the stand-in's test interface switches them off).
+  virtual OvDbInternalServices* vornInternalServices() const;
   void setVornInternalFacetScaling(bool on) { mFacetScaling = on; }
 
  private:

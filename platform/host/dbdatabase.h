@@ -13,6 +13,10 @@
 #include "host/rxobject.h"
 
 class OvDbBlockTable;
+class OvDbDate;
+class OvDbViewTable;
+class OvString;
+struct OvSecurityParams;
 class OvDbLayerTable;
 class OvDbDictionary;
 class OvDbObject;
@@ -25,9 +29,16 @@ class OvDbDatabaseImpl;
 class OvDbDatabase : public OvRxObject {
   OVRX_DECLARE_MEMBERS(OvDbDatabase);
 
-  // The stand-in reads no drawing files yet, so both forms build the default
-  // contents: block table with model and paper space, named objects
-  // dictionary.
+  // Ways of opening a drawing file for readDwgFile. The file is read whole
+  // and closed before readDwgFile returns, so every mode shares the file
+  // with other readers and writers.
+  enum OpenMode { kReadShared = 1, kReadExclusive = 2, kReadAllShared = 3, kTryReadShared = 4 };
+
+  // Both forms start with the tables every database has: the block table
+  // with model and paper space and the named objects dictionary; the layer
+  // table, the layout dictionary (with the model layout) and the view table
+  // are made on first use. A database needs no editor document in either
+  // form. readDwgFile replaces these contents with the file's.
   explicit OvDbDatabase(bool buildDefaultDrawing = true, bool noDocument = false);
   ~OvDbDatabase() override;
   OvDbDatabase(const OvDbDatabase&) = delete;
@@ -90,9 +101,78 @@ class OvDbDatabase : public OvRxObject {
   bool dispSilh() const;
   Vorn::ErrorStatus setDispSilh(bool on);
 
+  // Drawing files. readDwgFile reads the whole file, closes it, and only then
+  // replaces the database's contents; on failure nothing changed. Statuses:
+  // eFileNotFound (76) missing, eFileAccessErr (72) not readable,
+  // eBadDwgHeader (314) no drawing magic or no header, eDwgObjectImproperlyRead
+  // (67) malformed, an unknown class, a duplicate handle, or a known magic
+  // paired with another release; eWasOpenForRead while an object of the
+  // database is open; eInvalidInput for a null or empty name.
+  Vorn::ErrorStatus readDwgFile(const WCHAR* fileName, OpenMode mode = kReadShared,
+                                bool allowCodePageConversion = false, const WCHAR* password = nullptr);
+  // Writes the drawing in that release (21, 23, 25, 27, 29, 31) beside the
+  // target and replaces the target when complete; with makeBackup the old
+  // file stays as the path with the extension ".bak". eFileAccessErr (72)
+  // when the file or the back-up cannot be written (the old file is kept),
+  // eInvalidInput for a null or empty name or another release,
+  // eNotImplementedYet (nothing written) for a drawing holding an object the
+  // format cannot give back as it is (a class sharing its DXF name with
+  // another, an entity writing sub-entities: 3D and 2D polylines).
+  Vorn::ErrorStatus saveAs(const WCHAR* fileName, bool makeBackup = false,
+                           OvDb::OvDbDwgVersion version = OvDb::kDwgVersionCurrent,
+                           const OvSecurityParams* security = nullptr);
+  // The file last read or saved ("" until then); always eOK.
+  Vorn::ErrorStatus getFilename(const WCHAR*& fileName) const;
+  // The release of the file read (its header's), or kDwgVersionCurrent for a
+  // database that read none; the release of the last save.
+  OvDb::OvDbDwgVersion originalFileVersion() const;
+  OvDb::OvDbDwgVersion lastSavedAsVersion() const;
+
+  // The drawing's fingerprint: a GUID in braced text form ("" until set).
+  // eInvalidInput for null or a text that is no braced GUID.
+  Vorn::ErrorStatus setFingerprintGuid(const WCHAR* guid);
+  Vorn::ErrorStatus getFingerprintGuid(OvString& guid) const;
+
+  // Header dates: creation and last update in universal time, the total
+  // editing time and the user timer (durations). Zero dates until set.
+  OvDbDate creationDateUtc() const;
+  OvDbDate updateDateUtc() const;
+  OvDbDate totalEditingTime() const;
+  OvDbDate userTimer() const;
+  Vorn::ErrorStatus setCreationDateUtc(const OvDbDate& date);
+  Vorn::ErrorStatus setUpdateDateUtc(const OvDbDate& date);
+  Vorn::ErrorStatus setTotalEditingTime(const OvDbDate& date);
+  Vorn::ErrorStatus setUserTimer(const OvDbDate& date);
+
+  // The layout dictionary (layouts by name) and the view table (named
+  // views), made on first use; the current layout (the model layout until
+  // set with ovdbSetCurrentLayout).
+  OvDbObjectId layoutDictionaryId() const;
+  Vorn::ErrorStatus getLayoutDictionary(OvDbDictionary*& dictionary, OvDb::OpenMode mode) const;
+  OvDbObjectId viewTableId() const;
+  Vorn::ErrorStatus getViewTable(OvDbViewTable*& table, OvDb::OpenMode mode) const;
+  Vorn::ErrorStatus getSymbolTable(OvDbViewTable*& table, OvDb::OpenMode mode) const;
+  OvDbObjectId currentLayoutId() const;
+
+  // Evaluates the drawing's fields for a context (the stand-in has no field
+  // objects: it records the call, see standin/host/testing_drawing.h, and
+  // reports none found).
+  Vorn::ErrorStatus evaluateFields(int context, const WCHAR* propertyName = nullptr, OvDbDatabase* database = nullptr,
+                                   int* foundCount = nullptr, int* evaluatedCount = nullptr);
+  // Undo recording: on for a new database.
+  bool undoRecording() const;
+  void disableUndoRecording(bool disable);
+
   // The stand-in's bookkeeping behind ids and handles.
   OvDbDatabaseImpl* impl() const { return mImpl.get(); }
 
  private:
   std::unique_ptr<OvDbDatabaseImpl> mImpl;
 };
+
+// A number that tells databases apart for the life of the process (never
+// reused, also above 32 bits); 0 for null.
+int64_t ovdbRuntimeId(const OvDbDatabase* database);
+// Makes the layout current in its database: eNullObjectId, eWrongObjectType
+// for an id that is no layout, eWasErased for an erased one.
+Vorn::ErrorStatus ovdbSetCurrentLayout(const OvDbObjectId& layoutId);

@@ -26,15 +26,21 @@ class OvDbDictionary : public OvDbObject {
   Vorn::ErrorStatus getAt(const WCHAR* key, OvDbObject*& object, OvDb::OpenMode mode) const;
   // The key of the entry holding id; eKeyNotFound when none.
   Vorn::ErrorStatus nameAt(const OvDbObjectId& id, OvString& key) const;
+  // The same into a new buffer (ovdbAlloc) that the caller frees with
+  // ovutDelBuffer; null on failure.
+  Vorn::ErrorStatus nameAt(const OvDbObjectId& id, WCHAR*& key) const;
   // Stores an object under key: an object in no database is added to the
   // dictionary's database. The object's owner becomes the dictionary. A key
   // already present is given the new object (the old one is erased).
   // eInvalidKey, eNullObjectPointer, eNoDatabase, eNotOpenForWrite,
-  // eWrongDatabase.
+  // eWrongDatabase, eDuplicateKey for an object the dictionary holds under
+  // another key.
   Vorn::ErrorStatus setAt(const WCHAR* key, OvDbObject* object, OvDbObjectId& id);
   // Takes the entry out (the object stays, without owner); eKeyNotFound.
   Vorn::ErrorStatus remove(const WCHAR* key);
   Vorn::ErrorStatus remove(const WCHAR* key, OvDbObjectId& removedId);
+  // Takes out the entry holding id; eKeyNotFound.
+  Vorn::ErrorStatus remove(const OvDbObjectId& id);
   // A new iterator in key order (the caller deletes it).
   OvDbDictionaryIterator* newIterator() const;
 
@@ -45,10 +51,17 @@ class OvDbDictionary : public OvDbObject {
 
  private:
   friend class OvDbDictionaryIterator;
+  friend class OvDbObjectAccess;  // renames the entry of a renamed layout
   int find(const WCHAR* key) const;
 
   std::vector<std::pair<std::u16string, OvDbObjectId>> mEntries;  // sorted by folded key
 };
+
+// The entry under key of an open dictionary (or of the dictionary with that
+// id, opened and closed for the look-up): eNullObjectPointer, eInvalidKey,
+// eKeyNotFound, and the open's status.
+Vorn::ErrorStatus ovdbDictionaryGetAt(const OvDbDictionary* dictionary, const WCHAR* key, OvDbObjectId& entryId);
+Vorn::ErrorStatus ovdbDictionaryGetAt(const OvDbObjectId& dictionaryId, const WCHAR* key, OvDbObjectId& entryId);
 
 class OvDbDictionaryIterator {
  public:

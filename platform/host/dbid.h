@@ -24,6 +24,8 @@ class OvDbObjectId {
   // Not null and naming an object that is still in its database (erased or not).
   bool isValid() const;
   bool isErased() const;
+  // Erased itself, or owned (directly or further up) by an erased object.
+  bool isEffectivelyErased() const;
   OvDbDatabase* database() const;
   // The database the object was made in; this host never moves objects
   // between databases, so it is database().

@@ -12,6 +12,7 @@ class OvDbEntity;
 class OvDbSymbolTableRecord;
 class OvDbBlockTableRecord;
 class OvDbBlockTableRecordIterator;
+class OvDbSymbolTableIterator;
 
 class OvDbSymbolTableRecord : public OvDbObject {
   OVRX_DECLARE_MEMBERS(OvDbSymbolTableRecord);
@@ -51,6 +52,10 @@ class OvDbSymbolTable : public OvDbObject {
   Vorn::ErrorStatus add(OvDbSymbolTableRecord* record);
   int numRecords() const { return static_cast<int>(mRecords.size()); }
   const std::vector<OvDbObjectId>& recordIds() const { return mRecords; }
+  // A new iterator over the records in the order added (the caller deletes
+  // it); skipDeleted passes over erased records.
+  Vorn::ErrorStatus newIterator(OvDbSymbolTableIterator*& iterator, bool atBeginning = true,
+                                bool skipDeleted = true) const;
 
   Vorn::ErrorStatus dwgInFields(OvDbDwgFiler* filer) override;
   Vorn::ErrorStatus dwgOutFields(OvDbDwgFiler* filer) const override;
@@ -59,6 +64,7 @@ class OvDbSymbolTable : public OvDbObject {
   OvDbSymbolTable() = default;
 
  private:
+  friend class OvDbObjectAccess;  // rebuilds the records of a table read from a drawing file
   std::vector<OvDbObjectId> mRecords;
 };
 
@@ -82,8 +88,35 @@ class OvDbBlockTableRecord : public OvDbSymbolTableRecord {
   Vorn::ErrorStatus dwgOutFields(OvDbDwgFiler* filer) const override;
 
  private:
+  friend class OvDbObjectAccess;  // rebuilds the entities of a block read from a drawing file
   std::vector<OvDbObjectId> mEntities;
 };
+
+class OvDbSymbolTableIterator {
+ public:
+  ~OvDbSymbolTableIterator();
+  void start(bool atBeginning = true, bool skipDeleted = true);
+  bool done() const;
+  void step(bool forward = true, bool skipDeleted = true);
+  Vorn::ErrorStatus getRecordId(OvDbObjectId& recordId) const;
+  Vorn::ErrorStatus getRecord(OvDbSymbolTableRecord*& record, OvDb::OpenMode mode, bool openErased = false) const;
+
+ private:
+  friend class OvDbSymbolTable;
+  OvDbSymbolTableIterator(std::vector<OvDbObjectId> ids, bool atBeginning, bool skipDeleted);
+  void skipErased(bool forward);
+
+  std::vector<OvDbObjectId> mIds;  // a snapshot
+  int mIndex = 0;
+};
+
+// The record with that name of an open symbol table (or of the table with
+// that id, opened and closed for the look-up); erased records count only
+// with getErased. eNullObjectPointer, eInvalidInput, eKeyNotFound.
+Vorn::ErrorStatus ovdbSymbolTableGetAt(const OvDbSymbolTable* table, const WCHAR* name, OvDbObjectId& recordId,
+                                       bool getErased = false);
+Vorn::ErrorStatus ovdbSymbolTableGetAt(const OvDbObjectId& tableId, const WCHAR* name, OvDbObjectId& recordId,
+                                       bool getErased = false);
 
 class OvDbBlockTableRecordIterator {
  public:
@@ -127,4 +160,42 @@ class OvDbBlockTable : public OvDbSymbolTable {
   // Opens the record with that name.
   Vorn::ErrorStatus getAt(const WCHAR* name, OvDbBlockTableRecord*& record, OvDb::OpenMode mode,
                           bool openErased = false) const;
+};
+
+// A named view: a record of the view table. It may belong to a layout, carry
+// a category name, lie in paper space and be tied to a viewport.
+class OvDbViewTableRecord : public OvDbSymbolTableRecord {
+  OVRX_DECLARE_MEMBERS(OvDbViewTableRecord);
+
+  OvDbViewTableRecord();
+  ~OvDbViewTableRecord() override;
+
+  // The layout the view belongs to (null: none).
+  OvDbObjectId layout() const { return mLayout; }
+  Vorn::ErrorStatus setLayout(const OvDbObjectId& layoutId);
+  // eOK with "" when the view has no category.
+  Vorn::ErrorStatus getCategoryName(OvString& name) const;
+  Vorn::ErrorStatus setCategoryName(const WCHAR* name);
+  bool isPaperspaceView() const { return mPaperspace; }
+  Vorn::ErrorStatus setIsPaperspaceView(bool paperspace);
+  bool isViewAssociatedToViewport() const { return mViewport; }
+  Vorn::ErrorStatus setViewAssociatedToViewport(bool associated);
+
+  Vorn::ErrorStatus dxfInFields(OvDbDxfFiler* filer) override;
+  Vorn::ErrorStatus dxfOutFields(OvDbDxfFiler* filer) const override;
+  Vorn::ErrorStatus dwgInFields(OvDbDwgFiler* filer) override;
+  Vorn::ErrorStatus dwgOutFields(OvDbDwgFiler* filer) const override;
+
+ private:
+  OvDbObjectId mLayout;
+  OvString mCategory;
+  bool mPaperspace = false;
+  bool mViewport = false;
+};
+
+class OvDbViewTable : public OvDbSymbolTable {
+  OVRX_DECLARE_MEMBERS(OvDbViewTable);
+
+  OvDbViewTable();
+  ~OvDbViewTable() override;
 };

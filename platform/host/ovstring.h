@@ -7,12 +7,16 @@
 
 #include "win/types.h"
 
+class OvDbHandle;
+
 class OvString {
  public:
   OvString() = default;
   OvString(const WCHAR* text);  // NOLINT: converts like the host's class
   OvString(const char* utf8);   // NOLINT: UTF-8 text
   explicit OvString(WCHAR ch);
+  // The text form of a handle (upper-case hexadecimal).
+  explicit OvString(const OvDbHandle& handle);
   OvString(const OvString&) = default;
   OvString(OvString&&) noexcept = default;
   ~OvString() = default;

@@ -24,3 +24,12 @@ WCHAR ovutToUpper(WCHAR c);
 // Frees a buffer that the database allocated for a caller (a string read
 // from a filer, for one); null does nothing.
 void ovutDelBuffer(void* buffer);
+
+struct ovresbuf;
+// A new result buffer with that group code and a zero value (ovdbAlloc);
+// with text, a string value holding a copy of it.
+ovresbuf* ovutNewRb(int restype);
+ovresbuf* ovutNewRb(int restype, const WCHAR* text);
+// Frees a chain of result buffers, their strings and binary chunks included;
+// null does nothing. Always 5100.
+int ovutRelRb(ovresbuf* chain);

@@ -237,14 +237,6 @@ HRESULT STDMETHODCALLTYPE COvSmDatabase::GetSheetEnumerator(IOvSmEnumPersist** e
   return handOutObjects([&] { return table_.sheetSnapshot(); }, enumerator);
 }
 
-// Drawing-object references are resolved in drawings, which this module does
-// not open yet.
-HRESULT STDMETHODCALLTYPE COvSmDatabase::GetDrawingObjectHandles(IUnknown* drawingObject, SAFEARRAY** references) {
-  if (references) *references = nullptr;
-  if (!drawingObject || !references) return E_POINTER;
-  return E_NOTIMPL;
-}
-
 HRESULT STDMETHODCALLTYPE COvSmDatabase::UpdateDrawingLinks() {
   CComPtr<IOvSmSheetSet> sheetSet;
   if (GetSheetSet(&sheetSet) == S_OK && sheetSet) sheetSet->UpdateDrawingLinks();

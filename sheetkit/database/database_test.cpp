@@ -11,6 +11,7 @@
 #include <set>
 
 #include "sheetkit/database/database_testkit.h"
+#include "sheetkit/database/drawing_testkit.h"
 #include "sheetkit/database/drawinglinks.h"
 #include "sheetkit/model/sheetset.h"
 #include "standin/com/testing.h"
@@ -409,6 +410,7 @@ TEST_F(Database, TheSheetSetRefreshesItsLinksAndTheSuppressFlagIsClearedByLoadin
   ASSERT_EQ(sheet->InitNew(sheetSet(database)), S_OK);
   CComPtr<IOvSmOvDbLayoutReference> layout;
   ASSERT_EQ(sheet->GetLayout(&layout), S_OK);
+  testkit::writeDrawing(u"A.dwg", {u"Layout1"});
   ASSERT_EQ(layout->SetFileName(CComBSTR(u"D:\\Dwg\\A.dwg")), S_OK);
   ASSERT_EQ(sheetSet(database)->InsertComponent(sheet, nullptr), S_OK);
   ASSERT_EQ(database->Unlock(me, VARIANT_TRUE), S_OK);

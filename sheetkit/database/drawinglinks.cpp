@@ -1,5 +1,8 @@
 #include "sheetkit/database/drawinglinks.h"
 
+#include "sheetkit/database/opendocuments.h"
+#include "sheetkit/database/sheetlink.h"
+
 namespace ovsm {
 namespace {
 
@@ -12,6 +15,8 @@ std::function<void(const std::u16string&)>& recorder() {
 
 void updateLinksInOpenDrawings(const WCHAR* drawingFile) {
   if (recorder()) recorder()(drawingFile ? std::u16string(drawingFile) : std::u16string());
+  forEachOpenDocumentOf(drawingFile,
+                        [](OvDbDatabase* drawing) { refreshSheetSetLink(drawing, false, false, nullptr); });
 }
 
 namespace test {

@@ -1,6 +1,7 @@
 // The refresh of the sheet-set link in the drawings of one file that are
-// open in the host's editor. The drawing side is not built here: the call
-// does nothing but tell a test's recorder, when one is set.
+// open in the host's editor: each such document is locked, its link
+// refreshed without the stored link, and unlocked. Without the host core
+// module nothing happens.
 #pragma once
 
 #include <functional>

@@ -1,122 +1,43 @@
 // The upgrade of data files written before the format had a version: named
 // drawing-object references without a handle are looked up in their
-// drawings, each drawing opened once, "0" where nothing is found. The
-// references are scripted test classes registered under the classes of the
-// named and the layout reference.
+// drawings, each drawing read once, "0" where nothing is found. The
+// references and drawings are real.
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <map>
 #include <regex>
 
+#include "host/dbsymtb.h"
 #include "sheetkit/database/database_testkit.h"
+#include "sheetkit/database/drawing_testkit.h"
 #include "sheetkit/model/sheetset.h"
-#include "sheetkit/references/drawingobjects.h"
+#include "sheetkit/references/drawingreference.h"
+#include "standin/win/testing_files.h"
+#include "win/errors.h"
 
 namespace {
 
+using testkit::dwgPath;
+using testkit::objectHandle;
 using testkit::text;
-
-// What the scripted drawings hold: file (lower case) to name to handle; a
-// file not listed cannot be opened. Every open is counted by file.
-struct Drawings {
-  std::map<std::u16string, std::map<std::u16string, std::u16string>> objects;
-  std::map<std::u16string, int> opens;
-};
-Drawings& drawings() {
-  static Drawings held;
-  return held;
-}
-
-class CScriptedDrawing : public CComObjectRootEx<CComSingleThreadModel>, public IOvSmOvDbDatabase {
- public:
-  using ComMap = ::ComMap<IOvSmOvDbDatabase>;
-  std::u16string file;
-  HRESULT STDMETHODCALLTYPE GetAutomationDatabase(IUnknown** database) override {
-    if (!database) return E_POINTER;
-    *database = static_cast<IOvSmOvDbDatabase*>(this);
-    AddRef();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetOvDbDatabase(OvDbDatabase** drawing) override {
-    if (drawing) *drawing = nullptr;
-    return E_NOTIMPL;
-  }
-};
-
-template <const CLSID& Clsid>
-class CScriptedReference : public IOvSmPersistImpl<IOvSmNamedOvDbObjectReference, Clsid>,
-                           public CComCoClass<CScriptedReference<Clsid>, Clsid> {
-  using Base = IOvSmPersistImpl<IOvSmNamedOvDbObjectReference, Clsid>;
-
- public:
-  using ComMap = ::ComMap<IOvSmNamedOvDbObjectReference,
-                          ComEntryIid<IOvSmOvDbObjectReference::iid(), IOvSmNamedOvDbObjectReference>,
-                          ComEntryIid<IOvSmFileReference::iid(), IOvSmNamedOvDbObjectReference>,
-                          PersistEntry<IOvSmNamedOvDbObjectReference>, IOvSmPersistImpl_Internal>;
-
-  HRESULT text(const char16_t* name, bool write, BSTR* value) {
-    static LONG indexes[3] = {-1, -1, -1};
-    LONG* index = &indexes[name[0] == u'F' ? 0 : name[0] == u'N' ? 1 : 2];
-    return this->accessString(name, index, write, value);
-  }
-  HRESULT STDMETHODCALLTYPE SetFileName(BSTR path) override { return text(u"FileName", true, &path); }
-  HRESULT STDMETHODCALLTYPE GetFileName(BSTR* path) override { return text(u"FileName", false, path); }
-  HRESULT STDMETHODCALLTYPE ResolveFileName(BSTR* path) override { return GetFileName(path); }
-  HRESULT STDMETHODCALLTYPE SetOvDbHandle(BSTR handle) override { return text(u"OvDbHandle", true, &handle); }
-  HRESULT STDMETHODCALLTYPE GetOvDbHandle(BSTR* handle) override { return text(u"OvDbHandle", false, handle); }
-  HRESULT STDMETHODCALLTYPE SetName(BSTR name) override { return text(u"Name", true, &name); }
-  HRESULT STDMETHODCALLTYPE GetName(BSTR* name) override { return text(u"Name", false, name); }
-  HRESULT STDMETHODCALLTYPE GetOvDbDatabase(IOvSmOvDbDatabase** drawing) override {
-    if (!drawing) return E_POINTER;
-    *drawing = nullptr;
-    std::u16string file = lowerFile();
-    ++drawings().opens[file];
-    if (!drawings().objects.count(file)) return OvSmHResult::E_DRAWING_NOT_FOUND;
-    CComObject<CScriptedDrawing>* made = nullptr;
-    CComObject<CScriptedDrawing>::CreateInstance(&made);
-    made->file = file;
-    *drawing = made;
-    made->AddRef();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE ResolveOvDbObject(IUnknown* drawing, BSTR* handle) override {
-    if (!handle) return E_POINTER;
-    *handle = nullptr;
-    auto* held = static_cast<CScriptedDrawing*>(static_cast<IOvSmOvDbDatabase*>(drawing));
-    CComBSTR name;
-    GetName(&name);
-    auto& names = drawings().objects[held->file];
-    auto found = names.find(testkit::text(name));
-    if (found == names.end()) return OvSmHResult::E_DRAWING_OBJECT_MISSING;
-    *handle = SysAllocString(found->second.c_str());
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE SetOvDbObject(IUnknown*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetOwnerOvDbHandle(BSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetOwnerOvDbHandle(BSTR*) override { return E_NOTIMPL; }
-
- private:
-  std::u16string lowerFile() {
-    CComBSTR file;
-    GetFileName(&file);
-    std::u16string lower = testkit::text(file);
-    for (auto& c : lower) c = (c >= u'A' && c <= u'Z') ? c + 32 : c;
-    return lower;
-  }
-};
-using CScriptedNamed = CScriptedReference<CLSID_OvSmNamedOvDbObjectReference>;
-using CScriptedLayout = CScriptedReference<CLSID_OvSmOvDbLayoutReference>;
+namespace hosttest = standin::host::test;
 
 class Upgrade : public testkit::DatabaseFixture {
  protected:
   void SetUp() override {
     DatabaseFixture::SetUp();
-    registerClass<CScriptedNamed>(CLSID_OvSmNamedOvDbObjectReference, u"Sheetkit.OvSmNamedOvDbObjectReference.1");
-    registerClass<CScriptedLayout>(CLSID_OvSmOvDbLayoutReference, u"Sheetkit.OvSmOvDbLayoutReference.1");
-    ovsm::test::allowClassForReading(CLSID_OvSmNamedOvDbObjectReference);
-    ovsm::test::allowClassForReading(CLSID_OvSmOvDbLayoutReference);
-    drawings() = {};
+    hosttest::resetDrawingState();
+    testkit::writeDrawing(u"One.dwg", {u"Layout1"});
+    auto drawing = testkit::readDrawing(dwgPath(u"One.dwg"));
+    title = objectHandle(hosttest::addBlock(drawing.get(), u"Title"));
+    layout1 = objectHandle(testkit::layoutId(drawing.get(), u"Layout1"));
+    ASSERT_EQ(drawing->saveAs(dwgPath(u"One.dwg").c_str()), Vorn::eOK);
+  }
+  void TearDown() override {
+    EXPECT_EQ(hosttest::openObjectCount(), 0) << "a host object was left open";
+    standin::win::test::resetFileFaults();
+    hosttest::resetDrawingState();
+    DatabaseFixture::TearDown();
   }
 
   template <class C>
@@ -128,7 +49,9 @@ class Upgrade : public testkit::DatabaseFixture {
     ASSERT_EQ(reference->InitNew(root), S_OK);
     ASSERT_EQ(reference->SetFileName(CComBSTR(file)), S_OK);
     ASSERT_EQ(reference->SetName(CComBSTR(name)), S_OK);
-    if (handle) { ASSERT_EQ(reference->SetOvDbHandle(CComBSTR(handle)), S_OK); }
+    if (handle) {
+      ASSERT_EQ(reference->SetOvDbHandle(CComBSTR(handle)), S_OK);
+    }
     auto* set = static_cast<COvSmSheetSet*>(root.p);
     IUnknown* object = reference;
     ASSERT_EQ(set->exchangeObject(true, &object, set->propertyValue(CComBSTR(property), true, nullptr)), S_OK);
@@ -141,51 +64,100 @@ class Upgrade : public testkit::DatabaseFixture {
     if (reference) reference->GetOvDbHandle(&handle);
     return text(handle);
   }
+  // A data file as an older writer left it: no version.
+  void writeOldFile(IUnknown* me) {
+    CComPtr<IOvSmDatabase> source = named(u"old.dst");
+    ASSERT_EQ(source->Lock(me), S_OK);
+    ASSERT_EQ(source->InitNew(nullptr), S_OK);
+    addReference<COvSmOvDbBlockRecordReference>(source, u"A", u"D:\\Dwg\\One.dwg", u"Title", nullptr);
+    addReference<COvSmOvDbLayoutReference>(source, u"B", u"d:\\dwg\\one.DWG", u"Layout1", nullptr);
+    addReference<COvSmOvDbLayoutReference>(source, u"C", u"D:\\Dwg\\One.dwg", u"Gone", nullptr);
+    addReference<COvSmOvDbBlockRecordReference>(source, u"D", u"D:\\Dwg\\Missing.dwg", u"Title", nullptr);
+    addReference<COvSmOvDbLayoutReference>(source, u"E", u"D:\\Dwg\\One.dwg", u"Layout1", u"7F");
+    ASSERT_EQ(source->Unlock(me, VARIANT_TRUE), S_OK);
+    std::string plain = ovsm::datafile::unscrambled(testkit::readFile(host("old.dst")));
+    plain = std::regex_replace(plain, std::regex("<OvSmProp propname=\"DbVersion\"[^>]*>[^<]*</OvSmProp>"), "");
+    ASSERT_EQ(plain.find("DbVersion"), std::string::npos);
+    std::ofstream(host("old.dst"), std::ios::binary | std::ios::trunc) << plain;
+  }
+
+  std::u16string title, layout1;
 };
 
 TEST_F(Upgrade, NamedReferencesWithoutHandlesGetThemFromTheirDrawings) {
   CComPtr<IUnknown> me = holder();
-  CComPtr<IOvSmDatabase> source = named(u"old.dst");
-  ASSERT_EQ(source->Lock(me), S_OK);
-  ASSERT_EQ(source->InitNew(nullptr), S_OK);
-  addReference<CScriptedNamed>(source, u"A", u"D:\\Dwg\\One.dwg", u"Title", nullptr);
-  addReference<CScriptedLayout>(source, u"B", u"d:\\dwg\\one.DWG", u"Layout1", nullptr);
-  addReference<CScriptedNamed>(source, u"C", u"D:\\Dwg\\One.dwg", u"Gone", nullptr);
-  addReference<CScriptedNamed>(source, u"D", u"D:\\Dwg\\Missing.dwg", u"Title", nullptr);
-  addReference<CScriptedNamed>(source, u"E", u"D:\\Dwg\\One.dwg", u"Title", u"7F");
-  ASSERT_EQ(source->Unlock(me, VARIANT_TRUE), S_OK);
-  // As an older writer left it: no version.
-  std::string plain = ovsm::datafile::unscrambled(testkit::readFile(host("old.dst")));
-  plain = std::regex_replace(plain, std::regex("<OvSmProp propname=\"DbVersion\"[^>]*>[^<]*</OvSmProp>"), "");
-  ASSERT_EQ(plain.find("DbVersion"), std::string::npos);
-  std::ofstream(host("old.dst"), std::ios::binary | std::ios::trunc) << plain;
-
-  drawings().objects[u"d:\\dwg\\one.dwg"] = {{u"Title", u"2A"}, {u"Layout1", u"3B"}};
+  writeOldFile(me);
+  const int databases = hosttest::liveDatabaseCount();
   CComPtr<IOvSmDatabase> database = opened(u"old.dst");
-  EXPECT_EQ(handleAt(database, u"A"), u"2A");
-  EXPECT_EQ(handleAt(database, u"B"), u"3B");
+  EXPECT_EQ(handleAt(database, u"A"), title);
+  EXPECT_EQ(handleAt(database, u"B"), layout1);
   EXPECT_EQ(handleAt(database, u"C"), u"0");
   EXPECT_EQ(handleAt(database, u"D"), u"0");
   EXPECT_EQ(handleAt(database, u"E"), u"7F");  // had one: left alone
-  EXPECT_EQ(drawings().opens[u"d:\\dwg\\one.dwg"], 1);
-  EXPECT_EQ(drawings().opens[u"d:\\dwg\\missing.dwg"], 1);
   EXPECT_EQ(version(database), u"");
+  EXPECT_EQ(hosttest::liveDatabaseCount(), databases) << "the drawings read are closed again";
 
   // A file with a version is not upgraded.
-  drawings().opens.clear();
   CComPtr<IOvSmDatabase> again = written(u"new.dst", me);
   ASSERT_EQ(again->Lock(me), S_OK);
-  addReference<CScriptedNamed>(again, u"A", u"D:\\Dwg\\One.dwg", u"Title", nullptr);
+  addReference<COvSmOvDbLayoutReference>(again, u"A", u"D:\\Dwg\\One.dwg", u"Layout1", nullptr);
   ASSERT_EQ(again->Unlock(me, VARIANT_TRUE), S_OK);
+  standin::win::test::failOpens(u"*\\One.dwg", 1000, ERROR_SHARING_VIOLATION);
   EXPECT_EQ(handleAt(opened(u"new.dst"), u"A"), u"");
-  EXPECT_TRUE(drawings().opens.empty());
 }
 
-TEST_F(Upgrade, TheDrawingHandlesOfADrawingObjectAreNotAnsweredYet) {
-  CComPtr<IOvSmDatabase> database = named(u"h.dst");
+TEST_F(Upgrade, EachDrawingIsReadOnceForAllItsReferences) {
+  CComPtr<IUnknown> me = holder();
+  writeOldFile(me);
+  // Only the first read of the drawing fails: had any later reference read
+  // it again, it would have found its object.
+  standin::win::test::failOpens(u"*\\One.dwg", 1, ERROR_SHARING_VIOLATION);
+  CComPtr<IOvSmDatabase> database = opened(u"old.dst");
+  EXPECT_EQ(handleAt(database, u"A"), u"0");
+  EXPECT_EQ(handleAt(database, u"B"), u"0");
+  EXPECT_EQ(handleAt(database, u"E"), u"7F");
+}
+
+TEST_F(Upgrade, TheDrawingHandlesOfADrawingObjectAreTheReferencesNamingIt) {
+  CComPtr<IUnknown> me = holder();
+  CComPtr<IOvSmDatabase> database = written(u"h.dst", me);
+  ASSERT_EQ(database->Lock(me), S_OK);
+  addReference<COvSmOvDbLayoutReference>(database, u"A", u"D:\\Dwg\\One.dwg", u"Layout1", nullptr);
+  addReference<COvSmOvDbLayoutReference>(database, u"B", u"D:\\Dwg\\One.dwg", u"Renamed", layout1.c_str());
+  addReference<COvSmOvDbBlockRecordReference>(database, u"C", u"D:\\Dwg\\One.dwg", u"Title", nullptr);
+  addReference<COvSmOvDbLayoutReference>(database, u"D", u"D:\\Dwg\\Missing.dwg", u"Layout1", nullptr);
+  ASSERT_EQ(database->Unlock(me, VARIANT_TRUE), S_OK);
+
+  auto drawing = testkit::readDrawing(dwgPath(u"One.dwg"));
   SAFEARRAY* references = reinterpret_cast<SAFEARRAY*>(1);
-  EXPECT_EQ(database->GetDrawingObjectHandles(database, &references), E_NOTIMPL);
+  ASSERT_EQ(database->GetDrawingObjectHandles(testkit::automationOf(testkit::layoutId(drawing.get(), u"Layout1")),
+                                              &references),
+            S_OK);
+  ASSERT_NE(references, nullptr);
+  std::set<std::u16string> names;
+  for (LONG i = 0; i < static_cast<LONG>(references->rgsabound[0].cElements); ++i) {
+    CComPtr<IUnknown> item;
+    ASSERT_EQ(SafeArrayGetElement(references, &i, &item.p), S_OK);
+    CComQIPtr<IOvSmNamedOvDbObjectReference> named(item);
+    ASSERT_TRUE(named);
+    CComBSTR name;
+    named->GetName(&name);
+    names.insert(text(name));
+  }
+  SafeArrayDestroy(references);
+  EXPECT_EQ(names, (std::set<std::u16string>{u"Layout1", u"Renamed"}));
+
+  // An object that no reference names.
+  testkit::writeDrawing(u"Two.dwg", {u"Other"});
+  auto other = testkit::readDrawing(dwgPath(u"Two.dwg"));
+  references = reinterpret_cast<SAFEARRAY*>(1);
+  EXPECT_EQ(
+      database->GetDrawingObjectHandles(testkit::automationOf(testkit::layoutId(other.get(), u"Other")), &references),
+      S_FALSE);
   EXPECT_EQ(references, nullptr);
+  EXPECT_EQ(database->GetDrawingObjectHandles(static_cast<IUnknown*>(database.p), &references), E_FAIL);
+  EXPECT_EQ(database->GetDrawingObjectHandles(nullptr, &references), E_POINTER);
+  EXPECT_EQ(database->GetDrawingObjectHandles(static_cast<IUnknown*>(database.p), nullptr), E_POINTER);
 }
 
 }  // namespace

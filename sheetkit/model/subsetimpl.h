@@ -9,6 +9,7 @@
 #include "sheetkit/database/drawinglinks.h"
 #include "sheetkit/model/accessors.h"
 #include "sheetkit/model/enumlists.h"
+#include "sheetkit/model/newsheet.h"
 #include "sheetkit/model/persistproxy.h"
 #include "sheetkit/model/separatefile.h"
 #include "sheetkit/model/treeevents.h"
@@ -112,14 +113,17 @@ class IOvSmSubsetImpl : public OvSmAccessors<IOvSmComponentImpl<I, Clsid>>, publ
     if (!CComQIPtr<IOvSmSubset>(this->self())) return E_UNEXPECTED;
     return ovsm::handOutEnumerator<OvSmEnumStdListImpl<IOvSmEnumComponent, IOvSmComponent>>(components_, enumerator);
   }
-  // New sheets from templates and layouts come with the drawing side.
-  HRESULT STDMETHODCALLTYPE AddNewSheet(BSTR, BSTR, IOvSmSheet** sheet) override {
+  // A sheet with a new drawing from the template layout, or one for an
+  // existing layout; owned by the node, not listed in it.
+  HRESULT STDMETHODCALLTYPE AddNewSheet(BSTR name, BSTR description, IOvSmSheet** sheet) override {
     if (sheet) *sheet = nullptr;
-    return E_NOTIMPL;
+    if (!this->objectId()) return E_POINTER;
+    return ovsm::addNewSheet(static_cast<I*>(this), name, description, sheet);
   }
-  HRESULT STDMETHODCALLTYPE ImportSheet(IOvSmOvDbLayoutReference*, IOvSmSheet** sheet) override {
+  HRESULT STDMETHODCALLTYPE ImportSheet(IOvSmOvDbLayoutReference* layout, IOvSmSheet** sheet) override {
     if (sheet) *sheet = nullptr;
-    return E_NOTIMPL;
+    if (!this->objectId()) return E_POINTER;
+    return ovsm::importSheet(static_cast<I*>(this), layout, sheet);
   }
   HRESULT STDMETHODCALLTYPE InsertComponent(IOvSmComponent* component, IOvSmComponent* before) override {
     return insert(component, before, false);
@@ -135,6 +139,7 @@ class IOvSmSubsetImpl : public OvSmAccessors<IOvSmComponentImpl<I, Clsid>>, publ
       if (!persist || found == components_.end()) return S_FALSE;
       CComPtr<IOvSmPersist> removed = *found;
       components_.erase(found);
+      ovsm::noteTreeChange();
       NotifyRegisteredEventHandlers(ovsm::kSheetRemoved, sheet);
       ovsm::refreshSheetLink(sheet, true);
       removed->SetOwner(nullptr);
@@ -154,6 +159,7 @@ class IOvSmSubsetImpl : public OvSmAccessors<IOvSmComponentImpl<I, Clsid>>, publ
       ovsm::check(created->SetName(name));
       ovsm::check(created->SetDesc(description));
       components_.push_back(made);
+      ovsm::noteTreeChange();
       *subset = created.Detach();
       NotifyRegisteredEventHandlers(ovsm::kSubsetAdded, *subset);
       return S_OK;
@@ -168,6 +174,7 @@ class IOvSmSubsetImpl : public OvSmAccessors<IOvSmComponentImpl<I, Clsid>>, publ
         if (static_cast<IUnknown*>(it->p) != static_cast<IUnknown*>(subset)) continue;
         CComPtr<IOvSmPersist> removed = *it;
         components_.erase(it);
+        ovsm::noteTreeChange();
         NotifyRegisteredEventHandlers(ovsm::kSubsetRemoved, subset);
         removed->SetOwner(nullptr);
         return S_OK;
@@ -215,6 +222,7 @@ class IOvSmSubsetImpl : public OvSmAccessors<IOvSmComponentImpl<I, Clsid>>, publ
         if (read != S_OK) break;
         if (CComQIPtr<IOvSmSheet>(child) || CComQIPtr<IOvSmSubset>(child) || CComQIPtr<IOvSmPersistProxy>(child))
           components_.push_back(child);
+          ovsm::noteTreeChange();
       }
       if (separate.filer) ovsm::check(separate.finish());
       this->SetDirty(VARIANT_FALSE);
@@ -292,6 +300,7 @@ class IOvSmSubsetImpl : public OvSmAccessors<IOvSmComponentImpl<I, Clsid>>, publ
       }
       CComQIPtr<IOvSmPersist> persist(component);
       components_.insert(place, CComPtr<IOvSmPersist>(persist.p));
+      ovsm::noteTreeChange();
       if (sheet) {
         CComPtr<IOvSmSheetSet> sheetSet;
         if (SUCCEEDED(ovsm::sheetSetOf(this->self(), &sheetSet))) sheetSet->UpdateSheetCustomProperties();

@@ -6,10 +6,13 @@
 #include <fstream>
 #include <regex>
 
+#include "sheetkit/database/drawing_testkit.h"
 #include "sheetkit/database/listeners.h"
 #include "sheetkit/model/collections.h"
 #include "sheetkit/model/model_fixture.h"
 #include "sheetkit/model/namevaluemap.h"
+#include "standin/win/testing_files.h"
+#include "win/errors.h"
 
 namespace {
 
@@ -78,6 +81,8 @@ TEST_F(SubsetBase, SendsTheFourTreeEventsWithTheirComponents) {
 }
 
 TEST_F(SubsetBase, AnInsertedSheetTakesTheSheetPropertiesAndRefreshesItsLinkUnlessSuppressed) {
+  testkit::writeDrawing(u"One.dwg", {u"Layout1"});
+  testkit::writeDrawing(u"Two.dwg", {u"Layout1"});
   setCustom(root, u"Client", CComVariant(u"ACME"), 2);
   setCustom(root, u"Internal", CComVariant(u"x"), 0);
   CComPtr<IOvSmSheet> sheet = addSheet(root, u"1", nullptr, u"D:\\Dwg\\One.dwg");
@@ -106,8 +111,12 @@ TEST_F(SubsetBase, ListMethodsNeedAnInitialisedNode) {
   EXPECT_EQ(root->InsertComponent(nullptr, nullptr), E_POINTER);
   EXPECT_EQ(root->NotifyRegisteredEventHandlers(0, nullptr), E_POINTER);
   EXPECT_EQ(root->GetComponentEnumerator(nullptr), E_POINTER);
-  EXPECT_EQ(root->AddNewSheet(nullptr, nullptr, nullptr), E_NOTIMPL);
-  EXPECT_EQ(root->ImportSheet(nullptr, nullptr), E_NOTIMPL);
+  CComPtr<IOvSmSheet> added;
+  EXPECT_EQ(fresh->AddNewSheet(CComBSTR(u"A"), nullptr, &added), E_POINTER);
+  EXPECT_EQ(fresh->ImportSheet(nullptr, &added), E_POINTER);
+  EXPECT_EQ(root->AddNewSheet(nullptr, nullptr, &added), E_POINTER);
+  EXPECT_EQ(root->AddNewSheet(CComBSTR(u"A"), nullptr, nullptr), E_POINTER);
+  EXPECT_EQ(root->ImportSheet(nullptr, &added), E_POINTER);
 }
 
 TEST_F(SubsetBase, TheNewSheetSettingsOfANewNode) {
@@ -160,19 +169,21 @@ TEST_F(SubsetBase, TheFilterReadsTheGeneralReferenceAsTheSpecificOneUnderEitherN
 }
 
 TEST_F(SubsetBase, DrawingLinksAreRefreshedDepthFirstAndAFailingSheetEndsItsNodesWalk) {
+  for (const char16_t* file : {u"A1.dwg", u"Broken.dwg", u"A3.dwg", u"R4.dwg"}) testkit::writeDrawing(file, {u"L"});
   CComPtr<IOvSmSubset> a = addSubset(root, u"A");
   addSheet(a, u"1", nullptr, u"D:\\Dwg\\A1.dwg");
   addSheet(a, u"2", nullptr, u"D:\\Dwg\\Broken.dwg");
   addSheet(a, u"3", nullptr, u"D:\\Dwg\\A3.dwg");
   addSheet(root, u"4", nullptr, u"D:\\Dwg\\R4.dwg");
   linkUpdates.clear();
-  testkit::scriptedResolutions()[u"D:\\Dwg\\Broken.dwg"] = E_ACCESSDENIED;
+  // The broken sheet's drawing cannot be reached.
+  standin::win::test::failAttributeQueries(u"*\\Broken.dwg", 1000, ERROR_ACCESS_DENIED);
   EXPECT_EQ(a->UpdateDrawingLinks(), E_ACCESSDENIED);
   EXPECT_EQ(root->UpdateDrawingLinks(), S_OK);
   EXPECT_EQ(linkUpdates, (std::vector<std::u16string>{u"D:\\Dwg\\A1.dwg", u"D:\\Dwg\\A1.dwg", u"D:\\Dwg\\R4.dwg"}));
   // The suppress flag does not stop the walk.
   ASSERT_EQ(database->SetSuppressLinkRefresh(), S_OK);
-  testkit::scriptedResolutions().clear();
+  standin::win::test::resetFileFaults();
   EXPECT_EQ(root->UpdateDrawingLinks(), S_OK);
   EXPECT_EQ(linkUpdates.size(), 7u);
 }

@@ -1,5 +1,8 @@
 // Non-template helpers of the persistence base.
 #include "sheetkit/persistence/persistimpl.h"
+
+#include <atomic>
+
 #include "sheetkit/server/module.h"
 
 namespace ovsm {
@@ -22,5 +25,12 @@ CComPtr<IOvSmPersist> heldPersistObject(const VARIANT* value) {
   if (IUnknown* object = heldObject(value)) object->QueryInterface(IID_PPV_ARGS(&persist));
   return persist;
 }
+
+namespace {
+std::atomic<unsigned long long> changes{0};
+}  // namespace
+
+unsigned long long treeRevision() { return changes.load(); }
+void noteTreeChange() { ++changes; }
 
 }  // namespace ovsm

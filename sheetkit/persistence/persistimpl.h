@@ -46,6 +46,12 @@ HRESULT createPersistObject(const CLSID& clsid, IOvSmPersist** object);
 // The persist object a value holds; null when it holds none.
 CComPtr<IOvSmPersist> heldPersistObject(const VARIANT* value);
 
+// A count of the changes to persisted objects in the process: properties,
+// child objects, member lists, loads and clears. A look-up index built over
+// a tree is valid while the count is what it was when the index was built.
+unsigned long long treeRevision();
+void noteTreeChange();
+
 }  // namespace ovsm
 
 // Interface-map entries that answer IOvSmPersist (and IOvSmComponent when I
@@ -90,6 +96,7 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>, public 
       ovsm::check(onLoaded());
       ovsm::check(onFiling(false));
       dirty_ = false;
+      ovsm::noteTreeChange();
       return S_OK;
     });
   }
@@ -145,7 +152,7 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>, public 
       for (const auto& [name, value] : properties_)
         if (CComPtr<IOvSmPersist> child = ovsm::heldPersistObject(value)) child->Clear();
       properties_.clear();
-      dirty_ = true;
+      markChanged();
       return S_OK;
     });
   }
@@ -301,7 +308,7 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>, public 
       VariantClear(slot);
       slot->vt = VT_BSTR;
       slot->bstrVal = copy.Detach();
-      dirty_ = true;
+      markChanged();
       return S_OK;
     }
     if (slot->vt == VT_EMPTY) {
@@ -322,7 +329,7 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>, public 
       if (IUnknown* object = ovsm::heldObject(value)) return exchangeObject(true, &object, slot);
       if (value == slot) return S_OK;
       HRESULT hr = VariantCopy(slot, value);
-      if (SUCCEEDED(hr)) dirty_ = true;
+      if (SUCCEEDED(hr)) markChanged();
       return hr;
     }
     if (ovsm::heldObject(slot)) {
@@ -525,7 +532,7 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>, public 
       slot->vt = type;
     }
     set(slot);
-    dirty_ = true;
+    markChanged();
     return S_OK;
   }
 
@@ -576,11 +583,16 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>, public 
       slot->punkVal = object;
       object->AddRef();
     }
-    dirty_ = true;
+    markChanged();
     return S_OK;
   }
 
   CComBSTR typeName_;
+  void markChanged() {
+    dirty_ = true;
+    ovsm::noteTreeChange();
+  }
+
   bool dirty_ = true;
   ovsm::PropertyMap properties_;
   std::vector<VARIANT*> cache_;

@@ -29,6 +29,12 @@ struct IOvSmNamedOvDbObjectReference : IOvSmOvDbObjectReference {
   virtual HRESULT STDMETHODCALLTYPE GetOwnerOvDbHandle(BSTR* handle) = 0;
 };
 
+// The drawing-object references of the named views of a drawing: the named
+// reference with nothing added.
+struct IOvSmOvDbViewReference : IOvSmNamedOvDbObjectReference {
+  HF_COM_INTERFACE(IOvSmOvDbViewReference, "B5CAE01D-C31B-4437-A865-9A6EFEF167D5")
+};
+
 // A drawing opened for a reference, held while the wrapper lives.
 struct IOvSmOvDbDatabase : IUnknown {
   HF_COM_INTERFACE(IOvSmOvDbDatabase, "D8920305-FBD0-4FF1-89B3-CE094006696D")

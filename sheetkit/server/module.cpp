@@ -14,7 +14,10 @@
 #include "sheetkit/model/subset.h"
 #include "sheetkit/persistence/custompropertybag.h"
 #include "sheetkit/persistence/xmlfiler.h"
+#include "sheetkit/references/drawingdatabase.h"
+#include "sheetkit/references/drawingreference.h"
 #include "sheetkit/references/filereference.h"
+#include "sheetkit/server/sheetsetmgr.h"
 #include "sheetkit/strings/filewatchreactor.h"
 #include "win/libloader.h"
 
@@ -34,7 +37,14 @@ const Creator kCreators[] = {
     {CLSID_OvSmDatabase, &hf::atl::CreateClassObject<COvSmDatabase>},
     {CLSID_OvSmSimpleFileReference, &hf::atl::CreateClassObject<COvSmSimpleFileReference>},
     {CLSID_OvSmFileReference, &hf::atl::CreateClassObject<COvSmFileReference>},
+    {CLSID_OvSmOvDbObjectReference, &hf::atl::CreateClassObject<COvSmOvDbObjectReference>},
+    {CLSID_OvSmNamedOvDbObjectReference, &hf::atl::CreateClassObject<COvSmNamedOvDbObjectReference>},
+    {CLSID_OvSmOvDbLayoutReference, &hf::atl::CreateClassObject<COvSmOvDbLayoutReference>},
+    {CLSID_OvSmOvDbViewReference, &hf::atl::CreateClassObject<COvSmOvDbViewReference>},
+    {CLSID_OvSmOvDbBlockRecordReference, &hf::atl::CreateClassObject<COvSmOvDbBlockRecordReference>},
+    {CLSID_OvSmOvDbDatabase, &hf::atl::CreateClassObject<COvSmOvDbDatabase>},
     {CLSID_OvSmFileWatchReactor, &hf::atl::CreateClassObject<COvSmFileWatchReactor>},
+    {CLSID_OvSmSheetSetMgr, &hf::atl::CreateClassObject<COvSmSheetSetMgr>},
     {CLSID_NameValueMap, &hf::atl::CreateClassObject<CNameValueMap>},
     {CLSID_OvSmPersistProxy, &hf::atl::CreateClassObject<COvSmPersistProxy>},
     {CLSID_OvSmObjectReference, &hf::atl::CreateClassObject<COvSmObjectReference>},

@@ -35,7 +35,7 @@ class ServerModule : public ::testing::Test {
 
 TEST_F(ServerModule, UnknownAndUnbuiltClassesAreNotAvailable) {
   const CLSID unknown = hf::guid("0BADC0DE-0000-4000-8000-000000000000");
-  for (const CLSID* clsid : {&unknown, &CLSID_OvSmSheetSetMgr, &CLSID_OvSmSheetView}) {
+  for (const CLSID* clsid : {&unknown, &CLSID_OvSmViewCategory, &CLSID_OvSmSheetView}) {
     void* object = reinterpret_cast<void*>(1);
     EXPECT_EQ(DllGetClassObject(*clsid, IID_IClassFactory, &object), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(object, nullptr);
@@ -123,8 +123,8 @@ TEST_F(ServerModule, TheBuildRegistersEveryClassUnderItsProgId) {
   // A built class is created through COM from the registered module.
   CComPtr<INameValueMap_Internal> map;
   EXPECT_EQ(map.CoCreateInstance(CLSID_NameValueMap, nullptr, CLSCTX_ALL), S_OK);
-  CComPtr<IUnknown> manager;
-  EXPECT_EQ(manager.CoCreateInstance(CLSID_OvSmSheetSetMgr), CLASS_E_CLASSNOTAVAILABLE);
+  CComPtr<IUnknown> unbuilt;
+  EXPECT_EQ(unbuilt.CoCreateInstance(CLSID_OvSmSheetView), CLASS_E_CLASSNOTAVAILABLE);
   for (const ovsm::ClassTableRow& row : ovsm::kClassTableRows) standin::com::test::unregisterClass(row.clsid);
 }
 

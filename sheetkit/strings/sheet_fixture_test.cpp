@@ -1,4 +1,5 @@
 #include "sheetkit/strings/sheet_fixture.h"
+#include "sheetkit/strings/reachability.h"
 
 #include <stdlib.h>
 
@@ -50,6 +51,9 @@ void SheetMachine::SetUp() {
   putHostFile(folderD + "/Proj/a.dwg");
 
   test::setComputerName(u"PC");
+  // The process takes its own computer name once, as a real process would:
+  // fixtures that rename the computer later do not change it.
+  isComputerReachable(u"PC");
   test::mapDrive(u'D', folderD);
   test::mapDrive(u'E', root + "/e");
   ASSERT_TRUE(SetCurrentDirectoryW(u"D:\\"));

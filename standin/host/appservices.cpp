@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <mutex>
 
+#include "standin/host/drawingstate.h"
 #include "standin/host/fatal.h"
 #include "standin/host/resets.h"
 #include "standin/host/runtime.h"
@@ -81,6 +82,14 @@ Vorn::ErrorStatus OvDbHostApplicationServices::getRoamableRootFolder(const WCHAR
 Vorn::ErrorStatus OvDbHostApplicationServices::getLocalRootFolder(const WCHAR*& folder) {
   std::lock_guard lock(gMutex);
   return rootFolder(gState.localRoot, folder);
+}
+
+// The internal services are only looked for; any object stands for them.
+class OvDbInternalServices {};
+
+OvDbInternalServices* OvDbHostApplicationServices::vornInternalServices() const {
+  static OvDbInternalServices services;
+  return standin::host::db::internalServicesPresent() ? &services : nullptr;
 }
 
 void* OvDbHostApplicationServices::vornInternalGetvar(const WCHAR* name) const {

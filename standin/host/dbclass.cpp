@@ -11,6 +11,8 @@
 #include "host/dbspline.h"
 #include "host/dbfiler.h"
 #include "host/dbhatch.h"
+#include "host/dblayout.h"
+#include "host/dbxrecord.h"
 #include "host/dbline.h"
 #include "host/dbmatchprop.h"
 #include "host/dbpolyline.h"
@@ -41,7 +43,8 @@ const bool gRegistered = [] {
         &OvDbDictionary::desc, &OvDbDictionaryVar::desc,    &OvDbSymbolTable::desc, &OvDbSymbolTableRecord::desc,
         &OvDbBlockTable::desc, &OvDbBlockTableRecord::desc, &OvDbDatabase::desc,    &OvDbDwgFiler::desc,
         &OvDbDxfFiler::desc,   &OvDbMatchProperties::desc,  &OvDbSpline::desc,      &OvDb3dPolyline::desc,
-        &OvDb3dPolylineVertex::desc}) {
+        &OvDb3dPolylineVertex::desc, &OvDbLayerTable::desc,     &OvDbLayerTableRecord::desc,
+        &OvDbViewTable::desc,  &OvDbViewTableRecord::desc,  &OvDbLayout::desc,      &OvDbXrecord::desc}) {
     desc();
   }
   return true;

@@ -33,6 +33,32 @@ OvDbStub* OvDbDatabaseImpl::add(OvDbObject* object, bool ownedByDatabase) {
   return raw;
 }
 
+OvDbStub* OvDbDatabaseImpl::addWithHandle(OvDbObject* object, const OvDbHandle& handle) {
+  if (handle.isNull() || mByHandle.count(handle.value()) != 0) return nullptr;
+  auto stub = std::make_unique<OvDbStub>();
+  stub->database = mDatabase;
+  stub->object = object;
+  stub->handle = handle;
+  OvDbStub* raw = stub.get();
+  mByHandle[handle.value()] = raw;
+  mStubs.push_back(std::move(stub));
+  if (handle.value() >= mNextHandle) mNextHandle = handle.value() + 1;
+  return raw;
+}
+
+void OvDbDatabaseImpl::raiseHandseed(const OvDbHandle& seed) {
+  if (seed.value() > mNextHandle) mNextHandle = seed.value();
+}
+
+void OvDbDatabaseImpl::dropObjects() {
+  std::vector<OvDbObject*> owned;
+  for (const auto& stub : mStubs) {
+    if (stub->object != nullptr && stub->ownedByDatabase) owned.push_back(stub->object);
+  }
+  for (OvDbObject* object : owned) delete object;
+  for (const auto& stub : mStubs) stub->object = nullptr;
+}
+
 OvDbStub* OvDbDatabaseImpl::find(const OvDbHandle& handle) const {
   auto it = mByHandle.find(handle.value());
   return it != mByHandle.end() ? it->second : nullptr;
@@ -50,6 +76,8 @@ Vorn::ErrorStatus standin::host::db::addObject(OvDbDatabase* database, OvDbObjec
 }
 
 OvDbDatabase::OvDbDatabase(bool, bool) : mImpl(std::make_unique<OvDbDatabaseImpl>(this)) {
+  mImpl->runtimeId = standin::host::db::nextRuntimeId();
+  standin::host::db::registerDatabase(this);
   auto* table = new OvDbBlockTable();
   addOvDbObject(mImpl->blockTable, table);
   for (OvDbObjectId* id : {&mImpl->modelSpace, &mImpl->paperSpace}) {
@@ -65,6 +93,7 @@ OvDbDatabase::OvDbDatabase(bool, bool) : mImpl(std::make_unique<OvDbDatabaseImpl
 }
 
 OvDbDatabase::~OvDbDatabase() {
+  standin::host::db::unregisterDatabase(this);
   OvDbHostApplicationServices* services = ovdbHostApplicationServices();
   if (services != nullptr && services->workingDatabase() == this) services->setWorkingDatabase(nullptr);
 }

@@ -1,5 +1,9 @@
 #include "host/dbdict.h"
 
+#include <cstring>
+
+#include "host/dballoc.h"
+
 #include "host/dbdatabase.h"
 #include "host/dbfiler.h"
 #include "standin/common/text.h"
@@ -66,6 +70,7 @@ Vorn::ErrorStatus OvDbDictionary::setAt(const WCHAR* key, OvDbObject* object, Ov
   if (object == nullptr) return Vorn::eNullObjectPointer;
   Vorn::ErrorStatus status = assertWriteEnabled();
   if (status != Vorn::eOK) return status;
+  if (status = standin::host::db::injectedSetAtFailure(key); status != Vorn::eOK) return status;
   if (object->database() == nullptr) {
     status = standin::host::db::addObject(database(), object, id, true);
     if (status != Vorn::eOK) return status;
@@ -73,6 +78,10 @@ Vorn::ErrorStatus OvDbDictionary::setAt(const WCHAR* key, OvDbObject* object, Ov
     return Vorn::eWrongDatabase;
   } else {
     id = object->objectId();
+  }
+  // An object has one key in a dictionary.
+  for (const auto& [name, entryId] : mEntries) {
+    if (entryId == id && !standin::equalNoCase(name, key)) return Vorn::eDuplicateKey;
   }
   OvDbObjectAccess::setOwner(object, objectId());
   int index = find(key);
@@ -197,4 +206,61 @@ Vorn::ErrorStatus OvDbDictionaryIterator::getObject(OvDbObject*& object, OvDb::O
   object = nullptr;
   if (done()) return Vorn::eIteratorDone;
   return ovdbOpenOvDbObject(object, mEntries[mIndex].second, mode);
+}
+
+Vorn::ErrorStatus OvDbDictionary::nameAt(const OvDbObjectId& id, WCHAR*& key) const {
+  key = nullptr;
+  OvString name;
+  Vorn::ErrorStatus status = nameAt(id, name);
+  if (status != Vorn::eOK) return status;
+  const size_t size = (static_cast<size_t>(name.length()) + 1) * sizeof(WCHAR);
+  key = static_cast<WCHAR*>(ovdbAlloc(size));
+  if (key == nullptr) return Vorn::eOutOfMemory;
+  std::memcpy(key, name.kwszPtr(), size);
+  return Vorn::eOK;
+}
+
+Vorn::ErrorStatus OvDbDictionary::remove(const OvDbObjectId& id) {
+  Vorn::ErrorStatus status = assertWriteEnabled();
+  if (status != Vorn::eOK) return status;
+  for (auto entry = mEntries.begin(); entry != mEntries.end(); ++entry) {
+    if (entry->second == id && !id.isNull()) {
+      if (OvDbObject* object = OvDbObjectAccess::peek(id)) OvDbObjectAccess::setOwner(object, OvDbObjectId::kNull);
+      mEntries.erase(entry);
+      return Vorn::eOK;
+    }
+  }
+  return Vorn::eKeyNotFound;
+}
+
+Vorn::ErrorStatus ovdbDictionaryGetAt(const OvDbDictionary* dictionary, const WCHAR* key, OvDbObjectId& entryId) {
+  entryId = OvDbObjectId::kNull;
+  if (dictionary == nullptr) return Vorn::eNullObjectPointer;
+  return dictionary->getAt(key, entryId);
+}
+
+Vorn::ErrorStatus ovdbDictionaryGetAt(const OvDbObjectId& dictionaryId, const WCHAR* key, OvDbObjectId& entryId) {
+  entryId = OvDbObjectId::kNull;
+  OvDbDictionary* dictionary = nullptr;
+  Vorn::ErrorStatus status = ovdbOpenObject(dictionary, dictionaryId, OvDb::kForRead);
+  if (status != Vorn::eOK) return status;
+  status = dictionary->getAt(key, entryId);
+  dictionary->close();
+  return status;
+}
+
+// A layout's new name: refused when another entry has it (without case).
+Vorn::ErrorStatus OvDbObjectAccess::renameEntry(OvDbDictionary* dictionary, const OvDbObjectId& id, const WCHAR* key) {
+  int index = -1;
+  for (size_t i = 0; i < dictionary->mEntries.size(); ++i) {
+    if (dictionary->mEntries[i].second == id) index = static_cast<int>(i);
+  }
+  if (index < 0) return Vorn::eOK;
+  const int other = dictionary->find(key);
+  if (other >= 0 && other != index) return Vorn::eRenameLayoutAlreadyExists;
+  dictionary->mEntries.erase(dictionary->mEntries.begin() + index);
+  auto at = dictionary->mEntries.begin();
+  while (at != dictionary->mEntries.end() && standin::compareNoCase(at->first, key) < 0) ++at;
+  dictionary->mEntries.insert(at, {std::u16string(key), id});
+  return Vorn::eOK;
 }

@@ -6,14 +6,17 @@
 #include <string>
 
 #include "host/dbobject.h"
+#include "standin/common/text.h"
 #include "standin/host/dbinternal.h"
 #include "standin/host/resets.h"
 #include "standin/host/testing_db.h"
+#include "standin/host/testing_drawing.h"
 #include "standin/host/testing_solid.h"
 
 namespace {
 struct Faults {
   std::map<std::u16string, Vorn::ErrorStatus> nextOpen;
+  std::map<std::u16string, Vorn::ErrorStatus> nextSetAt;  // by upper-case key
   int failAllocation = -1;  // allocations to let pass before one fails; -1: none fails
 };
 Faults& faults() {
@@ -39,6 +42,23 @@ Vorn::ErrorStatus standin::host::db::injectedOpenFailure(const WCHAR* name) {
   const Vorn::ErrorStatus status = it->second;
   faults().nextOpen.erase(it);
   return status;
+}
+
+Vorn::ErrorStatus standin::host::db::injectedSetAtFailure(const WCHAR* key) {
+  if (key == nullptr) return Vorn::eOK;
+  auto it = faults().nextSetAt.find(standin::upper(key));
+  if (it == faults().nextSetAt.end()) return Vorn::eOK;
+  const Vorn::ErrorStatus status = it->second;
+  faults().nextSetAt.erase(it);
+  return status;
+}
+
+void standin::host::test::failNextSetAt(const std::u16string& key, Vorn::ErrorStatus status) {
+  if (status == Vorn::eOK) {
+    faults().nextSetAt.erase(standin::upper(key));
+  } else {
+    faults().nextSetAt[standin::upper(key)] = status;
+  }
 }
 
 void standin::host::test::failNextOpen(const std::u16string& name, Vorn::ErrorStatus status) {

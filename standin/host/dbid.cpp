@@ -44,6 +44,17 @@ bool OvDbObjectId::isValid() const { return mId != nullptr && mId->object != nul
 
 bool OvDbObjectId::isErased() const { return mId != nullptr && mId->erased; }
 
+bool OvDbObjectId::isEffectivelyErased() const {
+  // Up the owners; the walk is bounded so that an owner cycle ends it.
+  OvDbStub* stub = mId;
+  for (int depth = 0; stub != nullptr && depth < 1024; ++depth) {
+    if (stub->erased) return true;
+    if (stub->object == nullptr) return false;
+    stub = stub->object->ownerId().stub();
+  }
+  return false;
+}
+
 OvDbDatabase* OvDbObjectId::database() const { return mId != nullptr ? mId->database : nullptr; }
 
 OvDbHandle OvDbObjectId::handle() const { return mId != nullptr ? mId->handle : OvDbHandle(); }

@@ -11,7 +11,13 @@
 #include <vector>
 
 #include "host/dbdatabase.h"
+#include "host/dbdate.h"
 #include "host/dbobject.h"
+#include "host/ovstring.h"
+
+class OvDbDictionary;
+class OvDbSymbolTable;
+class OvDbBlockTableRecord;
 
 // One per object that was ever added to a database; lives as long as the
 // database, so ids stay comparable after the object is gone.
@@ -31,8 +37,19 @@ class OvDbDatabaseImpl {
 
   // A new stub for an object with the next handle.
   OvDbStub* add(OvDbObject* object, bool ownedByDatabase);
+  // A new stub with a given handle (a drawing file being read); null when
+  // the handle is null or taken. The next handle stays above it.
+  OvDbStub* addWithHandle(OvDbObject* object, const OvDbHandle& handle);
   OvDbStub* find(const OvDbHandle& handle) const;
   OvDbHandle handseed() const { return OvDbHandle(mNextHandle); }
+  // Moves the next handle up to seed (never down).
+  void raiseHandseed(const OvDbHandle& seed);
+  // Every stub by handle, in handle order.
+  const std::map<uint64_t, OvDbStub*>& stubsByHandle() const { return mByHandle; }
+  // Deletes the objects (their stubs stay, without object) and keeps the
+  // stubs of a replaced impl alive so that old ids stay comparable.
+  void dropObjects();
+  void retire(std::unique_ptr<OvDbDatabaseImpl> old) { mRetired.push_back(std::move(old)); }
 
   OvDbObjectId blockTable;
   OvDbObjectId modelSpace;
@@ -50,11 +67,25 @@ class OvDbDatabaseImpl {
   bool splframe = false;
   OvDbObjectId splineFrameLinetype;
 
+  // Drawing-file state: the file, the releases, the fingerprint, the
+  // header dates, the tables made on first use and the current layout.
+  OvString fileName;
+  OvDb::OvDbDwgVersion originalVersion = OvDb::kDwgVersionCurrent;
+  OvDb::OvDbDwgVersion lastSavedVersion = OvDb::kDwgVersionCurrent;
+  OvString fingerprint;
+  OvDbDate creationUtc, updateUtc, editingTime, userTimer;
+  OvDbObjectId layoutDictionary;  // with the model layout
+  OvDbObjectId viewTable;
+  OvDbObjectId currentLayout;
+  bool undoRecording = true;
+  int64_t runtimeId = 0;
+
  private:
   OvDbDatabase* mDatabase;
   std::vector<std::unique_ptr<OvDbStub>> mStubs;
   std::map<uint64_t, OvDbStub*> mByHandle;
   uint64_t mNextHandle = 1;
+  std::vector<std::unique_ptr<OvDbDatabaseImpl>> mRetired;
 };
 
 class OvDbObjectAccess {
@@ -67,6 +98,20 @@ class OvDbObjectAccess {
   static void setOwner(OvDbObject* object, const OvDbObjectId& ownerId) { object->mOwnerId = ownerId; }
   // The object behind an id without opening it; null when there is none.
   static OvDbObject* peek(const OvDbObjectId& id) { return id.stub() != nullptr ? id.stub()->object : nullptr; }
+  static bool isOpen(const OvDbObject* object) {
+    return object->mWriting || object->mReaders > 0 || object->mNotifiers > 0;
+  }
+  // Ends every open of an object (a drawing file's objects, once read).
+  static void closeAll(OvDbObject* object) {
+    object->mWriting = false;
+    object->mReaders = 0;
+    object->mNotifiers = 0;
+  }
+  // Containers rebuilt from their members' owners when a drawing is read.
+  static void appendRecord(OvDbSymbolTable* table, const OvDbObjectId& record);
+  static void appendEntity(OvDbBlockTableRecord* block, const OvDbObjectId& entity);
+  // Gives an entry of a dictionary another key (a renamed layout).
+  static Vorn::ErrorStatus renameEntry(OvDbDictionary* dictionary, const OvDbObjectId& id, const WCHAR* key);
 };
 
 namespace standin::host::db {
@@ -81,5 +126,22 @@ void takeCurrentLayer(OvDbDatabase* database, OvDbEntity* entity);
 // The status a test set for the next open of the named record (u"BlockTable"
 // for the block table itself), once; eOK otherwise.
 Vorn::ErrorStatus injectedOpenFailure(const WCHAR* name);
+// The status a test set for the next setAt under that key, once; eOK
+// otherwise.
+Vorn::ErrorStatus injectedSetAtFailure(const WCHAR* key);
+// The status a test set for the next read or save, once; eOK otherwise.
+Vorn::ErrorStatus injectedReadFailure();
+Vorn::ErrorStatus injectedSaveFailure();
+// The layout dictionary (with the model layout) and the view table, made
+// when first asked for.
+void makeLayoutDictionary(OvDbDatabase* database);
+void makeViewTable(OvDbDatabase* database);
+// The live databases, for the test interface's counts and the automation
+// bridge's look-up by run-time id.
+void registerDatabase(OvDbDatabase* database);
+void unregisterDatabase(OvDbDatabase* database);
+OvDbDatabase* liveDatabase(int64_t runtimeId);
+std::vector<OvDbDatabase*> liveDatabases();
+int64_t nextRuntimeId();
 
 }  // namespace standin::host::db

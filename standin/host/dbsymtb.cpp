@@ -11,7 +11,7 @@ STANDIN_DB_NO_CONS_MEMBERS(OvDbSymbolTable, OvDbObject)
 STANDIN_DB_CONS_MEMBERS(OvDbBlockTableRecord, OvDbSymbolTableRecord, u"BLOCK_RECORD")
 STANDIN_DB_CONS_MEMBERS(OvDbBlockTable, OvDbSymbolTable, u"TABLE")
 STANDIN_DB_CONS_MEMBERS(OvDbLayerTableRecord, OvDbSymbolTableRecord, u"LAYER")
-STANDIN_DB_NO_CONS_MEMBERS(OvDbLayerTable, OvDbSymbolTable)
+STANDIN_DB_CONS_MEMBERS(OvDbLayerTable, OvDbSymbolTable, u"LAYER_TABLE")
 
 OvDbLayerTableRecord::OvDbLayerTableRecord() = default;
 OvDbLayerTableRecord::~OvDbLayerTableRecord() = default;
@@ -248,4 +248,71 @@ Vorn::ErrorStatus OvDbBlockTable::getAt(const WCHAR* name, OvDbBlockTableRecord*
   OvDbObjectId id;
   Vorn::ErrorStatus status = getAt(name, id, openErased);
   return status == Vorn::eOK ? ovdbOpenObject(record, id, mode, openErased) : status;
+}
+
+Vorn::ErrorStatus OvDbSymbolTable::newIterator(OvDbSymbolTableIterator*& iterator, bool atBeginning,
+                                               bool skipDeleted) const {
+  iterator = nullptr;
+  Vorn::ErrorStatus status = assertReadEnabled();
+  if (status != Vorn::eOK) return status;
+  iterator = new OvDbSymbolTableIterator(mRecords, atBeginning, skipDeleted);
+  return Vorn::eOK;
+}
+
+OvDbSymbolTableIterator::OvDbSymbolTableIterator(std::vector<OvDbObjectId> ids, bool atBeginning, bool skipDeleted)
+    : mIds(std::move(ids)) {
+  start(atBeginning, skipDeleted);
+}
+OvDbSymbolTableIterator::~OvDbSymbolTableIterator() = default;
+void OvDbSymbolTableIterator::skipErased(bool forward) {
+  while (!done() && mIds[static_cast<size_t>(mIndex)].isErased()) mIndex += forward ? 1 : -1;
+}
+void OvDbSymbolTableIterator::start(bool atBeginning, bool skipDeleted) {
+  mIndex = atBeginning ? 0 : static_cast<int>(mIds.size()) - 1;
+  if (skipDeleted) skipErased(atBeginning);
+}
+bool OvDbSymbolTableIterator::done() const { return mIndex < 0 || mIndex >= static_cast<int>(mIds.size()); }
+void OvDbSymbolTableIterator::step(bool forward, bool skipDeleted) {
+  if (done()) return;
+  mIndex += forward ? 1 : -1;
+  if (skipDeleted) skipErased(forward);
+}
+Vorn::ErrorStatus OvDbSymbolTableIterator::getRecordId(OvDbObjectId& recordId) const {
+  recordId = OvDbObjectId::kNull;
+  if (done()) return Vorn::eIteratorDone;
+  recordId = mIds[static_cast<size_t>(mIndex)];
+  return Vorn::eOK;
+}
+Vorn::ErrorStatus OvDbSymbolTableIterator::getRecord(OvDbSymbolTableRecord*& record, OvDb::OpenMode mode,
+                                                     bool openErased) const {
+  record = nullptr;
+  if (done()) return Vorn::eIteratorDone;
+  return ovdbOpenObject(record, mIds[static_cast<size_t>(mIndex)], mode, openErased);
+}
+
+Vorn::ErrorStatus ovdbSymbolTableGetAt(const OvDbSymbolTable* table, const WCHAR* name, OvDbObjectId& recordId,
+                                       bool getErased) {
+  recordId = OvDbObjectId::kNull;
+  if (table == nullptr) return Vorn::eNullObjectPointer;
+  if (name == nullptr || name[0] == u'\0') return Vorn::eInvalidInput;
+  return table->getAt(name, recordId, getErased);
+}
+
+Vorn::ErrorStatus ovdbSymbolTableGetAt(const OvDbObjectId& tableId, const WCHAR* name, OvDbObjectId& recordId,
+                                       bool getErased) {
+  recordId = OvDbObjectId::kNull;
+  OvDbSymbolTable* table = nullptr;
+  Vorn::ErrorStatus status = ovdbOpenObject(table, tableId, OvDb::kForRead);
+  if (status != Vorn::eOK) return status;
+  status = ovdbSymbolTableGetAt(table, name, recordId, getErased);
+  table->close();
+  return status;
+}
+
+void OvDbObjectAccess::appendRecord(OvDbSymbolTable* table, const OvDbObjectId& record) {
+  table->mRecords.push_back(record);
+}
+
+void OvDbObjectAccess::appendEntity(OvDbBlockTableRecord* block, const OvDbObjectId& entity) {
+  block->mEntities.push_back(entity);
 }

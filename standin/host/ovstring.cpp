@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <string_view>
 
+#include "host/dbhandle.h"
 #include "standin/common/text.h"
 #include "standin/win/wformat.h"
 
@@ -19,6 +20,12 @@ OvString::OvString(const WCHAR* text) : mText(view(text)) {}
 OvString::OvString(const char* utf8) : mText(utf8 == nullptr ? std::u16string() : standin::fromUtf8(utf8)) {}
 
 OvString::OvString(WCHAR ch) : mText(1, ch) {}
+
+OvString::OvString(const OvDbHandle& handle) {
+  WCHAR text[20] = {};
+  handle.getIntoAsciiBuffer(text, 20);
+  mText = text;
+}
 
 OvString& OvString::operator=(const WCHAR* text) {
   mText = view(text);

@@ -1,6 +1,7 @@
 #include "standin/host/testing.h"
 
 #include "standin/host/resets.h"
+#include "standin/host/testing_drawing.h"
 
 void standin::host::test::reset() {
   detail::resetFatalMessages();
@@ -8,4 +9,5 @@ void standin::host::test::reset() {
   detail::resetHeaps();
   detail::resetLinkerCalls();
   detail::resetDatabaseFaults();
+  resetDrawingState();
 }

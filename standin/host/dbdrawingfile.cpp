@@ -1,0 +1,135 @@
+// Drawing files of a database: reading a whole file into new contents, and
+// saving beside the target with the replace at the end.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "host/dbdatabase.h"
+#include "standin/common/text.h"
+#include "standin/host/dbfileformat.h"
+#include "standin/host/dbinternal.h"
+#include "win/fileapi.h"
+
+namespace {
+
+// The whole file, read and closed: eOK, eFileNotFound, eFileAccessErr.
+Vorn::ErrorStatus readWholeFile(const WCHAR* path, std::vector<uint8_t>& bytes) {
+  const DWORD attributes = GetFileAttributesW(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Vorn::eFileNotFound;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Vorn::eFileAccessErr;
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Vorn::eFileAccessErr;
+  Vorn::ErrorStatus status = Vorn::eOK;
+  uint8_t chunk[65536];
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(file, chunk, sizeof chunk, &read, nullptr)) {
+      status = Vorn::eFileAccessErr;
+      break;
+    }
+    if (read == 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + read);
+  }
+  CloseHandle(file);
+  return status;
+}
+
+bool writeWholeFile(const std::u16string& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    DWORD written = 0;
+    const DWORD count = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
+    ok = WriteFile(file, bytes.data() + done, count, &written, nullptr) && written == count;
+    done += written;
+  }
+  ok = CloseHandle(file) && ok;
+  if (!ok) DeleteFileW(path.c_str());
+  return ok;
+}
+
+// The path with its extension (after the last dot of the file name)
+// replaced by ".bak", or ".bak" added when it has none.
+std::u16string backupPath(const std::u16string& path) {
+  const size_t name = path.find_last_of(u"\\/:");
+  const size_t dot = path.find_last_of(u'.');
+  const bool hasExtension = dot != std::u16string::npos && (name == std::u16string::npos || dot > name);
+  return (hasExtension ? path.substr(0, dot) : path) + u".bak";
+}
+
+bool fileExists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+}  // namespace
+
+Vorn::ErrorStatus OvDbDatabase::readDwgFile(const WCHAR* fileName, OpenMode, bool, const WCHAR*) {
+  if (fileName == nullptr || fileName[0] == u'\0') return Vorn::eInvalidInput;
+  for (const auto& [handle, stub] : mImpl->stubsByHandle()) {
+    if (stub->object != nullptr && OvDbObjectAccess::isOpen(stub->object)) return Vorn::eWasOpenForRead;
+  }
+  if (Vorn::ErrorStatus injected = standin::host::db::injectedReadFailure(); injected != Vorn::eOK) return injected;
+  std::vector<uint8_t> bytes;
+  Vorn::ErrorStatus status = readWholeFile(fileName, bytes);
+  if (status != Vorn::eOK) return status;
+
+  // The file is read into new contents; the old ones come back on failure.
+  std::unique_ptr<OvDbDatabaseImpl> old = std::move(mImpl);
+  mImpl = std::make_unique<OvDbDatabaseImpl>(this);
+  mImpl->runtimeId = old->runtimeId;
+  int release = 0;
+  status = standin::host::db::readDrawingBytes(bytes, this, release);
+  if (status != Vorn::eOK) {
+    for (const auto& [handle, stub] : mImpl->stubsByHandle()) {
+      if (stub->object != nullptr) OvDbObjectAccess::closeAll(stub->object);
+    }
+    mImpl = std::move(old);
+    return status;
+  }
+  mImpl->fileName = fileName;
+  mImpl->originalVersion = static_cast<OvDb::OvDbDwgVersion>(release);
+  mImpl->lastSavedVersion = mImpl->originalVersion;
+  mImpl->undoRecording = old->undoRecording;
+  old->dropObjects();
+  mImpl->retire(std::move(old));
+  return Vorn::eOK;
+}
+
+Vorn::ErrorStatus OvDbDatabase::saveAs(const WCHAR* fileName, bool makeBackup, OvDb::OvDbDwgVersion version,
+                                       const OvSecurityParams*) {
+  if (fileName == nullptr || fileName[0] == u'\0') return Vorn::eInvalidInput;
+  const char* magic = standin::host::db::releaseMagic(version);
+  if (magic == nullptr) return Vorn::eInvalidInput;
+  if (Vorn::ErrorStatus injected = standin::host::db::injectedSaveFailure(); injected != Vorn::eOK) return injected;
+  std::string text;
+  Vorn::ErrorStatus status = standin::host::db::writeDrawingText(this, version, text);
+  if (status != Vorn::eOK) return status;
+
+  const std::u16string target = fileName;
+  const std::u16string partial = target + u".partial~";
+  if (!writeWholeFile(partial, std::string(magic) + text)) return Vorn::eFileAccessErr;
+  const std::u16string backup = backupPath(target);
+  const bool backedUp = makeBackup && fileExists(target);
+  if (backedUp && !MoveFileExW(target.c_str(), backup.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    DeleteFileW(partial.c_str());
+    return Vorn::eFileAccessErr;
+  }
+  if (!MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    // The old file goes back where it was.
+    if (backedUp) MoveFileExW(backup.c_str(), target.c_str(), 0);
+    DeleteFileW(partial.c_str());
+    return Vorn::eFileAccessErr;
+  }
+  mImpl->fileName = fileName;
+  mImpl->lastSavedVersion = version;
+  return Vorn::eOK;
+}
+
+Vorn::ErrorStatus OvDbDatabase::getFilename(const WCHAR*& fileName) const {
+  fileName = mImpl->fileName.kwszPtr();
+  return Vorn::eOK;
+}
+
+OvDb::OvDbDwgVersion OvDbDatabase::originalFileVersion() const { return mImpl->originalVersion; }
+OvDb::OvDbDwgVersion OvDbDatabase::lastSavedAsVersion() const { return mImpl->lastSavedVersion; }
