@@ -220,9 +220,10 @@ class IOvSmSubsetImpl : public OvSmAccessors<IOvSmComponentImpl<I, Clsid>>, publ
         CComPtr<IOvSmPersist> child;
         HRESULT read = ovsm::check(reading->ReadChildObject(&child));
         if (read != S_OK) break;
-        if (CComQIPtr<IOvSmSheet>(child) || CComQIPtr<IOvSmSubset>(child) || CComQIPtr<IOvSmPersistProxy>(child))
+        if (CComQIPtr<IOvSmSheet>(child) || CComQIPtr<IOvSmSubset>(child) || CComQIPtr<IOvSmPersistProxy>(child)) {
           components_.push_back(child);
           ovsm::noteTreeChange();
+        }
       }
       if (separate.filer) ovsm::check(separate.finish());
       this->SetDirty(VARIANT_FALSE);

@@ -55,20 +55,23 @@ TEST_F(DrawingFiles, MagicAndHeaderDecideTheStatus) {
   } cases[] = {
       {"newer magic and release", withMagicAndRelease(good, "OV1032", "33"), Vorn::eOK, 33},
       {"older magic and release", withMagicAndRelease(good, "OV1012", "19"), Vorn::eOK, 19},
-      {"known magic over another release", withMagicAndRelease(good, "OV1014", "31"), Vorn::eDwgObjectImproperlyRead},
+      {"known magic over another release", withMagicAndRelease(good, "OV1014", "31"),
+       Vorn::eDwgObjectImproperlyRead, 0},
       {"unknown magic over a known release", withMagicAndRelease(good, "OV1032", "31"),
-       Vorn::eDwgObjectImproperlyRead},
-      {"a text file", "Hello, drawing\n", Vorn::eBadDwgHeader},
-      {"magic without header", "OV1027", Vorn::eBadDwgHeader},
-      {"magic and another section", "OV1027  0\nSECTION\n  2\nOBJECTS\n", Vorn::eBadDwgHeader},
-      {"empty file", "", Vorn::eBadDwgHeader},
+       Vorn::eDwgObjectImproperlyRead, 0},
+      {"a text file", "Hello, drawing\n", Vorn::eBadDwgHeader, 0},
+      {"magic without header", "OV1027", Vorn::eBadDwgHeader, 0},
+      {"magic and another section", "OV1027  0\nSECTION\n  2\nOBJECTS\n", Vorn::eBadDwgHeader, 0},
+      {"empty file", "", Vorn::eBadDwgHeader, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     put("case.dwg", c.content);
     OvDbDatabase db(false, true);
     EXPECT_EQ(db.readDwgFile(u"T:\\case.dwg"), c.status);
-    if (c.status == Vorn::eOK) EXPECT_EQ(db.originalFileVersion(), c.release);
+    if (c.status == Vorn::eOK) {
+      EXPECT_EQ(db.originalFileVersion(), c.release);
+    }
   }
   OvDbDatabase db(false, true);
   EXPECT_EQ(db.readDwgFile(u"T:\\missing.dwg"), Vorn::eFileNotFound);
