@@ -28,13 +28,18 @@ OvSmObjectTable::Ids::iterator OvSmObjectTable::locate(BSTR handle) {
   return found == index_.end() ? ids_.end() : found->second;
 }
 
+// Only called for a handle not in the table. Handles read from a file or
+// made new mostly sort after the last one: the hint makes that one compare.
 void OvSmObjectTable::insertId(const CComBSTR& handle, COvSmObjectId* id) {
-  auto [entry, inserted] = ids_.emplace(handle, id);
-  if (inserted) index_.emplace(ovsm::equalityKey(entry->first.m_str), entry);
+  auto entry = ids_.emplace_hint(ids_.end(), handle, id);
+  if (entry->second != id) return;
+  index_.emplace(ovsm::equalityKey(entry->first.m_str), entry);
+  held_.insert(id);
 }
 
 OvSmObjectTable::Ids::iterator OvSmObjectTable::eraseId(Ids::iterator entry) {
   index_.erase(ovsm::equalityKey(entry->first.m_str));
+  held_.erase(entry->second);
   return ids_.erase(entry);
 }
 
@@ -72,17 +77,17 @@ HRESULT OvSmObjectTable::createObjectId(BSTR handle, bool foreignLoad, LONG* ser
   });
 }
 
+// An id the table holds is held under its own handle, which is never empty:
+// looking the id up by identity answers as looking up its handle and
+// comparing the entry's id does.
 COvSmObjectId* OvSmObjectTable::findObjectIdOf(IOvSmPersist* object) {
   if (!object) fail(E_POINTER);
   CComPtr<IOvSmObjectId> id;
   if (FAILED(object->GetObjectId(&id)) || !id) fail(E_POINTER);
-  CComBSTR handle;
-  if (FAILED(id->GetHandle(&handle)) || handle.Length() == 0) fail(E_FAIL);
-  auto entry = locate(handle.m_str);
-  if (entry == ids_.end() || static_cast<IOvSmObjectId*>(entry->second) != id.p ||
-      entry->second->database() != database_)
-    fail(E_FAIL);
-  return entry->second;
+  if (!held_.count(id.p)) fail(E_FAIL);
+  auto* held = static_cast<COvSmObjectId*>(id.p);
+  if (held->database() != database_) fail(E_FAIL);
+  return held;
 }
 
 HRESULT OvSmObjectTable::setObjectOwner(LONG serial, IOvSmPersist* object, IOvSmPersist* owner) {
@@ -93,16 +98,19 @@ HRESULT OvSmObjectTable::setObjectOwner(LONG serial, IOvSmPersist* object, IOvSm
     id->setOwnerId(ownerId);
     // The database heads the tree: taking no owner does not unbind it.
     bool bind = ownerId ? ownerId->isBound() : ovsm::sameObject(object, database_);
-    bindObjectTree(object, bind);
+    bindSubtree(object, id, bind);
     return S_OK;
   });
 }
 
 void OvSmObjectTable::bindObjectTree(IOvSmPersist* object, bool bind) {
-  COvSmObjectId* id = findObjectIdOf(object);
+  bindSubtree(object, findObjectIdOf(object), bind);
+}
+
+void OvSmObjectTable::bindSubtree(IOvSmPersist* object, COvSmObjectId* id, bool bind) {
   if (id->isBound() == bind) return;
   id->setObject(bind ? object : nullptr);
-  if (bind && CComQIPtr<IOvSmSheet>(object)) sheets_.insert_or_assign(CComBSTR(id->handle()), id);
+  if (bind && CComQIPtr<IOvSmSheet>(object)) sheets_.insert_or_assign(sheets_.end(), CComBSTR(id->handle()), id);
   SAFEARRAY* children = nullptr;
   check(object->GetChildObjects(&children));
   if (!children) return;
@@ -186,6 +194,7 @@ void OvSmObjectTable::forgetOwnersAndObjects() {
 
 void OvSmObjectTable::clear() {
   index_.clear();
+  held_.clear();
   sheets_.clear();
   auto ids = std::move(ids_);
   ids_.clear();

@@ -7,6 +7,7 @@
 #include <map>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "com/atlbase.h"
@@ -64,6 +65,7 @@ class OvSmObjectTable {
   // The table's id of the object; raises E_POINTER for an object without an
   // id and E_FAIL for an id that is not this table's.
   COvSmObjectId* findObjectIdOf(IOvSmPersist* object);
+  void bindSubtree(IOvSmPersist* object, COvSmObjectId* id, bool bind);
   void detachAndRelease(COvSmObjectId* id);
 
   using Ids = std::map<CComBSTR, COvSmObjectId*, ovsm::BstrLess>;
@@ -77,6 +79,9 @@ class OvSmObjectTable {
   // The entries of ids_ by the exact text of their handles (equalityKey), so
   // that lookups do not walk the ordered map.
   std::unordered_map<std::u16string_view, Ids::iterator> index_;
+  // The ids of ids_ by identity: every id the table holds is held under its
+  // own handle, so an id is this table's exactly when it is in this set.
+  std::unordered_set<const IOvSmObjectId*> held_;
   // The ids ever bound to a sheet, by handle in table order. An entry counts
   // only while the table holds that id under that handle; stale entries are
   // dropped when read.

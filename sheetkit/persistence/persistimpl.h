@@ -30,6 +30,7 @@
 #include "sheetkit/database/smresult.h"
 #include "sheetkit/persistence/classid_text.h"
 #include "sheetkit/persistence/comfailure.h"
+#include "sheetkit/persistence/filerattribute.h"
 #include "sheetkit/persistence/propertymap.h"
 #include "sheetkit/server/classids.h"
 
@@ -160,14 +161,7 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>, public 
     if (!value) return E_POINTER;
     *value = nullptr;
     if (!filer) return E_POINTER;
-    SAFEARRAY* names = nullptr;
-    SAFEARRAY* values = nullptr;
-    HRESULT hr = filer->GetCurrentAttributes(&names, &values);
-    if (SUCCEEDED(hr))
-      hr = (names && values) ? ovsm::guarded([&] { return findAttribute(names, values, name, value); }) : E_POINTER;
-    SafeArrayDestroy(names);
-    SafeArrayDestroy(values);
-    return hr;
+    return ovsm::currentAttribute(filer, name, value);
   }
   HRESULT STDMETHODCALLTYPE SetDirty(VARIANT_BOOL dirty) override {
     dirty_ = dirty == VARIANT_TRUE;
@@ -496,24 +490,6 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>, public 
       }
     }
     *out = array;
-    return S_OK;
-  }
-
-  static HRESULT findAttribute(SAFEARRAY* names, SAFEARRAY* values, BSTR name, BSTR* value) {
-    LONG lower = 0, upper = -1;
-    SafeArrayGetLBound(names, 1, &lower);
-    SafeArrayGetUBound(names, 1, &upper);
-    for (LONG i = lower; i <= upper; ++i) {
-      CComBSTR candidate;
-      HRESULT hr = SafeArrayGetElement(names, &i, &candidate.m_str);
-      if (FAILED(hr)) return hr;
-      if (!ovsm::bstrEqual(candidate, name)) continue;
-      CComBSTR found;
-      hr = SafeArrayGetElement(values, &i, &found.m_str);
-      if (FAILED(hr)) return hr == E_OUTOFMEMORY ? E_OUTOFMEMORY : hr;
-      *value = found.Detach();
-      return S_OK;
-    }
     return S_OK;
   }
 

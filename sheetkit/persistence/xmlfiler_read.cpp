@@ -8,6 +8,7 @@
 #include "sheetkit/model/persistproxy.h"
 #include "sheetkit/persistence/classid_text.h"
 #include "sheetkit/persistence/comfailure.h"
+#include "sheetkit/persistence/filerattribute.h"
 #include "sheetkit/persistence/xmlfiler.h"
 #include "sheetkit/persistence/xmlfiler_util.h"
 #include "sheetkit/server/module.h"
@@ -81,12 +82,11 @@ CComBSTR exactText(IXMLDOMNode* element) {
 
 }  // namespace
 
-CComBSTR COvSmXmlFiler::attribute(IXMLDOMNode* element, const OLECHAR* name) {
+bool COvSmXmlFiler::attributeText(IXMLDOMNode* element, BSTR name, CComBSTR& text) {
   CComQIPtr<IXMLDOMElement> asElement(element);
-  if (!asElement) return CComBSTR();
+  if (!asElement) return false;
   CComVariant value;
-  if (asElement->getAttribute(ovsm::fixedName(name), &value) != S_OK || value.vt == VT_NULL) return CComBSTR();
-  CComBSTR text;
+  if (asElement->getAttribute(name, &value) != S_OK || value.vt == VT_NULL) return false;
   if (value.vt == VT_BSTR) {
     // Already text: taken over instead of converted to a copy.
     text.Attach(value.bstrVal);
@@ -94,8 +94,33 @@ CComBSTR COvSmXmlFiler::attribute(IXMLDOMNode* element, const OLECHAR* name) {
   } else {
     check(ovsm::valueText(&value, text));
   }
+  return true;
+}
+
+CComBSTR COvSmXmlFiler::attribute(IXMLDOMNode* element, const OLECHAR* name) {
+  CComBSTR text;
+  if (!attributeText(element, ovsm::fixedName(name), text)) return CComBSTR();
   if (!text) text = u"";
   return text;
+}
+
+// An element holds at most one attribute of a name, and none with an empty
+// name: a name found on the element is the first of its arrays that
+// GetCurrentAttributes would give. Any other case is answered through them.
+HRESULT STDMETHODCALLTYPE COvSmXmlFiler::FindCurrentAttribute(BSTR name, BSTR* value) {
+  if (!value) return E_POINTER;
+  *value = nullptr;
+  if (stack_.empty()) return E_FAIL;
+  if (name && *name) {
+    HRESULT hr = guarded([&] {
+      CComBSTR text;
+      if (!attributeText(stack_.back().element, name, text)) return S_FALSE;
+      *value = text.Detach();
+      return S_OK;
+    });
+    if (hr != S_FALSE) return hr;
+  }
+  return ovsm::currentAttributeFromArrays(this, name, value);
 }
 
 void COvSmXmlFiler::advanceCursor() {
