@@ -1,5 +1,7 @@
 #include "sheetkit/database/objecttable.h"
 
+#include <algorithm>
+
 #include "com/objbase.h"
 #include "sheetkit/database/objectid.h"
 #include "sheetkit/model/interfaces.h"
@@ -23,24 +25,35 @@ OvSmObjectTable::OvSmObjectTable(IOvSmDatabase* database) : database_(database) 
 
 OvSmObjectTable::~OvSmObjectTable() { clear(); }
 
-OvSmObjectTable::Ids::iterator OvSmObjectTable::locate(BSTR handle) {
+COvSmObjectId* OvSmObjectTable::locate(BSTR handle) const {
   auto found = index_.find(ovsm::equalityKey(handle));
-  return found == index_.end() ? ids_.end() : found->second;
+  return found == index_.end() ? nullptr : found->second;
 }
 
-// Only called for a handle not in the table. Handles read from a file or
-// made new mostly sort after the last one: the hint makes that one compare.
-void OvSmObjectTable::insertId(const CComBSTR& handle, COvSmObjectId* id) {
-  auto entry = ids_.emplace_hint(ids_.end(), handle, id);
-  if (entry->second != id) return;
-  index_.emplace(ovsm::equalityKey(entry->first.m_str), entry);
+// Only called for an id whose handle is not in the table.
+void OvSmObjectTable::insertId(COvSmObjectId* id) {
+  index_.emplace(ovsm::equalityKey(id->handle()), id);
   held_.insert(id);
+  order_.push_back(id);
 }
 
-OvSmObjectTable::Ids::iterator OvSmObjectTable::eraseId(Ids::iterator entry) {
-  index_.erase(ovsm::equalityKey(entry->first.m_str));
-  held_.erase(entry->second);
-  return ids_.erase(entry);
+void OvSmObjectTable::eraseId(COvSmObjectId* id) {
+  index_.erase(ovsm::equalityKey(id->handle()));
+  held_.erase(id);
+  auto at = std::find(order_.begin(), order_.end(), id);
+  if (at == order_.end()) return;
+  if (static_cast<size_t>(at - order_.begin()) < sorted_) --sorted_;
+  order_.erase(at);
+}
+
+const std::vector<COvSmObjectId*>& OvSmObjectTable::ordered() const {
+  if (sorted_ == order_.size()) return order_;
+  auto less = [](const COvSmObjectId* a, const COvSmObjectId* b) { return ovsm::BstrLess()(a->handle(), b->handle()); };
+  auto tail = order_.begin() + static_cast<std::ptrdiff_t>(sorted_);
+  std::sort(tail, order_.end(), less);
+  std::inplace_merge(order_.begin(), tail, order_.end(), less);
+  sorted_ = order_.size();
+  return order_;
 }
 
 HRESULT OvSmObjectTable::createObjectId(BSTR handle, bool foreignLoad, LONG* serial, IOvSmObjectId** id) {
@@ -50,27 +63,25 @@ HRESULT OvSmObjectTable::createObjectId(BSTR handle, bool foreignLoad, LONG* ser
   return guarded([&] {
     CComBSTR key(handle ? CComBSTR(SysStringLen(handle), handle) : CComBSTR());
     if (key.Length() > 0 && foreignLoad) {
-      auto mapped = remap_.find(key.m_str);
+      std::u16string read(ovsm::equalityKey(key.m_str));
+      auto mapped = remap_.find(read);
       if (mapped != remap_.end()) {
         key = mapped->second;
       } else {
         CComBSTR fresh = newObjectHandle();
-        remap_.emplace(key, fresh);
+        remap_.emplace(std::move(read), fresh);
         if (ownHandle_.Length() > 0 && ovsm::bstrEqual(key, ownHandle_)) check(changeObjectHandle(key, fresh));
         key = fresh;
       }
     } else if (key.Length() == 0) {
       key = newObjectHandle();
     }
-    COvSmObjectId* found;
-    auto entry = locate(key.m_str);
-    if (entry == ids_.end()) {
+    COvSmObjectId* found = locate(key.m_str);
+    if (!found) {
       found = new COvSmObjectId(database_, key, nextObjectIdSerial());
-      insertId(key, found);
-    } else if (entry->second->isBound()) {
+      insertId(found);
+    } else if (found->isBound()) {
       return E_INVALIDARG;
-    } else {
-      found = entry->second;
     }
     *serial = found->serial();
     return found->QueryInterface(IID_PPV_ARGS(id));
@@ -134,10 +145,10 @@ HRESULT OvSmObjectTable::findObject(BSTR handle, IOvSmPersist** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
   if (SysStringLen(handle) == 0) return E_POINTER;
-  auto entry = locate(handle);
-  if (entry == ids_.end()) return E_FAIL;
+  COvSmObjectId* entry = locate(handle);
+  if (!entry) return E_FAIL;
   CComPtr<IOvSmObjectId> id;
-  HRESULT hr = entry->second->QueryInterface(IID_PPV_ARGS(&id));
+  HRESULT hr = entry->QueryInterface(IID_PPV_ARGS(&id));
   if (FAILED(hr)) return hr;
   return id->GetPersistObject(object);
 }
@@ -146,18 +157,16 @@ HRESULT OvSmObjectTable::changeObjectHandle(BSTR oldHandle, BSTR newHandle) {
   if (SysStringLen(oldHandle) == 0 || SysStringLen(newHandle) == 0) return E_POINTER;
   return guarded([&] {
     if (ovsm::bstrEqual(oldHandle, newHandle)) return S_OK;
-    auto entry = locate(oldHandle);
-    if (entry == ids_.end()) return E_FAIL;
-    COvSmObjectId* id = entry->second;
+    COvSmObjectId* id = locate(oldHandle);
+    if (!id) return E_FAIL;
     CComBSTR key(SysStringLen(newHandle), newHandle);
+    eraseId(id);
     id->rename(key);
-    eraseId(entry);
-    auto taken = locate(key.m_str);
-    if (taken != ids_.end()) {
-      detachAndRelease(taken->second);
+    if (COvSmObjectId* taken = locate(key.m_str)) {
       eraseId(taken);
+      detachAndRelease(taken);
     }
-    insertId(key, id);
+    insertId(id);
     auto sheet = sheets_.find(oldHandle);
     if (sheet != sheets_.end() && sheet->second == id) {
       sheets_.erase(sheet);
@@ -174,19 +183,27 @@ void OvSmObjectTable::detachAndRelease(COvSmObjectId* id) {
   id->Release();
 }
 
+// Detaching has no effect outside the ids, so the order of the table is
+// kept without being needed here.
 void OvSmObjectTable::purgeUnbound() {
-  for (auto entry = ids_.begin(); entry != ids_.end();) {
-    if (entry->second && entry->second->isBound()) {
-      ++entry;
+  size_t kept = 0, sortedKept = 0;
+  for (size_t i = 0; i < order_.size(); ++i) {
+    COvSmObjectId* id = order_[i];
+    if (id->isBound()) {
+      order_[kept++] = id;
+      if (i < sorted_) ++sortedKept;
       continue;
     }
-    detachAndRelease(entry->second);
-    entry = eraseId(entry);
+    index_.erase(ovsm::equalityKey(id->handle()));
+    held_.erase(id);
+    detachAndRelease(id);
   }
+  order_.resize(kept);
+  sorted_ = sortedKept;
 }
 
 void OvSmObjectTable::forgetOwnersAndObjects() {
-  for (auto& [handle, id] : ids_) {
+  for (COvSmObjectId* id : order_) {
     id->setOwnerId(nullptr);
     id->setObject(nullptr);
   }
@@ -196,16 +213,17 @@ void OvSmObjectTable::clear() {
   index_.clear();
   held_.clear();
   sheets_.clear();
-  auto ids = std::move(ids_);
-  ids_.clear();
-  for (auto& [handle, id] : ids) detachAndRelease(id);
+  auto ids = std::move(order_);
+  order_.clear();
+  sorted_ = 0;
+  for (COvSmObjectId* id : ids) detachAndRelease(id);
   remap_.clear();
 }
 
 std::vector<CComPtr<IOvSmObjectId>> OvSmObjectTable::snapshot() const {
   std::vector<CComPtr<IOvSmObjectId>> ids;
-  ids.reserve(ids_.size());
-  for (const auto& [handle, id] : ids_) ids.emplace_back(id);
+  ids.reserve(order_.size());
+  for (COvSmObjectId* id : ordered()) ids.emplace_back(id);
   return ids;
 }
 
@@ -214,8 +232,7 @@ std::vector<CComPtr<IOvSmObjectId>> OvSmObjectTable::sheetSnapshot() {
   ids.reserve(sheets_.size());
   for (auto entry = sheets_.begin(); entry != sheets_.end();) {
     // The pointer is compared before it is used: a stale one may be gone.
-    auto held = locate(entry->first.m_str);
-    if (held == ids_.end() || held->second != entry->second) {
+    if (locate(entry->first.m_str) != entry->second) {
       entry = sheets_.erase(entry);
       continue;
     }

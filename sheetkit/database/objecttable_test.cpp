@@ -319,6 +319,24 @@ TEST_F(ObjectTable, EnumerationFollowsTheHandleOrderInAnyArrivalOrder) {
     std::vector<std::u16string> listed;
     for (IOvSmObjectId* id : table.snapshot()) listed.push_back(handleOfId(id));
     EXPECT_EQ(listed, expected);
+    // Listed again after more ids, a handle change and a purge (which keeps
+    // only the database, the one bound id).
+    for (const char16_t* handle : {u"gAa", u"g\u00e0", u"g", u"gZZ"}) {
+      LONG serial = 0;
+      CComPtr<IOvSmObjectId> id;
+      ASSERT_EQ(other->CreateObjectId(CComBSTR(handle), &serial, &id), S_OK);
+      expected.push_back(handle);
+    }
+    ASSERT_EQ(table.changeObjectHandle(CComBSTR(u"gab"), CComBSTR(u"gAAA")), S_OK);
+    std::replace(expected.begin(), expected.end(), std::u16string(u"gab"), std::u16string(u"gAAA"));
+    std::sort(expected.begin(), expected.end(), less);
+    listed.clear();
+    for (IOvSmObjectId* id : table.snapshot()) listed.push_back(handleOfId(id));
+    EXPECT_EQ(listed, expected);
+    table.purgeUnbound();
+    listed.clear();
+    for (IOvSmObjectId* id : table.snapshot()) listed.push_back(handleOfId(id));
+    EXPECT_EQ(listed, std::vector<std::u16string>{handleOf(other)});
   }
 }
 
