@@ -1,6 +1,7 @@
 #include "sheetkit/persistence/classid_text.h"
 
 #include <string>
+#include <string_view>
 
 #include "com/objbase.h"
 #include "com/taskmem.h"
@@ -73,15 +74,19 @@ BSTR progIdOfClassId(const CLSID& clsid) {
 
 HRESULT typeNameFromProgId(CComBSTR& cached, const CLSID& clsid) {
   if (cached.Length() > 0) return S_OK;
-  cached.Attach(progIdOfClassId(clsid));
-  std::u16string progId(cached.m_str ? cached.m_str : u"", cached.Length());
-  size_t first = progId.find(u'.');
-  std::u16string name;
-  if (first != std::u16string::npos) {
-    std::u16string rest = progId.substr(first + 1);
-    name = rest.substr(0, rest.find(u'.'));
+  cached.Empty();
+  LPOLESTR progId = nullptr;
+  if (FAILED(ProgIDFromCLSID(clsid, &progId)) || !progId) return E_FAIL;
+  // The text after the first "." up to the next one, read in place.
+  std::u16string_view text(progId);
+  size_t first = text.find(u'.');
+  std::u16string_view name;
+  if (first != std::u16string_view::npos) {
+    name = text.substr(first + 1);
+    name = name.substr(0, name.find(u'.'));
   }
-  cached.Attach(name.empty() ? nullptr : SysAllocStringLen(name.data(), static_cast<UINT>(name.size())));
+  if (!name.empty()) cached.Attach(SysAllocStringLen(name.data(), static_cast<UINT>(name.size())));
+  CoTaskMemFree(progId);
   if (!name.empty() && !cached) return E_OUTOFMEMORY;
   return name.empty() ? E_FAIL : S_OK;
 }
