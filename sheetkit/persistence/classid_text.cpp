@@ -38,13 +38,11 @@ std::u16string registryText(const BYTE* data, DWORD bytes) {
 }  // namespace
 
 BSTR guidToGText(const GUID& guid) {
-  LPOLESTR text = nullptr;
-  if (FAILED(StringFromCLSID(guid, &text)) || !text) return nullptr;
-  // "{" + 36 characters + "}": the characters inside, after a "g".
-  OLECHAR form[kGTextLength + 1] = {u'g'};
-  std::memcpy(form + 1, text + 1, (kGTextLength - 1) * sizeof(OLECHAR));
-  CoTaskMemFree(text);
-  return SysAllocStringLen(form, kGTextLength);
+  // "{" + 36 characters + "}", written in place: the "g" takes the brace.
+  OLECHAR braced[kGTextLength + 2];
+  if (StringFromGUID2(guid, braced, kGTextLength + 2) == 0) return nullptr;
+  braced[0] = u'g';
+  return SysAllocStringLen(braced, kGTextLength);
 }
 
 HRESULT gTextToGuid(const OLECHAR* text, GUID* guid) {
