@@ -7,6 +7,7 @@
 #include "sheetkit/model/interfaces.h"
 #include "sheetkit/persistence/classid_text.h"
 #include "sheetkit/persistence/comfailure.h"
+#include "sheetkit/persistence/persistchildren.h"
 
 using ovsm::check;
 using ovsm::fail;
@@ -122,6 +123,22 @@ void OvSmObjectTable::bindSubtree(IOvSmPersist* object, COvSmObjectId* id, bool 
   if (id->isBound() == bind) return;
   id->setObject(bind ? object : nullptr);
   if (bind && CComQIPtr<IOvSmSheet>(object)) sheets_.insert_or_assign(sheets_.end(), CComBSTR(id->handle()), id);
+  // The module's own objects list their children directly; any other
+  // object through GetChildObjects.
+  std::vector<CComPtr<IUnknown>> children;
+  if (auto* own = dynamic_cast<ovsm::PersistChildren*>(object)) {
+    check(own->childList(children));
+  } else {
+    childObjectsOf(object, children);
+  }
+  for (IUnknown* child : children) {
+    CComPtr<IOvSmPersist> persist;
+    if (!child || FAILED(child->QueryInterface(IID_PPV_ARGS(&persist))) || !persist) fail(E_POINTER);
+    bindObjectTree(persist, bind);
+  }
+}
+
+void OvSmObjectTable::childObjectsOf(IOvSmPersist* object, std::vector<CComPtr<IUnknown>>& out) {
   SAFEARRAY* children = nullptr;
   check(object->GetChildObjects(&children));
   if (!children) return;
@@ -135,9 +152,7 @@ void OvSmObjectTable::bindSubtree(IOvSmPersist* object, COvSmObjectId* id, bool 
   for (LONG i = lower; i <= upper; ++i) {
     CComPtr<IUnknown> child;
     check(SafeArrayGetElement(children, &i, &child.p));
-    CComPtr<IOvSmPersist> persist;
-    if (!child || FAILED(child->QueryInterface(IID_PPV_ARGS(&persist))) || !persist) fail(E_POINTER);
-    bindObjectTree(persist, bind);
+    out.push_back(child);
   }
 }
 

@@ -68,6 +68,8 @@ class OvSmObjectTable {
   // id and E_FAIL for an id that is not this table's.
   COvSmObjectId* findObjectIdOf(IOvSmPersist* object);
   void bindSubtree(IOvSmPersist* object, COvSmObjectId* id, bool bind);
+  // The children GetChildObjects gives, in its order.
+  static void childObjectsOf(IOvSmPersist* object, std::vector<CComPtr<IUnknown>>& children);
   void detachAndRelease(COvSmObjectId* id);
 
   // The id of the handle through the index; null when there is none.

@@ -31,6 +31,7 @@
 #include "sheetkit/persistence/classid_text.h"
 #include "sheetkit/persistence/comfailure.h"
 #include "sheetkit/persistence/filerattribute.h"
+#include "sheetkit/persistence/persistchildren.h"
 #include "sheetkit/persistence/propertymap.h"
 #include "sheetkit/server/classids.h"
 
@@ -57,7 +58,10 @@ template <class I>
 using ComponentEntry = ComEntryIid<IOvSmComponent::iid(), I>;
 
 template <class I, CLSID Clsid>
-class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>, public I, public IOvSmPersistImpl_Internal {
+class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>,
+                         public I,
+                         public IOvSmPersistImpl_Internal,
+                         public ovsm::PersistChildren {
  public:
   IOvSmPersistImpl() = default;
   virtual ~IOvSmPersistImpl() = default;
@@ -154,6 +158,14 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>, public 
     if (!children) return E_POINTER;
     *children = nullptr;
     return ovsm::guarded([&] { return childObjects(children); });
+  }
+
+  // ovsm::PersistChildren.
+  HRESULT childList(std::vector<CComPtr<IUnknown>>& children) override {
+    return ovsm::guarded([&] {
+      collectChildren(children);
+      return S_OK;
+    });
   }
 
   // IOvSmPersistImpl_Internal.
@@ -464,12 +476,17 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>, public 
     return found;
   }
 
-  HRESULT childObjects(SAFEARRAY** out) {
-    if (properties_.empty()) return S_FALSE;
-    std::vector<CComPtr<IUnknown>> children;
+  // Objects held by properties in property order, then the class's others;
+  // none without properties.
+  void collectChildren(std::vector<CComPtr<IUnknown>>& children) {
+    if (properties_.empty()) return;
     for (const auto& [name, value] : properties_)
       if (ovsm::heldPersistObject(value)) children.emplace_back(ovsm::heldObject(value));
     addChildObjects(children);
+  }
+  HRESULT childObjects(SAFEARRAY** out) {
+    std::vector<CComPtr<IUnknown>> children;
+    collectChildren(children);
     if (children.empty()) return S_FALSE;
     ULONG capacity = static_cast<ULONG>(std::max(properties_.size(), children.size()));
     SAFEARRAY* array = SafeArrayCreateVector(VT_UNKNOWN, 0, capacity);
