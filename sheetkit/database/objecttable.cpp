@@ -1,6 +1,7 @@
 #include "sheetkit/database/objecttable.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "com/objbase.h"
 #include "sheetkit/database/objectid.h"
@@ -21,6 +22,34 @@ CComBSTR newObjectHandle() {
   if (!handle) fail(E_OUTOFMEMORY);
   return handle;
 }
+
+namespace {
+
+// The part of one of the module's own objects that lists its children; null
+// for any other object. A dynamic_cast walks the object's class hierarchy
+// each time, so its answer is kept per class and per interface part of the
+// object that the pointer reaches: the same class and part give the same
+// offset.
+ovsm::PersistChildren* ownChildren(IOvSmPersist* object) {
+  struct Known {
+    const std::type_info* type;
+    std::ptrdiff_t part;
+    std::ptrdiff_t offset;
+    bool own;
+  };
+  thread_local std::vector<Known> known;
+  const std::type_info* type = &typeid(*object);
+  auto* at = reinterpret_cast<char*>(object);
+  std::ptrdiff_t part = at - static_cast<char*>(dynamic_cast<void*>(object));
+  for (const Known& k : known)
+    if (k.type == type && k.part == part)
+      return k.own ? reinterpret_cast<ovsm::PersistChildren*>(at + k.offset) : nullptr;
+  auto* own = dynamic_cast<ovsm::PersistChildren*>(object);
+  known.push_back({type, part, own ? reinterpret_cast<char*>(own) - at : 0, own != nullptr});
+  return own;
+}
+
+}  // namespace
 
 OvSmObjectTable::OvSmObjectTable(IOvSmDatabase* database) : database_(database) {}
 
@@ -126,7 +155,7 @@ void OvSmObjectTable::bindSubtree(IOvSmPersist* object, COvSmObjectId* id, bool 
   // The module's own objects list their children directly; any other
   // object through GetChildObjects.
   std::vector<CComPtr<IUnknown>> children;
-  if (auto* own = dynamic_cast<ovsm::PersistChildren*>(object)) {
+  if (auto* own = ownChildren(object)) {
     check(own->childList(children));
   } else {
     childObjectsOf(object, children);
