@@ -32,12 +32,21 @@ bool isEmptySlot(const VARIANT* value) {
   return value->vt == VT_EMPTY || ((value->vt == VT_UNKNOWN || value->vt == VT_DISPATCH) && !value->punkVal);
 }
 
-VARIANT* PropertyMap::find(BSTR name) const {
+// Two names are the same key exactly when their equalityKeys are equal: a
+// small map is scanned by that, a large one looked up in its index.
+PropertyMap::Entries::const_iterator PropertyMap::locate(BSTR name) const {
+  std::u16string_view key = equalityKey(name);
   if (!index_.empty()) {
-    auto found = index_.find(equalityKey(name));
-    return found == index_.end() ? nullptr : found->second->second;
+    auto found = index_.find(key);
+    return found == index_.end() ? entries_.end() : Entries::const_iterator(found->second);
   }
-  auto entry = entries_.find(name);
+  for (auto entry = entries_.begin(); entry != entries_.end(); ++entry)
+    if (equalityKey(entry->first.m_str) == key) return entry;
+  return entries_.end();
+}
+
+VARIANT* PropertyMap::find(BSTR name) const {
+  auto entry = locate(name);
   return entry == entries_.end() ? nullptr : entry->second;
 }
 
@@ -74,15 +83,10 @@ PropertyMap::Entries::iterator PropertyMap::eraseEntry(Entries::iterator entry) 
 }
 
 bool PropertyMap::erase(BSTR name) {
-  Entries::iterator entry = entries_.end();
-  if (!index_.empty()) {
-    auto found = index_.find(equalityKey(name));
-    if (found != index_.end()) entry = found->second;
-  } else {
-    entry = entries_.find(name);
-  }
+  auto entry = locate(name);
   if (entry == entries_.end()) return false;
-  eraseEntry(entry);
+  // Erasing the empty range turns the found position into a mutable one.
+  eraseEntry(entries_.erase(entry, entry));
   return true;
 }
 

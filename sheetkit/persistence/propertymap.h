@@ -44,6 +44,7 @@ class PropertyMap {
   static constexpr size_t kIndexedSize = 16;
 
  private:
+  Entries::const_iterator locate(BSTR name) const;
   void index(Entries::iterator entry);
   Entries::iterator eraseEntry(Entries::iterator entry);
 

@@ -80,6 +80,13 @@ CComBSTR exactText(IXMLDOMNode* element) {
   return result;
 }
 
+// The value takes the text over (the same BSTR, not a copy).
+void holdText(CComVariant& value, CComBSTR text) {
+  value.Clear();
+  value.vt = VT_BSTR;
+  value.bstrVal = text.Detach();
+}
+
 }  // namespace
 
 bool COvSmXmlFiler::attributeText(IXMLDOMNode* element, BSTR name, CComBSTR& text) {
@@ -272,7 +279,7 @@ HRESULT STDMETHODCALLTYPE COvSmXmlFiler::ReadProperty(BSTR* name, VARIANT* value
         read = static_cast<IUnknown*>(child.p);
       }
     } else if (vt == VT_BSTR) {
-      read = exactText(cursor_);
+      holdText(read, exactText(cursor_));
       advanceCursor();
     } else if (vt == -1) {
       CComBSTR handle = exactText(cursor_);
@@ -285,7 +292,8 @@ HRESULT STDMETHODCALLTYPE COvSmXmlFiler::ReadProperty(BSTR* name, VARIANT* value
       read = static_cast<IUnknown*>(id.p);
       advanceCursor();
     } else {
-      CComVariant text(exactText(cursor_));
+      CComVariant text;
+      holdText(text, exactText(cursor_));
       advanceCursor();
       check(VariantChangeType(&read, &text, 0, static_cast<VARTYPE>(vt)));
     }
