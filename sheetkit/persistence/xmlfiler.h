@@ -92,8 +92,10 @@ class COvSmXmlFiler : public CComObjectRootEx<CComSingleThreadModel>,
   // Reading.
   // The attribute's text (null when null); false when there is none.
   bool attributeText(IXMLDOMNode* element, BSTR name, CComBSTR& text);
+  bool attributeText(IXMLDOMElement* element, BSTR name, CComBSTR& text);
   // One of the format's own attributes: null when absent, else its text.
   CComBSTR attribute(IXMLDOMNode* element, const OLECHAR* name);
+  CComBSTR attribute(IXMLDOMElement* element, const OLECHAR* name);
   HRESULT readObject(const OLECHAR* propertyName, IOvSmPersist** object);
   CLSID filteredClassId(const OLECHAR* propertyName, CLSID clsid);
   HRESULT createForReading(const CLSID& clsid, IXMLDOMNode* element, IOvSmPersist** object);

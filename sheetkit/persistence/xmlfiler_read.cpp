@@ -91,7 +91,10 @@ void holdText(CComVariant& value, CComBSTR text) {
 
 bool COvSmXmlFiler::attributeText(IXMLDOMNode* element, BSTR name, CComBSTR& text) {
   CComQIPtr<IXMLDOMElement> asElement(element);
-  if (!asElement) return false;
+  return asElement && attributeText(asElement.p, name, text);
+}
+
+bool COvSmXmlFiler::attributeText(IXMLDOMElement* asElement, BSTR name, CComBSTR& text) {
   CComVariant value;
   if (asElement->getAttribute(name, &value) != S_OK || value.vt == VT_NULL) return false;
   if (value.vt == VT_BSTR) {
@@ -105,6 +108,11 @@ bool COvSmXmlFiler::attributeText(IXMLDOMNode* element, BSTR name, CComBSTR& tex
 }
 
 CComBSTR COvSmXmlFiler::attribute(IXMLDOMNode* element, const OLECHAR* name) {
+  CComQIPtr<IXMLDOMElement> asElement(element);
+  return asElement ? attribute(asElement.p, name) : CComBSTR();
+}
+
+CComBSTR COvSmXmlFiler::attribute(IXMLDOMElement* element, const OLECHAR* name) {
   CComBSTR text;
   if (!attributeText(element, ovsm::fixedName(name), text)) return CComBSTR();
   if (!text) text = u"";
@@ -223,11 +231,12 @@ HRESULT COvSmXmlFiler::readObject(const OLECHAR* propertyName, IOvSmPersist** ob
   if (!object) return E_POINTER;
   *object = nullptr;
   CComPtr<IXMLDOMNode> element = cursor_;
+  CComQIPtr<IXMLDOMElement> asElement(element);
   // Two objects under one handle would share one id, which no save can write
   // again: the file is refused as damaged.
-  CComBSTR handle = attribute(element, u"ID");
+  CComBSTR handle = asElement ? attribute(asElement.p, u"ID") : CComBSTR();
   if (handle.Length() > 0 && !readHandles_.emplace(handle.m_str, handle.Length()).second) return TYPE_E_DUPLICATEID;
-  CComBSTR clsidText = attribute(element, u"clsid");
+  CComBSTR clsidText = asElement ? attribute(asElement.p, u"clsid") : CComBSTR();
   CComBSTR elementName;
   check(element->get_nodeName(&elementName));
   CLSID clsid = ovsm::resolveElementClassId(clsidText, elementName);
@@ -260,9 +269,11 @@ HRESULT STDMETHODCALLTYPE COvSmXmlFiler::ReadProperty(BSTR* name, VARIANT* value
   if (!name || !value) return E_POINTER;
   *name = nullptr;
   return guarded([&]() -> HRESULT {
-    CComBSTR propertyName = attribute(cursor_, u"propname");
+    CComQIPtr<IXMLDOMElement> element(cursor_);
+    if (!element) return S_FALSE;
+    CComBSTR propertyName = attribute(element.p, u"propname");
     if (!propertyName) return S_FALSE;
-    CComBSTR typeText = attribute(cursor_, u"vt");
+    CComBSTR typeText = attribute(element.p, u"vt");
     LONG vt = 0;
     if (!typeText || FAILED(VarI4FromStr(typeText, LOCALE_USER_DEFAULT, 0, &vt))) return E_FAIL;
     CComVariant read;
