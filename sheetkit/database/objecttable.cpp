@@ -1,10 +1,14 @@
 #include "sheetkit/database/objecttable.h"
 
+#include <algorithm>
+#include <typeinfo>
+
 #include "com/objbase.h"
 #include "sheetkit/database/objectid.h"
 #include "sheetkit/model/interfaces.h"
 #include "sheetkit/persistence/classid_text.h"
 #include "sheetkit/persistence/comfailure.h"
+#include "sheetkit/persistence/persistchildren.h"
 
 using ovsm::check;
 using ovsm::fail;
@@ -19,23 +23,67 @@ CComBSTR newObjectHandle() {
   return handle;
 }
 
+namespace {
+
+// The part of one of the module's own objects that lists its children; null
+// for any other object. A dynamic_cast walks the object's class hierarchy
+// each time, so its answer is kept per class and per interface part of the
+// object that the pointer reaches: the same class and part give the same
+// offset.
+ovsm::PersistChildren* ownChildren(IOvSmPersist* object) {
+  struct Known {
+    const std::type_info* type;
+    std::ptrdiff_t part;
+    std::ptrdiff_t offset;
+    bool own;
+  };
+  thread_local std::vector<Known> known;
+  const std::type_info* type = &typeid(*object);
+  auto* at = reinterpret_cast<char*>(object);
+  std::ptrdiff_t part = at - static_cast<char*>(dynamic_cast<void*>(object));
+  for (const Known& k : known)
+    if (k.type == type && k.part == part)
+      return k.own ? reinterpret_cast<ovsm::PersistChildren*>(at + k.offset) : nullptr;
+  auto* own = dynamic_cast<ovsm::PersistChildren*>(object);
+  known.push_back({type, part, own ? reinterpret_cast<char*>(own) - at : 0, own != nullptr});
+  return own;
+}
+
+}  // namespace
+
 OvSmObjectTable::OvSmObjectTable(IOvSmDatabase* database) : database_(database) {}
 
 OvSmObjectTable::~OvSmObjectTable() { clear(); }
 
-OvSmObjectTable::Ids::iterator OvSmObjectTable::locate(BSTR handle) {
+COvSmObjectId* OvSmObjectTable::locate(BSTR handle) const {
   auto found = index_.find(ovsm::equalityKey(handle));
-  return found == index_.end() ? ids_.end() : found->second;
+  return found == index_.end() ? nullptr : found->second;
 }
 
-void OvSmObjectTable::insertId(const CComBSTR& handle, COvSmObjectId* id) {
-  auto [entry, inserted] = ids_.emplace(handle, id);
-  if (inserted) index_.emplace(ovsm::equalityKey(entry->first.m_str), entry);
+// Only called for an id whose handle is not in the table.
+void OvSmObjectTable::insertId(COvSmObjectId* id) {
+  index_.emplace(ovsm::equalityKey(id->handle()), id);
+  held_.insert(id);
+  order_.push_back(id);
 }
 
-OvSmObjectTable::Ids::iterator OvSmObjectTable::eraseId(Ids::iterator entry) {
-  index_.erase(ovsm::equalityKey(entry->first.m_str));
-  return ids_.erase(entry);
+void OvSmObjectTable::eraseId(COvSmObjectId* id) {
+  index_.erase(ovsm::equalityKey(id->handle()));
+  held_.erase(id);
+  auto at = std::find(order_.begin(), order_.end(), id);
+  if (at == order_.end()) return;
+  if (static_cast<size_t>(at - order_.begin()) < sorted_) --sorted_;
+  order_.erase(at);
+}
+
+const std::vector<COvSmObjectId*>& OvSmObjectTable::ordered() const {
+  if (sorted_ == order_.size()) return order_;
+  auto less = [](const COvSmObjectId* a, const COvSmObjectId* b) { return ovsm::BstrLess()(a->handle(), b->handle()); };
+  auto tail = order_.begin() + static_cast<std::ptrdiff_t>(sorted_);
+  std::sort(tail, order_.end(), less);
+  std::inplace_merge(order_.begin(), tail, order_.end(), less);
+  sorted_ = order_.size();
+  return order_;
 }
 
 HRESULT OvSmObjectTable::createObjectId(BSTR handle, bool foreignLoad, LONG* serial, IOvSmObjectId** id) {
@@ -45,44 +93,42 @@ HRESULT OvSmObjectTable::createObjectId(BSTR handle, bool foreignLoad, LONG* ser
   return guarded([&] {
     CComBSTR key(handle ? CComBSTR(SysStringLen(handle), handle) : CComBSTR());
     if (key.Length() > 0 && foreignLoad) {
-      auto mapped = remap_.find(key.m_str);
+      std::u16string read(ovsm::equalityKey(key.m_str));
+      auto mapped = remap_.find(read);
       if (mapped != remap_.end()) {
         key = mapped->second;
       } else {
         CComBSTR fresh = newObjectHandle();
-        remap_.emplace(key, fresh);
+        remap_.emplace(std::move(read), fresh);
         if (ownHandle_.Length() > 0 && ovsm::bstrEqual(key, ownHandle_)) check(changeObjectHandle(key, fresh));
         key = fresh;
       }
     } else if (key.Length() == 0) {
       key = newObjectHandle();
     }
-    COvSmObjectId* found;
-    auto entry = locate(key.m_str);
-    if (entry == ids_.end()) {
+    COvSmObjectId* found = locate(key.m_str);
+    if (!found) {
       found = new COvSmObjectId(database_, key, nextObjectIdSerial());
-      insertId(key, found);
-    } else if (entry->second->isBound()) {
+      insertId(found);
+    } else if (found->isBound()) {
       return E_INVALIDARG;
-    } else {
-      found = entry->second;
     }
     *serial = found->serial();
     return found->QueryInterface(IID_PPV_ARGS(id));
   });
 }
 
+// An id the table holds is held under its own handle, which is never empty:
+// looking the id up by identity answers as looking up its handle and
+// comparing the entry's id does.
 COvSmObjectId* OvSmObjectTable::findObjectIdOf(IOvSmPersist* object) {
   if (!object) fail(E_POINTER);
   CComPtr<IOvSmObjectId> id;
   if (FAILED(object->GetObjectId(&id)) || !id) fail(E_POINTER);
-  CComBSTR handle;
-  if (FAILED(id->GetHandle(&handle)) || handle.Length() == 0) fail(E_FAIL);
-  auto entry = locate(handle.m_str);
-  if (entry == ids_.end() || static_cast<IOvSmObjectId*>(entry->second) != id.p ||
-      entry->second->database() != database_)
-    fail(E_FAIL);
-  return entry->second;
+  if (!held_.count(id.p)) fail(E_FAIL);
+  auto* held = static_cast<COvSmObjectId*>(id.p);
+  if (held->database() != database_) fail(E_FAIL);
+  return held;
 }
 
 HRESULT OvSmObjectTable::setObjectOwner(LONG serial, IOvSmPersist* object, IOvSmPersist* owner) {
@@ -93,16 +139,35 @@ HRESULT OvSmObjectTable::setObjectOwner(LONG serial, IOvSmPersist* object, IOvSm
     id->setOwnerId(ownerId);
     // The database heads the tree: taking no owner does not unbind it.
     bool bind = ownerId ? ownerId->isBound() : ovsm::sameObject(object, database_);
-    bindObjectTree(object, bind);
+    bindSubtree(object, id, bind);
     return S_OK;
   });
 }
 
 void OvSmObjectTable::bindObjectTree(IOvSmPersist* object, bool bind) {
-  COvSmObjectId* id = findObjectIdOf(object);
+  bindSubtree(object, findObjectIdOf(object), bind);
+}
+
+void OvSmObjectTable::bindSubtree(IOvSmPersist* object, COvSmObjectId* id, bool bind) {
   if (id->isBound() == bind) return;
   id->setObject(bind ? object : nullptr);
-  if (bind && CComQIPtr<IOvSmSheet>(object)) sheets_.insert_or_assign(CComBSTR(id->handle()), id);
+  if (bind && CComQIPtr<IOvSmSheet>(object)) sheets_.insert_or_assign(sheets_.end(), CComBSTR(id->handle()), id);
+  // The module's own objects list their children directly; any other
+  // object through GetChildObjects.
+  std::vector<CComPtr<IUnknown>> children;
+  if (auto* own = ownChildren(object)) {
+    check(own->childList(children));
+  } else {
+    childObjectsOf(object, children);
+  }
+  for (IUnknown* child : children) {
+    CComPtr<IOvSmPersist> persist;
+    if (!child || FAILED(child->QueryInterface(IID_PPV_ARGS(&persist))) || !persist) fail(E_POINTER);
+    bindObjectTree(persist, bind);
+  }
+}
+
+void OvSmObjectTable::childObjectsOf(IOvSmPersist* object, std::vector<CComPtr<IUnknown>>& out) {
   SAFEARRAY* children = nullptr;
   check(object->GetChildObjects(&children));
   if (!children) return;
@@ -116,9 +181,7 @@ void OvSmObjectTable::bindObjectTree(IOvSmPersist* object, bool bind) {
   for (LONG i = lower; i <= upper; ++i) {
     CComPtr<IUnknown> child;
     check(SafeArrayGetElement(children, &i, &child.p));
-    CComPtr<IOvSmPersist> persist;
-    if (!child || FAILED(child->QueryInterface(IID_PPV_ARGS(&persist))) || !persist) fail(E_POINTER);
-    bindObjectTree(persist, bind);
+    out.push_back(child);
   }
 }
 
@@ -126,10 +189,10 @@ HRESULT OvSmObjectTable::findObject(BSTR handle, IOvSmPersist** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
   if (SysStringLen(handle) == 0) return E_POINTER;
-  auto entry = locate(handle);
-  if (entry == ids_.end()) return E_FAIL;
+  COvSmObjectId* entry = locate(handle);
+  if (!entry) return E_FAIL;
   CComPtr<IOvSmObjectId> id;
-  HRESULT hr = entry->second->QueryInterface(IID_PPV_ARGS(&id));
+  HRESULT hr = entry->QueryInterface(IID_PPV_ARGS(&id));
   if (FAILED(hr)) return hr;
   return id->GetPersistObject(object);
 }
@@ -138,18 +201,16 @@ HRESULT OvSmObjectTable::changeObjectHandle(BSTR oldHandle, BSTR newHandle) {
   if (SysStringLen(oldHandle) == 0 || SysStringLen(newHandle) == 0) return E_POINTER;
   return guarded([&] {
     if (ovsm::bstrEqual(oldHandle, newHandle)) return S_OK;
-    auto entry = locate(oldHandle);
-    if (entry == ids_.end()) return E_FAIL;
-    COvSmObjectId* id = entry->second;
+    COvSmObjectId* id = locate(oldHandle);
+    if (!id) return E_FAIL;
     CComBSTR key(SysStringLen(newHandle), newHandle);
+    eraseId(id);
     id->rename(key);
-    eraseId(entry);
-    auto taken = locate(key.m_str);
-    if (taken != ids_.end()) {
-      detachAndRelease(taken->second);
+    if (COvSmObjectId* taken = locate(key.m_str)) {
       eraseId(taken);
+      detachAndRelease(taken);
     }
-    insertId(key, id);
+    insertId(id);
     auto sheet = sheets_.find(oldHandle);
     if (sheet != sheets_.end() && sheet->second == id) {
       sheets_.erase(sheet);
@@ -166,19 +227,27 @@ void OvSmObjectTable::detachAndRelease(COvSmObjectId* id) {
   id->Release();
 }
 
+// Detaching has no effect outside the ids, so the order of the table is
+// kept without being needed here.
 void OvSmObjectTable::purgeUnbound() {
-  for (auto entry = ids_.begin(); entry != ids_.end();) {
-    if (entry->second && entry->second->isBound()) {
-      ++entry;
+  size_t kept = 0, sortedKept = 0;
+  for (size_t i = 0; i < order_.size(); ++i) {
+    COvSmObjectId* id = order_[i];
+    if (id->isBound()) {
+      order_[kept++] = id;
+      if (i < sorted_) ++sortedKept;
       continue;
     }
-    detachAndRelease(entry->second);
-    entry = eraseId(entry);
+    index_.erase(ovsm::equalityKey(id->handle()));
+    held_.erase(id);
+    detachAndRelease(id);
   }
+  order_.resize(kept);
+  sorted_ = sortedKept;
 }
 
 void OvSmObjectTable::forgetOwnersAndObjects() {
-  for (auto& [handle, id] : ids_) {
+  for (COvSmObjectId* id : order_) {
     id->setOwnerId(nullptr);
     id->setObject(nullptr);
   }
@@ -186,17 +255,19 @@ void OvSmObjectTable::forgetOwnersAndObjects() {
 
 void OvSmObjectTable::clear() {
   index_.clear();
+  held_.clear();
   sheets_.clear();
-  auto ids = std::move(ids_);
-  ids_.clear();
-  for (auto& [handle, id] : ids) detachAndRelease(id);
+  auto ids = std::move(order_);
+  order_.clear();
+  sorted_ = 0;
+  for (COvSmObjectId* id : ids) detachAndRelease(id);
   remap_.clear();
 }
 
 std::vector<CComPtr<IOvSmObjectId>> OvSmObjectTable::snapshot() const {
   std::vector<CComPtr<IOvSmObjectId>> ids;
-  ids.reserve(ids_.size());
-  for (const auto& [handle, id] : ids_) ids.emplace_back(id);
+  ids.reserve(order_.size());
+  for (COvSmObjectId* id : ordered()) ids.emplace_back(id);
   return ids;
 }
 
@@ -205,8 +276,7 @@ std::vector<CComPtr<IOvSmObjectId>> OvSmObjectTable::sheetSnapshot() {
   ids.reserve(sheets_.size());
   for (auto entry = sheets_.begin(); entry != sheets_.end();) {
     // The pointer is compared before it is used: a stale one may be gone.
-    auto held = locate(entry->first.m_str);
-    if (held == ids_.end() || held->second != entry->second) {
+    if (locate(entry->first.m_str) != entry->second) {
       entry = sheets_.erase(entry);
       continue;
     }

@@ -1,12 +1,15 @@
 // The database's table of object ids by handle, with the handle remap used
 // while another file is read into the database. The table holds one
 // reference to each id; handles are ordered by VarBstrCmp under the user's
-// locale.
+// locale. Ids are found through hash indexes; the order is made when the
+// ids are listed, sorting only those added since the last listing.
 #pragma once
 
 #include <map>
+#include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "com/atlbase.h"
@@ -52,7 +55,7 @@ class OvSmObjectTable {
   // The handle of the database's own id, kept across clearing the tree.
   BSTR ownHandle() const { return ownHandle_; }
   void setOwnHandle(BSTR handle) { ownHandle_ = handle; }
-  size_t size() const { return ids_.size(); }
+  size_t size() const { return index_.size(); }
   // Counted ids of every entry, in table order.
   std::vector<CComPtr<IOvSmObjectId>> snapshot() const;
   // Counted ids of the entries that were bound to a sheet, in table order: at
@@ -64,24 +67,33 @@ class OvSmObjectTable {
   // The table's id of the object; raises E_POINTER for an object without an
   // id and E_FAIL for an id that is not this table's.
   COvSmObjectId* findObjectIdOf(IOvSmPersist* object);
+  void bindSubtree(IOvSmPersist* object, COvSmObjectId* id, bool bind);
+  // The children GetChildObjects gives, in its order.
+  static void childObjectsOf(IOvSmPersist* object, std::vector<CComPtr<IUnknown>>& children);
   void detachAndRelease(COvSmObjectId* id);
 
-  using Ids = std::map<CComBSTR, COvSmObjectId*, ovsm::BstrLess>;
-  // The entry of the handle through the index; end() when there is none.
-  Ids::iterator locate(BSTR handle);
-  void insertId(const CComBSTR& handle, COvSmObjectId* id);
-  Ids::iterator eraseId(Ids::iterator entry);
+  // The id of the handle through the index; null when there is none.
+  COvSmObjectId* locate(BSTR handle) const;
+  void insertId(COvSmObjectId* id);
+  void eraseId(COvSmObjectId* id);
+  // Every id in table order.
+  const std::vector<COvSmObjectId*>& ordered() const;
 
   IOvSmDatabase* database_;
-  Ids ids_;
-  // The entries of ids_ by the exact text of their handles (equalityKey), so
-  // that lookups do not walk the ordered map.
-  std::unordered_map<std::u16string_view, Ids::iterator> index_;
+  // Every id by the exact text of its own handle (equalityKey), which the
+  // view reads: an id's handle changes only while it is out of the table.
+  std::unordered_map<std::u16string_view, COvSmObjectId*> index_;
+  // The same ids by identity: an id is this table's exactly when it is here.
+  std::unordered_set<const IOvSmObjectId*> held_;
+  // The same ids, in table order up to sorted_, then as they were added.
+  mutable std::vector<COvSmObjectId*> order_;
+  mutable size_t sorted_ = 0;
   // The ids ever bound to a sheet, by handle in table order. An entry counts
   // only while the table holds that id under that handle; stale entries are
   // dropped when read.
   std::map<CComBSTR, COvSmObjectId*, ovsm::BstrLess> sheets_;
-  std::map<CComBSTR, CComBSTR, ovsm::BstrLess> remap_;
+  // Handles read from another file (their exact text) to the fresh ones.
+  std::unordered_map<std::u16string, CComBSTR> remap_;
   CComBSTR ownHandle_;
 };
 

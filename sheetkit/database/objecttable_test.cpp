@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
+#include <random>
 #include <vector>
 
 #include "sheetkit/database/objectid.h"
@@ -284,6 +286,79 @@ TEST_F(ObjectTable, IndexedLookupsAgreeWithAScanByVarBstrCmp) {
   table().purgeUnbound();
   EXPECT_EQ(database->FindObject(CComBSTR(u"gmoved"), &object), E_FAIL);
   EXPECT_EQ(database->FindObject(CComBSTR(u"gAB"), &object), E_FAIL);
+}
+
+// Ids are kept in VarBstrCmp order of their handles whatever order they
+// come in (the table puts a handle that sorts last at the end at once).
+TEST_F(ObjectTable, EnumerationFollowsTheHandleOrderInAnyArrivalOrder) {
+  std::vector<std::u16string> handles = {u"gab",     u"gAB",     u"gAb", u"g\u00e9", u"g\u00c9", u"gab ", u"gabc",
+                                         u"g\u00ff", u"g\u0178", u"GAB", u"g0",      u"g10",     u"g9",   u"g_"};
+  for (int i = 0; i < 60; ++i)
+    handles.push_back(u"g00000000-0000-4000-8000-0000000000" + std::u16string(1, static_cast<char16_t>(u'A' + i % 6)) +
+                      std::u16string(1, static_cast<char16_t>(u'0' + i / 6)));
+  auto less = [](const std::u16string& a, const std::u16string& b) {
+    return ovsm::BstrLess()(CComBSTR(static_cast<int>(a.size()), a.data()),
+                            CComBSTR(static_cast<int>(b.size()), b.data()));
+  };
+  std::vector<std::u16string> sorted = handles;
+  std::sort(sorted.begin(), sorted.end(), less);
+  std::vector<std::u16string> reversed(sorted.rbegin(), sorted.rend());
+  std::vector<std::u16string> shuffled = handles;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(11));
+  for (const auto* order : {&sorted, &reversed, &shuffled}) {
+    CComPtr<IOvSmDatabase> other = newDatabase();
+    OvSmObjectTable& table = impl(other)->table;
+    std::vector<std::u16string> expected = {handleOf(other)};
+    for (const std::u16string& handle : *order) {
+      LONG serial = 0;
+      CComPtr<IOvSmObjectId> id;
+      ASSERT_EQ(other->CreateObjectId(CComBSTR(static_cast<int>(handle.size()), handle.data()), &serial, &id), S_OK);
+      expected.push_back(handle);
+    }
+    std::sort(expected.begin(), expected.end(), less);
+    std::vector<std::u16string> listed;
+    for (IOvSmObjectId* id : table.snapshot()) listed.push_back(handleOfId(id));
+    EXPECT_EQ(listed, expected);
+    // Listed again after more ids, a handle change and a purge (which keeps
+    // only the database, the one bound id).
+    for (const char16_t* handle : {u"gAa", u"g\u00e0", u"g", u"gZZ"}) {
+      LONG serial = 0;
+      CComPtr<IOvSmObjectId> id;
+      ASSERT_EQ(other->CreateObjectId(CComBSTR(handle), &serial, &id), S_OK);
+      expected.push_back(handle);
+    }
+    ASSERT_EQ(table.changeObjectHandle(CComBSTR(u"gab"), CComBSTR(u"gAAA")), S_OK);
+    std::replace(expected.begin(), expected.end(), std::u16string(u"gab"), std::u16string(u"gAAA"));
+    std::sort(expected.begin(), expected.end(), less);
+    listed.clear();
+    for (IOvSmObjectId* id : table.snapshot()) listed.push_back(handleOfId(id));
+    EXPECT_EQ(listed, expected);
+    table.purgeUnbound();
+    listed.clear();
+    for (IOvSmObjectId* id : table.snapshot()) listed.push_back(handleOfId(id));
+    EXPECT_EQ(listed, std::vector<std::u16string>{handleOf(other)});
+  }
+}
+
+// Owners are recorded only for objects whose ids this very table holds: an
+// id of another database under the same handle is refused, as is a
+// detached one.
+TEST_F(ObjectTable, OwnerRecordsRefuseIdsOfOtherTablesUnderTheSameHandle) {
+  CComPtr<IOvSmDatabase> other = newDatabase();
+  CComPtr<ITestPlain> stranger = newPlain(other);
+  LONG serial = 0;
+  CComPtr<IOvSmObjectId> twin = create(handleOf(stranger).c_str(), &serial);
+  ASSERT_TRUE(twin);
+  EXPECT_EQ(table().setObjectOwner(serial, stranger, nullptr), E_FAIL);
+  CComPtr<ITestPlain> own = newPlain(database);
+  CComPtr<IOvSmObjectId> ownId;
+  ASSERT_EQ(own->GetObjectId(&ownId), S_OK);
+  std::u16string ownHandle = handleOfId(ownId);
+  ASSERT_EQ(own->SetOwner(nullptr), S_OK);
+  table().purgeUnbound();  // detaches the id the object still holds
+  EXPECT_EQ(table().setObjectOwner(serial, own, nullptr), E_FAIL);
+  CComPtr<IOvSmPersist> found;
+  EXPECT_EQ(find(ownHandle, found), E_FAIL);
 }
 
 }  // namespace

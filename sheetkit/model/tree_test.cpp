@@ -7,6 +7,7 @@
 
 #include "sheetkit/model/collections.h"
 #include "sheetkit/model/model_fixture.h"
+#include "sheetkit/persistence/persistchildren.h"
 
 namespace {
 
@@ -214,6 +215,46 @@ TEST_F(WholeTree, AnOpenedTreeGivesTheSheetsOfTheWalkThroughTheIndexOfSheets) {
   ASSERT_TRUE(SUCCEEDED(reader->Unlock(me, VARIANT_FALSE)));
   expectSame(sheets.size());
   EXPECT_EQ(index->GetSheetEnumerator(nullptr), E_POINTER);
+}
+
+// The object table walks the module's objects through their direct child
+// lists: over the whole tree (subsets, sheets, collections, resources, an
+// unknown class kept as a proxy), each gives GetChildObjects' objects in its
+// order.
+TEST_F(WholeTree, DirectChildListsGiveWhatGetChildObjectsGives) {
+  build();
+  ASSERT_EQ(database->Unlock(me, VARIANT_TRUE), S_OK);
+  std::string plain = ovsm::datafile::unscrambled(testkit::readFile(host("Plan A.dst")));
+  insertAfter(plain, "<OvSmProp propname=\"Name\" vt=\"8\">Civil</OvSmProp>", "", kUnknownComponent);
+  std::ofstream(host("Listed.dst"), std::ios::binary) << plain;
+  CComPtr<IOvSmDatabase> reader = opened(u"Listed.dst");
+  std::vector<CComPtr<IOvSmPersist>> pending{CComQIPtr<IOvSmPersist>(reader)};
+  size_t visited = 0, withChildren = 0;
+  while (!pending.empty()) {
+    CComPtr<IOvSmPersist> object = pending.back();
+    pending.pop_back();
+    ++visited;
+    std::vector<IUnknown*> walked;
+    SAFEARRAY* children = nullptr;
+    ASSERT_TRUE(SUCCEEDED(object->GetChildObjects(&children)));
+    if (children) {
+      IUnknown** items = nullptr;
+      ASSERT_EQ(SafeArrayAccessData(children, reinterpret_cast<void**>(&items)), S_OK);
+      walked.assign(items, items + children->rgsabound[0].cElements);
+      SafeArrayUnaccessData(children);
+    }
+    auto* own = dynamic_cast<ovsm::PersistChildren*>(object.p);
+    ASSERT_TRUE(own);
+    std::vector<CComPtr<IUnknown>> listed;
+    EXPECT_EQ(own->childList(listed), S_OK);
+    ASSERT_EQ(listed.size(), walked.size());
+    for (size_t i = 0; i < walked.size(); ++i) EXPECT_EQ(listed[i].p, walked[i]) << i;
+    for (IUnknown* child : walked) pending.push_back(CComQIPtr<IOvSmPersist>(child));
+    SafeArrayDestroy(children);
+    if (!walked.empty()) ++withChildren;
+  }
+  EXPECT_GT(visited, sheets.size());
+  EXPECT_GT(withChildren, 10u);
 }
 
 }  // namespace

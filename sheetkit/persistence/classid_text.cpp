@@ -1,6 +1,7 @@
 #include "sheetkit/persistence/classid_text.h"
 
 #include <string>
+#include <string_view>
 
 #include "com/objbase.h"
 #include "com/taskmem.h"
@@ -37,13 +38,11 @@ std::u16string registryText(const BYTE* data, DWORD bytes) {
 }  // namespace
 
 BSTR guidToGText(const GUID& guid) {
-  LPOLESTR text = nullptr;
-  if (FAILED(StringFromCLSID(guid, &text)) || !text) return nullptr;
-  // "{" + 36 characters + "}": the characters inside, after a "g".
-  OLECHAR form[kGTextLength + 1] = {u'g'};
-  std::memcpy(form + 1, text + 1, (kGTextLength - 1) * sizeof(OLECHAR));
-  CoTaskMemFree(text);
-  return SysAllocStringLen(form, kGTextLength);
+  // "{" + 36 characters + "}", written in place: the "g" takes the brace.
+  OLECHAR braced[kGTextLength + 2];
+  if (StringFromGUID2(guid, braced, kGTextLength + 2) == 0) return nullptr;
+  braced[0] = u'g';
+  return SysAllocStringLen(braced, kGTextLength);
 }
 
 HRESULT gTextToGuid(const OLECHAR* text, GUID* guid) {
@@ -73,15 +72,19 @@ BSTR progIdOfClassId(const CLSID& clsid) {
 
 HRESULT typeNameFromProgId(CComBSTR& cached, const CLSID& clsid) {
   if (cached.Length() > 0) return S_OK;
-  cached.Attach(progIdOfClassId(clsid));
-  std::u16string progId(cached.m_str ? cached.m_str : u"", cached.Length());
-  size_t first = progId.find(u'.');
-  std::u16string name;
-  if (first != std::u16string::npos) {
-    std::u16string rest = progId.substr(first + 1);
-    name = rest.substr(0, rest.find(u'.'));
+  cached.Empty();
+  LPOLESTR progId = nullptr;
+  if (FAILED(ProgIDFromCLSID(clsid, &progId)) || !progId) return E_FAIL;
+  // The text after the first "." up to the next one, read in place.
+  std::u16string_view text(progId);
+  size_t first = text.find(u'.');
+  std::u16string_view name;
+  if (first != std::u16string_view::npos) {
+    name = text.substr(first + 1);
+    name = name.substr(0, name.find(u'.'));
   }
-  cached.Attach(name.empty() ? nullptr : SysAllocStringLen(name.data(), static_cast<UINT>(name.size())));
+  if (!name.empty()) cached.Attach(SysAllocStringLen(name.data(), static_cast<UINT>(name.size())));
+  CoTaskMemFree(progId);
   if (!name.empty() && !cached) return E_OUTOFMEMORY;
   return name.empty() ? E_FAIL : S_OK;
 }

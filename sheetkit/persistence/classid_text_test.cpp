@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "com/objbase.h"
+#include "com/taskmem.h"
 #include "standin/common/text.h"
 #include "host/appservices.h"
 #include "sheetkit/persistence/persist_testkit.h"
@@ -29,6 +30,23 @@ TEST(ClassIdText, GFormGoesBothWays) {
   // Whatever the first character, the rest is the GUID.
   EXPECT_EQ(ovsm::gTextToGuid(u"xc55dba91-3cc5-49ab-97f1-ab3466570d28", &back), S_OK);
   EXPECT_TRUE(IsEqualGUID(back, kFilerClass));
+}
+
+// The "g" form is the text StringFromCLSID gives with a "g" for its braces.
+TEST(ClassIdText, GFormIsTheBracedTextWithoutItsBraces) {
+  for (unsigned seed = 0; seed < 64; ++seed) {
+    GUID guid{};
+    auto* bytes = reinterpret_cast<unsigned char*>(&guid);
+    for (size_t i = 0; i < sizeof guid; ++i)
+      bytes[i] = static_cast<unsigned char>(seed * 37 + i * 101 + (seed >> 2) * i);
+    LPOLESTR braced = nullptr;
+    ASSERT_EQ(StringFromCLSID(guid, &braced), S_OK);
+    std::u16string expected = u"g" + std::u16string(braced + 1, 36);
+    CoTaskMemFree(braced);
+    CComBSTR form;
+    form.Attach(ovsm::guidToGText(guid));
+    EXPECT_EQ(text(form), expected);
+  }
 }
 
 TEST(ClassIdText, TextsThatAreNoGFormFail) {

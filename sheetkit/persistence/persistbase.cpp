@@ -33,4 +33,41 @@ std::atomic<unsigned long long> changes{0};
 unsigned long long treeRevision() { return changes.load(); }
 void noteTreeChange() { ++changes; }
 
+namespace {
+HRESULT findAttribute(SAFEARRAY* names, SAFEARRAY* values, BSTR name, BSTR* value) {
+  LONG lower = 0, upper = -1;
+  SafeArrayGetLBound(names, 1, &lower);
+  SafeArrayGetUBound(names, 1, &upper);
+  for (LONG i = lower; i <= upper; ++i) {
+    CComBSTR candidate;
+    HRESULT hr = SafeArrayGetElement(names, &i, &candidate.m_str);
+    if (FAILED(hr)) return hr;
+    if (!bstrEqual(candidate, name)) continue;
+    CComBSTR found;
+    hr = SafeArrayGetElement(values, &i, &found.m_str);
+    if (FAILED(hr)) return hr;
+    *value = found.Detach();
+    return S_OK;
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT currentAttributeFromArrays(IOvSmFiler* filer, BSTR name, BSTR* value) {
+  SAFEARRAY* names = nullptr;
+  SAFEARRAY* values = nullptr;
+  HRESULT hr = filer->GetCurrentAttributes(&names, &values);
+  if (SUCCEEDED(hr))
+    hr = (names && values) ? guarded([&] { return findAttribute(names, values, name, value); }) : E_POINTER;
+  SafeArrayDestroy(names);
+  SafeArrayDestroy(values);
+  return hr;
+}
+
+HRESULT currentAttribute(IOvSmFiler* filer, BSTR name, BSTR* value) {
+  CComQIPtr<IOvSmFilerAttribute> direct(filer);
+  return direct ? direct->FindCurrentAttribute(name, value) : currentAttributeFromArrays(filer, name, value);
+}
+
 }  // namespace ovsm

@@ -30,6 +30,8 @@
 #include "sheetkit/database/smresult.h"
 #include "sheetkit/persistence/classid_text.h"
 #include "sheetkit/persistence/comfailure.h"
+#include "sheetkit/persistence/filerattribute.h"
+#include "sheetkit/persistence/persistchildren.h"
 #include "sheetkit/persistence/propertymap.h"
 #include "sheetkit/server/classids.h"
 
@@ -62,7 +64,10 @@ template <class I>
 using ComponentEntry = ComEntryIid<IOvSmComponent::iid(), I>;
 
 template <class I, CLSID Clsid>
-class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>, public I, public IOvSmPersistImpl_Internal {
+class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>,
+                         public I,
+                         public IOvSmPersistImpl_Internal,
+                         public ovsm::PersistChildren {
  public:
   IOvSmPersistImpl() = default;
   virtual ~IOvSmPersistImpl() = default;
@@ -162,19 +167,20 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>, public 
     return ovsm::guarded([&] { return childObjects(children); });
   }
 
+  // ovsm::PersistChildren.
+  HRESULT childList(std::vector<CComPtr<IUnknown>>& children) override {
+    return ovsm::guarded([&] {
+      collectChildren(children);
+      return S_OK;
+    });
+  }
+
   // IOvSmPersistImpl_Internal.
   HRESULT STDMETHODCALLTYPE GetFilerAttribute(IOvSmFiler* filer, BSTR name, BSTR* value) override {
     if (!value) return E_POINTER;
     *value = nullptr;
     if (!filer) return E_POINTER;
-    SAFEARRAY* names = nullptr;
-    SAFEARRAY* values = nullptr;
-    HRESULT hr = filer->GetCurrentAttributes(&names, &values);
-    if (SUCCEEDED(hr))
-      hr = (names && values) ? ovsm::guarded([&] { return findAttribute(names, values, name, value); }) : E_POINTER;
-    SafeArrayDestroy(names);
-    SafeArrayDestroy(values);
-    return hr;
+    return ovsm::currentAttribute(filer, name, value);
   }
   HRESULT STDMETHODCALLTYPE SetDirty(VARIANT_BOOL dirty) override {
     dirty_ = dirty == VARIANT_TRUE;
@@ -477,12 +483,17 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>, public 
     return found;
   }
 
-  HRESULT childObjects(SAFEARRAY** out) {
-    if (properties_.empty()) return S_FALSE;
-    std::vector<CComPtr<IUnknown>> children;
+  // Objects held by properties in property order, then the class's others;
+  // none without properties.
+  void collectChildren(std::vector<CComPtr<IUnknown>>& children) {
+    if (properties_.empty()) return;
     for (const auto& [name, value] : properties_)
       if (ovsm::heldPersistObject(value)) children.emplace_back(ovsm::heldObject(value));
     addChildObjects(children);
+  }
+  HRESULT childObjects(SAFEARRAY** out) {
+    std::vector<CComPtr<IUnknown>> children;
+    collectChildren(children);
     if (children.empty()) return S_FALSE;
     ULONG capacity = static_cast<ULONG>(std::max(properties_.size(), children.size()));
     SAFEARRAY* array = SafeArrayCreateVector(VT_UNKNOWN, 0, capacity);
@@ -503,24 +514,6 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>, public 
       }
     }
     *out = array;
-    return S_OK;
-  }
-
-  static HRESULT findAttribute(SAFEARRAY* names, SAFEARRAY* values, BSTR name, BSTR* value) {
-    LONG lower = 0, upper = -1;
-    SafeArrayGetLBound(names, 1, &lower);
-    SafeArrayGetUBound(names, 1, &upper);
-    for (LONG i = lower; i <= upper; ++i) {
-      CComBSTR candidate;
-      HRESULT hr = SafeArrayGetElement(names, &i, &candidate.m_str);
-      if (FAILED(hr)) return hr;
-      if (!ovsm::bstrEqual(candidate, name)) continue;
-      CComBSTR found;
-      hr = SafeArrayGetElement(values, &i, &found.m_str);
-      if (FAILED(hr)) return hr == E_OUTOFMEMORY ? E_OUTOFMEMORY : hr;
-      *value = found.Detach();
-      return S_OK;
-    }
     return S_OK;
   }
 

@@ -1,9 +1,14 @@
 // The property store of persisted objects: an ordered map of property names
 // (owned BSTRs, in VarBstrCmp order) to heap VARIANTs that the map owns, and
-// the process-wide counter of per-class property indexes.
+// the process-wide counter of per-class property indexes. Names mostly arrive
+// in order (read from a file): a name sorting after the last one is put at
+// the end in one compare. A large map is also found through a hash of the
+// names' exact texts.
 #pragma once
 
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "com/atlbase.h"
 #include "sheetkit/persistence/bstr_order.h"
@@ -35,8 +40,18 @@ class PropertyMap {
   Entries::const_iterator end() const { return entries_.end(); }
   const Entries& entries() const { return entries_; }
 
+  // Maps of more entries than this keep the hash index.
+  static constexpr size_t kIndexedSize = 16;
+
  private:
+  Entries::const_iterator locate(BSTR name) const;
+  void index(Entries::iterator entry);
+  Entries::iterator eraseEntry(Entries::iterator entry);
+
   Entries entries_;
+  // Every entry by equalityKey of its name, once the map has grown past
+  // kIndexedSize; empty until then.
+  std::unordered_map<std::u16string_view, Entries::iterator> index_;
 };
 
 // A new VT_EMPTY value on the heap.

@@ -1,6 +1,8 @@
 // The filer's life cycle, its document and stack, and writing.
 #include "sheetkit/persistence/xmlfiler.h"
 
+#include <unordered_map>
+
 #include "com/objbase.h"
 #include "sheetkit/persistence/classid_text.h"
 #include "sheetkit/persistence/comfailure.h"
@@ -30,19 +32,12 @@ CComPtr<IXMLDOMDocument> createDataFileDocument() {
 const CComBSTR& fixedName(const OLECHAR* name) {
   // Element and attribute names the filer writes again and again: string
   // literals, made into a BSTR once per thread and found by their address.
-  struct Held {
-    const OLECHAR* literal;
-    CComBSTR text;
-  };
-  thread_local std::deque<Held> names;
-  for (const Held& held : names)
-    if (held.literal == name) return held.text;
-  names.push_back({name, CComBSTR(name)});
-  if (!names.back().text) {
-    names.pop_back();
-    fail(E_OUTOFMEMORY);
-  }
-  return names.back().text;
+  thread_local std::unordered_map<const OLECHAR*, CComBSTR> names;
+  auto found = names.find(name);
+  if (found != names.end()) return found->second;
+  CComBSTR text(name);
+  if (!text) fail(E_OUTOFMEMORY);
+  return names.emplace(name, std::move(text)).first->second;
 }
 
 BSTR longText(LONG value) {

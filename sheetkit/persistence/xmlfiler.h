@@ -19,6 +19,7 @@
 #include "com/objidl.h"
 #include "msxml/msxml.h"
 #include "sheetkit/database/interfaces.h"
+#include "sheetkit/persistence/filerattribute.h"
 #include "sheetkit/server/classids.h"
 
 namespace ovsm {
@@ -29,9 +30,10 @@ constexpr size_t kMaxObjectDepth = 1000;
 class COvSmXmlFiler : public CComObjectRootEx<CComSingleThreadModel>,
                       public CComCoClass<COvSmXmlFiler, CLSID_OvSmDSTFiler>,
                       public IOvSmFiler,
-                      public IOvSmFiler_Internal {
+                      public IOvSmFiler_Internal,
+                      public IOvSmFilerAttribute {
  public:
-  using ComMap = ::ComMap<IOvSmFiler, IOvSmFiler_Internal>;
+  using ComMap = ::ComMap<IOvSmFiler, IOvSmFiler_Internal, IOvSmFilerAttribute>;
 
   ~COvSmXmlFiler();
 
@@ -65,6 +67,8 @@ class COvSmXmlFiler : public CComObjectRootEx<CComSingleThreadModel>,
 
   // IOvSmFiler_Internal.
   HRESULT STDMETHODCALLTYPE GetParentObject(IOvSmPersist** object) override;
+  // IOvSmFilerAttribute.
+  HRESULT STDMETHODCALLTYPE FindCurrentAttribute(BSTR name, BSTR* value) override;
 
  private:
   struct Entry {
@@ -86,7 +90,12 @@ class COvSmXmlFiler : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT writeValueElement(const OLECHAR* elementName, VARIANT& value);
   IXMLDOMNode* innermost();
   // Reading.
+  // The attribute's text (null when null); false when there is none.
+  bool attributeText(IXMLDOMNode* element, BSTR name, CComBSTR& text);
+  bool attributeText(IXMLDOMElement* element, BSTR name, CComBSTR& text);
+  // One of the format's own attributes: null when absent, else its text.
   CComBSTR attribute(IXMLDOMNode* element, const OLECHAR* name);
+  CComBSTR attribute(IXMLDOMElement* element, const OLECHAR* name);
   HRESULT readObject(const OLECHAR* propertyName, IOvSmPersist** object);
   CLSID filteredClassId(const OLECHAR* propertyName, CLSID clsid);
   HRESULT createForReading(const CLSID& clsid, IXMLDOMNode* element, IOvSmPersist** object);

@@ -8,6 +8,7 @@
 #include "sheetkit/model/persistproxy.h"
 #include "sheetkit/persistence/classid_text.h"
 #include "sheetkit/persistence/comfailure.h"
+#include "sheetkit/persistence/filerattribute.h"
 #include "sheetkit/persistence/xmlfiler.h"
 #include "sheetkit/persistence/xmlfiler_util.h"
 #include "sheetkit/server/module.h"
@@ -79,14 +80,23 @@ CComBSTR exactText(IXMLDOMNode* element) {
   return result;
 }
 
+// The value takes the text over (the same BSTR, not a copy).
+void holdText(CComVariant& value, CComBSTR text) {
+  value.Clear();
+  value.vt = VT_BSTR;
+  value.bstrVal = text.Detach();
+}
+
 }  // namespace
 
-CComBSTR COvSmXmlFiler::attribute(IXMLDOMNode* element, const OLECHAR* name) {
+bool COvSmXmlFiler::attributeText(IXMLDOMNode* element, BSTR name, CComBSTR& text) {
   CComQIPtr<IXMLDOMElement> asElement(element);
-  if (!asElement) return CComBSTR();
+  return asElement && attributeText(asElement.p, name, text);
+}
+
+bool COvSmXmlFiler::attributeText(IXMLDOMElement* asElement, BSTR name, CComBSTR& text) {
   CComVariant value;
-  if (asElement->getAttribute(ovsm::fixedName(name), &value) != S_OK || value.vt == VT_NULL) return CComBSTR();
-  CComBSTR text;
+  if (asElement->getAttribute(name, &value) != S_OK || value.vt == VT_NULL) return false;
   if (value.vt == VT_BSTR) {
     // Already text: taken over instead of converted to a copy.
     text.Attach(value.bstrVal);
@@ -94,8 +104,38 @@ CComBSTR COvSmXmlFiler::attribute(IXMLDOMNode* element, const OLECHAR* name) {
   } else {
     check(ovsm::valueText(&value, text));
   }
+  return true;
+}
+
+CComBSTR COvSmXmlFiler::attribute(IXMLDOMNode* element, const OLECHAR* name) {
+  CComQIPtr<IXMLDOMElement> asElement(element);
+  return asElement ? attribute(asElement.p, name) : CComBSTR();
+}
+
+CComBSTR COvSmXmlFiler::attribute(IXMLDOMElement* element, const OLECHAR* name) {
+  CComBSTR text;
+  if (!attributeText(element, ovsm::fixedName(name), text)) return CComBSTR();
   if (!text) text = u"";
   return text;
+}
+
+// An element holds at most one attribute of a name, and none with an empty
+// name: a name found on the element is the first of its arrays that
+// GetCurrentAttributes would give. Any other case is answered through them.
+HRESULT STDMETHODCALLTYPE COvSmXmlFiler::FindCurrentAttribute(BSTR name, BSTR* value) {
+  if (!value) return E_POINTER;
+  *value = nullptr;
+  if (stack_.empty()) return E_FAIL;
+  if (name && *name) {
+    HRESULT hr = guarded([&] {
+      CComBSTR text;
+      if (!attributeText(stack_.back().element, name, text)) return S_FALSE;
+      *value = text.Detach();
+      return S_OK;
+    });
+    if (hr != S_FALSE) return hr;
+  }
+  return ovsm::currentAttributeFromArrays(this, name, value);
 }
 
 void COvSmXmlFiler::advanceCursor() {
@@ -191,11 +231,12 @@ HRESULT COvSmXmlFiler::readObject(const OLECHAR* propertyName, IOvSmPersist** ob
   if (!object) return E_POINTER;
   *object = nullptr;
   CComPtr<IXMLDOMNode> element = cursor_;
+  CComQIPtr<IXMLDOMElement> asElement(element);
   // Two objects under one handle would share one id, which no save can write
   // again: the file is refused as damaged.
-  CComBSTR handle = attribute(element, u"ID");
+  CComBSTR handle = asElement ? attribute(asElement.p, u"ID") : CComBSTR();
   if (handle.Length() > 0 && !readHandles_.emplace(handle.m_str, handle.Length()).second) return TYPE_E_DUPLICATEID;
-  CComBSTR clsidText = attribute(element, u"clsid");
+  CComBSTR clsidText = asElement ? attribute(asElement.p, u"clsid") : CComBSTR();
   CComBSTR elementName;
   check(element->get_nodeName(&elementName));
   CLSID clsid = ovsm::resolveElementClassId(clsidText, elementName);
@@ -228,9 +269,11 @@ HRESULT STDMETHODCALLTYPE COvSmXmlFiler::ReadProperty(BSTR* name, VARIANT* value
   if (!name || !value) return E_POINTER;
   *name = nullptr;
   return guarded([&]() -> HRESULT {
-    CComBSTR propertyName = attribute(cursor_, u"propname");
+    CComQIPtr<IXMLDOMElement> element(cursor_);
+    if (!element) return S_FALSE;
+    CComBSTR propertyName = attribute(element.p, u"propname");
     if (!propertyName) return S_FALSE;
-    CComBSTR typeText = attribute(cursor_, u"vt");
+    CComBSTR typeText = attribute(element.p, u"vt");
     LONG vt = 0;
     if (!typeText || FAILED(VarI4FromStr(typeText, LOCALE_USER_DEFAULT, 0, &vt))) return E_FAIL;
     CComVariant read;
@@ -247,7 +290,7 @@ HRESULT STDMETHODCALLTYPE COvSmXmlFiler::ReadProperty(BSTR* name, VARIANT* value
         read = static_cast<IUnknown*>(child.p);
       }
     } else if (vt == VT_BSTR) {
-      read = exactText(cursor_);
+      holdText(read, exactText(cursor_));
       advanceCursor();
     } else if (vt == -1) {
       CComBSTR handle = exactText(cursor_);
@@ -260,7 +303,8 @@ HRESULT STDMETHODCALLTYPE COvSmXmlFiler::ReadProperty(BSTR* name, VARIANT* value
       read = static_cast<IUnknown*>(id.p);
       advanceCursor();
     } else {
-      CComVariant text(exactText(cursor_));
+      CComVariant text;
+      holdText(text, exactText(cursor_));
       advanceCursor();
       check(VariantChangeType(&read, &text, 0, static_cast<VARTYPE>(vt)));
     }

@@ -13,6 +13,7 @@
 #include "com/taskmem.h"
 #include "sheetkit/model/persistproxy.h"
 #include "sheetkit/persistence/custompropertybag.h"
+#include "sheetkit/persistence/filerattribute.h"
 #include "sheetkit/persistence/scramble.h"
 #include "sheetkit/persistence/xmlfiler_util.h"
 #include "standin/common/text.h"
@@ -562,6 +563,43 @@ TEST_P(XmlFilerOnBothDatabases, TheStackAnswersCurrentAndParentObjectsAndAttribu
   EXPECT_EQ(filer->GetDatabase(&held), S_OK);
   EXPECT_EQ(filer->ReadExtra(nullptr), E_NOTIMPL);
   EXPECT_EQ(filer->WriteExtra(nullptr), E_NOTIMPL);
+}
+
+// The persistence base reads an attribute of the current element straight
+// from the element; over elements with several, entity-escaped, empty and no
+// attributes and names in other case, empty, with a NUL or absent, it gives
+// what GetCurrentAttributes and a search of its names give.
+TEST_P(XmlFilerOnBothDatabases, ADirectAttributeReadAgreesWithTheAttributeArrays) {
+  CComPtr<IOvSmDatabase> database = newDatabase();
+  const std::string roots[] = {
+      R"(<OvSmDatabase clsid="g5E7D0001-0000-4000-8000-000000000000" ID="gAB"/>)",
+      R"(<OvSmDatabase ID="" id="lower" Id="mixed" a="&lt;&amp;&quot;" b="caf&#xE9;" c="  "/>)",
+      R"(<OvSmDatabase><OvSmProp propname="ID" vt="8">not an attribute</OvSmProp></OvSmDatabase>)",
+      R"(<OvSmDatabase x="1" ID="g1" x2="2">text</OvSmDatabase>)",
+  };
+  const std::u16string names[] = {u"ID", u"id", u"Id", u"iD", u"clsid", u"a", u"b", u"c", u"x2", u"none", u"",
+                                  std::u16string(u"\0ID", 3), std::u16string(u"I\0D", 3)};
+  for (const std::string& root : roots) {
+    CComPtr<IOvSmFiler> filer = testkit::newFiler();
+    CComQIPtr<IOvSmFilerAttribute> direct(filer);
+    ASSERT_TRUE(direct);
+    CComBSTR before;
+    EXPECT_EQ(direct->FindCurrentAttribute(CComBSTR(u"ID"), &before), E_FAIL);
+    std::string text = std::string(ovsm::scramble::kPlainMarker) + root;
+    ASSERT_EQ(filer->Init(testkit::memoryStream(text), database, VARIANT_FALSE), S_OK);
+    ASSERT_EQ(filer->BeginReadObject(database), S_OK) << root;
+    for (const std::u16string& name : names) {
+      CComBSTR wanted(static_cast<int>(name.size()), name.data());
+      CComBSTR fast, arrays;
+      HRESULT fastResult = direct->FindCurrentAttribute(wanted, &fast);
+      HRESULT arraysResult = ovsm::currentAttributeFromArrays(filer, wanted, &arrays);
+      EXPECT_EQ(fastResult, arraysResult) << root << " " << name.size();
+      EXPECT_EQ(!fast, !arrays) << root << " " << name.size();
+      EXPECT_EQ(testkit::text(fast), testkit::text(arrays)) << root << " " << name.size();
+    }
+    EXPECT_EQ(direct->FindCurrentAttribute(CComBSTR(u"ID"), nullptr), E_POINTER);
+    EXPECT_EQ(filer->EndReadObject(VARIANT_FALSE), S_OK);
+  }
 }
 
 TEST_P(XmlFilerOnBothDatabases, ValueElementsRoundTrip) {
