@@ -27,6 +27,23 @@ class RefCounted {
   ULONG mRefs = 1;
 };
 
+// QueryInterface of an object answering IUnknown and First through First,
+// and Second.
+template <class First, class Second, class Self>
+HRESULT queryTwo(Self* self, RefCounted<Self>& refs, REFIID riid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  if (riid == IID_IUnknown || riid == First::iid()) {
+    *object = static_cast<First*>(self);
+  } else if (riid == Second::iid()) {
+    *object = static_cast<Second*>(self);
+  } else {
+    return E_NOINTERFACE;
+  }
+  refs.addRef();
+  return S_OK;
+}
+
 class AxDatabase;
 std::map<int64_t, AxDatabase*>& axDatabases() {
   static std::map<int64_t, AxDatabase*> map;
@@ -43,17 +60,7 @@ class AxDatabase final : public IVornBaseDatabase, public IOvAxDatabase {
   ~AxDatabase() { axDatabases().erase(mRuntimeId); }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    *object = nullptr;
-    if (riid == IID_IUnknown || riid == IVornBaseDatabase::iid()) {
-      *object = static_cast<IVornBaseDatabase*>(this);
-    } else if (riid == IOvAxDatabase::iid()) {
-      *object = static_cast<IOvAxDatabase*>(this);
-    } else {
-      return E_NOINTERFACE;
-    }
-    mRefs.addRef();
-    return S_OK;
+    return queryTwo<IVornBaseDatabase, IOvAxDatabase>(this, mRefs, riid, object);
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return mRefs.addRef(); }
   ULONG STDMETHODCALLTYPE Release() override { return mRefs.release(this); }
@@ -84,17 +91,7 @@ class AxObject final : public IVornBaseObject, public IOvAxObject {
   }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    *object = nullptr;
-    if (riid == IID_IUnknown || riid == IVornBaseObject::iid()) {
-      *object = static_cast<IVornBaseObject*>(this);
-    } else if (riid == IOvAxObject::iid()) {
-      *object = static_cast<IOvAxObject*>(this);
-    } else {
-      return E_NOINTERFACE;
-    }
-    mRefs.addRef();
-    return S_OK;
+    return queryTwo<IVornBaseObject, IOvAxObject>(this, mRefs, riid, object);
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return mRefs.addRef(); }
   ULONG STDMETHODCALLTYPE Release() override { return mRefs.release(this); }

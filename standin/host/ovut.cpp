@@ -27,11 +27,12 @@ Printed& printed() {
 }
 
 // Formats one conversion through the shared engine.
-bool formatOne(std::u16string& out, const std::u16string& spec, ...) {
+// (The conversion is a pointer: va_start after a reference is undefined.)
+bool formatOne(std::u16string& out, const char16_t* spec, ...) {
   va_list args;
   va_start(args, spec);
   std::u16string piece;
-  bool ok = standin::win::formatWide(spec.c_str(), args, piece);
+  bool ok = standin::win::formatWide(spec, args, piece);
   va_end(args);
   if (ok) out += piece;
   return ok;
@@ -131,18 +132,18 @@ bool formatHost(const char16_t* format, va_list args, std::u16string& out) {
     bool ok = true;
     switch (conv) {
       case u'd': case u'i': case u'u': case u'o': case u'x': case u'X':
-        if (size == Size::kLong64) ok = formatOne(out, spec, va_arg(args, long long));
-        else if (size == Size::kPointerSize) ok = formatOne(out, spec, va_arg(args, size_t));
-        else ok = formatOne(out, spec, va_arg(args, int));
+        if (size == Size::kLong64) ok = formatOne(out, spec.c_str(), va_arg(args, long long));
+        else if (size == Size::kPointerSize) ok = formatOne(out, spec.c_str(), va_arg(args, size_t));
+        else ok = formatOne(out, spec.c_str(), va_arg(args, int));
         break;
       case u'c': case u'C':
-        ok = formatOne(out, spec, va_arg(args, int));
+        ok = formatOne(out, spec.c_str(), va_arg(args, int));
         break;
       case u's': case u'S': case u'p':
-        ok = formatOne(out, spec, va_arg(args, void*));
+        ok = formatOne(out, spec.c_str(), va_arg(args, void*));
         break;
       case u'e': case u'E': case u'f': case u'F': case u'g': case u'G': case u'a': case u'A':
-        ok = formatOne(out, spec, va_arg(args, double));
+        ok = formatOne(out, spec.c_str(), va_arg(args, double));
         break;
       case u'%':
         out += u'%';
