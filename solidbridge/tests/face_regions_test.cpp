@@ -4,10 +4,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "kernel/massprops.h"
 #include "kernel_bodies.h"
 #include "solidbridge/modlSurface.h"
 #include "solidbridge/modldistances.h"
+#include "standin/kernel/testing_measure.h"
 
 namespace {
 
@@ -16,14 +16,7 @@ using standin::kernel::test::fail_next_call;
 
 int apiFault() { return sbtest::code(get_kernel_api_errmod(), 2); }
 
-double areaOf(ENTITY* e) {
-  QVR_MASSPROP props;
-  props.set_data(e);
-  props.set_accuracy(1e-8);
-  double area = 0, achieved = 0;
-  EXPECT_TRUE(props.compute_area(area, achieved).ok());
-  return area;
-}
+double areaOf(ENTITY* e) { return standin::kernel::test::area_of(e, 1e-8); }
 
 int loopCount(FACE* f) {
   int n = 0;

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "kernel/massprops.h"
 #include "kernel_bodies.h"
 #include "solidbridge/modlSurface.h"
 #include "solidbridge/modlnurbssheets.h"
+#include "standin/kernel/testing_measure.h"
 
 namespace {
 
@@ -32,14 +32,7 @@ std::vector<double> storedKnots(FACE* face, bool inU) {
   return std::vector<double>(k, k + n);
 }
 
-double faceArea(ENTITY* e) {
-  QVR_MASSPROP props;
-  props.set_data(e);
-  props.set_accuracy(1e-7);
-  double area = 0, achieved = 0;
-  EXPECT_TRUE(props.compute_area(area, achieved).ok());
-  return area;
-}
+double faceArea(ENTITY* e) { return standin::kernel::test::area_of(e, 1e-7); }
 
 OvGePoint3d evalAt(FACE* face, double u, double v) {
   OvGePoint3d p;

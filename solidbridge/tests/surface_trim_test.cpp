@@ -105,6 +105,35 @@ class SurfaceTrim : public KernelBodiesTest {
     for (int i = 0; i < blanks.length(); ++i) keep(static_cast<BODY*>(blanks[i]));
     return blanks;
   }
+  // The unit square trimmed by an auto-extended tool at a pick: the tool map
+  // has one entry, naming the host's tool (with several faces each names it:
+  // the entry made for the first stays), and so has the pick's information;
+  // what is left comes back (empty when a step failed). keyIsExtended: the
+  // map's key is the extended body, not the first tool body.
+  OvArray<ENTITY*> trimSquareByExtendedTool(BODY* tool, double x, double y, bool keyIsExtended) {
+    OvModelerTrimSurface trim;
+    trim.setDeleteBlank(false);
+    EXPECT_EQ(trim.addBlankSurface(keep(square(0, 0, 1))), Vorn::eOK);
+    EXPECT_EQ(trim.addToolSurface(tool, OvDbSubentId()), Vorn::eOK);
+    EXPECT_EQ(trim.setAutoExtend(true), Vorn::eOK);
+    if (trim.stageOne() != Vorn::eOK || trim.toolBodyMap().size() != 1u) {
+      ADD_FAILURE() << "stage one failed or made a tool map of " << trim.toolBodyMap().size();
+      return OvArray<ENTITY*>();
+    }
+    if (keyIsExtended) {
+      EXPECT_NE(trim.toolBodyMap().begin()->first, trim.toolBodies()[0]);
+    }
+    EXPECT_EQ(trim.toolBodyMap().begin()->second, tool);
+    int blank = -1;
+    OvArray<OvDbSurfaceTrimInfo> infos;
+    if (pick(trim, x, y, blank, infos) != Vorn::eOK || infos.length() != 1) {
+      ADD_FAILURE() << "the pick gave " << infos.length() << " information";
+      return OvArray<ENTITY*>();
+    }
+    EXPECT_EQ(infos[0].toolBody(), tool);
+    EXPECT_EQ(trim.trimWithTrimInfo(infos), Vorn::eOK);
+    return finishAndTake(trim);
+  }
 };
 
 // --- swept tool sheets -----------------------------------------------------------
@@ -422,23 +451,8 @@ TEST_F(SurfaceTrim, ToolAlongSeveralCoedgesGivesOneTrimInfo) {
 }
 
 TEST_F(SurfaceTrim, AutoExtendedToolLeadsBackToTheHostsTool) {
-  OvModelerTrimSurface trim;
-  trim.setDeleteBlank(false);
   BODY* tool = keep(wall(0.5, 0.4, 0.6));  // ends inside the square
-  ASSERT_EQ(trim.addBlankSurface(keep(square(0, 0, 1))), Vorn::eOK);
-  ASSERT_EQ(trim.addToolSurface(tool, OvDbSubentId()), Vorn::eOK);
-  ASSERT_EQ(trim.setAutoExtend(true), Vorn::eOK);
-  ASSERT_EQ(trim.stageOne(), Vorn::eOK);
-  ASSERT_EQ(trim.toolBodyMap().size(), 1u);
-  EXPECT_NE(trim.toolBodyMap().begin()->first, trim.toolBodies()[0]);  // the extended body
-  EXPECT_EQ(trim.toolBodyMap().begin()->second, tool);
-  int blank = -1;
-  OvArray<OvDbSurfaceTrimInfo> infos;
-  ASSERT_EQ(pick(trim, 0.75, 0.5, blank, infos), Vorn::eOK);
-  ASSERT_EQ(infos.length(), 1);
-  EXPECT_EQ(infos[0].toolBody(), tool);
-  ASSERT_EQ(trim.trimWithTrimInfo(infos), Vorn::eOK);
-  OvArray<ENTITY*> left = finishAndTake(trim);
+  OvArray<ENTITY*> left = trimSquareByExtendedTool(tool, 0.75, 0.5, true);
   ASSERT_EQ(left.length(), 1);
   EXPECT_NEAR(areaOf(left[0]), 0.5, 1e-9);
   EXPECT_LT(boxOf(static_cast<BODY*>(left[0]))[3], 0.5 + 1e-9);
@@ -448,23 +462,7 @@ TEST_F(SurfaceTrim, ExtendedToolOfSeveralFacesLeadsBackToTheHostsTool) {
   BODY* tool = nullptr;
   ASSERT_TRUE(qvr_make_body_from_mesh(LTool(), tool, 0, nullptr, 0, nullptr).ok());
   keep(tool);
-  OvModelerTrimSurface trim;
-  trim.setDeleteBlank(false);
-  ASSERT_EQ(trim.addBlankSurface(keep(square(0, 0, 1))), Vorn::eOK);
-  ASSERT_EQ(trim.addToolSurface(tool, OvDbSubentId()), Vorn::eOK);
-  ASSERT_EQ(trim.setAutoExtend(true), Vorn::eOK);
-  ASSERT_EQ(trim.stageOne(), Vorn::eOK);
-  // Each face of the extended body names the tool: the entry made for the
-  // first stays.
-  ASSERT_EQ(trim.toolBodyMap().size(), 1u);
-  EXPECT_EQ(trim.toolBodyMap().begin()->second, tool);
-  int blank = -1;
-  OvArray<OvDbSurfaceTrimInfo> infos;
-  ASSERT_EQ(pick(trim, 0.75, 0.25, blank, infos), Vorn::eOK);
-  ASSERT_EQ(infos.length(), 1);
-  EXPECT_EQ(infos[0].toolBody(), tool);
-  ASSERT_EQ(trim.trimWithTrimInfo(infos), Vorn::eOK);
-  OvArray<ENTITY*> left = finishAndTake(trim);
+  OvArray<ENTITY*> left = trimSquareByExtendedTool(tool, 0.75, 0.25, false);
   ASSERT_EQ(left.length(), 1);
   // The information names the first face met (one of the two extended
   // planes): every quarter on the picked side of it goes, whatever lies

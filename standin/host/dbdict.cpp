@@ -9,6 +9,7 @@
 #include "standin/common/text.h"
 #include "standin/host/dbclass.h"
 #include "standin/host/dbinternal.h"
+#include "standin/host/dxfitems.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbDictionary, OvDbObject, u"DICTIONARY")
 
@@ -156,20 +157,16 @@ Vorn::ErrorStatus OvDbDictionary::dxfInFields(OvDbDxfFiler* filer) {
   if (!filer->atSubclassData(u"OvDbDictionary")) return filer->filerStatus();
   std::vector<std::pair<std::u16string, OvDbObjectId>> entries;
   std::u16string key;
-  for (;;) {
-    ovresbuf item;
-    status = filer->readItem(&item);
-    if (status == Vorn::eEndOfObject || status == Vorn::eEndOfFile) break;
-    if (status != Vorn::eOK) return status;
+  status = standin::host::db::readDxfItems(filer, [&](const ovresbuf& item) {
     if (item.restype == kDxfEntryName) {
       key = item.resval.rstring;
     } else if (item.restype == OvDb::kDxfSoftOwnershipId && !key.empty() && filer->database() != nullptr) {
       OvDbObjectId id;
-      if (filer->database()->getOvDbObjectId(id, false, OvDbHandle(item.resval.rstring)) == Vorn::eOK) {
-        entries.emplace_back(key, id);
-      }
+      if (standin::host::db::objectIdOfHandleItem(filer, item, id) == Vorn::eOK) entries.emplace_back(key, id);
     }
-  }
+    return Vorn::eOK;
+  });
+  if (status != Vorn::eOK) return status;
   mEntries = std::move(entries);
   return filer->filerStatus();
 }

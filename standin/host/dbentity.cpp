@@ -9,6 +9,7 @@
 #include "standin/host/dbclass.h"
 #include "standin/host/dboutput.h"
 #include "standin/host/dbgeom.h"
+#include "standin/host/dxfitems.h"
 
 STANDIN_DB_NO_CONS_MEMBERS(OvDbEntity, OvDbObject)
 
@@ -176,24 +177,20 @@ Vorn::ErrorStatus OvDbEntity::dxfInFields(OvDbDxfFiler* filer) {
   Vorn::ErrorStatus status = OvDbObject::dxfInFields(filer);
   if (status != Vorn::eOK) return status;
   if (!filer->atSubclassData(u"OvDbEntity")) return filer->filerStatus();
-  for (;;) {
-    ovresbuf item;
-    status = filer->readItem(&item);
-    if (status == Vorn::eEndOfObject || status == Vorn::eEndOfFile) break;
-    if (status != Vorn::eOK) return status;
+  status = standin::host::db::readDxfItems(filer, [&](const ovresbuf& item) {
     if (item.restype == OvDb::kDxfLayerName) {
       if (item.resval.rstring[0] != u'\0') mLayer = item.resval.rstring;
     } else if (item.restype == OvDb::kDxfColor) {
       // The colour's own groups follow; OvCmColor reads them.
       filer->pushBackItem();
-      status = mColor.dxfIn(filer);
-      if (status != Vorn::eOK) return status;
+      return mColor.dxfIn(filer);
     } else if (item.restype == OvDb::kDxfSubclass) {
       filer->pushBackItem();
-      break;
+      return Vorn::eEndOfObject;
     }
-  }
-  return filer->filerStatus();
+    return Vorn::eOK;
+  });
+  return status != Vorn::eOK ? status : filer->filerStatus();
 }
 
 Vorn::ErrorStatus OvDbEntity::dxfOutFields(OvDbDxfFiler* filer) const {

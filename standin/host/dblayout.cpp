@@ -6,6 +6,7 @@
 #include "standin/common/text.h"
 #include "standin/host/dbclass.h"
 #include "standin/host/dbinternal.h"
+#include "standin/host/dxfitems.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbLayout, OvDbObject, u"LAYOUT")
 
@@ -74,23 +75,19 @@ Vorn::ErrorStatus OvDbLayout::dxfInFields(OvDbDxfFiler* filer) {
   Vorn::ErrorStatus status = OvDbObject::dxfInFields(filer);
   if (status != Vorn::eOK) return status;
   if (!filer->atSubclassData(u"OvDbLayout")) return filer->filerStatus();
-  for (;;) {
-    ovresbuf item;
-    status = filer->readItem(&item);
-    if (status == Vorn::eEndOfObject || status == Vorn::eEndOfFile) break;
-    if (status != Vorn::eOK) return status;
+  status = standin::host::db::readDxfItems(filer, [&](const ovresbuf& item) {
     if (item.restype == kDxfName) {
       mName = item.resval.rstring;
     } else if (item.restype == kDxfTabOrder) {
       mTabOrder = item.resval.rint;
     } else if (item.restype == kDxfBlockRecord && filer->database() != nullptr) {
       OvDbObjectId id;
-      if (filer->database()->getOvDbObjectId(id, false, OvDbHandle(item.resval.rstring)) != Vorn::eOK)
-        return Vorn::eInvalidDxfCode;
+      if (standin::host::db::objectIdOfHandleItem(filer, item, id) != Vorn::eOK) return Vorn::eInvalidDxfCode;
       mBlockRecord = id;
     }
-  }
-  return filer->filerStatus();
+    return Vorn::eOK;
+  });
+  return status != Vorn::eOK ? status : filer->filerStatus();
 }
 
 Vorn::ErrorStatus OvDbLayout::dxfOutFields(OvDbDxfFiler* filer) const {

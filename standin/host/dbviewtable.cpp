@@ -2,6 +2,7 @@
 #include "host/dbfiler.h"
 #include "host/dbsymtb.h"
 #include "standin/host/dbclass.h"
+#include "standin/host/dxfitems.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbViewTableRecord, OvDbSymbolTableRecord, u"VIEW")
 STANDIN_DB_CONS_MEMBERS(OvDbViewTable, OvDbSymbolTable, u"VIEW_TABLE")
@@ -53,11 +54,7 @@ Vorn::ErrorStatus OvDbViewTableRecord::dxfInFields(OvDbDxfFiler* filer) {
   Vorn::ErrorStatus status = OvDbSymbolTableRecord::dxfInFields(filer);
   if (status != Vorn::eOK) return status;
   if (!filer->atSubclassData(u"OvDbViewTableRecord")) return filer->filerStatus();
-  for (;;) {
-    ovresbuf item;
-    status = filer->readItem(&item);
-    if (status == Vorn::eEndOfObject || status == Vorn::eEndOfFile) break;
-    if (status != Vorn::eOK) return status;
+  status = standin::host::db::readDxfItems(filer, [&](const ovresbuf& item) {
     if (item.restype == kDxfCategory) {
       mCategory = item.resval.rstring;
     } else if (item.restype == kDxfFlags) {
@@ -65,12 +62,12 @@ Vorn::ErrorStatus OvDbViewTableRecord::dxfInFields(OvDbDxfFiler* filer) {
       mViewport = (item.resval.rint & kViewportFlag) != 0;
     } else if (item.restype == kDxfLayout && filer->database() != nullptr) {
       OvDbObjectId id;
-      if (filer->database()->getOvDbObjectId(id, false, OvDbHandle(item.resval.rstring)) != Vorn::eOK)
-        return Vorn::eInvalidDxfCode;
+      if (standin::host::db::objectIdOfHandleItem(filer, item, id) != Vorn::eOK) return Vorn::eInvalidDxfCode;
       mLayout = id;
     }
-  }
-  return filer->filerStatus();
+    return Vorn::eOK;
+  });
+  return status != Vorn::eOK ? status : filer->filerStatus();
 }
 
 Vorn::ErrorStatus OvDbViewTableRecord::dxfOutFields(OvDbDxfFiler* filer) const {

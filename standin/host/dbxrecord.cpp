@@ -5,6 +5,7 @@
 #include "host/ovut.h"
 #include "standin/host/dbclass.h"
 #include "standin/host/dbresbuf.h"
+#include "standin/host/dxfitems.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbXrecord, OvDbObject, u"XRECORD")
 
@@ -45,19 +46,17 @@ Vorn::ErrorStatus OvDbXrecord::dxfInFields(OvDbDxfFiler* filer) {
   if (!filer->atSubclassData(u"OvDbXrecord")) return filer->filerStatus();
   ovresbuf* first = nullptr;
   ovresbuf** tail = &first;
-  for (;;) {
-    ovresbuf item{};
-    status = filer->readItem(&item);
-    if (status == Vorn::eEndOfObject || status == Vorn::eEndOfFile) break;
-    ovresbuf* copy = status == Vorn::eOK && standin::host::db::validResBufType(item.restype)
-                         ? standin::host::db::copyResBuf(item)
-                         : nullptr;
-    if (copy == nullptr) {
-      ovutRelRb(first);
-      return status != Vorn::eOK ? status : Vorn::eInvalidDxfCode;
-    }
+  status = standin::host::db::readDxfItems(filer, [&](const ovresbuf& item) {
+    ovresbuf* copy =
+        standin::host::db::validResBufType(item.restype) ? standin::host::db::copyResBuf(item) : nullptr;
+    if (copy == nullptr) return Vorn::eInvalidDxfCode;
     *tail = copy;
     tail = &copy->rbnext;
+    return Vorn::eOK;
+  });
+  if (status != Vorn::eOK) {
+    ovutRelRb(first);
+    return status;
   }
   ovutRelRb(mChain);
   mChain = first;

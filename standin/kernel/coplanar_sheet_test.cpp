@@ -4,8 +4,8 @@
 #include <numbers>
 
 #include "kernel/heal.h"
-#include "kernel/massprops.h"
 #include "kernel_fixture.h"
+#include "testing_measure.h"
 
 namespace {
 
@@ -24,14 +24,7 @@ class CoplanarSheets : public KernelTest {
     EXPECT_TRUE(api_mk_ed_ellipse(centre, unit_vector(0, 0, 1), vector(r, 0, 0), 1, 0, 2 * std::numbers::pi, e).ok());
     return e->owning_body();
   }
-  static double area(BODY* b) {
-    QVR_MASSPROP props;
-    props.set_data(b);
-    props.set_accuracy(1e-8);
-    double a = 0, achieved = 0;
-    EXPECT_TRUE(props.compute_area(a, achieved).ok());
-    return a;
-  }
+  static double area(BODY* b) { return standin::kernel::test::area_of(b, 1e-8); }
   static int loops(FACE* f) {
     ENTITY_LIST l;
     EXPECT_TRUE(QVR_QUERY::get_loops(f, l).ok());

@@ -3,9 +3,9 @@
 // short tools.
 #include <cmath>
 
-#include "kernel/massprops.h"
 #include "kernel/trim_sheet.h"
 #include "kernel_fixture.h"
+#include "testing_measure.h"
 
 namespace {
 
@@ -31,14 +31,7 @@ BODY* wall(double at, double lo, double hi) {
   return w;
 }
 
-double area(ENTITY* e) {
-  QVR_MASSPROP props;
-  props.set_data(e);
-  props.set_accuracy(1e-7);
-  double a = 0, achieved = 0;
-  EXPECT_TRUE(props.compute_area(a, achieved).ok());
-  return a;
-}
+double area(ENTITY* e) { return standin::kernel::test::area_of(e, 1e-7); }
 
 double edge_length(EDGE* e) {
   const position a = e->start()->geometry()->coords(), b = e->end()->geometry()->coords();
