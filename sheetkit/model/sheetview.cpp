@@ -55,6 +55,14 @@ HRESULT STDMETHODCALLTYPE COvSmSheetView::SetCategory(IOvSmViewCategory* categor
     ovsm::check(ensureChild(u"Category", CLSID_OvSmObjectReference));
     CComPtr<IOvSmObjectReference> reference;
     ovsm::check(getChild(u"Category", categoryIndex(), &reference.p));
+    if (!reference) {
+      // The property is there but holds nothing: it gets a new reference.
+      CComPtr<IOvSmPersist> made;
+      ovsm::check(ovsm::createPersistObject(CLSID_OvSmObjectReference, &made));
+      ovsm::check(made->InitNew(self()));
+      ovsm::check(putChild(u"Category", categoryIndex(), made));
+      ovsm::check(getChild(u"Category", categoryIndex(), &reference.p));
+    }
     ovsm::checkPointer(reference.p);
     CComQIPtr<IOvSmPersist> target(category);
     return ovsm::check(reference->SetReferencedObject(target)), S_OK;
