@@ -259,6 +259,8 @@ TEST_F(SheetViewSync, WithoutADrawingTheLayoutReferenceOpensItsOwnAndClosesItAtT
 
 TEST_F(SheetViewSync, FailuresEndSyncAndWhatWasAddedBeforeStays) {
   CComPtr<IOvSmSheetViews> views = viewsOf(main.sheet);
+  EXPECT_EQ(views->GetEnumerator(nullptr), E_POINTER);
+  EXPECT_EQ(categories()->GetEnumerator(nullptr), E_POINTER);
   EXPECT_EQ(views->Sync(nullptr, main.automation), E_POINTER);
   CComPtr<IUnknown> notADrawing(me);
   EXPECT_EQ(views->Sync(main.layout, notADrawing), E_FAIL);
