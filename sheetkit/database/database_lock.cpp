@@ -211,6 +211,11 @@ HRESULT STDMETHODCALLTYPE COvSmDatabase::Lock(IUnknown* holder) {
       if (SUCCEEDED(hr) && fileBacked_) {
         // With separate data files a main file deleted since is written anew.
         if (separateDataFiles_ && !fileExists(dataFile_)) {
+          CComPtr<IOvSmSheetSet> sheetSet;
+          if (GetSheetSet(&sheetSet) == S_OK && sheetSet) {
+            CComPtr<IOvSmObjectId> setId;
+            if (SUCCEEDED(sheetSet->GetObjectId(&setId))) forgetSnapshotOf(setId);
+          }
           hr = Save();
         } else if (dataFilesChangedOnDisk()) {
           hr = reloadFromDisk();

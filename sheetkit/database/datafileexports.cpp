@@ -165,7 +165,8 @@ long GetHandleFromDataFile(const OvString& dataFile, OvString& handle) {
     CComBSTR id;
     ovsm::check(ovsm::checkPointer(reader.p)->GetFilerAttribute(filer, CComBSTR(u"ID"), &id));
     handle = OvString(id.m_str ? id.m_str : u"");
-    ovsm::check(filer->EndReadObject(VARIANT_TRUE));
+    // The database only peeked at the element: it takes no owner from it.
+    ovsm::check(filer->EndReadObject(VARIANT_FALSE));
     return filer->Flush(VARIANT_TRUE);
   });
 }
