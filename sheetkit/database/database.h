@@ -109,6 +109,7 @@ class COvSmDatabase : public IOvSmComponentImpl<IOvSmDatabase, CLSID_OvSmDatabas
   HRESULT commitSave();
   HRESULT reloadFromDisk();
   void recordDataFileStates();
+  void recordDataFileState(const WCHAR* path);
   void forgetDataFileStates();
   bool dataFilesChangedOnDisk();
   LONG checkDataFileWritable();
@@ -158,10 +159,11 @@ class COvSmDatabase : public IOvSmComponentImpl<IOvSmDatabase, CLSID_OvSmDatabas
     OmString path;
     WIN32_FIND_DATAW state{};
   };
-  std::map<std::u16string, DataFileState> dataFileStates_;
+  // Paths and handles compare without regard to case.
   struct NoCaseLess {
     bool operator()(const std::u16string& a, const std::u16string& b) const;
   };
+  std::map<std::u16string, DataFileState, NoCaseLess> dataFileStates_;
   struct ObjectSnapshot {
     OmString handle;
     CComPtr<IStream> stream;

@@ -127,7 +127,7 @@ HRESULT COvSmDatabase::saveSingleFile(bool commit) {
   const int tries = commit ? ovsm::kLockedWriteStreamTries : ovsm::kWriteStreamTries;
   hr = ovsm::replaceGuardedFile(dataFile_, tries, guard, created, [&](IStream* stream) { return writeTreeTo(stream); });
   if (FAILED(hr)) return hr;
-  recordDataFileStates();
+  recordDataFileState(dataFile_);
   return S_OK;
 }
 

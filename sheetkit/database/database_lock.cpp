@@ -355,6 +355,21 @@ void COvSmDatabase::recordDataFileStates() {
   }
 }
 
+// One file's record after this database wrote it: the records of the
+// others stay, so that what another process changed meanwhile still shows.
+void COvSmDatabase::recordDataFileState(const WCHAR* path) {
+  if (filesUntracked_) return;
+  if (_wcsicmp(path, dataFile_) == 0) {
+    dataFileState_ = {};
+    findFileData(dataFile_, dataFileState_);
+    return;
+  }
+  auto found = dataFileStates_.find(path);
+  if (found == dataFileStates_.end()) return;
+  found->second.state = {};
+  findFileData(found->second.path.c_str(), found->second.state);
+}
+
 void COvSmDatabase::forgetDataFileStates() {
   if (filesUntracked_) return;
   dataFileState_ = {};

@@ -93,7 +93,8 @@ HRESULT COvSmDatabase::collectChangedObjects(std::vector<CComPtr<IOvSmObjectId>>
       CComPtr<IStream> stream = objectInMemory(database(), object);
       const std::u16string key(handle.m_str, handle.Length());
       auto found = snapshots_.find(key);
-      if (found != snapshots_.end() && sameContent(found->second.stream, stream)) continue;
+      // Without its XML an object cannot be shown unchanged: it is written.
+      if (found != snapshots_.end() && stream && sameContent(found->second.stream, stream)) continue;
       if (found != snapshots_.end()) snapshots_.erase(found);
       changed.push_back(id);
       if (CComQIPtr<IOvSmSheetSet>(object)) sheetSetChanged = true;
@@ -121,9 +122,11 @@ HRESULT COvSmDatabase::saveObjectToDataFile(IOvSmPersist* object) {
     CComPtr<IStream> guard;
     bool created = false;
     if (FAILED(ovsm::openWriteStream(path, ovsm::kWriteStreamTries, &guard, &created)) || !guard) return E_FAIL;
-    return ovsm::replaceGuardedFile(path, ovsm::kWriteStreamTries, guard, created, [&](IStream* stream) {
+    check(ovsm::replaceGuardedFile(path, ovsm::kWriteStreamTries, guard, created, [&](IStream* stream) {
       return ovsm::saveObjectToStream(database(), object, stream);
-    });
+    }));
+    recordDataFileState(path);
+    return S_OK;
   });
 }
 
@@ -164,7 +167,6 @@ HRESULT COvSmDatabase::saveSeparateFiles(bool commit, bool* wrote) {
     if (commit && fileBacked_) reloadFromDisk();
     return hr;
   }
-  recordDataFileStates();
   ovsm::notifyListenersAfterSave(id, objects, true);
   if (wrote) *wrote = true;
   return S_OK;

@@ -14,6 +14,7 @@
 #include "com/safearray.h"
 #include "sheetkit/database/datafileexports.h"
 #include "sheetkit/database/listeners.h"
+#include "sheetkit/model/persistproxy.h"
 #include "sheetkit/server/manager_testkit.h"
 #include "standin/win/testing_files.h"
 #include "win/errors.h"
@@ -432,6 +433,55 @@ TEST_F(SeparateDataFiles, ALockWritesAMainFileDeletedSince) {
   CComPtr<IOvSmDatabase> back;
   back.Attach(reopened);
   EXPECT_EQ(sheetNames(back), (std::vector<std::u16string>{u"1 Plan", u"2 Section", u"3 Detail"}));
+}
+
+TEST_F(SeparateDataFiles, TwoHoldersOfTheLockEachWriteTheirChangeAndTheLaterReloads) {
+  IOvSmDatabase* opened = nullptr;
+  ASSERT_TRUE(OvSmCompInterface::LoadFromSeparateDataFiles(OvString(path(u"Plan A.dst").c_str()), pathArray(),
+                                                           &opened));
+  CComPtr<IOvSmDatabase> peer;
+  peer.Attach(opened);
+  CComPtr<testkit::RecordingSink> sink = testkit::RecordingSink::create();
+  registerSink(database, sink);
+  ASSERT_EQ(database->Lock(me), S_OK);
+  EXPECT_EQ(status(peer), 2);
+  ASSERT_EQ(peer->Lock(me), S_OK) << "separate data files share the lock";
+  CComPtr<IOvSmPersist> peersTwo;
+  ASSERT_EQ(peer->FindObject(CComBSTR(handleOf(two).c_str()), &peersTwo), S_OK);
+  ASSERT_EQ(CComQIPtr<IOvSmSheet>(peersTwo)->SetTitle(CComBSTR(u"Written by the peer")), S_OK);
+  EXPECT_EQ(peer->Unlock(me, VARIANT_TRUE), S_OK);
+  ASSERT_EQ(three->SetTitle(CComBSTR(u"Mine")), S_OK);
+  sink->codes.clear();
+  EXPECT_EQ(database->Unlock(me, VARIANT_TRUE), S_OK);
+  EXPECT_EQ(sheetNames(database), (std::vector<std::u16string>{u"1 Plan", u"2 Written by the peer", u"3 Mine"}));
+  EXPECT_NE(std::find(sink->codes.begin(), sink->codes.end(), 21), sink->codes.end());
+}
+
+TEST_F(SeparateDataFiles, AForeignClassInASeparateFileIsKeptAsAProxy) {
+  const char* foreign = "<Foreign clsid=\"g0F0F0F0F-0000-4000-8000-00000000000F\" "
+                        "ID=\"g0F0F0F0F-0000-4000-8000-0000000000AA\" propname=\"Extra\" vt=\"13\">"
+                        "<OvSmProp propname=\"Kept\" vt=\"8\">as read</OvSmProp></Foreign>";
+  std::string plain = ovsm::datafile::unscrambled(testkit::readFile(host("one.dss")));
+  const size_t rootEnd = plain.find('>', plain.find("<OvSmSheet "));
+  ASSERT_NE(rootEnd, std::string::npos);
+  plain.insert(rootEnd + 1, foreign);
+  std::ofstream(host("one.dss"), std::ios::binary) << ovsm::datafile::scrambled(plain);
+  IOvSmDatabase* opened = nullptr;
+  ASSERT_TRUE(OvSmCompInterface::LoadFromSeparateDataFiles(OvString(path(u"Plan A.dst").c_str()), pathArray(),
+                                                           &opened));
+  CComPtr<IOvSmDatabase> back;
+  back.Attach(opened);
+  CComPtr<IOvSmPersist> proxy;
+  ASSERT_EQ(back->FindObject(CComBSTR(u"g0F0F0F0F-0000-4000-8000-0000000000AA"), &proxy), S_OK);
+  EXPECT_TRUE(CComQIPtr<IOvSmPersistProxy>(proxy));
+  // Written again with its sheet, the element comes back as it was read.
+  ASSERT_EQ(back->Lock(me), S_OK);
+  CComPtr<IOvSmPersist> sheet;
+  ASSERT_EQ(back->FindObject(CComBSTR(oneHandle.c_str()), &sheet), S_OK);
+  ASSERT_EQ(CComQIPtr<IOvSmSheet>(sheet)->SetTitle(CComBSTR(u"Roof")), S_OK);
+  ASSERT_EQ(back->Unlock(me, VARIANT_TRUE), S_OK);
+  const std::string written = ovsm::datafile::unscrambled(testkit::readFile(host("one.dss")));
+  EXPECT_NE(written.find(foreign), std::string::npos) << written;
 }
 
 }  // namespace
