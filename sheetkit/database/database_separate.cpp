@@ -272,6 +272,7 @@ HRESULT STDMETHODCALLTYPE COvSmDatabase::SaveToSingleDataFile(BSTR fileName) {
     if (!dataFile_[0]) return E_FAIL;
     // The copy goes beside the data file, whatever folder the name has.
     const WCHAR* given = fileName ? fileName : u"";
+    if (pathBaseName(given).isEmpty()) return E_INVALIDARG;
     replaceFileName(dataFile_, pathBaseName(given).c_str());
     replaceExtension(dataFile_, pathExtension(given).c_str());
     if (!dataFile_[0] || validatePath(dataFile_, 0) != 0) return E_INVALIDARG;

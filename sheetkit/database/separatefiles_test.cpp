@@ -484,4 +484,52 @@ TEST_F(SeparateDataFiles, AForeignClassInASeparateFileIsKeptAsAProxy) {
   EXPECT_NE(written.find(foreign), std::string::npos) << written;
 }
 
+TEST_F(SeparateDataFiles, BadNamesAndMalformedFilesAreRefusedChangingNothing) {
+  auto inside = internal(database);
+  EXPECT_EQ(inside->SaveToSingleDataFile(nullptr), E_INVALIDARG);
+  EXPECT_EQ(inside->SaveToSingleDataFile(CComBSTR(u"D:\\Other\\")), E_INVALIDARG);
+  EXPECT_EQ(inside->ConvertDataFiles(VARIANT_TRUE, nullptr, nullptr, VARIANT_FALSE), E_INVALIDARG);
+  EXPECT_EQ(inside->ConvertDataFiles(VARIANT_FALSE, CComBSTR(u"D:\\Sets\\a?.dst"), nullptr, VARIANT_FALSE),
+            E_INVALIDARG);
+  EXPECT_EQ(fileNameOf(database), path(u"Plan A.dst"));
+  EXPECT_TRUE(separate());
+  // A sheet's file that is no data file: its handle cannot be read, and a
+  // set whose map names it does not load.
+  std::ofstream(host("two.dss"), std::ios::binary) << "<OvSmSheet";
+  IOvSmDatabase* opened = nullptr;
+  EXPECT_FALSE(OvSmCompInterface::LoadFromSeparateDataFiles(OvString(path(u"Plan A.dst").c_str()), pathArray(),
+                                                            &opened));
+  CComPtr<INameValueMap_Internal> map;
+  ASSERT_EQ(ovsm::createModuleObject(CLSID_NameValueMap, iid_of<INameValueMap_Internal>(),
+                                     reinterpret_cast<void**>(&map)),
+            S_OK);
+  for (auto& [handle, file] : files)
+    ASSERT_EQ(map->SetValue(CComBSTR(handle.c_str()), CComBSTR(path(standin::fromUtf8(file)).c_str())), S_OK);
+  CComQIPtr<IOvSmSheetSetMgr_Internal> manager2(manager);
+  CComPtr<IOvSmDatabase> none;
+  EXPECT_TRUE(FAILED(manager2->OpenDatabaseEx(CComBSTR(path(u"Plan A.dst").c_str()), VARIANT_TRUE, VARIANT_TRUE, map,
+                                              &none)));
+  EXPECT_FALSE(none);
+  EXPECT_TRUE(loaded().empty());
+}
+
+TEST_F(SeparateDataFiles, ToOneFileKeepingTheMapLeavesTheFilesUntracked) {
+  ASSERT_TRUE(OvSmCompInterface::ConvertToSingleDataFile(setId(), OvString(u"D:\\Sets\\Single.dst"), true));
+  EXPECT_FALSE(separate());
+  EXPECT_EQ(OvSmCompInterface::GetDataFile(ids[2]).kwszPtr(), path(u"two.dss")) << "the map stays";
+  std::ofstream(host("Single.dst"), std::ios::binary | std::ios::app) << " ";
+  VARIANT_BOOL changed = VARIANT_TRUE;
+  EXPECT_EQ(internal(database)->GetChangedOnDisk(&changed), S_OK);
+  EXPECT_EQ(changed, VARIANT_FALSE);
+  // Back to separate files with the map kept: tracked again, written whole.
+  auto objects = idArray();
+  auto paths = pathArray();
+  ASSERT_TRUE(OvSmCompInterface::ConvertToSeparateDataFiles(setId(), OvString(u"D:\\Sets\\Back.dst"), objects,
+                                                            paths, true));
+  EXPECT_TRUE(separate());
+  EXPECT_TRUE(std::filesystem::exists(host("Back.dst")));
+  EXPECT_EQ(internal(database)->GetChangedOnDisk(&changed), S_OK);
+  EXPECT_EQ(changed, VARIANT_FALSE);
+}
+
 }  // namespace
