@@ -109,6 +109,7 @@ class COvSmDatabase : public IOvSmComponentImpl<IOvSmDatabase, CLSID_OvSmDatabas
   HRESULT commitSave();
   HRESULT reloadFromDisk();
   void recordDataFileStates();
+  void recordDataFileState(const WCHAR* path);
   void forgetDataFileStates();
   bool dataFilesChangedOnDisk();
   LONG checkDataFileWritable();
@@ -119,7 +120,20 @@ class COvSmDatabase : public IOvSmComponentImpl<IOvSmDatabase, CLSID_OvSmDatabas
   HRESULT startFileWatchers();
   HRESULT makeWatcher(bool lockFileMode, const WCHAR* path, CComPtr<IOvSmFileWatchReactor>& watcher);
   void releaseSinksAndWatchers();
+  void restartFileWatchers();
   void forgetDataFileOf(BSTR handle);
+
+  // Separate data files: the snapshots of sheets, subsets and the sheet set,
+  // the save of the changed ones, and the references' stored forms after the
+  // data file's name changed.
+  void snapshotObjects();
+  HRESULT collectChangedObjects(std::vector<CComPtr<IOvSmObjectId>>& changed, bool& sheetSetChanged);
+  HRESULT saveObjectToDataFile(IOvSmPersist* object);
+  HRESULT saveSeparateFiles(bool commit, bool* wrote = nullptr);
+  void forgetSnapshotOf(IOvSmObjectId* id);
+  HRESULT resetFileReferences();
+  HRESULT resetFileReferencesAfterFailure(bool lockTaken);
+  HRESULT touchLockFile();
 
   WCHAR dataFile_[kPathBufferSize] = {};
   bool fileBacked_ = false;
@@ -145,5 +159,14 @@ class COvSmDatabase : public IOvSmComponentImpl<IOvSmDatabase, CLSID_OvSmDatabas
     OmString path;
     WIN32_FIND_DATAW state{};
   };
-  std::map<std::u16string, DataFileState> dataFileStates_;
+  // Paths and handles compare without regard to case.
+  struct NoCaseLess {
+    bool operator()(const std::u16string& a, const std::u16string& b) const;
+  };
+  std::map<std::u16string, DataFileState, NoCaseLess> dataFileStates_;
+  struct ObjectSnapshot {
+    OmString handle;
+    CComPtr<IStream> stream;
+  };
+  std::map<std::u16string, ObjectSnapshot, NoCaseLess> snapshots_;
 };

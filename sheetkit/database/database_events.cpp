@@ -99,6 +99,14 @@ HRESULT COvSmDatabase::startFileWatchers() {
   });
 }
 
+// The watchers follow a new data file name; none are made where none were.
+void COvSmDatabase::restartFileWatchers() {
+  const bool watching = dataWatcher_ || lockWatcher_;
+  stopAndRelease(dataWatcher_);
+  stopAndRelease(lockWatcher_);
+  if (watching) startFileWatchers();
+}
+
 void COvSmDatabase::releaseSinksAndWatchers() {
   sinks_.clear();
   stopAndRelease(dataWatcher_);
@@ -165,11 +173,3 @@ HRESULT STDMETHODCALLTYPE COvSmDatabase::RemoveDataFile(BSTR handle) {
     return dataFileMap_->RemoveValue(handle);
   });
 }
-
-// Conversions between single and separate data files come with the
-// separate-file saves.
-HRESULT STDMETHODCALLTYPE COvSmDatabase::ConvertDataFiles(VARIANT_BOOL, BSTR, INameValueMap_Internal*, VARIANT_BOOL) {
-  return E_NOTIMPL;
-}
-
-HRESULT STDMETHODCALLTYPE COvSmDatabase::SaveToSingleDataFile(BSTR) { return E_NOTIMPL; }

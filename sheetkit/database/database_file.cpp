@@ -95,19 +95,10 @@ HRESULT STDMETHODCALLTYPE COvSmDatabase::LoadFromFile(BSTR fileName) {
 }
 
 HRESULT COvSmDatabase::writeTreeTo(IStream* stream) {
-  return guarded([&] {
-    CComPtr<IOvSmFiler> filer;
-    check(ovsm::createDstFiler(&filer));
-    check(filer->Init(stream, database(), VARIANT_TRUE));
-    check(filer->WriteObject(self()));
-    saving_ = true;
-    HRESULT hr = Save(filer);
-    saving_ = false;
-    HRESULT ended = filer->EndWriteObject(VARIANT_TRUE);
-    check(hr);
-    check(ended);
-    return filer->Flush(VARIANT_TRUE);
-  });
+  saving_ = true;
+  HRESULT hr = ovsm::saveObjectToStream(database(), self(), stream);
+  saving_ = false;
+  return hr;
 }
 
 // The single-file save: the data file is held exclusively while the new
@@ -128,24 +119,21 @@ HRESULT COvSmDatabase::saveSingleFile(bool commit) {
     }
     return S_OK;
   });
-  if (SUCCEEDED(hr)) {
-    const int tries = commit ? ovsm::kLockedWriteStreamTries : ovsm::kWriteStreamTries;
-    hr = ovsm::replaceFileWith(
-        dataFile_, tries, [&](IStream* stream) { return writeTreeTo(stream); }, [&] { guard.Release(); });
-  }
-  guard.Release();
   if (FAILED(hr)) {
-    // A data file this save made is not left behind empty.
+    guard.Release();
     if (created) DeleteFileW(dataFile_);
     return hr;
   }
-  recordDataFileStates();
+  const int tries = commit ? ovsm::kLockedWriteStreamTries : ovsm::kWriteStreamTries;
+  hr = ovsm::replaceGuardedFile(dataFile_, tries, guard, created, [&](IStream* stream) { return writeTreeTo(stream); });
+  if (FAILED(hr)) return hr;
+  recordDataFileState(dataFile_);
   return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COvSmDatabase::Save() {
   if (!dataFile_[0]) return E_FAIL;
-  if (separateDataFiles_) return E_NOTIMPL;
+  if (separateDataFiles_) return saveSeparateFiles(false);
   return saveSingleFile(false);
 }
 

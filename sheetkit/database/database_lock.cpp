@@ -136,19 +136,43 @@ HRESULT COvSmDatabase::writeLockFile() {
   if (holdsLock()) return S_OK;
   if (!ensureLockFilePath()) return E_FAIL;
   deleteStaleFile(lockFilePath_);
+  // With separate data files a lock file another process holds open is
+  // shared, not written.
+  if (!separateDataFiles_ || !fileExists(lockFilePath_)) {
+    closeLockHandle();
+    HANDLE file = CreateFileW(lockFilePath_, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return lastErrorResult();
+    SetFileAttributesW(lockFilePath_, FILE_ATTRIBUTE_HIDDEN);
+    lockFile_.file = file;
+    lockFile_.mode = 2;
+    if (lockText_.isEmpty()) {
+      OmString user, machine;
+      readUserAndMachine(user, machine);
+      lockText_.format(u"[UserInfo]\r\nUserName=%s\r\nMachine=%s\r\n", user.c_str(), machine.c_str());
+    }
+    writeEncodedText(lockFile_, lockText_.c_str());
+    FlushFileBuffers(file);
+    if (!separateDataFiles_) return S_OK;
+  }
+  // Separate data files: every holder keeps a read handle that lets the
+  // others open the file too.
   closeLockHandle();
+  HANDLE reading = CreateFileW(lockFilePath_, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               0, nullptr);
+  if (reading == INVALID_HANDLE_VALUE) return lastErrorResult();
+  lockFile_.file = reading;
+  lockFile_.mode = 1;
+  return S_OK;
+}
+
+// After a commit with separate data files: the lock file is made anew and
+// empty, which every process watching it sees.
+HRESULT COvSmDatabase::touchLockFile() {
+  if (!ensureLockFilePath()) return E_FAIL;
+  SetFileAttributesW(lockFilePath_, FILE_ATTRIBUTE_NORMAL);
   HANDLE file = CreateFileW(lockFilePath_, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return lastErrorResult();
-  SetFileAttributesW(lockFilePath_, FILE_ATTRIBUTE_HIDDEN);
-  lockFile_.file = file;
-  lockFile_.mode = 2;
-  if (lockText_.isEmpty()) {
-    OmString user, machine;
-    readUserAndMachine(user, machine);
-    lockText_.format(u"[UserInfo]\r\nUserName=%s\r\nMachine=%s\r\n", user.c_str(), machine.c_str());
-  }
-  writeEncodedText(lockFile_, lockText_.c_str());
-  FlushFileBuffers(file);
+  CloseHandle(file);
   return S_OK;
 }
 
@@ -172,7 +196,6 @@ HRESULT STDMETHODCALLTYPE COvSmDatabase::Lock(IUnknown* holder) {
     const LONG status = lockStatus();
     if (status == 1 || status == 8 || status == 16 || (!separateDataFiles_ && (status == 2 || status == 4)))
       return OvSmHResult::refusalOfLockStatus(status);
-    if (separateDataFiles_) return E_NOTIMPL;
 
     HRESULT hr = writeLockFile();
     if (FAILED(hr)) {
@@ -181,11 +204,23 @@ HRESULT STDMETHODCALLTYPE COvSmDatabase::Lock(IUnknown* holder) {
     }
     HRESULT result = S_OK;
     if (SUCCEEDED(hr) && !heldStream_) {
-      hr = ovsm::openReadStream(&heldStream_, dataFile_);
-      if (SUCCEEDED(hr) && !heldStream_) hr = E_POINTER;
-      if (SUCCEEDED(hr) && fileBacked_ && dataFilesChangedOnDisk()) {
-        hr = reloadFromDisk();
-        if (SUCCEEDED(hr)) result = OvSmHResult::S_RELOADED;
+      if (!separateDataFiles_) {
+        hr = ovsm::openReadStream(&heldStream_, dataFile_);
+        if (SUCCEEDED(hr) && !heldStream_) hr = E_POINTER;
+      }
+      if (SUCCEEDED(hr) && fileBacked_) {
+        // With separate data files a main file deleted since is written anew.
+        if (separateDataFiles_ && !fileExists(dataFile_)) {
+          CComPtr<IOvSmSheetSet> sheetSet;
+          if (GetSheetSet(&sheetSet) == S_OK && sheetSet) {
+            CComPtr<IOvSmObjectId> setId;
+            if (SUCCEEDED(sheetSet->GetObjectId(&setId))) forgetSnapshotOf(setId);
+          }
+          hr = Save();
+        } else if (dataFilesChangedOnDisk()) {
+          hr = reloadFromDisk();
+          if (SUCCEEDED(hr)) result = OvSmHResult::S_RELOADED;
+        }
       }
     }
     if (FAILED(hr)) {
@@ -194,6 +229,7 @@ HRESULT STDMETHODCALLTYPE COvSmDatabase::Lock(IUnknown* holder) {
       return hr;
     }
     holders_.emplace_back(holder);
+    if (separateDataFiles_) snapshotObjects();
     CComPtr<IOvSmObjectId> id(objectId());
     ovsm::notifyListenersLocked(id);
     return result;
@@ -205,6 +241,9 @@ HRESULT COvSmDatabase::reloadFromDisk() {
   forceReload_ = true;
   HRESULT hr = LoadFromFile(nullptr);
   forceReload_ = false;
+  // Changes made under a lock that goes on are measured against the tree as
+  // read, not against what was thrown away.
+  if (SUCCEEDED(hr) && separateDataFiles_ && !holders_.empty()) snapshotObjects();
   return hr;
 }
 
@@ -224,6 +263,18 @@ HRESULT COvSmDatabase::openLockedWriteStream(CComPtr<IStream>& stream) {
 }
 
 HRESULT COvSmDatabase::commitSave() {
+  if (separateDataFiles_) {
+    if (!holdsLock()) return E_FAIL;
+    bool wrote = false;
+    HRESULT hr = saveSeparateFiles(true, &wrote);
+    if (FAILED(hr)) return hr;
+    if (wrote) {
+      fileBacked_ = true;
+      touchLockFile();
+      notify(21);
+    }
+    return S_OK;
+  }
   if (!holdsLock() || !heldStream_) return E_FAIL;
   heldStream_.Release();
   HRESULT hr = saveSingleFile(true);
@@ -246,16 +297,23 @@ HRESULT STDMETHODCALLTYPE COvSmDatabase::Unlock(IUnknown* holder, VARIANT_BOOL c
     removeLockFile();
     return S_OK;
   }
+  bool changedOnDisk = false;
   HRESULT hr = guarded([&] {
     CComPtr<IOvSmObjectId> id(objectId());
     ovsm::notifyListenersUnlocked(id, commit == VARIANT_TRUE);
-    if (commit) return commitSave();
+    if (separateDataFiles_) changedOnDisk = dataFilesChangedOnDisk();
+    if (commit) {
+      HRESULT result = commitSave();
+      if (changedOnDisk) check(reloadFromDisk());
+      return result;
+    }
     if (!fileBacked_) return S_OK;
     check(reloadFromDisk());
     return OvSmHResult::S_RELOADED;
   });
   heldStream_.Release();
   removeLockFile();
+  if (changedOnDisk) notify(21);
   if (SUCCEEDED(hr))
     recordDataFileStates();
   else
@@ -295,6 +353,21 @@ void COvSmDatabase::recordDataFileStates() {
     file.state = {};
     findFileData(file.path.c_str(), file.state);
   }
+}
+
+// One file's record after this database wrote it: the records of the
+// others stay, so that what another process changed meanwhile still shows.
+void COvSmDatabase::recordDataFileState(const WCHAR* path) {
+  if (filesUntracked_) return;
+  if (_wcsicmp(path, dataFile_) == 0) {
+    dataFileState_ = {};
+    findFileData(dataFile_, dataFileState_);
+    return;
+  }
+  auto found = dataFileStates_.find(path);
+  if (found == dataFileStates_.end()) return;
+  found->second.state = {};
+  findFileData(found->second.path.c_str(), found->second.state);
 }
 
 void COvSmDatabase::forgetDataFileStates() {

@@ -23,6 +23,20 @@ StreamOnFileEx streamOnFileEx() {
   return reinterpret_cast<StreamOnFileEx>(getter.address());
 }
 
+using MemoryStreamCreator = IStream* (*)(const BYTE*, UINT);
+
+// The shell library's memory-stream function, by full path as above. The
+// library stays loaded for the process, as the function is kept.
+MemoryStreamCreator memoryStreamCreator() {
+  static const MemoryStreamCreator creator = []() -> MemoryStreamCreator {
+    const OmString library = systemLibraryPath(u"Shlwapi.dll");
+    HMODULE module = library.isEmpty() ? nullptr : LoadLibraryW(library.c_str());
+    if (!module) return nullptr;
+    return reinterpret_cast<MemoryStreamCreator>(GetProcAddress(module, MAKEINTRESOURCEA(12)));
+  }();
+  return creator;
+}
+
 bool fileExists(const WCHAR* path) {
   const DWORD attributes = GetFileAttributesW(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
@@ -131,6 +145,40 @@ HRESULT replaceFileWith(const WCHAR* dataFile, int tries, const std::function<HR
   }
   DeleteFileW(newFile);
   return FAILED(hr) ? hr : E_FAIL;
+}
+
+HRESULT replaceGuardedFile(const WCHAR* path, int tries, CComPtr<IStream>& guard, bool created,
+                           const std::function<HRESULT(IStream*)>& write) {
+  HRESULT hr = replaceFileWith(path, tries, write, [&] { guard.Release(); });
+  guard.Release();
+  // A file this writer made is not left behind empty.
+  if (FAILED(hr) && created) DeleteFileW(path);
+  return hr;
+}
+
+HRESULT saveObjectToStream(IOvSmDatabase* database, IOvSmPersist* object, IStream* stream) {
+  if (!database || !object || !stream) return E_POINTER;
+  return guarded([&] {
+    CComPtr<IOvSmFiler> filer;
+    check(createDstFiler(&filer));
+    checkPointer(filer.p);
+    check(filer->Init(stream, database, VARIANT_TRUE));
+    check(filer->WriteObject(object));
+    HRESULT hr = object->Save(filer);
+    HRESULT ended = filer->EndWriteObject(VARIANT_TRUE);
+    check(hr);
+    check(ended);
+    return filer->Flush(VARIANT_TRUE);
+  });
+}
+
+HRESULT createMemoryStream(IStream** stream) {
+  if (!stream) return E_POINTER;
+  *stream = nullptr;
+  MemoryStreamCreator creator = memoryStreamCreator();
+  if (!creator) return E_FAIL;
+  *stream = creator(nullptr, 0);
+  return *stream ? S_OK : E_FAIL;
 }
 
 }  // namespace ovsm

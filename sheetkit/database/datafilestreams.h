@@ -43,5 +43,19 @@ HRESULT createDstFiler(IOvSmFiler** filer);
 // Any failure deletes the new file and leaves the data file as it was.
 HRESULT replaceFileWith(const WCHAR* dataFile, int tries, const std::function<HRESULT(IStream*)>& write,
                         const std::function<void()>& beforeReplace);
+// The same for a writer holding `guard` (its exclusive stream from
+// openWriteStream) on the file: the guard goes before the replacement, and a
+// failure deletes the file when `created` says the guard's opening made it.
+HRESULT replaceGuardedFile(const WCHAR* path, int tries, CComPtr<IStream>& guard, bool created,
+                           const std::function<HRESULT(IStream*)>& write);
+
+// Writes the object as the root element of a new filer's document into the
+// stream: E_POINTER for a null argument, else the first failure.
+HRESULT saveObjectToStream(IOvSmDatabase* database, IOvSmPersist* object, IStream* stream);
+
+// A new, empty memory stream from the shell library of the system folder
+// (its export under ordinal 12, bound once per process); E_FAIL when the
+// library or the export is missing.
+HRESULT createMemoryStream(IStream** stream);
 
 }  // namespace ovsm

@@ -1,6 +1,10 @@
 #include "sheetkit/server/sheetsetmgr.h"
 
+#include "com/safearray.h"
+#include "sheetkit/database/datafileexports.h"
 #include "sheetkit/database/listeners.h"
+#include "sheetkit/model/namevaluemap.h"
+#include "sheetkit/persistence/persistimpl.h"
 #include "sheetkit/persistence/bstr_order.h"
 #include "sheetkit/persistence/comfailure.h"
 #include "sheetkit/server/module.h"
@@ -145,10 +149,33 @@ HRESULT COvSmSheetSetMgr::OpenDatabaseEx(BSTR fileName, VARIANT_BOOL failIfLoade
   });
 }
 
-HRESULT COvSmSheetSetMgr::OpenDatabaseWithDataFiles(BSTR, SAFEARRAY*, IOvSmDatabase** database) {
-  // Opening with a given set of separate data files is not offered.
+// Each file's handle is read from the file itself; the map from handle to
+// file opens the database in separate mode.
+HRESULT COvSmSheetSetMgr::OpenDatabaseWithDataFiles(BSTR fileName, SAFEARRAY* dataFiles, IOvSmDatabase** database) {
   if (database) *database = nullptr;
-  return E_NOTIMPL;
+  return guarded([&] {
+    VARTYPE type = VT_EMPTY;
+    if (dataFiles && (FAILED(SafeArrayGetVartype(dataFiles, &type)) || type != VT_BSTR)) return E_INVALIDARG;
+    CComPtr<INameValueMap_Internal> map;
+    check(CoCreateInstance(CLSID_NameValueMap, nullptr, ovsm::kCreateContext, iid_of<INameValueMap_Internal>(),
+                           reinterpret_cast<void**>(&map)));
+    ovsm::checkPointer(map.p);
+    if (dataFiles) {
+      LONG lower = 0, upper = -1;
+      check(SafeArrayGetLBound(dataFiles, 1, &lower));
+      check(SafeArrayGetUBound(dataFiles, 1, &upper));
+      for (LONG i = lower; i <= upper; ++i) {
+        CComBSTR file;
+        check(SafeArrayGetElement(dataFiles, &i, &file.m_str));
+        OvString handle;
+        if (OvSmCompInterface::GetHandleFromDataFile(OvString(file.m_str ? file.m_str : u""), handle) != S_OK ||
+            handle.isEmpty())
+          return E_FAIL;
+        check(map->SetValue(CComBSTR(handle.kwszPtr()), file));
+      }
+    }
+    return OpenDatabaseEx(fileName, VARIANT_TRUE, VARIANT_TRUE, map, database);
+  });
 }
 
 HRESULT COvSmSheetSetMgr::FindLoadedDatabase(BSTR fileName, IOvSmDatabase** out) {

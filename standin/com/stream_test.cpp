@@ -163,6 +163,34 @@ TEST(Stream, TheShellLibraryExportsFileStreamsByName) {
   FreeLibrary(shell);
 }
 
+TEST(Stream, TheShellLibraryMakesMemoryStreamsUnderOrdinal12) {
+  HMODULE shell = LoadLibraryW(u"shlwapi.dll");
+  ASSERT_NE(shell, nullptr);
+  using CreateMem = IStream* (*)(const BYTE*, UINT);
+  auto create = reinterpret_cast<CreateMem>(GetProcAddress(shell, MAKEINTRESOURCEA(12)));
+  ASSERT_NE(create, nullptr);
+  // A copy of the buffer, read from its start; the buffer may change after.
+  BYTE bytes[] = {'a', 'b', 'c'};
+  CComPtr<IStream> copied;
+  copied.Attach(create(bytes, 3));
+  ASSERT_TRUE(copied);
+  bytes[0] = 'z';
+  char read[4] = {};
+  ULONG count = 0;
+  EXPECT_EQ(copied->Read(read, 3, &count), S_OK);
+  EXPECT_EQ(std::string(read, count), "abc");
+  // Null and 0: empty, and it grows on writes.
+  CComPtr<IStream> empty;
+  empty.Attach(create(nullptr, 0));
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(readAll(empty), "");
+  EXPECT_EQ(empty->Write("xy", 2, nullptr), S_OK);
+  EXPECT_EQ(readAll(empty), "xy");
+  // No buffer for a size: nothing.
+  EXPECT_EQ(create(nullptr, 5), nullptr);
+  FreeLibrary(shell);
+}
+
 TEST(Stream, CopyToMovesTheBytesBetweenStreams) {
   ScratchFolder folder;
   std::u16string path = folder.file("source.txt");
