@@ -315,6 +315,8 @@ TEST_F(SheetViewSync, TheSheetSetSynchronisesTheSheetsOfADrawingOrReadsEachDrawi
 
   CComPtr<IUnknown> notADrawing(me);
   EXPECT_EQ(sheetSet->SyncSheetViews(notADrawing), E_FAIL);
+  OvDbDatabase unnamed(false, true);
+  EXPECT_EQ(sheetSet->SyncSheetViews(testkit::automationOf(&unnamed)), E_FAIL);
   ASSERT_EQ(database->Unlock(me, VARIANT_TRUE), S_OK);
   EXPECT_EQ(sheetSet->SyncSheetViews(main.automation), E_FAIL);
 }
