@@ -1,6 +1,5 @@
 // What the sheet-set benchmarks share: the tests' apartment with the module's
-// classes and the object model's doubles, and drive D: mapped to a new
-// temporary folder.
+// classes, and drive D: mapped to a new temporary folder.
 #pragma once
 
 #include <cstdlib>
@@ -29,7 +28,6 @@ class SheetSetBench : public testkit::FilerFixture {
     root = mkdtemp(folder.data());
     standin::win::test::mapDrive(u'D', root);
     SetUp();
-    testkit::registerModelDoubles();
   }
   void TestBody() override {}
 

@@ -135,9 +135,9 @@ TEST_F(Database, AFailingSheetSetFailsTheNewDatabaseAndClearsIt) {
   CComPtr<RecordingSink> sink = RecordingSink::create();
   registerSink(database, sink);
   // Without a view-category class the sheet set cannot complete itself.
-  standin::com::test::unregisterClass(CLSID_OvSmViewCategories);
+  ovsm::test::withholdModuleClass(CLSID_OvSmViewCategories, true);
   EXPECT_TRUE(FAILED(database->InitNew(nullptr)));
-  testkit::registerModelDoubles();
+  ovsm::test::withholdModuleClass(CLSID_OvSmViewCategories, false);
   EXPECT_EQ(sink->codes, (std::vector<LONG>{22, 23}));
   CComPtr<IOvSmObjectId> id;
   EXPECT_EQ(database->GetObjectId(&id), E_POINTER);  // cleared
@@ -149,6 +149,7 @@ TEST_F(Database, AWrittenFileOpensToTheSameTreeAndSavesToTheSameBytesButTheFinge
   CComPtr<IOvSmDatabase> database = named(u"t.dst");
   ASSERT_EQ(database->Lock(me), S_OK);
   ASSERT_EQ(database->InitNew(nullptr), S_OK);
+  giveViewCategory(database);
   addChild(database, u"First", u"one");
   addChild(database, u"Second", u"two");
   ASSERT_EQ(database->Unlock(me, VARIANT_TRUE), S_OK);
@@ -160,8 +161,9 @@ TEST_F(Database, AWrittenFileOpensToTheSameTreeAndSavesToTheSameBytesButTheFinge
   const std::string plain = ovsm::datafile::unscrambled(stored);
   EXPECT_EQ(tree(reader, false, &plain), tree(database, false, &plain));
   // The database, the sheet set, its four collections and publish options,
+  // the view category with its property bag and callout block references,
   // and the two children.
-  EXPECT_EQ(tree(reader, false, &plain).size(), 9u);
+  EXPECT_EQ(tree(reader, false, &plain).size(), 12u);
   EXPECT_EQ(titleOf(reader, u"Second"), u"two");
   EXPECT_EQ(handleOf(reader), handleOf(database));
   EXPECT_EQ(fingerPrint(reader), fingerPrint(database));
@@ -260,6 +262,7 @@ TEST_F(Database, AnotherFileReadIntoALockedDatabaseGetsFreshHandlesAndRevisionZe
   CComPtr<IOvSmDatabase> source = named(u"tpl.dst");
   ASSERT_EQ(source->Lock(me), S_OK);
   ASSERT_EQ(source->InitNew(nullptr), S_OK);
+  giveViewCategory(source);
   addChild(source, u"Part", u"template");
   ASSERT_EQ(source->Unlock(me, VARIANT_TRUE), S_OK);
   ASSERT_EQ(revision(source), 1);

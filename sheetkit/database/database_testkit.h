@@ -1,6 +1,5 @@
 // Test helpers for the sheet-set database: a recording event sink, and a
-// fixture with the module's sheet set over the object model's test doubles
-// (model_testkit.h) and a data-file folder D:\Sets.
+// fixture with the module's sheet set and a data-file folder D:\Sets.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "sheetkit/database/database.h"
+#include "sheetkit/model/interfaces.h"
 #include "sheetkit/persistence/filer_testkit.h"
 #include "sheetkit/strings/sheet_fixture.h"
 #include "standin/win/testing.h"
@@ -45,16 +45,12 @@ class DatabaseFixture : public FilerFixture {
  protected:
   void SetUp() override {
     FilerFixture::SetUp();
-    // The database's sheet set is the module's, over the object model's
-    // test doubles.
-    registerModelDoubles();
     std::filesystem::remove_all(sets());
     std::filesystem::create_directories(sets());
     standin::win::test::setUserName(u"Ann");
     standin::win::test::setComputerName(u"PC1");
   }
   void TearDown() override {
-    unregisterModelDoubles();
     standin::win::test::resetFileFaults();
     standin::win::test::setComputerName(u"PC");
     standin::win::test::setUserName(u"");
@@ -80,11 +76,23 @@ class DatabaseFixture : public FilerFixture {
     EXPECT_EQ(database->SetFileName(CComBSTR(path(name).c_str())), S_OK);
     return database;
   }
-  // A new database written to its data file: locked, initialised, committed.
+  // A data file always reads back with a view category: a new tree gets the
+  // unnamed one it would read back, so that it saves the same after a load.
+  static void giveViewCategory(IOvSmDatabase* database) {
+    CComPtr<IOvSmSheetSet> root = sheetSet(database);
+    CComPtr<IOvSmViewCategories> categories;
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->GetViewCategories(&categories), S_OK);
+    CComPtr<IOvSmViewCategory> category;
+    ASSERT_EQ(categories->CreateViewCategory(nullptr, nullptr, nullptr, &category), S_OK);
+  }
+  // A new database written to its data file: locked, initialised (with a
+  // view category), committed.
   static CComPtr<IOvSmDatabase> written(const std::u16string& name, IUnknown* holder) {
     CComPtr<IOvSmDatabase> database = named(name);
     EXPECT_EQ(database->Lock(holder), S_OK);
     EXPECT_EQ(database->InitNew(nullptr), S_OK);
+    giveViewCategory(database);
     EXPECT_EQ(database->Unlock(holder, VARIANT_TRUE), S_OK);
     return database;
   }

@@ -1,7 +1,8 @@
 // The collections of the sheet set: resources (file references), callout
 // blocks (block-record references), sheet selection sets and project point
-// locations, and the sheet selection set itself (object references to the
-// sheets and subsets it names).
+// locations, the sheet selection set itself (object references to the
+// sheets and subsets it names) and a view category's callout block
+// references.
 #pragma once
 
 #include "sheetkit/model/collectionimpl.h"
@@ -46,6 +47,25 @@ class COvSmSheetSelSet : public IOvSmObjectReferenceCollectionImpl<IOvSmSheetSel
  public:
   using ComMap = ::ComMap<IOvSmSheetSelSet, PersistEntry<IOvSmSheetSelSet>, ComponentEntry<IOvSmSheetSelSet>,
                           IOvSmPersistImpl_Internal>;
+};
+
+// A view category's choice of the sheet set's callout blocks: one object
+// reference per block; only blocks of a sheet set's callout block collection
+// are taken.
+class COvSmCalloutBlockReferences
+    : public IOvSmObjectReferenceCollectionImpl<IOvSmCalloutBlocks, CLSID_OvSmCalloutBlockReferences,
+                                                IOvSmEnumOvDbBlockRecordReference, IOvSmOvDbBlockRecordReference>,
+      public CComCoClass<COvSmCalloutBlockReferences, CLSID_OvSmCalloutBlockReferences> {
+  using Collection =
+      IOvSmObjectReferenceCollectionImpl<IOvSmCalloutBlocks, CLSID_OvSmCalloutBlockReferences,
+                                         IOvSmEnumOvDbBlockRecordReference, IOvSmOvDbBlockRecordReference>;
+
+ public:
+  using ComMap = ::ComMap<IOvSmCalloutBlocks, PersistEntry<IOvSmCalloutBlocks>, ComponentEntry<IOvSmCalloutBlocks>,
+                          IOvSmPersistImpl_Internal>;
+  // E_INVALIDARG for a block outside a sheet set's callout blocks, E_FAIL
+  // for one already referenced.
+  HRESULT STDMETHODCALLTYPE Add(IOvSmOvDbBlockRecordReference* block) override;
 };
 
 class COvSmProjectPointLocations

@@ -132,6 +132,34 @@ struct IOvSmViewCategories : IOvSmComponent {
   virtual HRESULT STDMETHODCALLTYPE GetDefaultViewCategory(IOvSmViewCategory** category) = 0;
 };
 
+// One named view of a sheet's drawing: number, title, the named view and
+// the view category it belongs to.
+struct IOvSmSheetView : IOvSmComponent {
+  HF_COM_INTERFACE(IOvSmSheetView, "4580F108-A7AF-441E-AA2C-6D431AA3C82A")
+  virtual HRESULT STDMETHODCALLTYPE GetNamedView(IOvSmOvDbViewReference** view) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetNamedView(IOvSmOvDbViewReference* view) = 0;
+  // The own category, else the sheet set's first one.
+  virtual HRESULT STDMETHODCALLTYPE GetCategory(IOvSmViewCategory** category) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetCategory(IOvSmViewCategory* category) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetNumber(BSTR* number) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetNumber(BSTR number) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetTitle(BSTR* title) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetTitle(BSTR title) = 0;
+};
+// Initialises a sheet view under a given handle (null or empty: a new one).
+struct IOvSmSheetView_Internal : IUnknown {
+  HF_COM_INTERFACE(IOvSmSheetView_Internal, "E88FB0D4-D8CB-4467-9F01-9E07BC5F472F")
+  virtual HRESULT STDMETHODCALLTYPE InitNewWithId(IOvSmPersist* owner, BSTR id) = 0;
+};
+
+// A group of sheet views across the sheet set, with the callout blocks that
+// suit them.
+struct IOvSmViewCategory : IOvSmComponent {
+  HF_COM_INTERFACE(IOvSmViewCategory, "FDCBD2FB-C25A-4E52-9568-36BB124C92F6")
+  virtual HRESULT STDMETHODCALLTYPE GetSheetViewEnumerator(IOvSmEnumSheetView** enumerator) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetCalloutBlocks(IOvSmCalloutBlocks** blocks) = 0;
+};
+
 // One layout of one drawing in the tree.
 struct IOvSmSheet : IOvSmComponent {
   HF_COM_INTERFACE(IOvSmSheet, "F6C51F66-D092-4107-A30F-00B4C43AA4D9")

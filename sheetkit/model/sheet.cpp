@@ -1,29 +1,16 @@
 #include "sheetkit/model/sheet.h"
 
-#include <string>
-
 #include "sheetkit/model/separatefile.h"
-#include "sheetkit/model/subsetimpl.h"
-
-namespace {
-
-std::u16string textOf(const CComBSTR& text) { return text.m_str ? std::u16string(text.m_str, text.Length()) : u""; }
-
-}  // namespace
+#include "sheetkit/model/sheetshared.h"
 
 HRESULT STDMETHODCALLTYPE COvSmSheet::GetName(BSTR* name) {
   if (!name) return E_POINTER;
   *name = nullptr;
   return ovsm::guarded([&] {
     CComBSTR number, title;
-    if (FAILED(GetNumber(&number))) number.Empty();
-    if (FAILED(GetTitle(&title))) title.Empty();
-    std::u16string composed = textOf(number);
-    if (!composed.empty() && title.Length() > 0) composed += u' ';
-    composed += textOf(title);
-    if (composed.empty()) return E_UNEXPECTED;
-    *name = SysAllocStringLen(composed.data(), static_cast<UINT>(composed.size()));
-    return *name ? S_OK : E_OUTOFMEMORY;
+    const HRESULT numberRead = GetNumber(&number);
+    const HRESULT titleRead = GetTitle(&title);
+    return ovsm::composeName(numberRead, number, titleRead, title, name);
   });
 }
 HRESULT STDMETHODCALLTYPE COvSmSheet::SetName(BSTR) { return S_FALSE; }
@@ -82,12 +69,7 @@ HRESULT STDMETHODCALLTYPE COvSmSheet::SetCategory(BSTR value) {
 }
 
 HRESULT STDMETHODCALLTYPE COvSmSheet::FilterClassId(const OLECHAR* name, const GUID* stored, GUID* classId) {
-  if (!classId) return E_POINTER;
-  *classId = GUID{};
-  if (!stored || !IsEqualCLSID(*stored, CLSID_OvSmNamedOvDbObjectReference) || !ovsm::namesProperty(name, u"Layout"))
-    return E_FAIL;
-  *classId = CLSID_OvSmOvDbLayoutReference;
-  return S_OK;
+  return ovsm::filterNamedReference(name, u"Layout", stored, CLSID_OvSmOvDbLayoutReference, classId);
 }
 
 HRESULT STDMETHODCALLTYPE COvSmSheet::Load(IOvSmFiler* filer) {

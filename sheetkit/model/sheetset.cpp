@@ -1,8 +1,17 @@
 #include "sheetkit/model/sheetset.h"
 
+#include <map>
 #include <string>
+#include <vector>
 
+#include "host/dbauto.h"
+#include "host/dbdatabase.h"
+#include "sheetkit/database/hostobjects.h"
+#include "sheetkit/database/sheetdrawing.h"
+#include "sheetkit/database/sheetlink.h"
 #include "sheetkit/persistence/custompropertybag.h"
+#include "sheetkit/strings/netpath.h"
+#include "sheetkit/strings/pathutil.h"
 
 namespace {
 
@@ -65,7 +74,94 @@ HRESULT STDMETHODCALLTYPE COvSmSheetSet::GetProjectPointLocations(IOvSmProjectPo
   return getChild(u"ProjectPointLocations", OVSM_INDEX(), locations);
 }
 
-HRESULT STDMETHODCALLTYPE COvSmSheetSet::SyncSheetViews(IUnknown*) { return E_NOTIMPL; }
+namespace {
+
+using SheetGroups = std::map<std::u16string, std::vector<CComPtr<IOvSmSheet>>>;
+
+// The file name without folder and extension.
+OmString baseNameOf(const WCHAR* path) {
+  WCHAR name[1024] = {};
+  splitFileName(path, name);
+  return pathBaseName(name);
+}
+
+// The sheets of one drawing synchronised with it: S_FALSE when no Sync
+// changed anything; a failing Sync counts as a change.
+HRESULT syncGroup(const std::vector<CComPtr<IOvSmSheet>>& sheets, IUnknown* drawing) {
+  if (!drawing) return E_POINTER;
+  bool changed = false;
+  for (const auto& sheet : sheets) {
+    CComPtr<IOvSmOvDbLayoutReference> layout;
+    ovsm::check(sheet->GetLayout(&layout));
+    if (!layout) continue;
+    CComPtr<IOvSmSheetViews> views;
+    ovsm::check(sheet->GetSheetViews(&views));
+    if (views && views->Sync(layout, drawing) != S_FALSE) changed = true;
+  }
+  return changed ? S_OK : S_FALSE;
+}
+
+// The group's drawing read into a side database for the time of its Sync; a
+// drawing that cannot be read counts as unchanged.
+HRESULT syncGroupFromFile(const std::u16string& path, const std::vector<CComPtr<IOvSmSheet>>& sheets) {
+  OvDbDatabase* side = nullptr;
+  if (ovsm::openSideDatabase(side, path.c_str()) != Vorn::eOK || !side) return S_FALSE;
+  ovsm::AutoDeleter<OvDbDatabase> held(side);
+  CComPtr<IUnknown> automation;
+  if (FAILED(ovsm::databaseAutomationObject(side, &automation)) || !automation) return S_FALSE;
+  return syncGroup(sheets, automation);
+}
+
+}  // namespace
+
+HRESULT STDMETHODCALLTYPE COvSmSheetSet::SyncSheetViews(IUnknown* drawing) {
+  return ovsm::guarded([&] {
+    if (!isEditable()) return E_FAIL;
+    CComBSTR drawingFile;
+    OmString drawingBase;
+    if (drawing) {
+      CComPtr<IVornBaseDatabase> base;
+      if (FAILED(drawing->QueryInterface(IID_PPV_ARGS(&base))) || !base) return E_FAIL;
+      OvDbDatabase* native = nullptr;
+      ovsm::check(base->GetDatabase(&native));
+      ovsm::checkPointer(native);
+      ovsm::check(ovsm::documentFileNameBstr(native, &drawingFile));
+      if (drawingFile.Length() == 0) return E_FAIL;
+      drawingBase = baseNameOf(drawingFile.m_str);
+    }
+    CComPtr<IOvSmDatabase> database;
+    ovsm::check(GetDatabase(&database));
+    ovsm::checkPointer(database.p);
+    CComPtr<IOvSmEnumPersist> objects;
+    ovsm::check(database->GetEnumerator(&objects));
+    ovsm::checkPointer(objects.p);
+
+    SheetGroups groups;
+    for (CComPtr<IOvSmPersist> object; objects->Next(&object) == S_OK; object.Release()) {
+      CComQIPtr<IOvSmSheet> sheet(object);
+      if (!sheet) continue;
+      CComPtr<IOvSmOvDbLayoutReference> layout;
+      ovsm::check(sheet->GetLayout(&layout));
+      ovsm::checkPointer(layout.p);
+      if (drawing) {
+        CComBSTR stored;
+        if (FAILED(layout->GetFileName(&stored)) || baseNameOf(stored.m_str ? stored.m_str : u"").collateNoCase(drawingBase) != 0)
+          continue;
+      }
+      CComBSTR resolved;
+      if (FAILED(layout->ResolveFileName(&resolved))) continue;
+      OmString path(resolved.m_str ? resolved.m_str : u"");
+      path.makeLower();
+      if (drawing && !pathsReferToSameFile(path.c_str(), drawingFile.m_str)) continue;
+      groups[std::u16string(path.c_str())].emplace_back(sheet.p);
+    }
+
+    bool changed = false;
+    for (const auto& [path, sheets] : groups)
+      changed |= ovsm::check(drawing ? syncGroup(sheets, drawing) : syncGroupFromFile(path, sheets)) != S_FALSE;
+    return changed ? S_OK : S_FALSE;
+  });
+}
 
 HRESULT STDMETHODCALLTYPE COvSmSheetSet::GetProjectNumber(BSTR* value) {
   return textValue(u"ProjectNumber", OVSM_INDEX(), false, value);

@@ -78,7 +78,7 @@ TEST_F(SheetSet, ANewSheetSetHasItsDefaultChildrenAndEmptyProjectTexts) {
     EXPECT_EQ(text(value), u"");
   }
   EXPECT_EQ(root->SetDefLabelBlk(nullptr), E_INVALIDARG);
-  EXPECT_EQ(root->SyncSheetViews(nullptr), E_NOTIMPL);
+  EXPECT_EQ(root->SyncSheetViews(nullptr), S_FALSE);  // no sheets
   ASSERT_EQ(database->Unlock(me, VARIANT_TRUE), S_OK);
   EXPECT_EQ(project->SetProjectName(CComBSTR(u"P")), OvSmHResult::E_NOT_LOCKED);
   EXPECT_EQ(root->SetPromptForDwgName(VARIANT_TRUE), OvSmHResult::E_NOT_LOCKED);

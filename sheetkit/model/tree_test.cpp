@@ -56,6 +56,15 @@ class WholeTree : public testkit::ModelFixture {
     ASSERT_EQ(root->GetResources(&resources), S_OK);
     CComPtr<IOvSmCalloutBlocks> blocks;
     ASSERT_EQ(root->GetCalloutBlocks(&blocks), S_OK);
+    // Two view categories; the second offers the first callout block.
+    CComPtr<IOvSmViewCategories> categories;
+    ASSERT_EQ(root->GetViewCategories(&categories), S_OK);
+    CComPtr<IOvSmViewCategory> general, elevations;
+    ASSERT_EQ(categories->CreateViewCategory(nullptr, nullptr, nullptr, &general), S_OK);
+    ASSERT_EQ(categories->CreateViewCategory(CComBSTR(u"Elevations"), CComBSTR(u"outside"), nullptr, &elevations),
+              S_OK);
+    CComPtr<IOvSmCalloutBlocks> chosen;
+    ASSERT_EQ(elevations->GetCalloutBlocks(&chosen), S_OK);
     for (const char16_t* file : {u"D:\\Res\\One.dwt", u"D:\\Res\\Two.dwt"}) {
       CComPtr<IOvSmFileReference> resource = create<IOvSmFileReference>(CLSID_OvSmFileReference);
       ASSERT_EQ(resource->InitNew(root), S_OK);
@@ -67,6 +76,10 @@ class WholeTree : public testkit::ModelFixture {
       ASSERT_EQ(block->SetFileName(CComBSTR(file)), S_OK);
       ASSERT_EQ(block->SetName(CComBSTR(u"Callout")), S_OK);
       ASSERT_EQ(blocks->Add(block), S_OK);
+      if (chosen) {
+        ASSERT_EQ(chosen->Add(block), S_OK);
+        chosen.Release();
+      }
     }
     CComQIPtr<IOvSmSheetSet_Internal> inside(root);
     CComPtr<IOvSmProjectPointLocations> locations;

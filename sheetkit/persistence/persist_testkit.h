@@ -17,7 +17,10 @@
 #include "sheetkit/database/database.h"
 #include "sheetkit/database/objecttable.h"
 #include "sheetkit/model/interfaces.h"
-#include "sheetkit/model/model_testkit.h"
+#include "sheetkit/model/interfaces.h"
+#include "sheetkit/references/filereference.h"
+#include "sheetkit/server/module.h"
+#include "standin/com/testing.h"
 #include "sheetkit/persistence/persistimpl.h"
 #include "sheetkit/server/module.h"
 #include "standin/com/testing.h"
@@ -510,8 +513,6 @@ class PersistFixture : public ::testing::Test {
         ovsm::createModuleObject(CLSID_OvSmDatabase, iid_of<IOvSmDatabase>(), reinterpret_cast<void**>(&database)),
         S_OK);
     if (!database) return database;
-    // Its sheet set is the module's, over the object model's test doubles.
-    registerModelDoubles();
     CComBSTR name(file.c_str());
     EXPECT_EQ(database->SetFileName(name), S_OK);
     EXPECT_EQ(database->Lock(lockHolder()), S_OK);
@@ -650,7 +651,6 @@ class OnBothDatabases : public Fixture, public ::testing::WithParamInterface<Dat
   void TearDown() override {
     if (databaseKind() == DatabaseKind::Real)
       for (const ovsm::ClassTableRow& row : ovsm::kClassTableRows) standin::com::test::unregisterClass(row.clsid);
-    unregisterModelDoubles();
     Fixture::TearDown();
     databaseKind() = DatabaseKind::Test;
     std::error_code ignored;

@@ -11,7 +11,10 @@
 #include "sheetkit/model/publishoptions.h"
 #include "sheetkit/model/sheet.h"
 #include "sheetkit/model/sheetset.h"
+#include "sheetkit/model/sheetview.h"
+#include "sheetkit/model/sheetviews.h"
 #include "sheetkit/model/subset.h"
+#include "sheetkit/model/viewcategories.h"
 #include "sheetkit/persistence/custompropertybag.h"
 #include "sheetkit/persistence/xmlfiler.h"
 #include "sheetkit/references/drawingdatabase.h"
@@ -58,10 +61,19 @@ const Creator kCreators[] = {
     {CLSID_OvSmSheetSelSets, &hf::atl::CreateClassObject<COvSmSheetSelSets>},
     {CLSID_OvSmSubset, &hf::atl::CreateClassObject<COvSmSubset>},
     {CLSID_OvSmSheetSelSet, &hf::atl::CreateClassObject<COvSmSheetSelSet>},
+    {CLSID_OvSmSheetView, &hf::atl::CreateClassObject<COvSmSheetView>},
+    {CLSID_OvSmSheetViews, &hf::atl::CreateClassObject<COvSmSheetViews>},
+    {CLSID_OvSmViewCategories, &hf::atl::CreateClassObject<COvSmViewCategories>},
+    {CLSID_OvSmViewCategory, &hf::atl::CreateClassObject<COvSmViewCategory>},
+    {CLSID_OvSmCalloutBlockReferences, &hf::atl::CreateClassObject<COvSmCalloutBlockReferences>},
 };
 
 std::mutex readableLock;
 std::vector<CLSID>& testReadableClasses() {
+  static std::vector<CLSID> classes;
+  return classes;
+}
+std::vector<CLSID>& testWithheldClasses() {
   static std::vector<CLSID> classes;
   return classes;
 }
@@ -88,6 +100,7 @@ HRESULT ClassObjectRegistry::getClassObject(REFCLSID clsid, REFIID riid, void** 
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
   if (!started_) return E_UNEXPECTED;
+  if (!isModuleClass(clsid)) return CLASS_E_CLASSNOTAVAILABLE;
   for (ClassEntry& entry : entries_) {
     if (!entry.createClassObject || !IsEqualCLSID(entry.clsid, clsid)) continue;
     if (!entry.classObject) {
@@ -111,6 +124,11 @@ ClassObjectRegistry& classObjects() {
 }
 
 bool isModuleClass(REFCLSID clsid) {
+  {
+    std::lock_guard<std::mutex> guard(readableLock);
+    for (const CLSID& withheld : testWithheldClasses())
+      if (IsEqualCLSID(withheld, clsid)) return false;
+  }
   for (const Creator& creator : kCreators)
     if (IsEqualCLSID(creator.clsid, clsid)) return true;
   return false;
@@ -144,6 +162,13 @@ void allowClassForReading(REFCLSID clsid) {
 void resetClassesForReading() {
   std::lock_guard<std::mutex> guard(readableLock);
   testReadableClasses().clear();
+}
+
+void withholdModuleClass(REFCLSID clsid, bool withhold) {
+  std::lock_guard<std::mutex> guard(readableLock);
+  auto& classes = testWithheldClasses();
+  std::erase_if(classes, [&](const CLSID& held) { return IsEqualCLSID(held, clsid); });
+  if (withhold) classes.push_back(clsid);
 }
 
 }  // namespace test

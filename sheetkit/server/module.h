@@ -54,6 +54,9 @@ namespace test {
 // Lets data-file reading create the class (through CoCreateInstance).
 void allowClassForReading(REFCLSID clsid);
 void resetClassesForReading();
+// While withheld, the module does not make the class itself (objects of it
+// are then asked of COM, where nothing answers unless a test registers it).
+void withholdModuleClass(REFCLSID clsid, bool withhold);
 }  // namespace test
 
 }  // namespace ovsm

@@ -10,6 +10,7 @@
 
 #include "com/atlcom.h"
 #include "com/taskmem.h"
+#include "sheetkit/model/interfaces.h"
 #include "sheetkit/model/namevaluemap.h"
 #include "standin/com/testing.h"
 #include "standin/common/text.h"
@@ -33,12 +34,15 @@ class ServerModule : public ::testing::Test {
   }
 };
 
-TEST_F(ServerModule, UnknownAndUnbuiltClassesAreNotAvailable) {
+TEST_F(ServerModule, UnknownClassesAreNotAvailableAndEveryTableClassIs) {
   const CLSID unknown = hf::guid("0BADC0DE-0000-4000-8000-000000000000");
-  for (const CLSID* clsid : {&unknown, &CLSID_OvSmViewCategory, &CLSID_OvSmSheetView}) {
-    void* object = reinterpret_cast<void*>(1);
-    EXPECT_EQ(DllGetClassObject(*clsid, IID_IClassFactory, &object), CLASS_E_CLASSNOTAVAILABLE);
-    EXPECT_EQ(object, nullptr);
+  void* none = reinterpret_cast<void*>(1);
+  EXPECT_EQ(DllGetClassObject(unknown, IID_IClassFactory, &none), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(none, nullptr);
+  for (const ovsm::ClassTableRow& row : ovsm::kClassTableRows) {
+    CComPtr<IClassFactory> factory;
+    EXPECT_EQ(DllGetClassObject(row.clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK)
+        << row.className;
   }
   EXPECT_EQ(DllGetClassObject(CLSID_NameValueMap, IID_IClassFactory, nullptr), E_POINTER);
   void* object = reinterpret_cast<void*>(1);
@@ -120,11 +124,11 @@ TEST_F(ServerModule, TheBuildRegistersEveryClassUnderItsProgId) {
     EXPECT_TRUE(IsEqualCLSID(back, row.clsid));
     CoTaskMemFree(progId);
   }
-  // A built class is created through COM from the registered module.
+  // The classes are created through COM from the registered module.
   CComPtr<INameValueMap_Internal> map;
   EXPECT_EQ(map.CoCreateInstance(CLSID_NameValueMap, nullptr, CLSCTX_ALL), S_OK);
-  CComPtr<IUnknown> unbuilt;
-  EXPECT_EQ(unbuilt.CoCreateInstance(CLSID_OvSmSheetView), CLASS_E_CLASSNOTAVAILABLE);
+  CComPtr<IOvSmSheetView> view;
+  EXPECT_EQ(view.CoCreateInstance(CLSID_OvSmSheetView, nullptr, CLSCTX_INPROC_SERVER), S_OK);
   for (const ovsm::ClassTableRow& row : ovsm::kClassTableRows) standin::com::test::unregisterClass(row.clsid);
 }
 

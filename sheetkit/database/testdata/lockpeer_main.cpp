@@ -30,7 +30,6 @@ int main(int argc, char** argv) {
   wintest::useManualClock(0x01D5000000000000ULL, 100000);
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 3;
   if (standin::com::test::registerClassTable(argv[2]) != 0) return 4;
-  testkit::registerModelDoubles();
 
   const std::u16string file = standin::fromUtf8(argv[3]);
   CComPtr<IOvSmDatabase> database = testkit::DatabaseFixture::createDatabase();
