@@ -9,6 +9,18 @@
 
 namespace benchkit {
 
+// A benchmark's set-up that goes wrong stops it.
+inline void require(bool condition) {
+  if (!condition) std::abort();
+}
+
+// The decimal text of a number.
+inline std::u16string number(int n) {
+  std::u16string text;
+  for (char c : std::to_string(n)) text += static_cast<char16_t>(c);
+  return text;
+}
+
 class SheetSetBench : public testkit::FilerFixture {
  public:
   explicit SheetSetBench(const char* prefix) {

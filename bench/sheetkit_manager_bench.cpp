@@ -24,15 +24,8 @@ constexpr int kSubsets = 10;
 constexpr int kSheetsPerSubset = 100;
 const std::u16string kDataFile = u"D:\\Sets\\Big.dst";
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
-
-std::u16string number(int n) {
-  std::u16string text;
-  for (char c : std::to_string(n)) text += static_cast<char16_t>(c);
-  return text;
-}
+using benchkit::number;
+using benchkit::require;
 std::u16string drawingPath(int n) { return u"D:\\Dwg\\Sheet" + number(n) + u".dwg"; }
 std::u16string layoutName(int n) { return u"Layout " + number(n); }
 

@@ -18,15 +18,8 @@ namespace {
 constexpr int kSubsets = 10;
 constexpr int kSheetsPerSubset = 100;
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
-
-std::u16string number(int n) {
-  std::u16string text;
-  for (char c : std::to_string(n)) text += static_cast<char16_t>(c);
-  return text;
-}
+using benchkit::number;
+using benchkit::require;
 
 class Sheets : public benchkit::SheetSetBench {
  public:

@@ -134,6 +134,15 @@ class COvSmDatabase : public IOvSmComponentImpl<IOvSmDatabase, CLSID_OvSmDatabas
   HRESULT resetFileReferences();
   HRESULT resetFileReferencesAfterFailure(bool lockTaken);
   HRESULT touchLockFile();
+  // The names and flags a conversion or a copy restores.
+  struct FileSettings {
+    WCHAR dataFile[kPathBufferSize];
+    WCHAR lockFile[kPathBufferSize];
+    bool separate;
+    bool fileBacked;
+  };
+  FileSettings keepFileSettings() const;
+  void restoreFileSettings(const FileSettings& kept);
 
   WCHAR dataFile_[kPathBufferSize] = {};
   bool fileBacked_ = false;

@@ -2,6 +2,7 @@
 // locking and unlocking with commit or reload, and change detection.
 #include "sheetkit/database/database.h"
 #include "sheetkit/database/datafilestreams.h"
+#include "sheetkit/database/findindex.h"
 #include "sheetkit/database/listeners.h"
 #include "sheetkit/strings/tempname.h"
 #include "win/errors.h"
@@ -66,7 +67,7 @@ bool isZero(const WIN32_FIND_DATAW& record) {
 }
 
 // Whether the file differs from its record (a missing record or file does).
-bool fileChangedSince(const WCHAR* path, const WIN32_FIND_DATAW& record) {
+bool fileChangedSince(const WCHAR* path, const WIN32_FIND_DATAW& record, ovsm::FolderFindIndex* index = nullptr) {
   if (isZero(record)) return true;
   WIN32_FIND_DATAW now{};
   if (pathIsRoot(path)) {
@@ -77,6 +78,8 @@ bool fileChangedSince(const WCHAR* path, const WIN32_FIND_DATAW& record) {
     now.nFileSizeLow = data.nFileSizeLow;
     now.nFileSizeHigh = data.nFileSizeHigh;
     wcscpy_s(now.cFileName, MAX_PATH, record.cFileName);
+  } else if (index) {
+    if (!index->find(path, now)) return true;
   } else {
     HANDLE find = FindFirstFileW(path, &now);
     if (find == INVALID_HANDLE_VALUE) return true;
@@ -349,9 +352,10 @@ void COvSmDatabase::recordDataFileStates() {
   if (filesUntracked_) return;
   dataFileState_ = {};
   findFileData(dataFile_, dataFileState_);
+  ovsm::FolderFindIndex index;
   for (auto& [path, file] : dataFileStates_) {
     file.state = {};
-    findFileData(file.path.c_str(), file.state);
+    index.find(file.path.c_str(), file.state);
   }
 }
 
@@ -380,8 +384,10 @@ bool COvSmDatabase::dataFilesChangedOnDisk() {
   if (filesUntracked_) return false;
   if (fileChangedSince(dataFile_, dataFileState_)) return true;
   if (!separateDataFiles_) return false;
+  // One listing per folder answers for all its data files.
+  ovsm::FolderFindIndex index;
   for (const auto& [path, file] : dataFileStates_)
-    if (fileChangedSince(file.path.c_str(), file.state)) return true;
+    if (fileChangedSince(file.path.c_str(), file.state, &index)) return true;
   return false;
 }
 

@@ -205,19 +205,31 @@ HRESULT COvSmDatabase::resetFileReferencesAfterFailure(bool lockTaken) {
   return hr;
 }
 
+COvSmDatabase::FileSettings COvSmDatabase::keepFileSettings() const {
+  FileSettings kept{};
+  makePath(kept.dataFile, dataFile_, nullptr, nullptr);
+  wcscpy_s(kept.lockFile, kPathBufferSize, lockFilePath_);
+  kept.separate = separateDataFiles_;
+  kept.fileBacked = fileBacked_;
+  return kept;
+}
+
+void COvSmDatabase::restoreFileSettings(const FileSettings& kept) {
+  makePath(dataFile_, kept.dataFile, nullptr, nullptr);
+  wcscpy_s(lockFilePath_, kPathBufferSize, kept.lockFile);
+  separateDataFiles_ = kept.separate;
+  fileBacked_ = kept.fileBacked;
+}
+
 HRESULT STDMETHODCALLTYPE COvSmDatabase::ConvertDataFiles(VARIANT_BOOL separate, BSTR fileName,
                                                           INameValueMap_Internal* map, VARIANT_BOOL keepMap) {
-  WCHAR keptPath[kPathBufferSize], keptLockPath[kPathBufferSize];
-  makePath(keptPath, dataFile_, nullptr, nullptr);
-  wcscpy_s(keptLockPath, kPathBufferSize, lockFilePath_);
-  const bool keptSeparate = separateDataFiles_;
-  const bool keptFileBacked = fileBacked_;
+  const FileSettings kept = keepFileSettings();
   bool lockTaken = false;
   HRESULT hr = guarded([&] {
     dataFile_[0] = 0;
     check(SetFileName(fileName));
     // A held lock keeps its own lock file.
-    if (holdsLock()) wcscpy_s(lockFilePath_, kPathBufferSize, keptLockPath);
+    if (holdsLock()) wcscpy_s(lockFilePath_, kPathBufferSize, kept.lockFile);
     separateDataFiles_ = separate == VARIANT_TRUE;
     if (keepMap == VARIANT_FALSE) restartFileWatchers();
     if (separateDataFiles_) {
@@ -247,14 +259,11 @@ HRESULT STDMETHODCALLTYPE COvSmDatabase::ConvertDataFiles(VARIANT_BOOL separate,
       separateDataFiles_ = false;
     }
     if (saved == S_OK && keepMap == VARIANT_FALSE) check(SetDataFileMap(separate, map));
-    fileBacked_ = keptFileBacked;
+    fileBacked_ = kept.fileBacked;
     return saved;
   });
   if (hr != S_OK) {
-    makePath(dataFile_, keptPath, nullptr, nullptr);
-    wcscpy_s(lockFilePath_, kPathBufferSize, keptLockPath);
-    separateDataFiles_ = keptSeparate;
-    fileBacked_ = keptFileBacked;
+    restoreFileSettings(kept);
     if (keepMap == VARIANT_FALSE) restartFileWatchers();
     resetFileReferencesAfterFailure(lockTaken);
   }
@@ -262,11 +271,7 @@ HRESULT STDMETHODCALLTYPE COvSmDatabase::ConvertDataFiles(VARIANT_BOOL separate,
 }
 
 HRESULT STDMETHODCALLTYPE COvSmDatabase::SaveToSingleDataFile(BSTR fileName) {
-  WCHAR keptPath[kPathBufferSize], keptLockPath[kPathBufferSize];
-  makePath(keptPath, dataFile_, nullptr, nullptr);
-  wcscpy_s(keptLockPath, kPathBufferSize, lockFilePath_);
-  const bool keptSeparate = separateDataFiles_;
-  const bool keptFileBacked = fileBacked_;
+  const FileSettings kept = keepFileSettings();
   bool lockTaken = false;
   HRESULT hr = guarded([&] {
     if (!dataFile_[0]) return E_FAIL;
@@ -287,10 +292,7 @@ HRESULT STDMETHODCALLTYPE COvSmDatabase::SaveToSingleDataFile(BSTR fileName) {
     resetFileReferences();
     return lockTaken ? Unlock(me, VARIANT_TRUE) : Save();
   });
-  makePath(dataFile_, keptPath, nullptr, nullptr);
-  wcscpy_s(lockFilePath_, kPathBufferSize, keptLockPath);
-  separateDataFiles_ = keptSeparate;
-  fileBacked_ = keptFileBacked;
+  restoreFileSettings(kept);
   if (hr != S_OK && dataFile_[0]) resetFileReferencesAfterFailure(lockTaken);
   recordDataFileStates();
   return hr;

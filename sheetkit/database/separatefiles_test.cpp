@@ -109,6 +109,15 @@ class SeparateDataFiles : public testkit::ManagerFixture {
     return OvSmCompInterface::ConvertToSeparateDataFiles(setId(), OvString(path(mainFile).c_str()), objects, paths,
                                                          false);
   }
+  // The set opened anew from its files through the manager.
+  CComPtr<IOvSmDatabase> reopen(const std::u16string& mainFile) {
+    IOvSmDatabase* opened = nullptr;
+    EXPECT_TRUE(
+        OvSmCompInterface::LoadFromSeparateDataFiles(OvString(path(mainFile).c_str()), pathArray(), &opened));
+    CComPtr<IOvSmDatabase> out;
+    out.Attach(opened);
+    return out;
+  }
   // The identity of each file of the set: a file written anew is another.
   std::map<std::string, ino_t> identities() {
     std::map<std::string, ino_t> out;
@@ -200,11 +209,8 @@ TEST_F(SeparateDataFiles, ASheetsTitleWritesOnlyItsFileAndTheSetsNameOnlyTheMain
   EXPECT_EQ(internal(database)->Save(), S_OK);
   EXPECT_EQ(writtenSince(before), (std::vector<std::string>{"Plan A.dst", "three.dss"}));
   // The set read back from its files has every change.
-  IOvSmDatabase* reopened = nullptr;
-  ASSERT_TRUE(OvSmCompInterface::LoadFromSeparateDataFiles(OvString(path(u"Plan A.dst").c_str()), pathArray(),
-                                                           &reopened));
-  CComPtr<IOvSmDatabase> back;
-  back.Attach(reopened);
+  CComPtr<IOvSmDatabase> back = reopen(u"Plan A.dst");
+  ASSERT_TRUE(back);
   EXPECT_EQ(sheetNames(back), (std::vector<std::u16string>{u"1 Plan", u"2 Elevation", u"3 Joint"}));
   CComBSTR name;
   EXPECT_EQ(sheetSet(back)->GetName(&name), S_OK);
@@ -338,11 +344,8 @@ TEST_F(SeparateDataFiles, ASetConvertedToOneFileAndBackSavesTheSameTree) {
   // The sheets' files come back byte for byte.
   for (const auto& [file, plain] : before)
     if (file != "S.dss") EXPECT_EQ(ovsm::datafile::unscrambled(testkit::readFile(host(file))), plain) << file;
-  IOvSmDatabase* reopened = nullptr;
-  ASSERT_TRUE(OvSmCompInterface::LoadFromSeparateDataFiles(OvString(path(u"Back.dst").c_str()), pathArray(),
-                                                           &reopened));
-  CComPtr<IOvSmDatabase> back;
-  back.Attach(reopened);
+  CComPtr<IOvSmDatabase> back = reopen(u"Back.dst");
+  ASSERT_TRUE(back);
   EXPECT_EQ(sheetNames(back), (std::vector<std::u16string>{u"1 Plan", u"2 Section", u"3 Detail"}));
 }
 
@@ -427,20 +430,14 @@ TEST_F(SeparateDataFiles, ALockWritesAMainFileDeletedSince) {
   ASSERT_EQ(database->Lock(me), S_OK);
   EXPECT_TRUE(std::filesystem::exists(host("Plan A.dst")));
   EXPECT_EQ(database->Unlock(me, VARIANT_TRUE), S_OK);
-  IOvSmDatabase* reopened = nullptr;
-  ASSERT_TRUE(OvSmCompInterface::LoadFromSeparateDataFiles(OvString(path(u"Plan A.dst").c_str()), pathArray(),
-                                                           &reopened));
-  CComPtr<IOvSmDatabase> back;
-  back.Attach(reopened);
+  CComPtr<IOvSmDatabase> back = reopen(u"Plan A.dst");
+  ASSERT_TRUE(back);
   EXPECT_EQ(sheetNames(back), (std::vector<std::u16string>{u"1 Plan", u"2 Section", u"3 Detail"}));
 }
 
 TEST_F(SeparateDataFiles, TwoHoldersOfTheLockEachWriteTheirChangeAndTheLaterReloads) {
-  IOvSmDatabase* opened = nullptr;
-  ASSERT_TRUE(OvSmCompInterface::LoadFromSeparateDataFiles(OvString(path(u"Plan A.dst").c_str()), pathArray(),
-                                                           &opened));
-  CComPtr<IOvSmDatabase> peer;
-  peer.Attach(opened);
+  CComPtr<IOvSmDatabase> peer = reopen(u"Plan A.dst");
+  ASSERT_TRUE(peer);
   CComPtr<testkit::RecordingSink> sink = testkit::RecordingSink::create();
   registerSink(database, sink);
   ASSERT_EQ(database->Lock(me), S_OK);
@@ -466,11 +463,8 @@ TEST_F(SeparateDataFiles, AForeignClassInASeparateFileIsKeptAsAProxy) {
   ASSERT_NE(rootEnd, std::string::npos);
   plain.insert(rootEnd + 1, foreign);
   std::ofstream(host("one.dss"), std::ios::binary) << ovsm::datafile::scrambled(plain);
-  IOvSmDatabase* opened = nullptr;
-  ASSERT_TRUE(OvSmCompInterface::LoadFromSeparateDataFiles(OvString(path(u"Plan A.dst").c_str()), pathArray(),
-                                                           &opened));
-  CComPtr<IOvSmDatabase> back;
-  back.Attach(opened);
+  CComPtr<IOvSmDatabase> back = reopen(u"Plan A.dst");
+  ASSERT_TRUE(back);
   CComPtr<IOvSmPersist> proxy;
   ASSERT_EQ(back->FindObject(CComBSTR(u"g0F0F0F0F-0000-4000-8000-0000000000AA"), &proxy), S_OK);
   EXPECT_TRUE(CComQIPtr<IOvSmPersistProxy>(proxy));
