@@ -14,8 +14,6 @@ namespace {
 using ovsm::check;
 using ovsm::checkPointer;
 
-constexpr LONG kSheetViewAdded = 6;
-constexpr LONG kSheetViewRemoved = 7;
 // The field-evaluation context Sync asks the host for.
 constexpr int kFieldContext = 16;
 
@@ -101,7 +99,7 @@ HRESULT COvSmSheetViews::syncSteps(IOvSmOvDbLayoutReference* layout, IUnknown* d
     if (!ovsm::bstrEqual(CComBSTR(ovsm::handleText(record->layout().handle()).data()), layoutHandle)) continue;
     auto found = run.index.find(handleOf(record));
     if (found != run.index.end())
-      updateView(run, found->second, record);
+      updateView(found->second, record);
     else if (record->isPaperspaceView() || record->isViewAssociatedToViewport())
       addView(run, record);
   }
@@ -123,10 +121,8 @@ void COvSmSheetViews::addView(Run& run, OvDbViewTableRecord* record) {
   CComPtr<IOvSmViewCategory> category = categoryNamed(textOf(categoryName));
   CComPtr<IOvSmSheetView> view = createView(run, record);
 
-  CComPtr<IUnknown> automation, object;
-  check(OvAxGetIUnknownOfObject(&automation, record, nullptr));
-  checkPointer(automation.p);
-  check(automation->QueryInterface(iid_of<IOvAxObject>(), reinterpret_cast<void**>(&object)));
+  CComPtr<IUnknown> object;
+  check(ovsm::objectAutomationObject(record, &object));
   CComPtr<IOvSmOvDbViewReference> reference;
   check(view->GetNamedView(&reference));
   checkPointer(reference.p);
@@ -136,7 +132,7 @@ void COvSmSheetViews::addView(Run& run, OvDbViewTableRecord* record) {
   OvString name;
   if (record->getName(name) != Vorn::eOK) ovsm::fail(E_FAIL);
   check(view->SetTitle(textOf(name)));
-  check(addAndNotify(view, kSheetViewAdded));
+  check(addAndNotify(view, ovsm::kSheetViewAdded));
   changed_ = true;
 }
 
@@ -182,7 +178,7 @@ CComPtr<IOvSmViewCategory> COvSmSheetViews::categoryNamed(BSTR name) {
   checkPointer(each.p);
   for (CComPtr<IOvSmViewCategory> category; each->Next(&category) == S_OK; category.Release()) {
     CComBSTR named;
-    if (category && SUCCEEDED(category->GetName(&named)) && ovsm::bstrEqual(named.m_str ? named.m_str : CComBSTR(u"").m_str, name))
+    if (category && SUCCEEDED(category->GetName(&named)) && ovsm::bstrEqual(named.m_str, name))
       return category;
   }
 
@@ -198,7 +194,7 @@ CComPtr<IOvSmViewCategory> COvSmSheetViews::categoryNamed(BSTR name) {
   return found;
 }
 
-void COvSmSheetViews::updateView(Run&, IOvSmSheetView* view, OvDbViewTableRecord* record) {
+void COvSmSheetViews::updateView(IOvSmSheetView* view, OvDbViewTableRecord* record) {
   OvString categoryName;
   if (record->getCategoryName(categoryName) != Vorn::eOK) ovsm::fail(E_FAIL);
   CComPtr<IOvSmViewCategory> category = categoryNamed(textOf(categoryName));
@@ -214,7 +210,7 @@ void COvSmSheetViews::updateView(Run&, IOvSmSheetView* view, OvDbViewTableRecord
   const CComBSTR viewName = textOf(name);
   CComBSTR title;
   check(view->GetTitle(&title));
-  if (!ovsm::bstrEqual(title.m_str ? title.m_str : CComBSTR(u"").m_str, viewName.m_str)) {
+  if (!ovsm::bstrEqual(title.m_str, viewName.m_str)) {
     check(view->SetTitle(viewName));
     changed_ = true;
   }
@@ -247,7 +243,7 @@ void COvSmSheetViews::removeStaleViews(Run& run) {
     check(view->GetObjectId(&objectId));
     checkPointer(objectId.p);
     check(objectId->GetHandle(&id));
-    check(removeAndNotify(view, kSheetViewRemoved));
+    check(removeAndNotify(view, ovsm::kSheetViewRemoved));
     changed_ = true;
     CComBSTR stored;
     if (reference && SUCCEEDED(reference->GetOvDbHandle(&stored)) && stored.Length() > 0)

@@ -23,7 +23,7 @@ class COvSmSheetViews
   struct Run;
   HRESULT syncSteps(IOvSmOvDbLayoutReference* layout, IUnknown* drawing);
   void addView(Run& run, OvDbViewTableRecord* record);
-  void updateView(Run& run, IOvSmSheetView* view, OvDbViewTableRecord* record);
+  void updateView(IOvSmSheetView* view, OvDbViewTableRecord* record);
   CComPtr<IOvSmSheetView> createView(Run& run, OvDbViewTableRecord* record);
   CComPtr<IOvSmViewCategory> categoryNamed(BSTR name);
   void removeStaleViews(Run& run);

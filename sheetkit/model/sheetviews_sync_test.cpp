@@ -9,6 +9,9 @@
 #include <memory>
 
 #include "host/dbsymtb.h"
+#include <sys/stat.h>
+
+#include "sheetkit/database/datafileexports.h"
 #include "sheetkit/database/drawing_testkit.h"
 #include "sheetkit/model/views_fixture.h"
 #include "sheetkit/server/manager_testkit.h"
@@ -312,8 +315,38 @@ TEST_F(SheetViewSync, TheSheetSetSynchronisesTheSheetsOfADrawingOrReadsEachDrawi
 
   CComPtr<IUnknown> notADrawing(me);
   EXPECT_EQ(sheetSet->SyncSheetViews(notADrawing), E_FAIL);
+  OvDbDatabase unnamed(false, true);
+  EXPECT_EQ(sheetSet->SyncSheetViews(testkit::automationOf(&unnamed)), E_FAIL);
   ASSERT_EQ(database->Unlock(me, VARIANT_TRUE), S_OK);
   EXPECT_EQ(sheetSet->SyncSheetViews(main.automation), E_FAIL);
+}
+
+TEST_F(SheetViewSync, InSeparateDataFilesTheViewsOfASheetAreSavedInItsFileOnly) {
+  ASSERT_EQ(database->Unlock(me, VARIANT_TRUE), S_OK);
+  CComPtr<IOvSmObjectId> setId, sheetId;
+  ASSERT_EQ(root->GetObjectId(&setId), S_OK);
+  ASSERT_EQ(main.sheet->GetObjectId(&sheetId), S_OK);
+  OvSmCompInterface::ObjectIdArray objects;
+  objects.append(sheetId.p);
+  OvSmCompInterface::PathArray files;
+  files.append(OvString(path(u"views.dss").c_str()));
+  ASSERT_TRUE(OvSmCompInterface::ConvertToSeparateDataFiles(setId, OvString(path(u"Plan A.dst").c_str()), objects,
+                                                            files, false));
+  auto identity = [](const std::string& file) {
+    struct stat info {};
+    return ::stat(host(file).c_str(), &info) == 0 ? info.st_ino : 0;
+  };
+  ASSERT_EQ(database->Lock(me), S_OK);
+  const ino_t mainFile = identity("Plan A.dst"), sheetFile = identity("views.dss");
+  ASSERT_NE(sheetFile, 0u);
+  main.addView(u"North", main.plan, u"General", true);
+  ASSERT_EQ(sync(main), S_OK);
+  ASSERT_EQ(CComQIPtr<IOvSmDatabase_Internal>(database)->Save(), S_OK);
+  EXPECT_EQ(identity("Plan A.dst"), mainFile);
+  EXPECT_NE(identity("views.dss"), sheetFile);
+  const std::string written = ovsm::datafile::unscrambled(testkit::readFile(host("views.dss")));
+  EXPECT_NE(written.find("<OvSmSheetView "), std::string::npos) << written;
+  EXPECT_NE(written.find(">North<"), std::string::npos);
 }
 
 // The purge of removed views' IDs, with the manager's loaded sheet sets.

@@ -2,9 +2,6 @@
 
 namespace {
 
-constexpr LONG kCategoryCreated = 8;
-constexpr LONG kCategoryRemoved = 9;
-
 bool isEmptyText(BSTR text) { return !text || SysStringLen(text) == 0; }
 
 }  // namespace
@@ -28,7 +25,7 @@ HRESULT STDMETHODCALLTYPE COvSmViewCategories::CreateViewCategory(BSTR name, BST
   return ovsm::guarded([&] {
     CComPtr<IOvSmViewCategory> made = appendCategory(name, description, true);
     made.CopyTo(category);
-    return ovsm::check(ovsm::notifyTree(self(), kCategoryCreated, made)), S_OK;
+    return ovsm::check(ovsm::notifyTree(self(), ovsm::kViewCategoryAdded, made)), S_OK;
   });
 }
 
@@ -49,7 +46,7 @@ HRESULT STDMETHODCALLTYPE COvSmViewCategories::RemoveViewCategory(IOvSmViewCateg
     HRESULT hr = ovsm::guarded([&] {
       if (!objectId()) return E_POINTER;
       ovsm::check(removeMember(category));
-      return ovsm::check(ovsm::notifyTree(self(), kCategoryRemoved, category)), S_OK;
+      return ovsm::check(ovsm::notifyTree(self(), ovsm::kViewCategoryRemoved, category)), S_OK;
     });
     category->Clear();
     return hr;
