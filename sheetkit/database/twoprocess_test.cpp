@@ -12,6 +12,7 @@
 #include <string>
 
 #include "sheetkit/database/database_testkit.h"
+#include "sheetkit/model/namevaluemap.h"
 
 extern char** environ;
 
@@ -125,6 +126,33 @@ TEST_F(TwoProcesses, TheLockOfAKilledProcessIsStaleAndDeletedByTheNextLock) {
   EXPECT_EQ(database->Lock(me), S_OK);
   EXPECT_EQ(testkit::readFile(host("z.dbl")), "[UserInfo]\r\r\nUserName=Ann\r\r\nMachine=PC1\r\r\n\r\n");
   EXPECT_EQ(database->Unlock(me, VARIANT_TRUE), S_OK);
+}
+
+TEST_F(TwoProcesses, WithSeparateDataFilesBothHoldTheLockAndTheLaterCommitReadsTheOthersChange) {
+  CComPtr<IOvSmDatabase> database = written(u"s.dst", me);
+  CComPtr<INameValueMap_Internal> map;
+  ASSERT_EQ(ovsm::createModuleObject(CLSID_NameValueMap, iid_of<INameValueMap_Internal>(),
+                                     reinterpret_cast<void**>(&map)),
+            S_OK);
+  ASSERT_EQ(internal(database)->SetDataFileMap(VARIANT_TRUE, map), S_OK);
+  ASSERT_EQ(database->Lock(me), S_OK);
+  Peer peer("D:\\Sets\\s.dst");
+  ASSERT_TRUE(peer.started());
+  EXPECT_EQ(peer.ask("separate"), "00000000");
+  EXPECT_EQ(peer.ask("open"), "00000000");
+  EXPECT_EQ(peer.ask("status"), "2");
+  EXPECT_EQ(peer.ask("lock"), "00000000") << "the lock is shared";
+  EXPECT_EQ(peer.ask("deletelock"), "32");  // ERROR_SHARING_VIOLATION
+  EXPECT_EQ(peer.ask("desc From Bob"), "00000000");
+  EXPECT_EQ(peer.ask("commit"), "00000000");
+  EXPECT_TRUE(std::filesystem::exists(host("s.dbl"))) << "still held here";
+  EXPECT_EQ(testkit::readFile(host("s.dbl")).size(), 0u) << "emptied by the commit";
+  EXPECT_EQ(database->Unlock(me, VARIANT_TRUE), S_OK);
+  CComBSTR desc;
+  ASSERT_EQ(sheetSet(database)->GetDesc(&desc), S_OK);
+  EXPECT_EQ(testkit::text(desc), u"From Bob");
+  EXPECT_FALSE(std::filesystem::exists(host("s.dbl")));
+  peer.ask("quit");
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 // The second process of the two-process lock tests: it opens one data file
 // below the folder it is given as drive D: and answers one line per command
 // read from its input (user Bob on PC2, the manual clock):
-//   open | status | lock | unlock | commit | owner | deletelock | save |
-//   desc TEXT | getdesc | quit
+//   separate | open | status | lock | unlock | commit | owner | deletelock |
+//   save | desc TEXT | getdesc | quit
+// ("separate" keeps the sheet set in separate data files, none mapped).
 #include <iostream>
 #include <string>
 
 #include "com/objbase.h"
 #include "sheetkit/database/database_testkit.h"
+#include "sheetkit/model/namevaluemap.h"
 #include "standin/com/testing.h"
 #include "standin/win/testing.h"
 
@@ -38,7 +40,13 @@ int main(int argc, char** argv) {
   std::string line;
   while (std::getline(std::cin, line)) {
     std::string answer;
-    if (line == "open") {
+    if (line == "separate") {
+      CComPtr<INameValueMap_Internal> map;
+      HRESULT hr = ovsm::createModuleObject(CLSID_NameValueMap, iid_of<INameValueMap_Internal>(),
+                                            reinterpret_cast<void**>(&map));
+      if (SUCCEEDED(hr)) hr = CComQIPtr<IOvSmDatabase_Internal2>(database)->SetDataFileMap(VARIANT_TRUE, map);
+      answer = hex(hr);
+    } else if (line == "open") {
       answer = hex(database->LoadFromFile(nullptr));
     } else if (line == "status") {
       LONG status = -1;
