@@ -342,8 +342,11 @@ TEST_F(SeparateDataFiles, ASetConvertedToOneFileAndBackSavesTheSameTree) {
   ASSERT_TRUE(convertToSeparate(u"Back.dst"));
   EXPECT_TRUE(separate());
   // The sheets' files come back byte for byte.
-  for (const auto& [file, plain] : before)
-    if (file != "S.dss") EXPECT_EQ(ovsm::datafile::unscrambled(testkit::readFile(host(file))), plain) << file;
+  for (const auto& [file, plain] : before) {
+    if (file != "S.dss") {
+      EXPECT_EQ(ovsm::datafile::unscrambled(testkit::readFile(host(file))), plain) << file;
+    }
+  }
   CComPtr<IOvSmDatabase> back = reopen(u"Back.dst");
   ASSERT_TRUE(back);
   EXPECT_EQ(sheetNames(back), (std::vector<std::u16string>{u"1 Plan", u"2 Section", u"3 Detail"}));

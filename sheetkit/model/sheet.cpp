@@ -3,16 +3,7 @@
 #include "sheetkit/model/separatefile.h"
 #include "sheetkit/model/sheetshared.h"
 
-HRESULT STDMETHODCALLTYPE COvSmSheet::GetName(BSTR* name) {
-  if (!name) return E_POINTER;
-  *name = nullptr;
-  return ovsm::guarded([&] {
-    CComBSTR number, title;
-    const HRESULT numberRead = GetNumber(&number);
-    const HRESULT titleRead = GetTitle(&title);
-    return ovsm::composeName(numberRead, number, titleRead, title, name);
-  });
-}
+HRESULT STDMETHODCALLTYPE COvSmSheet::GetName(BSTR* name) { return ovsm::composedNameOf(*this, name); }
 HRESULT STDMETHODCALLTYPE COvSmSheet::SetName(BSTR) { return S_FALSE; }
 
 HRESULT STDMETHODCALLTYPE COvSmSheet::GetNumber(BSTR* number) {

@@ -25,6 +25,19 @@ inline HRESULT composeName(HRESULT numberRead, const CComBSTR& number, HRESULT t
   return *name ? S_OK : E_OUTOFMEMORY;
 }
 
+// The name of a sheet or sheet view: its number and title composed as above.
+template <class Numbered>
+HRESULT composedNameOf(Numbered& object, BSTR* name) {
+  if (!name) return E_POINTER;
+  *name = nullptr;
+  return ovsm::guarded([&] {
+    CComBSTR number, title;
+    const HRESULT numberRead = object.GetNumber(&number);
+    const HRESULT titleRead = object.GetTitle(&title);
+    return composeName(numberRead, number, titleRead, title, name);
+  });
+}
+
 // The filter's answer: `replacement` for the property stored with the general
 // named reference's class, E_FAIL for everything else.
 inline HRESULT filterNamedReference(const OLECHAR* name, const WCHAR* property, const GUID* stored,

@@ -7,16 +7,7 @@ namespace {
 LONG* categoryIndex() { return OVSM_INDEX(); }
 }  // namespace
 
-HRESULT STDMETHODCALLTYPE COvSmSheetView::GetName(BSTR* name) {
-  if (!name) return E_POINTER;
-  *name = nullptr;
-  return ovsm::guarded([&] {
-    CComBSTR number, title;
-    const HRESULT numberRead = GetNumber(&number);
-    const HRESULT titleRead = GetTitle(&title);
-    return ovsm::composeName(numberRead, number, titleRead, title, name);
-  });
-}
+HRESULT STDMETHODCALLTYPE COvSmSheetView::GetName(BSTR* name) { return ovsm::composedNameOf(*this, name); }
 HRESULT STDMETHODCALLTYPE COvSmSheetView::SetName(BSTR) { return S_FALSE; }
 
 HRESULT STDMETHODCALLTYPE COvSmSheetView::GetNamedView(IOvSmOvDbViewReference** view) {
