@@ -73,29 +73,32 @@ OrvnAsset* assetWithUris() {
   return asset;
 }
 
+// A drawing holding every kind of reference, saved at path.
+void saveDrawingWithEveryKind(const WCHAR* path) {
+  OvDbDatabase db;
+  ASSERT_EQ(db.setLightingUnits(2), Vorn::eOK);
+  ASSERT_FALSE(test::addXref(&db, u"Site", u"..\\site.dwg").isNull());
+  ASSERT_FALSE(test::addXref(&db, u"Grid", u"C:\\x\\grid.dwg", true, true).isNull());
+  ASSERT_FALSE(test::addImage(&db, u"Logo", u"logo.png", u"T:\\logo.png", false, false).isNull());
+  ASSERT_FALSE(test::addImage(&db, u"Inside", u"inside.png", u"", true).isNull());
+  ASSERT_FALSE(test::addTextStyle(&db, u"Notes", u"romans.shx", u"bigfont.shx").isNull());
+  ASSERT_FALSE(test::addTextStyle(&db, u"Site|Notes", u"arial.ttf", u"", true).isNull());
+  const OvDbObjectId layout = test::addLayout(&db, u"Plan");
+  ASSERT_EQ(test::setPlotFiles(layout, u"mono.ctb", u"Plotter.pc3"), Vorn::eOK);
+  const OvDbObjectId material = test::addMaterial(&db, u"Brick", {u"brick.jpg", u"", u"", u"", u"bump.tif", u""});
+  ASSERT_EQ(test::setGenericTexture(material, OvDbMaterial::kReflection, imageShader(u"env.hdr", u"sub.png")),
+            Vorn::eOK);
+  ASSERT_EQ(test::setMaterialAsset(material, assetWithUris()), Vorn::eOK);
+  ASSERT_FALSE(test::addUnderlay(&db, OvDbDgnDefinition::desc(), u"Plan", u"plan.dgn", u"T:\\plan.dgn").isNull());
+  ASSERT_FALSE(test::addUnderlay(&db, OvDbPdfDefinition::desc(), u"Spec", u"spec.pdf", u"", false).isNull());
+  ASSERT_FALSE(test::addLight(&db, u"lamp.ies").isNull());
+  ASSERT_FALSE(test::addDataLink(&db, u"Sheet", u"ZoVoziv", u"T:\\a.xlsx!Sheet1!A1:B4", 1, 2).isNull());
+  ASSERT_FALSE(test::addZombie(db.namedObjectsDictionaryId(), u"Ghost", u"ACME_WIDGET").isNull());
+  ASSERT_EQ(db.saveAs(path), Vorn::eOK);
+}
+
 TEST_F(DrawingReferences, EveryKindComesBackFromASavedDrawing) {
-  {
-    OvDbDatabase db;
-    ASSERT_EQ(db.setLightingUnits(2), Vorn::eOK);
-    ASSERT_FALSE(test::addXref(&db, u"Site", u"..\\site.dwg").isNull());
-    ASSERT_FALSE(test::addXref(&db, u"Grid", u"C:\\x\\grid.dwg", true, true).isNull());
-    ASSERT_FALSE(test::addImage(&db, u"Logo", u"logo.png", u"T:\\logo.png", false, false).isNull());
-    ASSERT_FALSE(test::addImage(&db, u"Inside", u"inside.png", u"", true).isNull());
-    ASSERT_FALSE(test::addTextStyle(&db, u"Notes", u"romans.shx", u"bigfont.shx").isNull());
-    ASSERT_FALSE(test::addTextStyle(&db, u"Site|Notes", u"arial.ttf", u"", true).isNull());
-    const OvDbObjectId layout = test::addLayout(&db, u"Plan");
-    ASSERT_EQ(test::setPlotFiles(layout, u"mono.ctb", u"Plotter.pc3"), Vorn::eOK);
-    const OvDbObjectId material = test::addMaterial(&db, u"Brick", {u"brick.jpg", u"", u"", u"", u"bump.tif", u""});
-    ASSERT_EQ(test::setGenericTexture(material, OvDbMaterial::kReflection, imageShader(u"env.hdr", u"sub.png")),
-              Vorn::eOK);
-    ASSERT_EQ(test::setMaterialAsset(material, assetWithUris()), Vorn::eOK);
-    ASSERT_FALSE(test::addUnderlay(&db, OvDbDgnDefinition::desc(), u"Plan", u"plan.dgn", u"T:\\plan.dgn").isNull());
-    ASSERT_FALSE(test::addUnderlay(&db, OvDbPdfDefinition::desc(), u"Spec", u"spec.pdf", u"", false).isNull());
-    ASSERT_FALSE(test::addLight(&db, u"lamp.ies").isNull());
-    ASSERT_FALSE(test::addDataLink(&db, u"Sheet", u"ZoVoziv", u"T:\\a.xlsx!Sheet1!A1:B4", 1, 2).isNull());
-    ASSERT_FALSE(test::addZombie(db.namedObjectsDictionaryId(), u"Ghost", u"ACME_WIDGET").isNull());
-    ASSERT_EQ(db.saveAs(u"T:\\all.dwg"), Vorn::eOK);
-  }
+  saveDrawingWithEveryKind(u"T:\\all.dwg");
   OvDbDatabase db(false, true);
   ASSERT_EQ(db.readDwgFile(u"T:\\all.dwg", _SH_DENYWR), Vorn::eOK);
   EXPECT_EQ(str(db.originalFileName()), u"T:\\all.dwg");
@@ -245,6 +248,26 @@ TEST_F(DrawingReferences, ADataLinkChangesItsConnectionOnlyOpenForWrite) {
   EXPECT_EQ(link->setConnectionString(u"b.xlsx"), Vorn::eOK);
   EXPECT_EQ(str(link->connectionString()), u"b.xlsx");
   link->close();
+}
+
+TEST_F(DrawingReferences, CutOrGarbledDrawingsAreRefusedWhole) {
+  saveDrawingWithEveryKind(u"T:\\all.dwg");
+  const std::string good = bytes("all.dwg");
+  std::vector<std::string> cases;
+  for (size_t size = 0; size < good.size(); size += 53) cases.push_back(good.substr(0, size));
+  // Nested values out of order: a material's element count past its elements.
+  std::string garbled = good;
+  const size_t count = garbled.find(" 94\n");
+  ASSERT_NE(count, std::string::npos);
+  garbled.replace(garbled.find('\n', count + 4) - 1, 1, "9");
+  cases.push_back(garbled);
+  for (const std::string& file : cases) {
+    put("cut.dwg", file);
+    OvDbDatabase db(false, true);
+    const Vorn::ErrorStatus status = db.readDwgFile(u"T:\\cut.dwg", _SH_DENYWR);
+    EXPECT_TRUE(status == Vorn::eBadDwgHeader || status == Vorn::eDwgObjectImproperlyRead) << file.size();
+    EXPECT_EQ(test::openObjectCount(), 0);
+  }
 }
 
 }  // namespace
