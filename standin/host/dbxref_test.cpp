@@ -87,6 +87,12 @@ TEST_F(Xrefs, ResolvingReadsTheFilesAndStopsAtOverlaysInsideAndAtCycles) {
   EXPECT_TRUE(root->out(0)->out(0)->isNested());
   EXPECT_EQ(root->out(0)->out(1)->database(), nullptr);
   EXPECT_EQ(graph.xrefNode(b), root->out(0));
+
+  // Resolving again keeps the loaded drawings and loads one found since.
+  put("missing.dwg", bytes("found.dwg"));
+  ASSERT_EQ(ovdbResolveCurrentXRefs(&a, true, false), Vorn::eOK);
+  EXPECT_EQ(xrefOf(a, u"B"), b);
+  EXPECT_NE(xrefOf(a, u"Missing"), nullptr);
 }
 
 TEST_F(Xrefs, QuietResolutionGivesNoNoticeAndUnloadedXrefsStayUnread) {
