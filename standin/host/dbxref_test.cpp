@@ -147,6 +147,23 @@ TEST_F(Xrefs, ShareModesMeetOpensElsewhere) {
   EXPECT_EQ(copy, nullptr);
 }
 
+TEST_F(Xrefs, AFileHeldForWriteByAnotherProcessIsReadFromACopy) {
+  drawing(u"T:\\held.dwg", {});
+  standin::win::test::FileHeldElsewhere writer(u"T:\\held.dwg", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_TRUE(writer.opened());
+  OvDbDatabase db(false, true);
+  EXPECT_EQ(db.readDwgFile(u"T:\\held.dwg", _SH_DENYWR), Vorn::eFileSharingViolation);
+  OvDbDatabase* copy = nullptr;
+  ASSERT_EQ(ovdbiOpenDwgInTempFolder(u"T:\\held.dwg", copy), Vorn::eOK);
+  const WCHAR* copyName = nullptr;
+  copy->getFilename(copyName);
+  const std::u16string copyPath = str(copyName);
+  delete copy;
+  EXPECT_TRUE(DeleteFileW(copyPath.c_str()));
+  writer.end();
+  EXPECT_EQ(db.readDwgFile(u"T:\\held.dwg", _SH_DENYWR), Vorn::eOK);
+}
+
 TEST_F(Xrefs, SaveDataAndTheCurrentDatabase) {
   drawing(u"T:\\a.dwg", {});
   OvDbDatabase db(false, true);
