@@ -83,4 +83,5 @@ typedef OvArray<OvDbDgnRefFileData*> OvDbDgnRefFileDataArray;
 // is no DGN file, eInvalidInput for null. A DGN file of this host is text:
 // the line "OVDGN 1", then one line "<type>;<name>" per reference. The
 // password is for protected files (none of this host's are).
-Vorn::ErrorStatus ovdbGetDgnFileReferences(const WCHAR* fileName, const WCHAR* password, OvDbDgnRefFileDataArray& files);
+Vorn::ErrorStatus ovdbGetDgnFileReferences(const WCHAR* fileName, const WCHAR* password,
+                                           OvDbDgnRefFileDataArray& files);

@@ -73,9 +73,7 @@ bool OvDbHostApplicationServices::isRemoteFile(const WCHAR* localName, WCHAR* ur
 }
 
 const WCHAR* OvDbHostApplicationServices::getFontMapFileName() const { return refs::state().fontMapFile.c_str(); }
-const WCHAR* OvDbHostApplicationServices::getAlternateFontName() const {
-  return refs::state().alternateFont.c_str();
-}
+const WCHAR* OvDbHostApplicationServices::getAlternateFontName() const { return refs::state().alternateFont.c_str(); }
 const WCHAR* OvDbHostApplicationServices::getUserRegistryProductRootKey() const {
   return refs::state().productRootKey.c_str();
 }

@@ -15,8 +15,8 @@ using FileServices = DrawingTest;
 
 std::u16string found(const WCHAR* name, OvDbDatabase* db = nullptr, Vorn::ErrorStatus* status = nullptr) {
   WCHAR buffer[1024] = {};
-  const Vorn::ErrorStatus result = ovdbHostApplicationServices()->findFile(
-      buffer, 1024, name, db, OvDbHostApplicationServices::kXRefDrawing);
+  const Vorn::ErrorStatus result =
+      ovdbHostApplicationServices()->findFile(buffer, 1024, name, db, OvDbHostApplicationServices::kXRefDrawing);
   if (status != nullptr) *status = result;
   return buffer;
 }
@@ -65,7 +65,8 @@ TEST_F(FileServices, UrlsRemoteCopiesAndSettings) {
   auto* services = ovdbHostApplicationServices();
   for (const char16_t* url : {u"http://a/b.dwg", u"HTTPS://a", u"ftp://x", u"www.example.com/a.png"})
     EXPECT_TRUE(services->isURL(url));
-  for (const char16_t* name : {u"C:\\http\\a.dwg", u"a.dwg", u"file:///C:/a.dwg", u""}) EXPECT_FALSE(services->isURL(name));
+  for (const char16_t* name : {u"C:\\http\\a.dwg", u"a.dwg", u"file:///C:/a.dwg", u""})
+    EXPECT_FALSE(services->isURL(name));
   EXPECT_FALSE(services->isURL(nullptr));
   test::addRemoteCopy(u"T:\\cache\\a.dwg", u"http://server/a.dwg");
   WCHAR url[64] = {};
@@ -86,8 +87,8 @@ TEST_F(FileServices, UrlsRemoteCopiesAndSettings) {
 TEST_F(FileServices, DgnFilesGiveTheirReferencesInOrder) {
   put("ref.dgn", "x");
   put("photo.png", "x");
-  ASSERT_TRUE(test::writeDgnFile(u"T:\\plan.dgn", {{1, u"ref.dgn"}, {3, u"photo.png"}, {2, u"gone.dwg"},
-                                                   {4, u"T:\\photo.png"}}));
+  ASSERT_TRUE(test::writeDgnFile(u"T:\\plan.dgn",
+                                 {{1, u"ref.dgn"}, {3, u"photo.png"}, {2, u"gone.dwg"}, {4, u"T:\\photo.png"}}));
   OvDbDgnRefFileDataArray references;
   ASSERT_EQ(ovdbGetDgnFileReferences(u"T:\\plan.dgn", nullptr, references), Vorn::eOK);
   ASSERT_EQ(references.length(), 4);
@@ -103,12 +104,12 @@ TEST_F(FileServices, DgnFilesGiveTheirReferencesInOrder) {
   put("bad.dgn", "OVDGN 1\n7;what\n");
   put("other.dgn", "not a dgn\n");
   put("zero.dgn", std::string("OVDGN 1\n1;\0plan.dgn\n", 20));
-  for (const auto& [name, status] : std::vector<std::pair<std::u16string, Vorn::ErrorStatus>>{
-           {u"T:\\bad.dgn", Vorn::eBadDwgHeader},
-           {u"T:\\other.dgn", Vorn::eBadDwgHeader},
-           {u"T:\\zero.dgn", Vorn::eBadDwgHeader},
-           {u"T:\\missing.dgn", Vorn::eFileNotFound},
-           {u"", Vorn::eInvalidInput}}) {
+  for (const auto& [name, status] :
+       std::vector<std::pair<std::u16string, Vorn::ErrorStatus>>{{u"T:\\bad.dgn", Vorn::eBadDwgHeader},
+                                                                 {u"T:\\other.dgn", Vorn::eBadDwgHeader},
+                                                                 {u"T:\\zero.dgn", Vorn::eBadDwgHeader},
+                                                                 {u"T:\\missing.dgn", Vorn::eFileNotFound},
+                                                                 {u"", Vorn::eInvalidInput}}) {
     OvDbDgnRefFileDataArray none;
     EXPECT_EQ(ovdbGetDgnFileReferences(name.c_str(), nullptr, none), status);
     EXPECT_EQ(none.length(), 0);
@@ -131,7 +132,8 @@ TEST_F(FileServices, DelimitedStringsAndRelativePaths) {
     OvStringArray parts;
     EXPECT_EQ(OvUt::ParseDelimitedString(s.text, u"!", s.maxParts, parts), static_cast<int>(s.parts.size()));
     ASSERT_EQ(parts.length(), static_cast<int>(s.parts.size()));
-    for (int i = 0; i < parts.length(); ++i) EXPECT_EQ(std::u16string(parts[i].kwszPtr()), s.parts[static_cast<size_t>(i)]);
+    for (int i = 0; i < parts.length(); ++i)
+      EXPECT_EQ(std::u16string(parts[i].kwszPtr()), s.parts[static_cast<size_t>(i)]);
   }
   OvStringArray unused;
   EXPECT_EQ(OvUt::ParseDelimitedString(u"a", u"", 3, unused), -1);

@@ -69,7 +69,8 @@ Vorn::ErrorStatus OvDbDatabase::createMaterialDictionary(OvDbObjectId& dictionar
 }
 
 OvDbDataLinkManager* OvDbDatabase::getDataLinkManager() const {
-  if (!mImpl->dataLinkManager) mImpl->dataLinkManager = std::make_shared<OvDbDataLinkManager>(const_cast<OvDbDatabase*>(this));
+  if (!mImpl->dataLinkManager)
+    mImpl->dataLinkManager = std::make_shared<OvDbDataLinkManager>(const_cast<OvDbDatabase*>(this));
   return mImpl->dataLinkManager.get();
 }
 

@@ -147,8 +147,7 @@ Vorn::ErrorStatus OvDbDataLinkManager::addDataLink(const WCHAR* name, OvDbDataLi
   if (dataLink == nullptr) return Vorn::eNullObjectPointer;
   if (name == nullptr || name[0] == u'\0') return Vorn::eInvalidKey;
   OvDbObjectId dictionaryId;
-  Vorn::ErrorStatus status =
-      standin::host::db::makeNamedDictionary(mDatabase, OVDB_DATALINK_DICTIONARY, dictionaryId);
+  Vorn::ErrorStatus status = standin::host::db::makeNamedDictionary(mDatabase, OVDB_DATALINK_DICTIONARY, dictionaryId);
   if (status != Vorn::eOK) return status;
   OvDbDictionary* dictionary = nullptr;
   status = ovdbOpenObject(dictionary, dictionaryId, OvDb::kForWrite);

@@ -19,11 +19,20 @@ namespace {
 // mode.
 bool shareOfMode(int shareMode, DWORD& share) {
   switch (shareMode) {
-    case _SH_DENYRW: share = 0; return true;
-    case _SH_DENYWR: share = FILE_SHARE_READ; return true;
-    case _SH_DENYRD: share = FILE_SHARE_WRITE; return true;
-    case _SH_DENYNO: share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE; return true;
-    default: return false;
+    case _SH_DENYRW:
+      share = 0;
+      return true;
+    case _SH_DENYWR:
+      share = FILE_SHARE_READ;
+      return true;
+    case _SH_DENYRD:
+      share = FILE_SHARE_WRITE;
+      return true;
+    case _SH_DENYNO:
+      share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+      return true;
+    default:
+      return false;
   }
 }
 

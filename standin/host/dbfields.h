@@ -99,20 +99,20 @@ Vorn::ErrorStatus dwgInFieldList(Object* object, OvDbDwgFiler* filer) {
 
 // The four filing overrides of a class whose own data is its field list,
 // after its base's.
-#define STANDIN_DB_FIELD_FILING(Class, Base, subclass)                                                  \
-  Vorn::ErrorStatus Class::dxfInFields(OvDbDxfFiler* filer) {                                          \
-    Vorn::ErrorStatus status = Base::dxfInFields(filer);                                               \
-    return status != Vorn::eOK ? status : standin::host::db::dxfInFieldList(this, filer, subclass);    \
-  }                                                                                                    \
-  Vorn::ErrorStatus Class::dxfOutFields(OvDbDxfFiler* filer) const {                                   \
-    Vorn::ErrorStatus status = Base::dxfOutFields(filer);                                              \
-    return status != Vorn::eOK ? status : standin::host::db::dxfOutFieldList(this, filer, subclass);   \
-  }                                                                                                    \
-  Vorn::ErrorStatus Class::dwgInFields(OvDbDwgFiler* filer) {                                          \
-    Vorn::ErrorStatus status = Base::dwgInFields(filer);                                               \
-    return status != Vorn::eOK ? status : standin::host::db::dwgInFieldList(this, filer);              \
-  }                                                                                                    \
-  Vorn::ErrorStatus Class::dwgOutFields(OvDbDwgFiler* filer) const {                                   \
-    Vorn::ErrorStatus status = Base::dwgOutFields(filer);                                              \
-    return status != Vorn::eOK ? status : standin::host::db::dwgOutFieldList(this, filer);             \
+#define STANDIN_DB_FIELD_FILING(Class, Base, subclass)                                               \
+  Vorn::ErrorStatus Class::dxfInFields(OvDbDxfFiler* filer) {                                        \
+    Vorn::ErrorStatus status = Base::dxfInFields(filer);                                             \
+    return status != Vorn::eOK ? status : standin::host::db::dxfInFieldList(this, filer, subclass);  \
+  }                                                                                                  \
+  Vorn::ErrorStatus Class::dxfOutFields(OvDbDxfFiler* filer) const {                                 \
+    Vorn::ErrorStatus status = Base::dxfOutFields(filer);                                            \
+    return status != Vorn::eOK ? status : standin::host::db::dxfOutFieldList(this, filer, subclass); \
+  }                                                                                                  \
+  Vorn::ErrorStatus Class::dwgInFields(OvDbDwgFiler* filer) {                                        \
+    Vorn::ErrorStatus status = Base::dwgInFields(filer);                                             \
+    return status != Vorn::eOK ? status : standin::host::db::dwgInFieldList(this, filer);            \
+  }                                                                                                  \
+  Vorn::ErrorStatus Class::dwgOutFields(OvDbDwgFiler* filer) const {                                 \
+    Vorn::ErrorStatus status = Base::dwgOutFields(filer);                                            \
+    return status != Vorn::eOK ? status : standin::host::db::dwgOutFieldList(this, filer);           \
   }

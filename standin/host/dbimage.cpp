@@ -36,6 +36,8 @@ Vorn::ErrorStatus OvDbRasterImageDef::setActiveFileName(const WCHAR* name) {
 Vorn::ErrorStatus OvDbRasterImageDef::setEmbedded(bool embedded) {
   return standin::host::db::setValue(this, mEmbedded, embedded);
 }
-Vorn::ErrorStatus OvDbRasterImageDef::setLoaded(bool loaded) { return standin::host::db::setValue(this, mLoaded, loaded); }
+Vorn::ErrorStatus OvDbRasterImageDef::setLoaded(bool loaded) {
+  return standin::host::db::setValue(this, mLoaded, loaded);
+}
 
 STANDIN_DB_FIELD_FILING(OvDbRasterImageDef, OvDbObject, u"OvDbRasterImageDef")

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "host/dbdwgfiler.h"
 #include "host/orvnasset.h"
 #include "standin/common/text.h"
 #include "standin/host/dbclass.h"
 #include "standin/host/dbnameddicts.h"
-#include "host/dbdwgfiler.h"
 #include "standin/host/dxfitems.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbMaterial, OvDbObject, u"MATERIAL")
@@ -101,17 +101,17 @@ struct Item {
 };
 
 constexpr int kName = 1;
-constexpr int kMapChannel = 90;    // one per map with a texture or a blend other than 1
+constexpr int kMapChannel = 90;  // one per map with a texture or a blend other than 1
 constexpr int kMapBlend = 40;
-constexpr int kTextureKind = 91;   // 1 image file, 2 generic
+constexpr int kTextureKind = 91;  // 1 image file, 2 generic
 constexpr int kImageSource = 300;
-constexpr int kElemName = 301;     // an element of a value tree: its name, type, value or count
+constexpr int kElemName = 301;  // an element of a value tree: its name, type, value or count
 constexpr int kElemType = 92;
 constexpr int kElemInt = 93;
 constexpr int kElemReal = 41;
 constexpr int kElemText = 302;
 constexpr int kElemCount = 94;
-constexpr int kAssetName = 303;    // the asset, then its properties
+constexpr int kAssetName = 303;  // the asset, then its properties
 constexpr int kPropName = 304;
 constexpr int kPropType = 95;
 constexpr int kPropValue = 305;

@@ -193,7 +193,8 @@ TEST_F(DrawingReferences, EveryKindComesBackFromASavedDrawing) {
     ASSERT_EQ(db.getNamedObjectsDictionary(named, OvDb::kForRead), Vorn::eOK);
     OvDbObjectId dgns, pdfs, dwfs, ghost;
     EXPECT_EQ(named->getAt(dgnKey.kwszPtr(), dgns), Vorn::eOK);
-    EXPECT_EQ(named->getAt(OvDbUnderlayDefinition::dictionaryKey(OvDbPdfDefinition::desc()).kwszPtr(), pdfs), Vorn::eOK);
+    EXPECT_EQ(named->getAt(OvDbUnderlayDefinition::dictionaryKey(OvDbPdfDefinition::desc()).kwszPtr(), pdfs),
+              Vorn::eOK);
     EXPECT_EQ(named->getAt(OvDbUnderlayDefinition::dictionaryKey(OvDbDwfDefinition::desc()).kwszPtr(), dwfs),
               Vorn::eKeyNotFound);
     EXPECT_EQ(named->getAt(u"Ghost", ghost), Vorn::eOK);

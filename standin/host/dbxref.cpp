@@ -48,7 +48,8 @@ void notice(const OvString& name) {
 }
 
 bool onChain(const std::vector<std::u16string>& chain, const std::u16string& path) {
-  return std::any_of(chain.begin(), chain.end(), [&](const std::u16string& p) { return standin::equalNoCase(p, path); });
+  return std::any_of(chain.begin(), chain.end(),
+                     [&](const std::u16string& p) { return standin::equalNoCase(p, path); });
 }
 
 // The xref records of a database, in block table order.
@@ -131,7 +132,8 @@ OvDbXrefGraphNode* OvDbXrefGraphNode::in(int index) const {
 
 bool OvDbXrefGraphNode::isNested() const {
   // Reached only from xrefs: no edge comes from a node that has no referrer.
-  return !mIn.empty() && std::none_of(mIn.begin(), mIn.end(), [](const OvDbXrefGraphNode* n) { return n->mIn.empty(); });
+  return !mIn.empty() &&
+         std::none_of(mIn.begin(), mIn.end(), [](const OvDbXrefGraphNode* n) { return n->mIn.empty(); });
 }
 
 OvDbXrefGraph::~OvDbXrefGraph() { reset(); }
@@ -172,7 +174,8 @@ Vorn::ErrorStatus ovdbGetHostDwgXrefGraph(OvDbDatabase* database, OvDbXrefGraph&
   if (database == nullptr) return Vorn::eNullObjectPointer;
   const WCHAR* file = nullptr;
   database->getFilename(file);
-  std::vector<std::pair<OvDbXrefGraphNode*, OvDbDatabase*>> pending{{graph.addNode(file, OvDbObjectId(), database), database}};
+  std::vector<std::pair<OvDbXrefGraphNode*, OvDbDatabase*>> pending{
+      {graph.addNode(file, OvDbObjectId(), database), database}};
   // Breadth first: every loaded drawing is one node, expanded once.
   for (size_t next = 0; next < pending.size(); ++next) {
     auto [node, drawing] = pending[next];

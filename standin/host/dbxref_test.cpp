@@ -1,8 +1,9 @@
 // Xrefs read for real: resolution through the stored path, the host's
 // folder and the file search, overlays inside xrefs and cycles; the graph;
 // reads under share modes and from a temporary copy.
-#include "host/appservices.h"
 #include "host/dbxref.h"
+
+#include "host/appservices.h"
 #include "standin/host/drawing_fixture.h"
 #include "standin/host/testing_references.h"
 #include "win/crtfile.h"
@@ -44,9 +45,9 @@ TEST_F(Xrefs, ResolvingReadsTheFilesAndStopsAtOverlaysInsideAndAtCycles) {
   // B refers to C and D (an overlay) beside it, and back to A.
   drawing(u"T:\\lib\\b.dwg", {{u"C", u"c.dwg", false}, {u"D", u"d.dwg", true}, {u"Back", u"..\\a.dwg", false}});
   drawing(u"T:\\a.dwg", {{u"B", u"lib\\b.dwg", false},
-                        {u"Moved", u"Q:\\gone\\found.dwg", false},
-                        {u"Searched", u"searched.dwg", false},
-                        {u"Missing", u"missing.dwg", false}});
+                         {u"Moved", u"Q:\\gone\\found.dwg", false},
+                         {u"Searched", u"searched.dwg", false},
+                         {u"Missing", u"missing.dwg", false}});
   put("search/searched.dwg", bytes("found.dwg"));
   test::addSearchFolder(u"T:\\search");
 

@@ -6,8 +6,8 @@
 #include "host/dbunderlay.h"
 #include "standin/common/text.h"
 #include "standin/host/refpaths.h"
-#include "win/fileapi.h"
 #include "win/errors.h"
+#include "win/fileapi.h"
 
 namespace refs = standin::host::refs;
 
@@ -71,7 +71,8 @@ Vorn::ErrorStatus ovdbGetDgnFileReferences(const WCHAR* fileName, const WCHAR*, 
     if (text[i].empty()) continue;
     const size_t semicolon = text[i].find(';');
     // A name is text: a zero byte makes the file no DGN file of references.
-    if (semicolon != 1 || text[i].find('\0') != std::string::npos || text[i][0] < '1' || text[i][0] > '4' || semicolon + 1 >= text[i].size())
+    if (semicolon != 1 || text[i].find('\0') != std::string::npos || text[i][0] < '1' || text[i][0] > '4' ||
+        semicolon + 1 >= text[i].size())
       return Vorn::eBadDwgHeader;
     references.emplace_back(text[i][0] - '0', standin::fromUtf8(text[i].substr(semicolon + 1)));
   }

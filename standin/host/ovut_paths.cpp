@@ -15,7 +15,8 @@ int OvUt::ParseDelimitedString(const OvString& text, const WCHAR* delimiter, int
   size_t start = 0;
   for (;;) {
     const size_t at = (maxParts > 0 && count == maxParts - 1) ? std::u16string_view::npos : all.find(cut, start);
-    const std::u16string part(all.substr(start, at == std::u16string_view::npos ? std::u16string_view::npos : at - start));
+    const std::u16string part(
+        all.substr(start, at == std::u16string_view::npos ? std::u16string_view::npos : at - start));
     parts.append(OvString(part.c_str()));
     ++count;
     if (at == std::u16string_view::npos) return count;
@@ -61,7 +62,8 @@ bool splitAbsolute(std::u16string_view path, std::u16string& root, std::vector<s
 
 }  // namespace
 
-Vorn::ErrorStatus OvUt::AbsoluteToRelativePath(const WCHAR* fromFile, const WCHAR* absolutePath, OvString& relativePath) {
+Vorn::ErrorStatus OvUt::AbsoluteToRelativePath(const WCHAR* fromFile, const WCHAR* absolutePath,
+                                               OvString& relativePath) {
   if (fromFile == nullptr || absolutePath == nullptr) return Vorn::eInvalidInput;
   std::u16string fromRoot, toRoot;
   std::vector<std::u16string> from, to;

@@ -23,9 +23,7 @@ Vorn::ErrorStatus takeConnectionStringFailure() {
 
 namespace standin::host::test {
 
-void resetReferenceState() {
-  refs::state() = refs::ReferenceState();
-}
+void resetReferenceState() { refs::state() = refs::ReferenceState(); }
 
 void failNextUnderlayActiveName(Vorn::ErrorStatus status) { refs::state().underlayActiveNameFailure = status; }
 void failNextSetConnectionString(Vorn::ErrorStatus status) { refs::state().connectionStringFailure = status; }

@@ -193,7 +193,8 @@ OvDbObjectId addDataLink(OvDbDatabase* database, const WCHAR* name, const WCHAR*
   OvDbObjectId cells;
   standin::host::db::makeNamedDictionary(database, u"OVDB_TEST_DATALINK_TARGETS", cells);
   for (int i = 0; i < targets; ++i) {
-    OvDbObjectId target = putInDictionary(cells, (std::u16string(name) + u"#" + standin::fromUtf8(std::to_string(i))).c_str(), new OvDbXrecord());
+    OvDbObjectId target = putInDictionary(
+        cells, (std::u16string(name) + u"#" + standin::fromUtf8(std::to_string(i))).c_str(), new OvDbXrecord());
     link->addTarget(target);
   }
   OvDbObjectId id;
@@ -217,7 +218,8 @@ bool writeDgnFile(const std::u16string& path, const std::vector<std::pair<int, s
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
-  const bool ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
+  const bool ok =
+      WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size();
   return CloseHandle(file) && ok;
 }
 

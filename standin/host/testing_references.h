@@ -25,8 +25,8 @@ namespace standin::host::test {
 OvDbObjectId addXref(OvDbDatabase* database, const WCHAR* name, const WCHAR* path, bool overlay = false,
                      bool unloaded = false);
 // A raster image definition in the image dictionary under key.
-OvDbObjectId addImage(OvDbDatabase* database, const WCHAR* key, const WCHAR* sourceName,
-                      const WCHAR* activeName = u"", bool embedded = false, bool loaded = true);
+OvDbObjectId addImage(OvDbDatabase* database, const WCHAR* key, const WCHAR* sourceName, const WCHAR* activeName = u"",
+                      bool embedded = false, bool loaded = true);
 // A text style of that name.
 OvDbObjectId addTextStyle(OvDbDatabase* database, const WCHAR* name, const WCHAR* fileName,
                           const WCHAR* bigFontFileName = u"", bool shapeFile = false);
@@ -49,8 +49,8 @@ OvDbObjectId addUnderlay(OvDbDatabase* database, const OvRxClass* definitionClas
 OvDbObjectId addLight(OvDbDatabase* database, const WCHAR* webFile, int drawableType = 10);
 // A data link through the data-link manager, with that many targets (ids of
 // objects made for the purpose).
-OvDbObjectId addDataLink(OvDbDatabase* database, const WCHAR* name, const WCHAR* adapterId,
-                         const WCHAR* connection, int option = 0, int targets = 1);
+OvDbObjectId addDataLink(OvDbDatabase* database, const WCHAR* name, const WCHAR* adapterId, const WCHAR* connection,
+                         int option = 0, int targets = 1);
 // A zombie object (standing for the class of that DXF name) under key in
 // the dictionary.
 OvDbObjectId addZombie(const OvDbObjectId& dictionaryId, const WCHAR* key, const WCHAR* className);

@@ -3,7 +3,6 @@
 // make it 932) and CP_OEMCP 437, the code pages of a Western European Windows
 // installation.
 #include "standin/win/codepage.h"
-#include "standin/win/testing_system.h"
 
 #include <iconv.h>
 
@@ -13,6 +12,7 @@
 #include <string_view>
 
 #include "standin/common/text.h"
+#include "standin/win/testing_system.h"
 #include "win/errors.h"
 #include "win/stringapi.h"
 

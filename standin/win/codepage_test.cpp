@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "win/errors.h"
 #include "standin/win/testing_system.h"
+#include "win/errors.h"
 #include "win/stringapi.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "standin/common/text.h"
 #include "standin/win/filepath.h"
 #include "standin/win/pathmap.h"
-#include "win/errors.h"
 #include "standin/win/testing_system.h"
+#include "win/errors.h"
 #include "win/fileapi.h"
 
 namespace {
