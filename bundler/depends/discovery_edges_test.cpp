@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "bundler/depends/discovery.h"
 #include "bundler/depends/discovery_fixture.h"
 #include "host/dbunderlay.h"
 #include "standin/host/testing_drawing.h"
@@ -209,6 +210,27 @@ TEST_F(Edges, TruncatedAndGarbledDrawingFilesGiveConditionOne) {
       EXPECT_EQ(found, (std::vector<DwgDepends::ErrorInfo>{{u"T:\\bad.dwg", DwgDepends::kNotADrawing}}));
     }
   }
+}
+
+TEST_F(Edges, NullsGiveFalse) {
+  DiscoveryContext context;
+  std::vector<File*> list;
+  EXPECT_FALSE(collectDependencies(nullptr, &context, list, true));
+  OvDbDatabase db;
+  EXPECT_FALSE(collectUnderlays(&db, nullptr, kDgnUnderlay, &context, list));
+  EXPECT_FALSE(collectUnderlays(nullptr, u"key", kDgnUnderlay, &context, list));
+  OvDbDatabase* read = &db;
+  EXPECT_FALSE(readDependencyDrawing(nullptr, nullptr, context.errors, read));
+  EXPECT_EQ(read, nullptr);
+  EXPECT_FALSE(isDrawingFileName(nullptr));
+  EXPECT_TRUE(list.empty());
+  EXPECT_TRUE(context.errors.empty());
+  // A set over null names and folders is a set over empty ones.
+  DwgDepends set(nullptr, 0xFFFFFFFFu, nullptr, nullptr, true, true);
+  std::vector<File*> all;
+  EXPECT_TRUE(set.getDependencies(all, false));
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(u8(all[0]->filename()), "");
 }
 
 }  // namespace

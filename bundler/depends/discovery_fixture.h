@@ -14,6 +14,7 @@
 #include "host/dbdatabase.h"
 #include "host/dbid.h"
 #include "standin/host/testing.h"
+#include "standin/host/testing_drawing.h"
 #include "standin/host/testing_references.h"
 #include "standin/win/filetest_fixture.h"
 

@@ -10,6 +10,7 @@
 #include "host/orvnasset.h"
 #include "standin/common/text.h"
 #include "standin/host/testing.h"
+#include "standin/host/testing_drawing.h"
 #include "standin/host/testing_references.h"
 
 namespace {
