@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "bundler/depends/fileimp.h"
@@ -12,6 +13,7 @@
 #include "com/comerror.h"
 #include "standin/host/testing.h"
 #include "standin/win/filetest_fixture.h"
+#include "standin/win/testing_system.h"
 
 using namespace OvDwgDepends;
 
@@ -219,6 +221,38 @@ TEST_F(DependencySet, TimeAndSizeOfEmptyFullAndMissingFiles) {
   EXPECT_EQ(time, -5);
   EXPECT_EQ(recordNamed(set, u"")->fileSize(), 0);
   EXPECT_FALSE(recordNamed(set, u"")->lastModifiedTime(time));
+}
+
+TEST_F(DependencySet, TimesBefore1900GiveZeroAndAFailingConversionThrows) {
+  // A file system that keeps times before 1901 (tmpfs), as drive M:.
+  char folder[] = "/dev/shm/hf_times_XXXXXX";
+  if (mkdtemp(folder) == nullptr) GTEST_SKIP() << "no tmpfs";
+  const std::string shm = folder;
+  standin::win::test::mapDrive(u'M', shm);
+  const auto stamp = [&](const char* name, time_t seconds) {
+    std::ofstream(shm + "/" + name) << "x";
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (shm + "/" + name).c_str(), times, 0), 0);
+  };
+  stamp("old.txt", -5364662400);     // 1800-01-01: before 1900
+  stamp("older.txt", -14000000000);  // 1526: before 1601, the file time's start
+  DwgDepends set = plainSet(false);
+  set.addFile(u"M:\\old.txt", kFont, nullptr);
+  set.addFile(u"M:\\older.txt", kFont, nullptr);
+  int64_t time = -5;
+  EXPECT_TRUE(recordNamed(set, u"M:\\old.txt")->lastModifiedTime(time));
+  EXPECT_EQ(time, 0);
+  // West of universal time the earliest file time has no local time.
+  standin::win::test::setLocalTimeOffset(-60);
+  try {
+    recordNamed(set, u"M:\\older.txt")->lastModifiedTime(time);
+    ADD_FAILURE() << "no COM error";
+  } catch (const _com_error& error) {
+    EXPECT_EQ(error.Error(), E_INVALIDARG);
+  }
+  standin::win::test::setLocalTimeOffset(0);
+  std::error_code ignored;
+  std::filesystem::remove_all(shm, ignored);
 }
 
 TEST_F(DependencySet, SizesOfTwoGibibytesAndMoreGiveTheLargestSignedValue) {
