@@ -137,6 +137,7 @@ class OvDbDatabase : public OvRxObject {
   // The full path of the file the drawing was read from ("" for a database
   // that read none; updateSaveData does not change it).
   const WCHAR* originalFileName() const;
+  Vorn::ErrorStatus originalFileName(const WCHAR*& fileName) const;
 
   // The lighting units of the drawing's lights: 0 generic (the default),
   // 1 American, 2 international. eInvalidInput outside 0 to 2.

@@ -23,7 +23,8 @@ class OvDbDataLink : public OvDbObject {
   const WCHAR* dataAdapterId() const { return mAdapterId.kwszPtr(); }
   Vorn::ErrorStatus setDataAdapterId(const WCHAR* adapterId);
   const WCHAR* connectionString() const { return mConnection.kwszPtr(); }
-  // eNotOpenForWrite, eInvalidInput for null.
+  // eNotOpenForWrite, eInvalidInput for null (the stand-in's test interface
+  // can fail the next call).
   Vorn::ErrorStatus setConnectionString(const WCHAR* connection);
   int32_t option() const { return mOption; }
   Vorn::ErrorStatus setOption(int32_t option);

@@ -32,6 +32,9 @@ Vorn::ErrorStatus ovdbResolveCurrentXRefs(OvDbDatabase* database, bool useThread
 // for a database that is no loaded xref (and for null). Valid while the
 // database lives.
 const WCHAR* ovdbOriginalXrefFullPathFor(const OvDbDatabase* database);
+// The same into a string: eOK with the path, eNullObjectPointer for null,
+// eKeyNotFound (path "") for a database that is no loaded xref.
+Vorn::ErrorStatus ovdbOriginalXrefFullPathFor(const OvDbDatabase* database, OvString& path);
 
 // One node of an xref graph: a drawing (the host drawing at the root, an
 // xref below). A node without database stands for an xref that is not loaded

@@ -37,12 +37,16 @@ ovresbuf* ovutNewRb(int restype, const WCHAR* text);
 // null does nothing. Always 5100.
 int ovutRelRb(ovresbuf* chain);
 
+// The host's array of strings (the files of a data link, the parts of a
+// delimited string).
+typedef OvArray<OvString> OvStringArray;
+
 namespace OvUt {
 // Cuts text at each delimiter (a text of one or more characters) into at
 // most maxParts parts (0: no limit; the last part keeps the rest, delimiters
-// included), appended to parts; empty parts stay ("a!!b" gives "a", "", "b"). The count of parts
-// appended (1 for a text without delimiter, 0 for an empty text); -1 for a
-// null or empty delimiter.
+// included), appended to parts; empty parts stay ("a!!b" gives "a", "",
+// "b"). The count of parts appended (1 for a text without delimiter, 0 for
+// an empty text); -1 for a null or empty delimiter.
 int ParseDelimitedString(const OvString& text, const WCHAR* delimiter, int maxParts, OvArray<OvString>& parts);
 // The relative form of absolutePath as seen from the folder of fromFile
 // ("..\" for each folder to leave, then the rest; compared without case).

@@ -17,6 +17,11 @@
 
 const WCHAR* OvDbDatabase::originalFileName() const { return mImpl->originalFileName.kwszPtr(); }
 
+Vorn::ErrorStatus OvDbDatabase::originalFileName(const WCHAR*& fileName) const {
+  fileName = originalFileName();
+  return Vorn::eOK;
+}
+
 int16_t OvDbDatabase::lightingUnits() const { return mImpl->lightingUnits; }
 
 Vorn::ErrorStatus OvDbDatabase::setLightingUnits(int16_t units) {

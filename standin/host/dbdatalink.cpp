@@ -5,6 +5,7 @@
 #include "standin/host/dbclass.h"
 #include "standin/host/dbfields.h"
 #include "standin/host/dbnameddicts.h"
+#include "standin/host/referencestate.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbDataLink, OvDbObject, u"DATALINK")
 
@@ -29,7 +30,9 @@ Vorn::ErrorStatus OvDbDataLink::setDataAdapterId(const WCHAR* adapterId) {
 
 Vorn::ErrorStatus OvDbDataLink::setConnectionString(const WCHAR* connection) {
   if (connection == nullptr) return Vorn::eInvalidInput;
-  return standin::host::db::setText(this, mConnection, connection);
+  Vorn::ErrorStatus status = assertWriteEnabled();
+  if (status == Vorn::eOK) status = standin::host::refs::takeConnectionStringFailure();
+  return status == Vorn::eOK ? standin::host::db::setText(this, mConnection, connection) : status;
 }
 
 Vorn::ErrorStatus OvDbDataLink::setOption(int32_t option) { return standin::host::db::setValue(this, mOption, option); }

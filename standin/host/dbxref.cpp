@@ -114,6 +114,13 @@ const WCHAR* ovdbOriginalXrefFullPathFor(const OvDbDatabase* database) {
   return database != nullptr ? database->impl()->xrefFullPath.kwszPtr() : u"";
 }
 
+Vorn::ErrorStatus ovdbOriginalXrefFullPathFor(const OvDbDatabase* database, OvString& path) {
+  path = OvString();
+  if (database == nullptr) return Vorn::eNullObjectPointer;
+  path = database->impl()->xrefFullPath;
+  return path.isEmpty() ? Vorn::eKeyNotFound : Vorn::eOK;
+}
+
 OvDbXrefGraphNode* OvDbXrefGraphNode::out(int index) const {
   return index >= 0 && index < numOut() ? mOut[static_cast<size_t>(index)] : nullptr;
 }

@@ -13,6 +13,12 @@ Vorn::ErrorStatus takeUnderlayActiveNameFailure() {
   return status;
 }
 
+Vorn::ErrorStatus takeConnectionStringFailure() {
+  const Vorn::ErrorStatus status = state().connectionStringFailure;
+  state().connectionStringFailure = Vorn::eOK;
+  return status;
+}
+
 }  // namespace standin::host::refs
 
 namespace standin::host::test {
@@ -22,6 +28,7 @@ void resetReferenceState() {
 }
 
 void failNextUnderlayActiveName(Vorn::ErrorStatus status) { refs::state().underlayActiveNameFailure = status; }
+void failNextSetConnectionString(Vorn::ErrorStatus status) { refs::state().connectionStringFailure = status; }
 void setAssetLibraryAbsent(bool absent) { refs::state().assetLibraryAbsent = absent; }
 void failNextAssetResolution() { refs::state().failAssetResolution = true; }
 void addSearchFolder(const std::u16string& folder) { refs::state().searchFolders.push_back(folder); }

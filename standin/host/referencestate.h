@@ -26,6 +26,7 @@ struct ReferenceState {
   std::vector<test::FindFileCall> findFileCalls;
   std::vector<std::u16string> xrefNotices;
   Vorn::ErrorStatus underlayActiveNameFailure = Vorn::eOK;
+  Vorn::ErrorStatus connectionStringFailure = Vorn::eOK;
   bool assetLibraryAbsent = false;
   bool failAssetResolution = false;
 };
@@ -33,5 +34,6 @@ struct ReferenceState {
 ReferenceState& state();
 // The fault set for the next underlay active name, once; eOK otherwise.
 Vorn::ErrorStatus takeUnderlayActiveNameFailure();
+Vorn::ErrorStatus takeConnectionStringFailure();
 
 }  // namespace standin::host::refs

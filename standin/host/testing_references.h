@@ -61,6 +61,9 @@ bool writeDgnFile(const std::u16string& path, const std::vector<std::pair<int, s
 // Failures. The next getActiveFileName of an underlay definition fails
 // with the status; eOK ends it.
 void failNextUnderlayActiveName(Vorn::ErrorStatus status);
+// The next OvDbDataLink::setConnectionString fails with the status and
+// changes nothing; eOK ends it.
+void failNextSetConnectionString(Vorn::ErrorStatus status);
 // The asset library is absent (orvnAssetLibraryManager null) while set.
 void setAssetLibraryAbsent(bool absent);
 // The next asset resolution of a URI fails (gives no path).
