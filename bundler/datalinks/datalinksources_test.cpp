@@ -2,6 +2,9 @@
 // data-extraction links, and pointing a link at a new place.
 #include "bundler/datalinks/datalinksources.h"
 
+#include "bundler/paths/pathtext.h"
+#include "host/dbhandle.h"
+
 #include "bundler/testing/bundler_fixture.h"
 #include "host/dbdatabase.h"
 #include "host/dbdatalink.h"
@@ -205,6 +208,35 @@ TEST_F(DataExtraction, RepathByOption) {
   }
   EXPECT_EQ(repathDataExtractionLink(link(kExtraction, u"T:\\data\\x.dxe"), u"T:\\p", 3), Vorn::eIsWriteProtected);
   EXPECT_EQ(repathDataExtractionLink(nullptr, u"T:\\p", 3), Vorn::eInvalidInput);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DataLinks, AConnectionStringTheHostRefusesIsReportedWithItsStatus) {
+  OvDbDataLink* sheet = link(kSheet, u"T:\\data\\a.xlsx!S", OvDb::kForWrite);
+  standin::host::test::failNextSetConnectionString(Vorn::eLockViolation);
+  EXPECT_EQ(repathSpreadsheetLink(sheet, u"T:\\b.xlsx", 3), Vorn::eLockViolation);
+  EXPECT_EQ(u8(sheet->connectionString()), "T:\\data\\a.xlsx!S");
+  OvDbDataLink* extraction = link(kExtraction, u"T:\\data\\x.dxe", OvDb::kForWrite);
+  standin::host::test::failNextSetConnectionString(Vorn::eLockViolation);
+  EXPECT_EQ(repathDataExtractionLink(extraction, u"T:\\given", 4), Vorn::eLockViolation);
+  EXPECT_EQ(u8(extraction->connectionString()), "T:\\data\\x.dxe");
+}
+
+TEST_F(DataLinks, HandleTextIsTheObjectsHandleInHexadecimal) {
+  OvDbDataLink* opened = link(kSheet, u"T:\\data\\a.xlsx");
+  OvDbHandle handle;
+  ASSERT_EQ(opened->getOvDbHandle(handle), Vorn::eOK);
+  ASSERT_FALSE(handle.isNull());
+  WCHAR expected[32] = {};
+  ASSERT_TRUE(handle.getIntoAsciiBuffer(expected, 32));
+  std::u16string text = u"stale";
+  handleText(opened, text);
+  EXPECT_EQ(u8(text), u8(expected));
+  handleText(nullptr, text);
+  EXPECT_TRUE(text.empty());
 }
 
 }  // namespace
