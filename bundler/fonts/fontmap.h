@@ -7,16 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "mfc/afxobject.h"
 #include "win/types.h"
 
 namespace OvDwgDepends {
 
-// One substitution of the host's font-map file.
-class FontSubstitution {
+// One substitution of the host's font-map file: a run-time object of the
+// framework (class query, then the deleting destructor).
+class FontSubstitution : public CObject {
+  DECLARE_DYNAMIC(FontSubstitution)
+
  public:
   FontSubstitution(std::u16string fontName, std::u16string substitute)
       : fontName(std::move(fontName)), substitute(std::move(substitute)) {}
-  virtual ~FontSubstitution() = default;
+  ~FontSubstitution() override = default;
 
   std::u16string fontName;
   std::u16string substitute;

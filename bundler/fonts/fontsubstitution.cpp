@@ -4,6 +4,8 @@
 
 namespace OvDwgDepends {
 
+IMPLEMENT_DYNAMIC(FontSubstitution, CObject)
+
 void substituteFont(const FontMap& map, std::u16string& name) {
   for (const auto& entry : map) {
     if (lstrcmpiW(entry->fontName.c_str(), name.c_str()) == 0) {
