@@ -141,7 +141,7 @@ TEST_F(DependencySet, HandlerFilesBecomeRecordsUntilNoneIsAdded) {
   operation.state().script[u"T:\\extra.txt"] = {{u"T:\\third.txt", 14}, {u"T:\\odd.txt", 99}};
   RecordingReactor reactor;
   DwgDepends::addReactor(&reactor);
-  DwgDepends set = plainSet(false);
+  DwgDepends set = plainSet(true);
   DwgDepends::removeReactor(&reactor);
 
   EXPECT_EQ(operation.created(), 1);
@@ -152,6 +152,9 @@ TEST_F(DependencySet, HandlerFilesBecomeRecordsUntilNoneIsAdded) {
   EXPECT_EQ(reactor.seen, presented);
   EXPECT_EQ(operation.state().presented[0].kind, 0);
   EXPECT_EQ(operation.state().presented[1].kind, 24);  // FileType 14 as a data-link file of the graph
+  for (const char16_t* name : {u"T:\\extra.txt", u"T:\\more.dwg", u"T:\\odd.txt"}) {
+    ASSERT_NE(recordNamed(set, name), nullptr) << standin::toUtf8(name);
+  }
   EXPECT_EQ(recordNamed(set, u"T:\\extra.txt")->fileType(), kDataLinkFile);
   EXPECT_EQ(recordNamed(set, u"T:\\more.dwg")->fileType(), kRootDrawing);
   EXPECT_EQ(static_cast<int>(recordNamed(set, u"T:\\odd.txt")->fileType()), -1);

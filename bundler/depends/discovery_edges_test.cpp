@@ -43,9 +43,9 @@ TEST_F(Edges, ADrawingWithoutXrefsGivesNoXrefRecord) {
 
 TEST_F(Edges, AnUnloadedXrefIsReportedByItsStoredPathWithoutDatabase) {
   saveDrawing(u"T:\\gone.dwg");
-  OvDbObjectId xref;
-  const auto found = walk(kWalkXrefs, [&](OvDbDatabase& db) { xref = test::addXref(&db, u"G", u"T:\\gone.dwg", false, true); });
-  EXPECT_EQ(found, (std::vector<Record>{{1, "T:\\gone.dwg", hex(xref), xref.handle().value()}}));
+  OvDbHandle xref;
+  const auto found = walk(kWalkXrefs, [&](OvDbDatabase& db) { xref = test::addXref(&db, u"G", u"T:\\gone.dwg", false, true).handle(); });
+  EXPECT_EQ(found, (std::vector<Record>{{1, "T:\\gone.dwg", hex(xref), xref.value()}}));
 }
 
 TEST_F(Edges, TextStylesWithoutFontsGiveNothingButTheHostFontsAreAlwaysThere) {
@@ -108,9 +108,9 @@ TEST_F(Edges, AnonymousDataLinksCountOnlyWithTargets) {
 
 TEST_F(Edges, TheDataExtractionIdIsComparedExactly) {
   put("x.dxe");
-  OvDbObjectId link;
+  OvDbHandle link;
   const auto found = walk(kWalkDataLinks, [&](OvDbDatabase& db) {
-    link = test::addDataLink(&db, u"X", u"orvane.tessaro.dataextraction.dxdatalinkadapter", u"T:\\x.dxe");
+    link = test::addDataLink(&db, u"X", u"orvane.tessaro.dataextraction.dxdatalinkadapter", u"T:\\x.dxe").handle();
   });
   // The adapters know the id without case; discovery takes it as another adapter.
   EXPECT_EQ(found, (std::vector<Record>{byObject(14, "T:\\x.dxe", link, "x.dxe")}));

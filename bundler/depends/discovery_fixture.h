@@ -37,10 +37,11 @@ inline std::ostream& operator<<(std::ostream& out, const Record& r) {
 
 inline std::string u8(std::u16string_view text) { return standin::toUtf8(text); }
 
-// The handle text of an id, as the records carry it.
-inline std::string hex(const OvDbObjectId& id) {
+// The handle text, as the records carry it. Tests keep handles, not ids:
+// an id dies with the database the drawing was built in.
+inline std::string hex(const OvDbHandle& handle) {
   WCHAR buffer[32] = {};
-  id.handle().getIntoAsciiBuffer(buffer, 32);
+  handle.getIntoAsciiBuffer(buffer, 32);
   return u8(buffer);
 }
 
@@ -50,8 +51,8 @@ inline Record plain(int type, const std::string& name) {
 }
 
 // A record named by an object: "handle:file part" with the object's handle as id.
-inline Record byObject(int type, const std::string& name, const OvDbObjectId& id, const std::string& filePart) {
-  return {type, name, hex(id) + ":" + filePart, id.handle().value()};
+inline Record byObject(int type, const std::string& name, const OvDbHandle& handle, const std::string& filePart) {
+  return {type, name, hex(handle) + ":" + filePart, handle.value()};
 }
 
 inline std::vector<Record> records(const std::vector<OvDwgDepends::File*>& files) {

@@ -43,33 +43,33 @@ class EveryKind : public DiscoveryTest {
     // The xref holds an anonymous block and an overlay of its own.
     saveDrawing(u"T:\\x1.dwg", [&](OvDbDatabase& db) {
       ASSERT_FALSE(test::addBlock(&db, OVDB_ANONYMOUS_BLOCK).isNull());
-      overlay = test::addXref(&db, u"O", u"T:\\o.dwg", true);
+      overlay = test::addXref(&db, u"O", u"T:\\o.dwg", true).handle();
     });
     saveDrawing(u"T:\\x2.dwg");
     saveDrawing(u"T:\\o.dwg");
     saveDrawing(u"T:\\root.dwg", [&](OvDbDatabase& db) {
-      x1 = test::addXref(&db, u"X1", u"T:\\x1.dwg");
-      x2 = test::addXref(&db, u"X2", u"T:\\x2.dwg", false, true);
-      image = test::addImage(&db, u"img", u"T:\\img.png");
+      x1 = test::addXref(&db, u"X1", u"T:\\x1.dwg").handle();
+      x2 = test::addXref(&db, u"X2", u"T:\\x2.dwg", false, true).handle();
+      image = test::addImage(&db, u"img", u"T:\\img.png").handle();
       test::addImage(&db, u"inside", u"T:\\inside.png", u"", true);
       test::addTextStyle(&db, u"S1", u"romans", u"bigfont.shx");
       const OvDbObjectId layout = test::addLayout(&db, u"A");
       ASSERT_EQ(test::setPlotFiles(layout, u"mono.ctb", u"plotter.pc3"), Vorn::eOK);
       test::addMaterial(&db, u"Wood", {u"T:\\tex\\wood.jpg"});
-      dgn = test::addUnderlay(&db, OvDbDgnDefinition::desc(), u"u", u"T:\\u.dgn", u"T:\\u.dgn");
-      dwf = test::addUnderlay(&db, OvDbDwfDefinition::desc(), u"u", u"T:\\u.dwf", u"T:\\u.dwf");
-      pdf = test::addUnderlay(&db, OvDbPdfDefinition::desc(), u"u", u"T:\\u.pdf", u"T:\\u.pdf");
+      dgn = test::addUnderlay(&db, OvDbDgnDefinition::desc(), u"u", u"T:\\u.dgn", u"T:\\u.dgn").handle();
+      dwf = test::addUnderlay(&db, OvDbDwfDefinition::desc(), u"u", u"T:\\u.dwf", u"T:\\u.dwf").handle();
+      pdf = test::addUnderlay(&db, OvDbPdfDefinition::desc(), u"u", u"T:\\u.pdf", u"T:\\u.pdf").handle();
       ASSERT_EQ(db.setLightingUnits(1), Vorn::eOK);
       test::addLight(&db, u"T:\\w.ies");
-      sheet = test::addDataLink(&db, u"L1", u"ZoVoziv", u"T:\\sheet.xlsx!Sheet1!A1:B4");
-      extraction = test::addDataLink(&db, u"L2", u"Orvane.Tessaro.DataExtraction.DxDataLinkAdapter", u"T:\\data.dxe");
+      sheet = test::addDataLink(&db, u"L1", u"ZoVoziv", u"T:\\sheet.xlsx!Sheet1!A1:B4").handle();
+      extraction = test::addDataLink(&db, u"L2", u"Orvane.Tessaro.DataExtraction.DxDataLinkAdapter", u"T:\\data.dxe").handle();
     });
   }
 
   std::vector<Record> expected() const {
-    return {{1, "T:\\x1.dwg", "T:\\root.dwg:x1.dwg", x1.handle().value()},
-            {1, "T:\\o.dwg", hex(overlay), overlay.handle().value()},
-            {1, "T:\\x2.dwg", hex(x2), x2.handle().value()},
+    return {{1, "T:\\x1.dwg", "T:\\root.dwg:x1.dwg", x1.value()},
+            {1, "T:\\o.dwg", hex(overlay), overlay.value()},
+            {1, "T:\\x2.dwg", hex(x2), x2.value()},
             byObject(2, "T:\\img.png", image, "img.png"),
             plain(3, "T:\\fonts\\ovd.fmp"),
             plain(3, "T:\\fonts\\simplex.shx"),
@@ -90,7 +90,7 @@ class EveryKind : public DiscoveryTest {
             {14, "T:\\data.dxe", hex(extraction) + ":0:data.dxe", fileNameHash(u"T:\\data.dxe")}};
   }
 
-  OvDbObjectId x1, x2, overlay, image, dgn, dwf, pdf, sheet, extraction;
+  OvDbHandle x1, x2, overlay, image, dgn, dwf, pdf, sheet, extraction;
 };
 
 TEST_F(EveryKind, EachRecordCarriesItsKindCustomDataAndIdInWalkerOrder) {

@@ -47,7 +47,7 @@ TEST_F(Nested, EachDrawingIsFollowedByItsOwnRecordsOnlyWhenWalkingNested) {
   all.clear();
   nested.getDependencies(all, false);
   EXPECT_EQ(names(all), (std::vector<std::string>{"T:\\root.dwg", "T:\\x1.dwg", "T:\\x2.dwg", "T:\\i3.png",
-                                                  "T:\\i2.png", "T:\\I1.PNG", "T:\\i1.png"}));
+                                                  "T:\\I1.PNG", "T:\\i2.png", "T:\\i1.png"}));
   EXPECT_TRUE(nested.isOk());
 
   // Distinct: the root, then every path once in lower-case order.
@@ -55,11 +55,11 @@ TEST_F(Nested, EachDrawingIsFollowedByItsOwnRecordsOnlyWhenWalkingNested) {
   nested.getDependencies(distinct, true);
   EXPECT_EQ(names(distinct), (std::vector<std::string>{"T:\\root.dwg", "T:\\I1.PNG", "T:\\i2.png", "T:\\i3.png",
                                                        "T:\\x1.dwg", "T:\\x2.dwg"}));
-  // Only the drawing records below x1 are x1's.
+  // Only the records found in x1 are x1's (images in key order: "again", "i").
   DwgFile* x1 = dynamic_cast<DwgFile*>(all[1]);
   std::vector<File*> below;
   x1->getDependents(below, false);
-  EXPECT_EQ(names(below), (std::vector<std::string>{"T:\\x2.dwg", "T:\\i2.png", "T:\\I1.PNG"}));
+  EXPECT_EQ(names(below), (std::vector<std::string>{"T:\\x2.dwg", "T:\\I1.PNG", "T:\\i2.png"}));
 }
 
 TEST_F(Nested, AReactorSeesEachDistinctRecordOnce) {
@@ -103,7 +103,7 @@ TEST_F(Nested, TheRootCanBeAnOpenDatabaseOrReadFromAnotherFile) {
   DwgDepends given(u"T:\\x1.dwg", &open, kWalkRasterImages, u"", u"", false, false);
   all.clear();
   given.getDependencies(all, false);
-  EXPECT_EQ(names(all), (std::vector<std::string>{"T:\\x1.dwg", "T:\\i2.png", "T:\\I1.PNG"}));
+  EXPECT_EQ(names(all), (std::vector<std::string>{"T:\\x1.dwg", "T:\\I1.PNG", "T:\\i2.png"}));
   EXPECT_EQ(all[0]->database(), &open);
 }
 
