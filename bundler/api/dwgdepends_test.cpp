@@ -11,9 +11,7 @@
 #include "bundler/depends/fileimp.h"
 #include "bundler/operation/testing_operation.h"
 #include "com/comerror.h"
-#include "standin/host/testing.h"
-#include "standin/win/filetest_fixture.h"
-#include "standin/win/testing_system.h"
+#include "bundler/testing/bundler_fixture.h"
 
 using namespace OvDwgDepends;
 
@@ -34,16 +32,8 @@ struct RecordingReactor : DwgDependsReactor {
   std::vector<DwgDepends*> owners;
 };
 
-class DependencySet : public FileTest {
+class DependencySet : public BundlerTest {
  protected:
-  void SetUp() override {
-    FileTest::SetUp();
-    standin::host::test::reset();
-  }
-  void TearDown() override {
-    standin::host::test::reset();
-    FileTest::TearDown();
-  }
   // A set over a root that is no drawing: nothing is read or walked.
   static DwgDepends plainSet(bool walkNested, const WCHAR* root = u"T:\\root.txt") {
     return DwgDepends(root, 0u, u"", u"", walkNested, false);

@@ -48,6 +48,26 @@ TEST_F(Edges, AnUnloadedXrefIsReportedByItsStoredPathWithoutDatabase) {
   EXPECT_EQ(found, (std::vector<Record>{{1, "T:\\gone.dwg", hex(xref), xref.value()}}));
 }
 
+TEST_F(Edges, AnUnresolvedNameIsReportedAndKeptOnlyWhenAsked) {
+  OvDbHandle missing, web;
+  saveDrawing(u"T:\\d.dwg", [&](OvDbDatabase& db) {
+    missing = test::addImage(&db, u"a", u"T:\\nope.png").handle();
+    web = test::addImage(&db, u"b", u"http://example.org/web.png").handle();
+  });
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep);
+    DwgDepends set(u"T:\\d.dwg", kWalkRasterImages, u"", u"", false, keep);
+    EXPECT_EQ(errors(set), (std::vector<DwgDepends::ErrorInfo>{{u"T:\\nope.png", DwgDepends::kFileNotFound}}));
+    if (keep) {
+      // A URL is never reported, and kept as it is like every unresolved name.
+      EXPECT_EQ(rootRecords(set), (std::vector<Record>{byObject(2, "T:\\nope.png", missing, "nope.png"),
+                                                       byObject(2, "http://example.org/web.png", web, "web.png")}));
+    } else {
+      EXPECT_TRUE(rootRecords(set).empty());
+    }
+  }
+}
+
 TEST_F(Edges, TextStylesWithoutFontsGiveNothingButTheHostFontsAreAlwaysThere) {
   makeFolder("fonts");
   put("fonts/ovd.fmp", "");

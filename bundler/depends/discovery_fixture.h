@@ -1,5 +1,5 @@
-// Fixture of the discovery tests: drive T: on a fresh folder, clean host
-// state, helpers to save drawings built in memory and to read a set's
+// Fixture of the discovery tests: the transmittal tests' fixture with a clean
+// drawing state (no object left open at the end), helpers to save drawings built in memory and to read a set's
 // records as (kind, name, custom data, id).
 #pragma once
 
@@ -13,10 +13,8 @@
 #include "bundler/dwgdepends.h"
 #include "host/dbdatabase.h"
 #include "host/dbid.h"
-#include "standin/host/testing.h"
 #include "standin/host/testing_drawing.h"
-#include "standin/host/testing_references.h"
-#include "standin/win/filetest_fixture.h"
+#include "bundler/testing/bundler_fixture.h"
 
 namespace discovery_test {
 
@@ -63,18 +61,16 @@ inline std::vector<Record> records(const std::vector<OvDwgDepends::File*>& files
   return out;
 }
 
-class DiscoveryTest : public FileTest {
+class DiscoveryTest : public BundlerTest {
  protected:
   void SetUp() override {
-    FileTest::SetUp();
+    BundlerTest::SetUp();
     standin::host::test::reset();
-    standin::host::test::resetReferenceState();
   }
   void TearDown() override {
     EXPECT_EQ(standin::host::test::openObjectCount(), 0);
-    standin::host::test::resetReferenceState();
     standin::host::test::reset();
-    FileTest::TearDown();
+    BundlerTest::TearDown();
   }
 
   // Saves a drawing that `build` fills at the Windows path.
