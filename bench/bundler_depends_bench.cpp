@@ -2,7 +2,8 @@
 // 1,000 xref drawings, each holding an image, a text style, a layout with
 // plot files, a material texture and a data link, walked with the nested
 // flag set (every kind selected), against reading the same 1,001 files with
-// readDwgFile alone.
+// readDwgFile alone. The drawings lie in T:\dwg, the files they name in the
+// support folder T:\support (also the plot-style, plotter and font folder).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -23,7 +24,7 @@ namespace {
 namespace test = standin::host::test;
 constexpr int kDrawings = 1000;
 
-std::u16string drawingName(int i) { return OvString().format(u"T:\\d%04d.dwg", i).kwszPtr(); }
+std::u16string drawingName(int i) { return OvString().format(u"T:\\dwg\\d%04d.dwg", i).kwszPtr(); }
 
 // The drawings, written once per process into a folder mapped as T:.
 class Drawings {
@@ -33,24 +34,26 @@ class Drawings {
     if (mkdtemp(folder) == nullptr) std::abort();
     mRoot = folder;
     standin::win::test::mapDrive(u'T', mRoot);
+    std::filesystem::create_directories(mRoot + "/dwg");
+    std::filesystem::create_directories(mRoot + "/support");
     for (const char* file : {"img.png", "mono.ctb", "plotter.pc3", "wood.jpg", "sheet.xlsx", "txt.shx", "romans.shx"}) {
-      std::ofstream(mRoot + "/" + file) << "x";
+      std::ofstream(mRoot + "/support/" + file) << "x";
     }
-    test::addSearchFolder(u"T:\\");
+    test::addSearchFolder(u"T:\\support");
     for (int i = 0; i < kDrawings; ++i) {
       OvDbDatabase db;
-      test::addImage(&db, u"i", u"T:\\img.png");
+      test::addImage(&db, u"i", u"T:\\support\\img.png");
       test::addTextStyle(&db, u"S", u"romans");
       test::setPlotFiles(test::addLayout(&db, u"A"), u"mono.ctb", u"plotter.pc3");
-      test::addMaterial(&db, u"Wood", {u"T:\\wood.jpg"});
-      test::addDataLink(&db, u"L", u"ZoVoziv", u"T:\\sheet.xlsx!Sheet1!A1:B4");
+      test::addMaterial(&db, u"Wood", {u"T:\\support\\wood.jpg"});
+      test::addDataLink(&db, u"L", u"ZoVoziv", u"T:\\support\\sheet.xlsx!Sheet1!A1:B4");
       if (db.saveAs(drawingName(i).c_str()) != Vorn::eOK) std::abort();
     }
     OvDbDatabase root;
     for (int i = 0; i < kDrawings; ++i) {
       test::addXref(&root, OvString().format(u"X%04d", i).kwszPtr(), drawingName(i).c_str());
     }
-    if (root.saveAs(u"T:\\root.dwg") != Vorn::eOK) std::abort();
+    if (root.saveAs(u"T:\\dwg\\root.dwg") != Vorn::eOK) std::abort();
   }
   ~Drawings() {
     std::error_code ignored;
@@ -70,7 +73,7 @@ void BM_DependenciesWalkNested(benchmark::State& state) {
   drawings();
   size_t records = 0;
   for (auto _ : state) {
-    OvDwgDepends::DwgDepends set(u"T:\\root.dwg", 0xFFFFFFFFu, u"T:\\", u"T:\\", true, false);
+    OvDwgDepends::DwgDepends set(u"T:\\dwg\\root.dwg", 0xFFFFFFFFu, u"T:\\support", u"T:\\support", true, false);
     std::vector<OvDwgDepends::File*> all;
     set.getDependencies(all, false);
     records = all.size();
@@ -84,7 +87,7 @@ void BM_ReadDrawingsAlone(benchmark::State& state) {
   drawings();
   for (auto _ : state) {
     OvDbDatabase root(false, true);
-    if (root.readDwgFile(u"T:\\root.dwg", 0x20) != Vorn::eOK) state.SkipWithError("root not read");
+    if (root.readDwgFile(u"T:\\dwg\\root.dwg", 0x20) != Vorn::eOK) state.SkipWithError("root not read");
     for (int i = 0; i < kDrawings; ++i) {
       OvDbDatabase db(false, true);
       if (db.readDwgFile(drawingName(i).c_str(), 0x20) != Vorn::eOK) state.SkipWithError("drawing not read");
@@ -94,3 +97,4 @@ void BM_ReadDrawingsAlone(benchmark::State& state) {
 BENCHMARK(BM_ReadDrawingsAlone)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+BENCHMARK_MAIN();
