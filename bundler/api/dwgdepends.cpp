@@ -6,6 +6,7 @@
 
 #include "bundler/depends/errorinfo.h"
 #include "bundler/depends/fileimp.h"
+#include "bundler/depends/pathkey.h"
 #include "bundler/api/dwgdependsimp.h"
 #include "bundler/fonts/fontmap.h"
 #include "win/fileapi.h"
@@ -22,15 +23,6 @@ std::vector<DwgDependsReactor*>& reactors() {
 }
 
 const WCHAR* orEmpty(const WCHAR* text) { return text != nullptr ? text : u""; }
-
-// The key of the distinct view: the path with A-Z folded to a-z.
-std::u16string lowerKey(const WCHAR* path) {
-  std::u16string key(orEmpty(path));
-  for (char16_t& c : key) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
-  return key;
-}
 
 const DwgDependsSettings kNoSettings = 0;
 
@@ -88,7 +80,7 @@ void DwgDependsImp::collectUniqueRecords(const DwgFile& record, std::map<std::u1
     auto* file = dynamic_cast<DwgFile*>(dependent);
     if (file == nullptr) continue;
     // The first record met for a path stays; a repeated path is not descended.
-    if (!unique.emplace(lowerKey(file->filename()), file).second) continue;
+    if (!unique.emplace(lowerCaseKey(orEmpty(file->filename())), file).second) continue;
     if (context->walkNested) collectUniqueRecords(*file, unique);
   }
 }

@@ -8,20 +8,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "bundler/depends/discovery_fixture.h"
 #include "bundler/depends/fileimp.h"
 #include "bundler/operation/testing_operation.h"
 #include "com/comerror.h"
-#include "bundler/testing/bundler_fixture.h"
 
 using namespace OvDwgDepends;
+using discovery_test::fileNames;
 
 namespace {
-
-std::vector<std::string> names(const std::vector<File*>& files) {
-  std::vector<std::string> out;
-  for (const File* file : files) out.push_back(standin::toUtf8(file->filename()));
-  return out;
-}
 
 struct RecordingReactor : DwgDependsReactor {
   void dwgFileFound(DwgFile* file, DwgDepends* depends) override {
@@ -58,9 +53,9 @@ TEST_F(DependencySet, OrderFollowsTheWalkNestedFlag) {
     std::vector<File*> all;
     ASSERT_TRUE(set.getDependencies(all, false));
     if (nested) {
-      EXPECT_EQ(names(all), (std::vector<std::string>{"T:\\root.txt", "T:\\a.txt", "T:\\a1.txt", "T:\\b.txt"}));
+      EXPECT_EQ(fileNames(all), (std::vector<std::string>{"T:\\root.txt", "T:\\a.txt", "T:\\a1.txt", "T:\\b.txt"}));
     } else {
-      EXPECT_EQ(names(all), (std::vector<std::string>{"T:\\root.txt", "T:\\a.txt", "T:\\b.txt"}));
+      EXPECT_EQ(fileNames(all), (std::vector<std::string>{"T:\\root.txt", "T:\\a.txt", "T:\\b.txt"}));
     }
     EXPECT_TRUE(all.front()->isRoot());
     EXPECT_EQ(all.front()->fileType(), kRootDrawing);
@@ -70,7 +65,7 @@ TEST_F(DependencySet, OrderFollowsTheWalkNestedFlag) {
 
     std::vector<File*> below;
     ASSERT_TRUE(recordNamed(set, u"T:\\a.txt")->getDependents(below, true));
-    EXPECT_EQ(names(below), std::vector<std::string>{"T:\\a1.txt"});
+    EXPECT_EQ(fileNames(below), std::vector<std::string>{"T:\\a1.txt"});
   }
 }
 
@@ -84,7 +79,7 @@ TEST_F(DependencySet, DistinctViewIsTheRootThenSortedLowerCasePathsEachOnce) {
   set.addFile(u"T:\\c.txt", kFont, recordNamed(set, u"T:\\b.TXT"));
   std::vector<File*> distinct;
   ASSERT_TRUE(set.getDependencies(distinct, true));
-  EXPECT_EQ(names(distinct), (std::vector<std::string>{"T:\\root.txt", "T:\\a.txt", "T:\\a.txt2", "T:\\B.txt"}));
+  EXPECT_EQ(fileNames(distinct), (std::vector<std::string>{"T:\\root.txt", "T:\\a.txt", "T:\\a.txt2", "T:\\B.txt"}));
   // The first record met for a path stays.
   EXPECT_EQ(distinct[3]->fileType(), kFont);
 }

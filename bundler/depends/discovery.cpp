@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "bundler/depends/fileimp.h"
+#include "bundler/depends/pathkey.h"
 #include "bundler/paths/filesearch.h"
 #include "bundler/paths/pathtext.h"
 #include "host/appservices.h"
@@ -23,14 +24,6 @@ namespace {
 std::vector<std::u16string>& walkChain() {
   static std::vector<std::u16string> chain;
   return chain;
-}
-
-std::u16string chainKey(const std::u16string& path) {
-  std::u16string key = path;
-  for (char16_t& c : key) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
-  return key;
 }
 
 class ChainEntry {
@@ -163,7 +156,7 @@ bool loadDwgFile(DwgFileImp* record) {
   if (context == nullptr) return true;
 
   if (!record->root) {
-    const std::u16string key = chainKey(record->fileName);
+    const std::u16string key = lowerCaseKey(record->fileName);
     if (!context->walkNested || onWalkChain(key)) return true;
     ChainEntry entry(key);
     collectDependencies(record->database, context, record->dependents, false);
@@ -174,7 +167,7 @@ bool loadDwgFile(DwgFileImp* record) {
   OvDbImpDatabase::toCurrent(record->database, true);
   if (readHere) resolveXrefsQuietly(record->database);
   context->rootDatabase = record->database;
-  ChainEntry entry(chainKey(record->fileName));
+  ChainEntry entry(lowerCaseKey(record->fileName));
   collectDependencies(record->database, context, record->dependents, true);
   return true;
 }

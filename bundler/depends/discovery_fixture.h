@@ -53,6 +53,12 @@ inline Record byObject(int type, const std::string& name, const OvDbHandle& hand
   return {type, name, hex(handle) + ":" + filePart, handle.value()};
 }
 
+inline std::vector<std::string> fileNames(const std::vector<OvDwgDepends::File*>& files) {
+  std::vector<std::string> out;
+  for (const OvDwgDepends::File* file : files) out.push_back(u8(file->filename()));
+  return out;
+}
+
 inline std::vector<Record> records(const std::vector<OvDwgDepends::File*>& files) {
   std::vector<Record> out;
   for (const OvDwgDepends::File* file : files) {

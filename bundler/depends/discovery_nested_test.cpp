@@ -12,12 +12,6 @@ namespace test = standin::host::test;
 
 namespace {
 
-std::vector<std::string> names(const std::vector<File*>& files) {
-  std::vector<std::string> out;
-  for (const File* file : files) out.push_back(u8(file->filename()));
-  return out;
-}
-
 class Nested : public DiscoveryTest {
  protected:
   void SetUp() override {
@@ -41,25 +35,25 @@ TEST_F(Nested, EachDrawingIsFollowedByItsOwnRecordsOnlyWhenWalkingNested) {
   DwgDepends flat(u"T:\\root.dwg", settings, u"", u"", false, false);
   std::vector<File*> all;
   flat.getDependencies(all, false);
-  EXPECT_EQ(names(all), (std::vector<std::string>{"T:\\root.dwg", "T:\\x1.dwg", "T:\\i1.png"}));
+  EXPECT_EQ(fileNames(all), (std::vector<std::string>{"T:\\root.dwg", "T:\\x1.dwg", "T:\\i1.png"}));
 
   DwgDepends nested(u"T:\\root.dwg", settings, u"", u"", true, false);
   all.clear();
   nested.getDependencies(all, false);
-  EXPECT_EQ(names(all), (std::vector<std::string>{"T:\\root.dwg", "T:\\x1.dwg", "T:\\x2.dwg", "T:\\i3.png",
+  EXPECT_EQ(fileNames(all), (std::vector<std::string>{"T:\\root.dwg", "T:\\x1.dwg", "T:\\x2.dwg", "T:\\i3.png",
                                                   "T:\\I1.PNG", "T:\\i2.png", "T:\\i1.png"}));
   EXPECT_TRUE(nested.isOk());
 
   // Distinct: the root, then every path once in lower-case order.
   std::vector<File*> distinct;
   nested.getDependencies(distinct, true);
-  EXPECT_EQ(names(distinct), (std::vector<std::string>{"T:\\root.dwg", "T:\\I1.PNG", "T:\\i2.png", "T:\\i3.png",
+  EXPECT_EQ(fileNames(distinct), (std::vector<std::string>{"T:\\root.dwg", "T:\\I1.PNG", "T:\\i2.png", "T:\\i3.png",
                                                        "T:\\x1.dwg", "T:\\x2.dwg"}));
   // Only the records found in x1 are x1's (images in key order: "again", "i").
   DwgFile* x1 = dynamic_cast<DwgFile*>(all[1]);
   std::vector<File*> below;
   x1->getDependents(below, false);
-  EXPECT_EQ(names(below), (std::vector<std::string>{"T:\\x2.dwg", "T:\\I1.PNG", "T:\\i2.png"}));
+  EXPECT_EQ(fileNames(below), (std::vector<std::string>{"T:\\x2.dwg", "T:\\I1.PNG", "T:\\i2.png"}));
 }
 
 TEST_F(Nested, AReactorSeesEachDistinctRecordOnce) {
@@ -81,8 +75,8 @@ TEST_F(Nested, XrefCyclesEnd) {
   std::vector<File*> all;
   set.getDependencies(all, false);
   ASSERT_GE(all.size(), 2u);
-  EXPECT_EQ(names(all).front(), "T:\\a.dwg");
-  EXPECT_EQ(names(all)[1], "T:\\b.dwg");
+  EXPECT_EQ(fileNames(all).front(), "T:\\a.dwg");
+  EXPECT_EQ(fileNames(all)[1], "T:\\b.dwg");
   EXPECT_LE(all.size(), 4u);
   EXPECT_TRUE(set.isOk());
 }
@@ -93,7 +87,7 @@ TEST_F(Nested, TheRootCanBeAnOpenDatabaseOrReadFromAnotherFile) {
   DwgDepends fromCopy(u"T:\\root.dwg", u"T:\\copy.dwg", kWalkRasterImages, u"", u"", false, false);
   std::vector<File*> all;
   fromCopy.getDependencies(all, false);
-  EXPECT_EQ(names(all), (std::vector<std::string>{"T:\\root.dwg", "T:\\i1.png"}));
+  EXPECT_EQ(fileNames(all), (std::vector<std::string>{"T:\\root.dwg", "T:\\i1.png"}));
   const WCHAR* reported = nullptr;
   all[0]->database()->getFilename(reported);
   EXPECT_EQ(u8(reported), "T:\\root.dwg");
@@ -103,7 +97,7 @@ TEST_F(Nested, TheRootCanBeAnOpenDatabaseOrReadFromAnotherFile) {
   DwgDepends given(u"T:\\x1.dwg", &open, kWalkRasterImages, u"", u"", false, false);
   all.clear();
   given.getDependencies(all, false);
-  EXPECT_EQ(names(all), (std::vector<std::string>{"T:\\x1.dwg", "T:\\I1.PNG", "T:\\i2.png"}));
+  EXPECT_EQ(fileNames(all), (std::vector<std::string>{"T:\\x1.dwg", "T:\\I1.PNG", "T:\\i2.png"}));
   EXPECT_EQ(all[0]->database(), &open);
 }
 

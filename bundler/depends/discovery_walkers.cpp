@@ -7,6 +7,7 @@
 
 #include "bundler/datalinks/datalinksources.h"
 #include "bundler/depends/fileimp.h"
+#include "bundler/depends/pathkey.h"
 #include "bundler/depends/resolution.h"
 #include "bundler/depends/discovery.h"
 #include "bundler/depends/discovery_open.h"
@@ -86,20 +87,12 @@ void forEachRecord(const OvDbSymbolTable* table, Visit visit) {
   }
 }
 
-std::u16string lowerKey(const std::u16string& path) {
-  std::u16string key = path;
-  for (char16_t& c : key) {
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  }
-  return key;
-}
-
 void collectDgnReferencesOnChain(const WCHAR* fileName, DiscoveryContext* context, std::vector<File*>& list,
                                  std::vector<std::u16string>& chain) {
   if (fileName == nullptr) return;
   OvDbDgnRefFileDataArray references;
   const Vorn::ErrorStatus status = ovdbGetDgnFileReferences(fileName, nullptr, references);
-  chain.push_back(lowerKey(fileName));
+  chain.push_back(lowerCaseKey(fileName));
   for (int i = 0; i < references.length(); ++i) {
     std::unique_ptr<OvDbDgnRefFileData> reference(references[i]);
     if (status != Vorn::eOK || !reference) continue;
@@ -109,7 +102,7 @@ void collectDgnReferencesOnChain(const WCHAR* fileName, DiscoveryContext* contex
       case OvDbDgnRefFileData::kDgnFile:
         addPlain(name.c_str(), kDgnUnderlay, context, list);
         // A DGN file already on the chain of references is not walked again.
-        if (std::find(chain.begin(), chain.end(), lowerKey(name)) == chain.end()) {
+        if (std::find(chain.begin(), chain.end(), lowerCaseKey(name)) == chain.end()) {
           collectDgnReferencesOnChain(name.c_str(), context, list, chain);
         }
         break;
