@@ -1,6 +1,7 @@
 #include "bundler/fonts/fontmap.h"
 
 #include "bundler/module/resourcelib.h"
+#include "bundler/operation/resourceoverride.h"
 #include "bundler/paths/filesearch.h"
 #include "host/appservices.h"
 #include "win/crtfile.h"
@@ -39,6 +40,7 @@ void loadFontMap(FontMap& map) {
   if (status != Vorn::eOK || found.empty()) return;
   FILE* file = _wfopen(found.c_str(), u"rt");
   if (file == nullptr) {
+    CTemporaryResourceOverride resources;
     const std::u16string message = fontMapOpenFailureMessage(found.c_str());
     MessageBoxW(nullptr, message.c_str(), nullptr, MB_ICONERROR);
     return;

@@ -5,6 +5,7 @@
 
 #include "bundler/module/resourcelib.h"
 #include "bundler/testing/bundler_fixture.h"
+#include "mfc/afxstate.h"
 #include "win/userui.h"
 
 using namespace OvDwgDepends;
@@ -79,7 +80,9 @@ TEST_F(FontMapLoading, AFileThatDoesNotOpenIsShownWithItsWholePath) {
     for (char16_t& c : path) c = c == u'/' ? u'\\' : c;
     standin::host::test::setFontMapFile(path);
     standin::win::test::failOpens(u"*.fmp", 1, ERROR_ACCESS_DENIED);
+    const HINSTANCE resourcesBefore = AfxGetResourceHandle();
     loadFontMap(map);
+    EXPECT_EQ(AfxGetResourceHandle(), resourcesBefore);  // switched to bundlerRes only for the message
     EXPECT_TRUE(map.empty());
     const auto boxes = standin::win::test::messageBoxes();
     ASSERT_EQ(boxes.size(), 1u) << u8(path);

@@ -1,5 +1,6 @@
 #include "bundler/module/resourcelib.h"
 
+#include "bundler/operation/resourceoverride.h"
 #include "mfc/afxstate.h"
 #include "win/libloader.h"
 
@@ -13,16 +14,12 @@ HINSTANCE bundlerResourceHandle() {
 }
 
 std::u16string loadBundlerString(unsigned id) {
-  HINSTANCE resources = bundlerResourceHandle();
-  if (resources == nullptr) return {};
+  if (bundlerResourceHandle() == nullptr) return {};
   // String resources are read through the module's resource handle, switched
   // to bundlerRes for the call.
-  AFX_MODULE_STATE* state = AfxGetModuleState();
-  const HINSTANCE saved = state->m_hCurrentResourceHandle;
-  state->m_hCurrentResourceHandle = resources;
+  CTemporaryResourceOverride resources;
   const WCHAR* text = nullptr;
   const int length = LoadStringW(AfxGetResourceHandle(), id, reinterpret_cast<LPWSTR>(&text), 0);
-  state->m_hCurrentResourceHandle = saved;
   if (length <= 0 || text == nullptr) return {};
   return std::u16string(text, static_cast<size_t>(length));
 }

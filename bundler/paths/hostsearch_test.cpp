@@ -64,38 +64,11 @@ TEST_F(FontSearch, OtherNamesAskTheHostWithoutADatabase) {
   EXPECT_FALSE(calls[0].withDatabase);
 }
 
-class ProfileSearch : public BundlerTest {
- protected:
-  void SetUp() override {
-    BundlerTest::SetUp();
-    standin::win::test::resetRegistry();
-    standin::host::test::setUserRegistryProductRootKey(u"Software\\Test\\Product");
-  }
-  void TearDown() override {
-    standin::win::test::resetRegistry();
-    BundlerTest::TearDown();
-  }
-
-  static void setValue(const std::u16string& key, const WCHAR* name, const std::u16string& value) {
-    HKEY handle = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                             static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR))),
-              ERROR_SUCCESS);
-    RegCloseKey(handle);
-  }
-
-  void useProfile(const std::u16string& textures, const std::u16string& webFiles) {
-    setValue(u"Software\\Test\\Product\\Profiles", nullptr, u"Mine");
-    setValue(u"Software\\Test\\Product\\Profiles\\Mine\\General", u"DAVEZOV", textures);
-    setValue(u"Software\\Test\\Product\\Profiles\\Mine\\General", u"IESWEB", webFiles);
-  }
-};
+using ProfileSearch = BundlerTest;
 
 TEST_F(ProfileSearch, ReadsTheCurrentProfilesValueForTheKind) {
-  useProfile(u"T:\\tex;T:\\more", u"T:\\ies");
-  setValue(u"Software\\Test\\Product\\Profiles\\Other\\General", u"DAVEZOV", u"T:\\wrong");
+  useProfileFolders(u"T:\\tex;T:\\more", u"T:\\ies");
+  setUserValue(u"Software\\Test\\Product\\Profiles\\Other\\General", u"DAVEZOV", u"T:\\wrong");
   std::u16string out;
   EXPECT_TRUE(profileSearchPath(22, out));
   EXPECT_EQ(u8(out), "T:\\tex;T:\\more");
@@ -109,7 +82,7 @@ TEST_F(ProfileSearch, AMissingKeyOrValueGivesAnEmptyPath) {
   std::u16string out = u"stale";
   EXPECT_FALSE(profileSearchPath(22, out));
   EXPECT_TRUE(out.empty());
-  setValue(u"Software\\Test\\Product\\Profiles", nullptr, u"Mine");
+  setUserValue(u"Software\\Test\\Product\\Profiles", nullptr, u"Mine");
   EXPECT_FALSE(profileSearchPath(22, out));
 }
 
@@ -120,7 +93,7 @@ TEST_F(ProfileSearch, FindsANameItselfElseInTheFirstFolderHoldingIt) {
   put("tex/stone.png");
   put("more/stone.png");
   put("here.png");
-  useProfile(u";T:\\tex\\;T:\\more", u"");
+  useProfileFolders(u";T:\\tex\\;T:\\more", u"");
   EXPECT_EQ(u8(findInProfileSearchPath(u"T:\\here.png", 22)), "T:\\here.png");
   EXPECT_EQ(u8(findInProfileSearchPath(u"wood.png", 22)), "T:\\more\\wood.png");
   EXPECT_EQ(u8(findInProfileSearchPath(u"stone.png", 22)), "T:\\tex\\stone.png");

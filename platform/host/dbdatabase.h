@@ -214,12 +214,12 @@ class OvDbImpDatabase {
   static void toCurrent(OvDbDatabase* database, bool makeCurrent = true);
 };
 
-// Copies the drawing file into a new temporary folder (reading it with full
-// sharing, so a file that another program holds open for write is copied)
-// and reads the copy into a new database (no default drawing, no document):
-// its getFilename is the copy's path. The caller owns the database and
-// deletes the copy when done. The read statuses of readDwgFile; the copy's
-// folder is removed again on failure.
+// Copies the drawing file into the temporary folder under a name of its own
+// (reading it with full sharing, so a file that another program holds open
+// for write is copied) and reads the copy into a new database (no default
+// drawing, no document): its getFilename is the copy's path. The caller owns
+// the database and deletes the copy file when done. The read statuses of
+// readDwgFile (the copy is deleted again on failure).
 Vorn::ErrorStatus ovdbiOpenDwgInTempFolder(const WCHAR* fileName, OvDbDatabase*& database);
 
 // A number that tells databases apart for the life of the process (never

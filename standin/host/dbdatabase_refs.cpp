@@ -8,12 +8,14 @@
 #include "host/dbdatabase.h"
 #include "host/dbdatalink.h"
 #include "host/dbsymtb.h"
+#include "standin/common/text.h"
 #include "standin/host/dbinternal.h"
 #include "standin/host/dbnameddicts.h"
 #include "standin/host/refpaths.h"
 #include "win/crtfile.h"
 #include "win/errors.h"
 #include "win/fileapi.h"
+#include "win/system.h"
 
 const WCHAR* OvDbDatabase::originalFileName() const { return mImpl->originalFileName.kwszPtr(); }
 
@@ -84,17 +86,22 @@ void OvDbImpDatabase::toCurrent(OvDbDatabase* database, bool makeCurrent) {
 
 namespace {
 
-// A new folder below the temporary folder; "" when none could be made.
-std::u16string newTemporaryFolder() {
+// Copies the file into the temporary folder under a name of its own
+// ("~<process>-<n>-" and the file's name); the copy's path, or "" with the
+// copy's error.
+std::u16string copyToTemporaryFolder(const WCHAR* fileName, DWORD& error) {
   WCHAR base[MAX_PATH + 1] = {};
   const DWORD length = GetTempPathW(MAX_PATH + 1, base);
+  error = ERROR_PATH_NOT_FOUND;
   if (length == 0 || length > MAX_PATH) return u"";
-  for (unsigned attempt = 0; attempt < 1000; ++attempt) {
-    WCHAR name[MAX_PATH + 1] = {};
-    if (GetTempFileNameW(base, u"dwg", 0, name) == 0) return u"";
-    // The unique file name becomes the folder's name.
-    DeleteFileW(name);
-    if (CreateDirectoryW(name, nullptr)) return name;
+  static unsigned counter = 0;
+  const std::u16string name = standin::host::refs::fileNameOf(fileName);
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const std::string prefix = "~" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter) + "-";
+    const std::u16string copy = standin::host::refs::joinPath(base, standin::fromUtf8(prefix) + name);
+    if (CopyFileW(fileName, copy.c_str(), TRUE)) return copy;
+    error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return u"";
   }
   return u"";
 }
@@ -105,19 +112,14 @@ Vorn::ErrorStatus ovdbiOpenDwgInTempFolder(const WCHAR* fileName, OvDbDatabase*&
   database = nullptr;
   if (fileName == nullptr || fileName[0] == u'\0') return Vorn::eInvalidInput;
   if (!standin::host::refs::fileExists(fileName)) return Vorn::eFileNotFound;
-  const std::u16string folder = newTemporaryFolder();
-  if (folder.empty()) return Vorn::eFileAccessErr;
-  const std::u16string copy = standin::host::refs::joinPath(folder, standin::host::refs::fileNameOf(fileName));
-  if (!CopyFileW(fileName, copy.c_str(), TRUE)) {
-    RemoveDirectoryW(folder.c_str());
-    return GetLastError() == ERROR_SHARING_VIOLATION ? Vorn::eFileSharingViolation : Vorn::eFileAccessErr;
-  }
+  DWORD error = 0;
+  const std::u16string copy = copyToTemporaryFolder(fileName, error);
+  if (copy.empty()) return error == ERROR_SHARING_VIOLATION ? Vorn::eFileSharingViolation : Vorn::eFileAccessErr;
   auto* read = new OvDbDatabase(false, true);
   const Vorn::ErrorStatus status = read->readDwgFile(copy.c_str(), _SH_DENYNO);
   if (status != Vorn::eOK) {
     delete read;
     DeleteFileW(copy.c_str());
-    RemoveDirectoryW(folder.c_str());
     return status;
   }
   database = read;
