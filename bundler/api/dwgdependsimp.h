@@ -1,7 +1,7 @@
 // The implementation behind OvDwgDepends::DwgDepends: the set's settings, its
 // discovery context, the root record, the files added while the set is
 // built, and the in-process transmittal operation that lets add-file
-// handlers add files. Not exported.
+// handlers add files. Not exported from the module (hidden).
 #pragma once
 
 #include <map>
@@ -15,7 +15,7 @@
 
 namespace OvDwgDepends {
 
-class DwgDependsImp {
+class [[gnu::visibility("hidden")]] DwgDependsImp {
  public:
   explicit DwgDependsImp(DwgDepends* owner);
   ~DwgDependsImp();
@@ -51,6 +51,7 @@ class DwgDependsImp {
 
 // Appends the record's dependents in order; recursive: each dependent is
 // followed by its own dependents (depth first).
-void collectDependents(const DwgFile& record, std::vector<File*>& out, bool recursive);
+[[gnu::visibility("hidden")]] void collectDependents(const DwgFile& record, std::vector<File*>& out,
+                                                   bool recursive);
 
 }  // namespace OvDwgDepends
