@@ -7,6 +7,7 @@
 
 #include "bundler/depends/discovery.h"
 #include "bundler/depends/discovery_fixture.h"
+#include "host/dbimage.h"
 #include "host/dbunderlay.h"
 #include "standin/host/testing_drawing.h"
 #include "standin/win/testing_files.h"
@@ -66,6 +67,18 @@ TEST_F(Edges, AnUnresolvedNameIsReportedAndKeptOnlyWhenAsked) {
       EXPECT_TRUE(rootRecords(set).empty());
     }
   }
+}
+
+TEST_F(Edges, ZombiesAmongImagesAndMaterialsAreSkipped) {
+  put("a.png");
+  put("wood.jpg");
+  const auto found = walk(kWalkRasterImages | kWalkMaterialTextures, [](OvDbDatabase& db) {
+    test::addImage(&db, u"b", u"T:\\a.png");
+    ASSERT_FALSE(test::addZombie(OvDbRasterImageDef::imageDictionary(&db), u"a", u"IMAGEDEF_ALIEN").isNull());
+    test::addMaterial(&db, u"M", {u"T:\\wood.jpg"});
+    ASSERT_FALSE(test::addZombie(db.materialDictionaryId(), u"A", u"MATERIAL_ALIEN").isNull());
+  });
+  EXPECT_EQ(names(found), (std::vector<std::string>{"T:\\a.png", "T:\\wood.jpg"}));
 }
 
 TEST_F(Edges, TextStylesWithoutFontsGiveNothingButTheHostFontsAreAlwaysThere) {
