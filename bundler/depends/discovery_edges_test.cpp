@@ -81,6 +81,21 @@ TEST_F(Edges, ZombiesAmongImagesAndMaterialsAreSkipped) {
   EXPECT_EQ(names(found), (std::vector<std::string>{"T:\\a.png", "T:\\wood.jpg"}));
 }
 
+TEST_F(Edges, TexturesAndWebFilesNotFoundAtTheirNamesAreLookedUpInTheProfileFolders) {
+  makeFolder("texlib");
+  makeFolder("ies");
+  put("texlib/wood.jpg");
+  put("ies/lamp.ies");
+  put("here.jpg");
+  useProfileFolders(u"T:\\nowhere;T:\\texlib", u"T:\\ies");
+  const auto found = walk(kWalkMaterialTextures | kWalkWebFiles, [](OvDbDatabase& db) {
+    test::addMaterial(&db, u"M", {u"wood.jpg", u"here.jpg"});
+    db.setLightingUnits(1);
+    test::addLight(&db, u"lamp.ies");
+  });
+  EXPECT_EQ(names(found), (std::vector<std::string>{"T:\\texlib\\wood.jpg", "T:\\here.jpg", "T:\\ies\\lamp.ies"}));
+}
+
 TEST_F(Edges, TextStylesWithoutFontsGiveNothingButTheHostFontsAreAlwaysThere) {
   makeFolder("fonts");
   put("fonts/ovd.fmp", "");

@@ -70,8 +70,9 @@ inline std::vector<Record> records(const std::vector<OvDwgDepends::File*>& files
 class DiscoveryTest : public BundlerTest {
  protected:
   void SetUp() override {
-    BundlerTest::SetUp();
+    // First: the drawing state's reset also resets what BundlerTest sets.
     standin::host::test::reset();
+    BundlerTest::SetUp();
   }
   void TearDown() override {
     EXPECT_EQ(standin::host::test::openObjectCount(), 0);
