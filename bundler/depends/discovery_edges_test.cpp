@@ -229,6 +229,25 @@ TEST_F(Edges, AFileOpenForWriteElsewhereIsReadFromATemporaryCopyGoneWithTheSet) 
   CloseHandle(writer);
 }
 
+TEST_F(Edges, OnlyLockingStatusesTryATemporaryCopy) {
+  saveDrawing(u"T:\\d.dwg");
+  const std::pair<Vorn::ErrorStatus, bool> cases[] = {
+      {Vorn::eFileAccessErr, true},      {Vorn::eFileSharingViolation, true}, {Vorn::eDwgShareDemandLoad, true},
+      {Vorn::eDwgShareReadAccess, true}, {Vorn::eDwgShareWriteAccess, true},  {Vorn::eBadDwgHeader, false},
+      {Vorn::eDwgObjectImproperlyRead, false}};
+  for (const auto& [status, copied] : cases) {
+    SCOPED_TRACE(static_cast<int>(status));
+    test::failNextRead(status);
+    DwgDepends set(u"T:\\d.dwg", 0u, u"", u"", false, false);
+    std::vector<File*> all;
+    set.getDependencies(all, false);
+    EXPECT_EQ(all[0]->database() != nullptr, copied);
+    EXPECT_EQ(!all[0]->imp()->temporaryCopy.empty(), copied);
+    // Another failure is classified at once: the file opens, so condition 1.
+    EXPECT_EQ(set.isOk(), copied);
+  }
+}
+
 TEST_F(Edges, TruncatedAndGarbledDrawingFilesGiveConditionOne) {
   saveDrawing(u"T:\\good.dwg", [](OvDbDatabase& db) {
     test::addImage(&db, u"i", u"T:\\img.png");
