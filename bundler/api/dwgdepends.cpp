@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "bundler/api/dwgdependsimp.h"
 #include "bundler/depends/errorinfo.h"
 #include "bundler/depends/fileimp.h"
 #include "bundler/depends/pathkey.h"
-#include "bundler/api/dwgdependsimp.h"
 #include "bundler/fonts/fontmap.h"
 #include "win/fileapi.h"
 

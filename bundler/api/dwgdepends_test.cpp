@@ -3,9 +3,9 @@
 // error infos, copies, and the time and size of files.
 #include "bundler/dwgdepends.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "bundler/depends/discovery_fixture.h"
@@ -133,7 +133,7 @@ TEST_F(DependencySet, HandlerFilesBecomeRecordsUntilNoneIsAdded) {
   std::vector<std::string> presented;
   for (const auto& file : operation.state().presented) presented.push_back(standin::toUtf8(file.name));
   EXPECT_EQ(presented, (std::vector<std::string>{"T:\\root.txt", "T:\\extra.txt", "T:\\more.dwg", "T:\\third.txt",
-                                                  "T:\\odd.txt"}));
+                                                 "T:\\odd.txt"}));
   EXPECT_EQ(reactor.seen, presented);
   EXPECT_EQ(operation.state().presented[0].kind, 0);
   EXPECT_EQ(operation.state().presented[1].kind, 24);  // FileType 14 as a data-link file of the graph

@@ -17,7 +17,7 @@ namespace OvDwgDepends {
 
 class [[gnu::visibility("hidden")]] DwgDependsImp {
  public:
-  explicit DwgDependsImp(DwgDepends* owner);
+  explicit DwgDependsImp(DwgDepends * owner);
   ~DwgDependsImp();
   DwgDependsImp(const DwgDependsImp&) = delete;
   DwgDependsImp& operator=(const DwgDependsImp&) = delete;
@@ -28,7 +28,7 @@ class [[gnu::visibility("hidden")]] DwgDependsImp {
              DwgDependsSettings settings, const WCHAR* plotStyleFolder, const WCHAR* plotterConfigFolder,
              bool walkNested, bool keepUnresolved);
 
-  void getDependenciesImpl(std::vector<File*>& out, bool distinctOnly) const;
+  void getDependenciesImpl(std::vector<File*> & out, bool distinctOnly) const;
   bool addExtraFile(const WCHAR* name, FileType type, const DwgFile* parent);
 
   DwgDepends* owner;
@@ -42,7 +42,7 @@ class [[gnu::visibility("hidden")]] DwgDependsImp {
 
  private:
   void announceDependencies(const std::vector<File*>& list);
-  void askAddFileHandlers(DwgFile* record);
+  void askAddFileHandlers(DwgFile * record);
   bundler::InProcessOperation* obtainTransmittalOperation();
   void collectUniqueRecords(const DwgFile& record, std::map<std::u16string, File*>& unique) const;
 
@@ -51,7 +51,6 @@ class [[gnu::visibility("hidden")]] DwgDependsImp {
 
 // Appends the record's dependents in order; recursive: each dependent is
 // followed by its own dependents (depth first).
-[[gnu::visibility("hidden")]] void collectDependents(const DwgFile& record, std::vector<File*>& out,
-                                                   bool recursive);
+[[gnu::visibility("hidden")]] void collectDependents(const DwgFile& record, std::vector<File*>& out, bool recursive);
 
 }  // namespace OvDwgDepends

@@ -21,9 +21,7 @@ HANDLE openForQuery(const std::u16string& name) {
 
 }  // namespace
 
-bool File::fileExists() const {
-  return mImp && GetFileAttributesW(mImp->fileName.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool File::fileExists() const { return mImp && GetFileAttributesW(mImp->fileName.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 bool File::lastModifiedTime(int64_t& time) const {
   if (!mImp) return false;

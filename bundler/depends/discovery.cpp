@@ -145,10 +145,10 @@ bool loadDwgFile(DwgFileImp* record) {
   if (record->database == nullptr) {
     if (context == nullptr) return false;
     OvDbDatabase* read = nullptr;
-    const bool ok = record->root && !record->saveName.empty()
-                        ? readDependencyDrawing(record->saveName.c_str(), record, context->errors, read,
-                                                record->fileName.c_str())
-                        : readDependencyDrawing(record->fileName.c_str(), record, context->errors, read);
+    const bool ok =
+        record->root && !record->saveName.empty()
+            ? readDependencyDrawing(record->saveName.c_str(), record, context->errors, read, record->fileName.c_str())
+            : readDependencyDrawing(record->fileName.c_str(), record, context->errors, read);
     if (!ok) return false;
     record->takeDatabase(read);
     readHere = true;

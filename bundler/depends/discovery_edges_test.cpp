@@ -38,14 +38,13 @@ class Edges : public DiscoveryTest {
   }
 };
 
-TEST_F(Edges, ADrawingWithoutXrefsGivesNoXrefRecord) {
-  EXPECT_TRUE(walk(kWalkXrefs, {}).empty());
-}
+TEST_F(Edges, ADrawingWithoutXrefsGivesNoXrefRecord) { EXPECT_TRUE(walk(kWalkXrefs, {}).empty()); }
 
 TEST_F(Edges, AnUnloadedXrefIsReportedByItsStoredPathWithoutDatabase) {
   saveDrawing(u"T:\\gone.dwg");
   OvDbHandle xref;
-  const auto found = walk(kWalkXrefs, [&](OvDbDatabase& db) { xref = test::addXref(&db, u"G", u"T:\\gone.dwg", false, true).handle(); });
+  const auto found = walk(
+      kWalkXrefs, [&](OvDbDatabase& db) { xref = test::addXref(&db, u"G", u"T:\\gone.dwg", false, true).handle(); });
   EXPECT_EQ(found, (std::vector<Record>{{1, "T:\\gone.dwg", hex(xref), xref.value()}}));
 }
 
@@ -167,7 +166,8 @@ TEST_F(Edges, TheDataExtractionIdIsComparedExactly) {
 TEST_F(Edges, DgnReferencesAreWalkedAndASelfReferenceEnds) {
   put("i.png");
   put("o.txt");
-  ASSERT_TRUE(test::writeDgnFile(u"T:\\u.dgn", {{1, u"T:\\v.dgn"}, {3, u"T:\\i.png"}, {4, u"T:\\o.txt"}, {1, u"T:\\u.dgn"}}));
+  ASSERT_TRUE(
+      test::writeDgnFile(u"T:\\u.dgn", {{1, u"T:\\v.dgn"}, {3, u"T:\\i.png"}, {4, u"T:\\o.txt"}, {1, u"T:\\u.dgn"}}));
   ASSERT_TRUE(test::writeDgnFile(u"T:\\v.dgn", {{1, u"T:\\v.dgn"}, {1, u"T:\\u.dgn"}}));
   const auto found = walk(kWalkDgnUnderlays, [](OvDbDatabase& db) {
     test::addUnderlay(&db, OvDbDgnDefinition::desc(), u"u", u"T:\\u.dgn", u"T:\\u.dgn");
@@ -190,10 +190,9 @@ TEST_F(Edges, MissingNonDrawingAndUnopenableFilesGiveTheirConditions) {
   put("text.dwg", "not a drawing");
   saveDrawing(u"T:\\locked.dwg");
   standin::win::test::failOpens(u"*\\locked.dwg", 100, ERROR_ACCESS_DENIED);
-  const std::pair<const WCHAR*, DwgDepends::ErrorCondition> cases[] = {
-      {u"T:\\missing.dwg", DwgDepends::kFileNotFound},
-      {u"T:\\text.dwg", DwgDepends::kNotADrawing},
-      {u"T:\\locked.dwg", DwgDepends::kCannotOpen}};
+  const std::pair<const WCHAR*, DwgDepends::ErrorCondition> cases[] = {{u"T:\\missing.dwg", DwgDepends::kFileNotFound},
+                                                                       {u"T:\\text.dwg", DwgDepends::kNotADrawing},
+                                                                       {u"T:\\locked.dwg", DwgDepends::kCannotOpen}};
   for (const auto& [path, condition] : cases) {
     SCOPED_TRACE(u8(path));
     DwgDepends set(path, 0xFFFFFFFFu, u"", u"", true, false);
@@ -232,8 +231,8 @@ TEST_F(Edges, AFileOpenForWriteElsewhereIsReadFromATemporaryCopyGoneWithTheSet) 
 TEST_F(Edges, OnlyLockingStatusesTryATemporaryCopy) {
   saveDrawing(u"T:\\d.dwg");
   const std::pair<Vorn::ErrorStatus, bool> cases[] = {
-      {Vorn::eFileAccessErr, true},      {Vorn::eFileSharingViolation, true}, {Vorn::eDwgShareDemandLoad, true},
-      {Vorn::eDwgShareReadAccess, true}, {Vorn::eDwgShareWriteAccess, true},  {Vorn::eBadDwgHeader, false},
+      {Vorn::eFileAccessErr, true},           {Vorn::eFileSharingViolation, true}, {Vorn::eDwgShareDemandLoad, true},
+      {Vorn::eDwgShareReadAccess, true},      {Vorn::eDwgShareWriteAccess, true},  {Vorn::eBadDwgHeader, false},
       {Vorn::eDwgObjectImproperlyRead, false}};
   for (const auto& [status, copied] : cases) {
     SCOPED_TRACE(static_cast<int>(status));

@@ -11,10 +11,10 @@
 
 #include "bundler/depends/fileimp.h"
 #include "bundler/dwgdepends.h"
+#include "bundler/testing/bundler_fixture.h"
 #include "host/dbdatabase.h"
 #include "host/dbid.h"
 #include "standin/host/testing_drawing.h"
-#include "bundler/testing/bundler_fixture.h"
 
 namespace discovery_test {
 

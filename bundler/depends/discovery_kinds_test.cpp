@@ -62,7 +62,8 @@ class EveryKind : public DiscoveryTest {
       ASSERT_EQ(db.setLightingUnits(1), Vorn::eOK);
       test::addLight(&db, u"T:\\w.ies");
       sheet = test::addDataLink(&db, u"L1", u"ZoVoziv", u"T:\\sheet.xlsx!Sheet1!A1:B4").handle();
-      extraction = test::addDataLink(&db, u"L2", u"Orvane.Tessaro.DataExtraction.DxDataLinkAdapter", u"T:\\data.dxe").handle();
+      extraction =
+          test::addDataLink(&db, u"L2", u"Orvane.Tessaro.DataExtraction.DxDataLinkAdapter", u"T:\\data.dxe").handle();
     });
   }
 
@@ -109,8 +110,8 @@ TEST_F(EveryKind, EachRecordCarriesItsKindCustomDataAndIdInWalkerOrder) {
 TEST_F(EveryKind, EachBitWalksOnlyItsKind) {
   const std::vector<Record> every = expected();
   const std::pair<DwgDependsSettings, std::vector<int>> cases[] = {
-      {0x1, {1}}, {0x8, {2}}, {0x10, {3}}, {0x20, {5, 4}}, {0x40, {10}}, {0x80, {7, 2, 12}},
-      {0x100, {8}}, {0x200, {9}}, {0x400, {11}}, {0x800, {14}}};
+      {0x1, {1}},         {0x8, {2}},   {0x10, {3}},  {0x20, {5, 4}}, {0x40, {10}},
+      {0x80, {7, 2, 12}}, {0x100, {8}}, {0x200, {9}}, {0x400, {11}},  {0x800, {14}}};
   size_t from = 0;
   for (const auto& [bit, kinds] : cases) {
     SCOPED_TRACE(bit);

@@ -41,14 +41,14 @@ TEST_F(Nested, EachDrawingIsFollowedByItsOwnRecordsOnlyWhenWalkingNested) {
   all.clear();
   nested.getDependencies(all, false);
   EXPECT_EQ(fileNames(all), (std::vector<std::string>{"T:\\root.dwg", "T:\\x1.dwg", "T:\\x2.dwg", "T:\\i3.png",
-                                                  "T:\\I1.PNG", "T:\\i2.png", "T:\\i1.png"}));
+                                                      "T:\\I1.PNG", "T:\\i2.png", "T:\\i1.png"}));
   EXPECT_TRUE(nested.isOk());
 
   // Distinct: the root, then every path once in lower-case order.
   std::vector<File*> distinct;
   nested.getDependencies(distinct, true);
   EXPECT_EQ(fileNames(distinct), (std::vector<std::string>{"T:\\root.dwg", "T:\\I1.PNG", "T:\\i2.png", "T:\\i3.png",
-                                                       "T:\\x1.dwg", "T:\\x2.dwg"}));
+                                                           "T:\\x1.dwg", "T:\\x2.dwg"}));
   // Only the records found in x1 are x1's (images in key order: "again", "i").
   DwgFile* x1 = dynamic_cast<DwgFile*>(all[1]);
   std::vector<File*> below;

@@ -6,14 +6,14 @@
 #include <memory>
 
 #include "bundler/datalinks/datalinksources.h"
+#include "bundler/depends/discovery.h"
+#include "bundler/depends/discovery_open.h"
 #include "bundler/depends/fileimp.h"
 #include "bundler/depends/pathkey.h"
 #include "bundler/depends/resolution.h"
-#include "bundler/depends/discovery.h"
-#include "bundler/depends/discovery_open.h"
-#include "bundler/textures/materialtextures.h"
 #include "bundler/paths/filesearch.h"
 #include "bundler/paths/pathtext.h"
+#include "bundler/textures/materialtextures.h"
 #include "host/appservices.h"
 #include "host/dbdatabase.h"
 #include "host/dbdatalink.h"
@@ -96,8 +96,8 @@ void collectDgnReferencesOnChain(const WCHAR* fileName, DiscoveryContext* contex
   for (int i = 0; i < references.length(); ++i) {
     std::unique_ptr<OvDbDgnRefFileData> reference(references[i]);
     if (status != Vorn::eOK || !reference) continue;
-    const std::u16string name = !reference->foundPath.isEmpty() ? reference->foundPath.kwszPtr()
-                                                                 : reference->savedPath.kwszPtr();
+    const std::u16string name =
+        !reference->foundPath.isEmpty() ? reference->foundPath.kwszPtr() : reference->savedPath.kwszPtr();
     switch (reference->type) {
       case OvDbDgnRefFileData::kDgnFile:
         addPlain(name.c_str(), kDgnUnderlay, context, list);
@@ -128,8 +128,7 @@ bool collectRasterImages(OvDbDatabase* database, DiscoveryContext* context, std:
     if (OvDbZombieObject::cast(entry) != nullptr) return;
     const OvDbRasterImageDef* image = OvDbRasterImageDef::cast(entry);
     if (image == nullptr || image->isEmbedded()) return;
-    const std::u16string name = image->activeFileName()[0] != u'\0' ? image->activeFileName()
-                                                                     : image->sourceFileName();
+    const std::u16string name = image->activeFileName()[0] != u'\0' ? image->activeFileName() : image->sourceFileName();
     const std::u16string customData = objectCustomData(image, name);
     addDependencyFile(name.c_str(), kRasterImage, context, nullptr, list, customData.c_str(), handleId(image));
   });
@@ -282,9 +281,8 @@ bool collectDataLinkFiles(OvDbDatabase* database, DiscoveryContext* context, std
     handleText(link.get(), handle);
     if (adapterId == kDataExtractionId) {
       for (size_t index = 0; index < files.size(); ++index) {
-        const std::u16string customData =
-            handle + u":" + OvString().format(u"%d", static_cast<int>(index)).kwszPtr() + u":" +
-            fileNamePart(files[index]);
+        const std::u16string customData = handle + u":" + OvString().format(u"%d", static_cast<int>(index)).kwszPtr() +
+                                          u":" + fileNamePart(files[index]);
         addDependencyFile(files[index].c_str(), kDataLinkFile, context, nullptr, list, customData.c_str(), 0);
       }
       continue;

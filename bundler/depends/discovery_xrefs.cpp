@@ -1,9 +1,9 @@
 // External references: the direct children of the drawing's xref graph,
 // unloaded xrefs by their stored path, and the overlays nested in an xref.
-#include "bundler/depends/fileimp.h"
-#include "bundler/depends/resolution.h"
 #include "bundler/depends/discovery.h"
 #include "bundler/depends/discovery_open.h"
+#include "bundler/depends/fileimp.h"
+#include "bundler/depends/resolution.h"
 #include "bundler/paths/pathtext.h"
 #include "host/dbdatabase.h"
 #include "host/dbsymtb.h"

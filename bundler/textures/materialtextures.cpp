@@ -92,9 +92,9 @@ void gatherMaterialTextureNames(const OvDbMaterial* material, std::vector<std::u
     gatherAssetTable(material->getOrvnMaterialData()->properties(), *library->resolver(), names);
     return;
   }
-  static constexpr OvDbMaterial::Channel kOrder[] = {OvDbMaterial::kDiffuse, OvDbMaterial::kSpecular,
+  static constexpr OvDbMaterial::Channel kOrder[] = {OvDbMaterial::kDiffuse,    OvDbMaterial::kSpecular,
                                                      OvDbMaterial::kReflection, OvDbMaterial::kOpacity,
-                                                     OvDbMaterial::kBump, OvDbMaterial::kRefraction};
+                                                     OvDbMaterial::kBump,       OvDbMaterial::kRefraction};
   for (OvDbMaterial::Channel channel : kOrder) {
     OvDbMaterialMap map;
     if (material->getMap(channel, map) == Vorn::eOK) gatherMap(map, names);

@@ -66,26 +66,29 @@ TEST_F(MaterialTextures, ImageMapsInChannelOrder) {
 TEST_F(MaterialTextures, GenericDefinitionsNameTheirFilesAndSubTextures) {
   const OvDbObjectId id = test::addMaterial(&db, u"M", {});
   // An image with a sub-texture in Map1 and another in Map2.
-  const OvGiVariant image = definition(
-      u"Image", {{u"FileName", text(u"base.png")},
-                 {u"Map1", holding(definition(u"Image", {{u"FileName", text(u"one.png")}}))},
-                 {u"Map2", holding(definition(u"Image", {{u"FileName", text(u"two.png")}}))}});
+  const OvGiVariant image =
+      definition(u"Image", {{u"FileName", text(u"base.png")},
+                            {u"Map1", holding(definition(u"Image", {{u"FileName", text(u"one.png")}}))},
+                            {u"Map2", holding(definition(u"Image", {{u"FileName", text(u"two.png")}}))}});
   ASSERT_EQ(test::setGenericTexture(id, OvDbMaterial::kDiffuse, image), Vorn::eOK);
   // A ramp: its maps, then its flags until one is missing.
-  const OvGiVariant ramp = definition(
-      u"GradientRamp", {{u"Map1", holding(definition(u"Image", {{u"FileName", text(u"m.png")}}))},
-                        {u"Flag1", holding(definition(u"Image", {{u"FileName", text(u"f1.png")}}))},
-                        {u"Flag2", holding(definition(u"Image", {{u"FileName", text(u"f2.png")}}))},
-                        {u"Flag4", holding(definition(u"Image", {{u"FileName", text(u"f4.png")}}))}});
+  const OvGiVariant ramp =
+      definition(u"GradientRamp", {{u"Map1", holding(definition(u"Image", {{u"FileName", text(u"m.png")}}))},
+                                   {u"Flag1", holding(definition(u"Image", {{u"FileName", text(u"f1.png")}}))},
+                                   {u"Flag2", holding(definition(u"Image", {{u"FileName", text(u"f2.png")}}))},
+                                   {u"Flag4", holding(definition(u"Image", {{u"FileName", text(u"f4.png")}}))}});
   ASSERT_EQ(test::setGenericTexture(id, OvDbMaterial::kBump, ramp), Vorn::eOK);
   // Another shader: only its maps; an image without a file name: nothing.
-  const OvGiVariant other = definition(
-      u"Checker", {{u"FileName", text(u"ignored.png")},
-                   {u"Map2", holding(definition(u"Image", {{u"FileName", text(u""),}}))},
-                   {u"Map1", holding(definition(u"Image", {{u"FileName", text(u"c.png")}}))}});
+  const OvGiVariant other =
+      definition(u"Checker", {{u"FileName", text(u"ignored.png")},
+                              {u"Map2", holding(definition(u"Image", {{
+                                                                         u"FileName",
+                                                                         text(u""),
+                                                                     }}))},
+                              {u"Map1", holding(definition(u"Image", {{u"FileName", text(u"c.png")}}))}});
   ASSERT_EQ(test::setGenericTexture(id, OvDbMaterial::kOpacity, other), Vorn::eOK);
-  EXPECT_EQ(gather(id), (std::vector<std::string>{"base.png", "one.png", "two.png", "c.png", "m.png", "f1.png",
-                                                  "f2.png"}));
+  EXPECT_EQ(gather(id),
+            (std::vector<std::string>{"base.png", "one.png", "two.png", "c.png", "m.png", "f1.png", "f2.png"}));
 }
 
 TEST_F(MaterialTextures, AnAssetGivesItsUriPropertiesThroughTheLibrary) {
