@@ -1,15 +1,21 @@
-// The font-map reader over any file text: every line it gives holds at most
-// 255 characters and ends in its terminator; every entry cut from a line has
-// a font name without ";" and a substitute without a space, both non-empty.
+// The font-map reader over any file text, in the ANSI code page 1252 or 932
+// (the first byte's low bit): every line it gives holds at most 255
+// characters and ends in its terminator; every entry cut from a line has a
+// font name without ";" and a substitute without a space, both non-empty.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "bundler/fonts/fontmap.h"
 #include "fuzz/fuzz_support.h"
+#include "standin/win/testing_system.h"
 #include "win/crtfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  standin::win::test::setAnsiCodePage((data[0] & 1) != 0 ? 932 : 1252);
+  ++data;
+  --size;
   const std::string path = fuzz::writeScratch("acad.fmp", data, size);
   FILE* file = _wfopen(fuzz::wide(path).c_str(), u"rt");
   if (file == nullptr) std::abort();
