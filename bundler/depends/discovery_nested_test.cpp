@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bundler/depends/discovery_fixture.h"
+#include "host/appservices.h"
 #include "standin/host/testing_drawing.h"
 
 using namespace OvDwgDepends;
@@ -79,6 +80,21 @@ TEST_F(Nested, XrefCyclesEnd) {
   EXPECT_EQ(fileNames(all)[1], "T:\\b.dwg");
   EXPECT_LE(all.size(), 4u);
   EXPECT_TRUE(set.isOk());
+}
+
+TEST_F(Nested, TheRootIsCurrentOnlyWhileWalkedAndItsXrefsResolveQuietly) {
+  saveDrawing(u"T:\\lost.dwg", [](OvDbDatabase& db) { test::addXref(&db, u"L", u"T:\\nowhere.dwg"); });
+  OvDbDatabase working;
+  OvDbHostApplicationServices* services = ovdbHostApplicationServices();
+  ASSERT_NE(services, nullptr);
+  services->setWorkingDatabase(&working);
+  DwgDepends set(u"T:\\lost.dwg", kWalkXrefs, u"", u"", false, false);
+  EXPECT_EQ(services->workingDatabase(), &working);
+  EXPECT_EQ(services->xrefNotification(), 1);
+  EXPECT_TRUE(test::xrefNotices().empty());
+  // The xref that was not found is reported once, by discovery.
+  EXPECT_EQ(errors(set), (std::vector<DwgDepends::ErrorInfo>{{u"T:\\nowhere.dwg", DwgDepends::kFileNotFound}}));
+  services->setWorkingDatabase(nullptr);
 }
 
 TEST_F(Nested, TheRootCanBeAnOpenDatabaseOrReadFromAnotherFile) {
