@@ -101,6 +101,9 @@ TEST_F(MaterialTextures, AnAssetGivesItsUriPropertiesThroughTheLibrary) {
   asset->properties().add(OrvnAssetProperty("inner", nested));
   ASSERT_EQ(test::setMaterialAsset(id, asset), Vorn::eOK);
   EXPECT_EQ(gather(id), (std::vector<std::string>{"C:\\tex\\wood.png", "C:\\tex\\b\xC3\xBCmp.png"}));
+  // A URI the library does not resolve gives nothing.
+  test::failNextAssetResolution();
+  EXPECT_EQ(gather(id), std::vector<std::string>{"C:\\tex\\b\xC3\xBCmp.png"});
   test::setAssetLibraryAbsent(true);
   EXPECT_TRUE(gather(id).empty());
 }
