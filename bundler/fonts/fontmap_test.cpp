@@ -97,12 +97,14 @@ TEST_F(FontMapLoading, UnderCodePage932ALeadByteTakesItsTrailByte) {
   standin::win::test::setAnsiCodePage(932);
   // "日本" (0x93 0xFA, 0x96 0x7B), then a lead byte with a trail byte that no
   // character has (0x81 0x7F), then a half-width katakana (0xB1) alone.
-  put("support/host.fmp", "\x93\xFA\x96\x7B;romans.shx\nbad\x81\x7F;a.shx\n\xB1;b.shx\n");
+  // A lead byte at the very end has no trail byte: "?".
+  put("support/host.fmp", "\x93\xFA\x96\x7B;romans.shx\nbad\x81\x7F;a.shx\n\xB1;b.shx\nend;\x81");
   standin::host::test::setFontMapFile(u"host.fmp");
   loadFontMap(map);
   EXPECT_EQ(entries(), (Entries{{"\xE6\x97\xA5\xE6\x9C\xAC", "romans.shx"},
                                 {"bad?", "a.shx"},
-                                {"\xEF\xBD\xB1", "b.shx"}}));
+                                {"\xEF\xBD\xB1", "b.shx"},
+                                {"end", "?"}}));
 }
 
 TEST_F(FontMapLoading, TheFileIsSearchedWithoutADatabaseAndWithHintZero) {
