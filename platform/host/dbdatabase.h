@@ -148,9 +148,11 @@ class OvDbDatabase : public OvRxObject {
   OvDbObjectId textStyleTableId() const;
   Vorn::ErrorStatus getTextStyleTable(OvDbTextStyleTable*& table, OvDb::OpenMode mode) const;
   Vorn::ErrorStatus getSymbolTable(OvDbTextStyleTable*& table, OvDb::OpenMode mode) const;
-  // The material dictionary (an entry of the named objects dictionary,
-  // made on first use).
+  // The material dictionary (an entry of the named objects dictionary);
+  // the null id while the drawing has no materials. createMaterialDictionary
+  // makes it when missing.
   OvDbObjectId materialDictionaryId() const;
+  Vorn::ErrorStatus createMaterialDictionary(OvDbObjectId& dictionaryId);
   // The drawing's data-link manager (owned by the database; never null for
   // a live database).
   OvDbDataLinkManager* getDataLinkManager() const;

@@ -22,7 +22,9 @@ class OvDbXrefGraph;
 // The loaded drawing's own xrefs are resolved in turn, except overlays
 // (an overlay inside an xref is not loaded); a drawing already on the chain
 // of the current resolution is not loaded again (cycles end). An xref that
-// is not found stays unresolved. doNewOnly skips records already resolved.
+// is not found stays unresolved and is tried again by the next call. An xref
+// once loaded keeps its drawing for the life of the host database (so the
+// databases handed out stay valid), whatever doNewOnly says.
 // eOK (also when some xrefs were not found); eNullObjectPointer for null.
 // While the application services' xref notification setting is non-zero,
 // each xref that fails to resolve is reported (the stand-in records it).

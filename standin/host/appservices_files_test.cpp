@@ -102,9 +102,11 @@ TEST_F(FileServices, DgnFilesGiveTheirReferencesInOrder) {
 
   put("bad.dgn", "OVDGN 1\n7;what\n");
   put("other.dgn", "not a dgn\n");
+  put("zero.dgn", std::string("OVDGN 1\n1;\0plan.dgn\n", 20));
   for (const auto& [name, status] : std::vector<std::pair<std::u16string, Vorn::ErrorStatus>>{
            {u"T:\\bad.dgn", Vorn::eBadDwgHeader},
            {u"T:\\other.dgn", Vorn::eBadDwgHeader},
+           {u"T:\\zero.dgn", Vorn::eBadDwgHeader},
            {u"T:\\missing.dgn", Vorn::eFileNotFound},
            {u"", Vorn::eInvalidInput}}) {
     OvDbDgnRefFileDataArray none;

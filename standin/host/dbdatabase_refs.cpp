@@ -61,10 +61,11 @@ Vorn::ErrorStatus OvDbDatabase::getSymbolTable(OvDbTextStyleTable*& table, OvDb:
 }
 
 OvDbObjectId OvDbDatabase::materialDictionaryId() const {
-  OvDbObjectId id;
-  standin::host::db::makeNamedDictionary(const_cast<OvDbDatabase*>(this), standin::host::db::kMaterialDictionaryKey,
-                                         id);
-  return id;
+  return standin::host::db::namedDictionary(this, standin::host::db::kMaterialDictionaryKey);
+}
+
+Vorn::ErrorStatus OvDbDatabase::createMaterialDictionary(OvDbObjectId& dictionaryId) {
+  return standin::host::db::makeNamedDictionary(this, standin::host::db::kMaterialDictionaryKey, dictionaryId);
 }
 
 OvDbDataLinkManager* OvDbDatabase::getDataLinkManager() const {

@@ -235,6 +235,21 @@ TEST_F(DrawingReferences, EveryKindComesBackFromASavedDrawing) {
   }
 }
 
+TEST_F(DrawingReferences, ADrawingWithoutReferencesHasNoDictionariesOfThem) {
+  OvDbDatabase db;
+  EXPECT_TRUE(db.materialDictionaryId().isNull());
+  EXPECT_TRUE(OvDbRasterImageDef::imageDictionary(&db).isNull());
+  EXPECT_TRUE(OvDbRasterImageDef::imageDictionary(nullptr).isNull());
+  OvDbObjectIdArray links;
+  EXPECT_EQ(db.getDataLinkManager()->getDataLink(links), 0);
+  EXPECT_TRUE(OvDbUnderlayDefinition::dictionaryKey(OvDbLight::desc()).isEmpty());
+  OvDbObjectId made, again;
+  ASSERT_EQ(db.createMaterialDictionary(made), Vorn::eOK);
+  ASSERT_EQ(db.createMaterialDictionary(again), Vorn::eOK);
+  EXPECT_EQ(made, again);
+  EXPECT_EQ(db.materialDictionaryId(), made);
+}
+
 TEST_F(DrawingReferences, ADataLinkChangesItsConnectionOnlyOpenForWrite) {
   OvDbDatabase db;
   const OvDbObjectId id = test::addDataLink(&db, u"Sheet", u"ZoVoziv", u"a.xlsx");

@@ -65,7 +65,7 @@ std::vector<OvDbObjectId> xrefRecords(const OvDbDatabase* database) {
   return records;
 }
 
-void resolveIn(OvDbDatabase* host, std::vector<std::u16string>& chain, bool nested, bool doNewOnly) {
+void resolveIn(OvDbDatabase* host, std::vector<std::u16string>& chain, bool nested) {
   for (const OvDbObjectId& id : xrefRecords(host)) {
     OvDbBlockTableRecord* record = nullptr;
     if (ovdbOpenObject(record, id, OvDb::kForRead) != Vorn::eOK) continue;
@@ -73,8 +73,8 @@ void resolveIn(OvDbDatabase* host, std::vector<std::u16string>& chain, bool nest
     record->pathName(stored);
     record->getName(name);
     // An overlay inside an xref is not taken along.
-    const bool skip = record->isUnloaded() || (nested && record->isFromOverlayReference()) ||
-                      (doNewOnly && record->isResolved());
+    // A loaded xref keeps its drawing: databases handed out stay valid.
+    const bool skip = record->isUnloaded() || (nested && record->isFromOverlayReference()) || record->isResolved();
     record->close();
     if (skip) continue;
     const std::u16string path = locateXref(host, stored.kwszPtr());
@@ -93,20 +93,20 @@ void resolveIn(OvDbDatabase* host, std::vector<std::u16string>& chain, bool nest
     OvDbDatabase* loaded = database.get();
     host->impl()->xrefDatabases[id.handle().value()] = std::move(database);
     chain.push_back(path);
-    resolveIn(loaded, chain, true, false);
+    resolveIn(loaded, chain, true);
     chain.pop_back();
   }
 }
 
 }  // namespace
 
-Vorn::ErrorStatus ovdbResolveCurrentXRefs(OvDbDatabase* database, bool, bool doNewOnly) {
+Vorn::ErrorStatus ovdbResolveCurrentXRefs(OvDbDatabase* database, bool, bool) {
   if (database == nullptr) return Vorn::eNullObjectPointer;
   std::vector<std::u16string> chain;
   const WCHAR* file = nullptr;
   database->getFilename(file);
   if (file != nullptr && file[0] != u'\0') chain.push_back(refs::fullPathOf(file));
-  resolveIn(database, chain, false, doNewOnly);
+  resolveIn(database, chain, false);
   return Vorn::eOK;
 }
 

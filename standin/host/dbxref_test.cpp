@@ -87,6 +87,12 @@ TEST_F(Xrefs, ResolvingReadsTheFilesAndStopsAtOverlaysInsideAndAtCycles) {
   EXPECT_TRUE(root->out(0)->out(0)->isNested());
   EXPECT_EQ(root->out(0)->out(1)->database(), nullptr);
   EXPECT_EQ(graph.xrefNode(b), root->out(0));
+
+  // Resolving again keeps the loaded drawings and loads one found since.
+  put("missing.dwg", bytes("found.dwg"));
+  ASSERT_EQ(ovdbResolveCurrentXRefs(&a, true, false), Vorn::eOK);
+  EXPECT_EQ(xrefOf(a, u"B"), b);
+  EXPECT_NE(xrefOf(a, u"Missing"), nullptr);
 }
 
 TEST_F(Xrefs, QuietResolutionGivesNoNoticeAndUnloadedXrefsStayUnread) {
@@ -139,6 +145,23 @@ TEST_F(Xrefs, ShareModesMeetOpensElsewhere) {
   EXPECT_EQ(db.readDwgFile(u"T:\\missing.dwg", _SH_DENYWR), Vorn::eFileNotFound);
   EXPECT_EQ(ovdbiOpenDwgInTempFolder(u"T:\\missing.dwg", copy), Vorn::eFileNotFound);
   EXPECT_EQ(copy, nullptr);
+}
+
+TEST_F(Xrefs, AFileHeldForWriteByAnotherProcessIsReadFromACopy) {
+  drawing(u"T:\\held.dwg", {});
+  standin::win::test::FileHeldElsewhere writer(u"T:\\held.dwg", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_TRUE(writer.opened());
+  OvDbDatabase db(false, true);
+  EXPECT_EQ(db.readDwgFile(u"T:\\held.dwg", _SH_DENYWR), Vorn::eFileSharingViolation);
+  OvDbDatabase* copy = nullptr;
+  ASSERT_EQ(ovdbiOpenDwgInTempFolder(u"T:\\held.dwg", copy), Vorn::eOK);
+  const WCHAR* copyName = nullptr;
+  copy->getFilename(copyName);
+  const std::u16string copyPath = str(copyName);
+  delete copy;
+  EXPECT_TRUE(DeleteFileW(copyPath.c_str()));
+  writer.end();
+  EXPECT_EQ(db.readDwgFile(u"T:\\held.dwg", _SH_DENYWR), Vorn::eOK);
 }
 
 TEST_F(Xrefs, SaveDataAndTheCurrentDatabase) {

@@ -70,7 +70,8 @@ Vorn::ErrorStatus ovdbGetDgnFileReferences(const WCHAR* fileName, const WCHAR*, 
   for (size_t i = 1; i < text.size(); ++i) {
     if (text[i].empty()) continue;
     const size_t semicolon = text[i].find(';');
-    if (semicolon != 1 || text[i][0] < '1' || text[i][0] > '4' || semicolon + 1 >= text[i].size())
+    // A name is text: a zero byte makes the file no DGN file of references.
+    if (semicolon != 1 || text[i].find('\0') != std::string::npos || text[i][0] < '1' || text[i][0] > '4' || semicolon + 1 >= text[i].size())
       return Vorn::eBadDwgHeader;
     references.emplace_back(text[i][0] - '0', standin::fromUtf8(text[i].substr(semicolon + 1)));
   }

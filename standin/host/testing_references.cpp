@@ -118,7 +118,12 @@ OvDbObjectId addMaterial(OvDbDatabase* database, const WCHAR* name, const std::v
     map.setTexture(texture);
     material->setMap(static_cast<OvDbMaterial::Channel>(channel), map);
   }
-  return putInDictionary(database->materialDictionaryId(), name, material);
+  OvDbObjectId dictionary;
+  if (database->createMaterialDictionary(dictionary) != Vorn::eOK) {
+    delete material;
+    return OvDbObjectId();
+  }
+  return putInDictionary(dictionary, name, material);
 }
 
 Vorn::ErrorStatus setGenericTexture(const OvDbObjectId& materialId, int channel, const OvGiVariant& definition) {
