@@ -69,6 +69,24 @@ TEST_F(Nested, AReactorSeesEachDistinctRecordOnce) {
                                                     "T:\\x1.dwg", "T:\\x2.dwg"}));
 }
 
+TEST_F(Nested, DependentTextStylesCountOnlyBelowTheRoot) {
+  makeFolder("fonts");
+  for (const char* file : {"fonts/txt.shx", "fonts/own.shx", "fonts/dep.shx", "fonts/below.shx"}) put(file);
+  test::addSearchFolder(u"T:\\fonts");
+  saveDrawing(u"T:\\s1.dwg", [](OvDbDatabase& db) { test::addTextStyle(&db, u"Y|T", u"below.shx"); });
+  saveDrawing(u"T:\\s0.dwg", [](OvDbDatabase& db) {
+    test::addXref(&db, u"S1", u"T:\\s1.dwg");
+    test::addTextStyle(&db, u"Own", u"own.shx");
+    test::addTextStyle(&db, u"S1|Taken", u"dep.shx");
+  });
+  DwgDepends set(u"T:\\s0.dwg", kWalkXrefs | kWalkFonts, u"", u"", true, false);
+  std::vector<File*> all;
+  set.getDependencies(all, false);
+  EXPECT_EQ(fileNames(all),
+            (std::vector<std::string>{"T:\\s0.dwg", "T:\\s1.dwg", "T:\\fonts\\txt.shx", "T:\\fonts\\below.shx",
+                                      "T:\\fonts\\txt.shx", "T:\\fonts\\own.shx"}));
+}
+
 TEST_F(Nested, XrefCyclesEnd) {
   saveDrawing(u"T:\\a.dwg", [](OvDbDatabase& db) { test::addXref(&db, u"B", u"T:\\b.dwg"); });
   saveDrawing(u"T:\\b.dwg", [](OvDbDatabase& db) { test::addXref(&db, u"A", u"T:\\a.dwg"); });
