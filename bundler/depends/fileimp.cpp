@@ -2,10 +2,8 @@
 
 #include "bundler/depends/discoverycontext.h"
 #include "bundler/paths/filesearch.h"
-#include "bundler/paths/pathtext.h"
 #include "host/dbdatabase.h"
 #include "win/fileapi.h"
-#include "win/stringapi.h"
 
 namespace OvDwgDepends {
 
@@ -13,15 +11,7 @@ FileImp::~FileImp() {
   // The database goes first: it may still hold the temporary copy open.
   delete ownedDatabase;
   ownedDatabase = nullptr;
-  if (temporaryCopy.empty()) return;
-  DeleteFileW(temporaryCopy.c_str());
-  // The host copies into a folder of its own below the temporary folder; that
-  // folder goes too once empty, never the temporary folder itself.
-  std::u16string copyFolder = folderOfPathString(temporaryCopy.c_str());
-  WCHAR temp[MAX_PATH + 1] = {};
-  std::u16string tempFolder(temp, GetTempPathW(MAX_PATH + 1, temp));
-  while (!tempFolder.empty() && (tempFolder.back() == u'\\' || tempFolder.back() == u'/')) tempFolder.pop_back();
-  if (!copyFolder.empty() && lstrcmpiW(copyFolder.c_str(), tempFolder.c_str()) != 0) RemoveDirectoryW(copyFolder.c_str());
+  if (!temporaryCopy.empty()) DeleteFileW(temporaryCopy.c_str());
 }
 
 void FileImp::splitNameParts(const std::u16string& part) {
