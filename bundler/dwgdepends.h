@@ -125,20 +125,20 @@ class DwgDepends {
  public:
   // The second member of each error info.
   enum ErrorCondition : int32_t {
-    kNotADrawing = 1,        // exists and opens, but is not a readable drawing
-    kFileNotFound = 2,       // not found; also a name that did not resolve
-    kCannotOpen = 3,         // exists but does not open for reading
-    kNoDatabase = 4,         // a repath record has no drawing database
-    kRefusedFlagged = 5,     // a flagged drawing was refused by the repath job
-    kSharingViolation = 6,   // while saving or copying a drawing
-    kSaveRefused = 7,        // the host refused the save with 20087
-    kSaveFailed21 = 8,       // 8 to 13: saving in version 21 ... 31 failed
+    kNotADrawing = 1,       // exists and opens, but is not a readable drawing
+    kFileNotFound = 2,      // not found; also a name that did not resolve
+    kCannotOpen = 3,        // exists but does not open for reading
+    kNoDatabase = 4,        // a repath record has no drawing database
+    kRefusedFlagged = 5,    // a flagged drawing was refused by the repath job
+    kSharingViolation = 6,  // while saving or copying a drawing
+    kSaveRefused = 7,       // the host refused the save with 20087
+    kSaveFailed21 = 8,      // 8 to 13: saving in version 21 ... 31 failed
     kSaveFailed23 = 9,
     kSaveFailed25 = 10,
     kSaveFailed27 = 11,
     kSaveFailed29 = 12,
     kSaveFailed31 = 13,
-    kCopyFailed = 14,        // copying an unchanged drawing failed otherwise
+    kCopyFailed = 14,  // copying an unchanged drawing failed otherwise
   };
   typedef std::pair<std::u16string, ErrorCondition> ErrorInfo;
 

@@ -159,7 +159,8 @@ int repathSpreadsheetLink(OvDbDataLink* link, const WCHAR* newPath, int option) 
         formed = combine(path, name);
       } else {
         OvString relative;
-        if (OvUt::AbsoluteToRelativePath(stored.c_str(), path.c_str(), relative) == Vorn::eOK) formed = relative.kwszPtr();
+        if (OvUt::AbsoluteToRelativePath(stored.c_str(), path.c_str(), relative) == Vorn::eOK)
+          formed = relative.kwszPtr();
       }
       haveNewPath = !formed.empty();
       break;

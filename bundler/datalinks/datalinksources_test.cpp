@@ -3,11 +3,10 @@
 #include "bundler/datalinks/datalinksources.h"
 
 #include "bundler/paths/pathtext.h"
-#include "host/dbhandle.h"
-
 #include "bundler/testing/bundler_fixture.h"
 #include "host/dbdatabase.h"
 #include "host/dbdatalink.h"
+#include "host/dbhandle.h"
 #include "host/dbobject.h"
 
 using namespace OvDwgDepends;
@@ -128,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
         RepathCase{u"T:\\data\\a.xlsx", u"T:\\new\\b.xlsx", 3, 0, u"T:\\new\\b.xlsx"},  // only a file part
         RepathCase{u"T:\\data\\a.xlsx!Sheet1!A1:B4", u"T:\\new\\b.xlsx", 4, 0, u"T:\\new\\b.xlsx!Sheet1!A1:B4"},
         RepathCase{u"T:\\data\\a.xlsx!Sheet1", u"T:\\new\\b.xlsx", 3, 0, u"T:\\new\\b.xlsx!Sheet1"},
-        RepathCase{u"T:\\data\\a.xlsx!!A1", u"T:\\b.xlsx", 3, 0, u"T:\\b.xlsx"},  // no second part, no third
+        RepathCase{u"T:\\data\\a.xlsx!!A1", u"T:\\b.xlsx", 3, 0, u"T:\\b.xlsx"},          // no second part, no third
         RepathCase{u"T:\\data\\a.xlsx!Sheet1!A1:B4", u"", 2, 0, u"a.xlsx!Sheet1!A1:B4"},  // the name alone
         RepathCase{u"T:\\data\\a.xlsx", u"sub\\dir", 2, 0, u"sub\\dir\\a.xlsx"},
         RepathCase{u"T:\\data\\a.xlsx", u"T:\\other\\a.xlsx", 2, 0, u"..\\other\\a.xlsx"},
@@ -191,9 +190,9 @@ TEST_F(DataExtraction, RepathByOption) {
     int status;
     const char16_t* written;
   } cases[] = {
-      {u"sub", 2, 0, u"sub\\x.dxe"},              // relative and existing beside the drawing
-      {u"", 2, 0, u"x.dxe"},                      // the name alone (beside the drawing)
-      {u"gone", 2, 3, u"T:\\data\\x.dxe"},        // must exist
+      {u"sub", 2, 0, u"sub\\x.dxe"},                // relative and existing beside the drawing
+      {u"", 2, 0, u"x.dxe"},                        // the name alone (beside the drawing)
+      {u"gone", 2, 3, u"T:\\data\\x.dxe"},          // must exist
       {u"T:\\dwg\\sub", 2, 3, u"T:\\data\\x.dxe"},  // must be relative
       {u"T:\\pack", 3, 0, u"T:\\pack\\x.dxe"},
       {u"out", 3, 0, u"T:\\dwg\\out\\x.dxe"},

@@ -16,23 +16,40 @@ enum class Rule { kHostSearch, kFont, kPlotterConfiguration, kPlotStyle, kAccept
 
 Rule ruleOf(FileType type) {
   switch (type) {
-    case kRootDrawing: case kXrefDrawing: case kRasterImage: case kFileType6: case kDgnUnderlay:
-    case kDwfUnderlay: case kPdfUnderlay: case kMaterialTexture: case kWebFile: case kFileType13:
+    case kRootDrawing:
+    case kXrefDrawing:
+    case kRasterImage:
+    case kFileType6:
+    case kDgnUnderlay:
+    case kDwfUnderlay:
+    case kPdfUnderlay:
+    case kMaterialTexture:
+    case kWebFile:
+    case kFileType13:
     case kDataLinkFile:
       return Rule::kHostSearch;
-    case kFont: return Rule::kFont;
-    case kPlotterConfiguration: return Rule::kPlotterConfiguration;
-    case kPlotStyleTable: return Rule::kPlotStyle;
-    case kDgnOtherFile: case kFileType15: case kFileType18: return Rule::kAcceptUnchanged;
-    default: return Rule::kNever;
+    case kFont:
+      return Rule::kFont;
+    case kPlotterConfiguration:
+      return Rule::kPlotterConfiguration;
+    case kPlotStyleTable:
+      return Rule::kPlotStyle;
+    case kDgnOtherFile:
+    case kFileType15:
+    case kFileType18:
+      return Rule::kAcceptUnchanged;
+    default:
+      return Rule::kNever;
   }
 }
 
-bool hostSearch(OvDbHostApplicationServices* services, const WCHAR* name, OvDbDatabase* database,
-                std::u16string& out) {
+bool hostSearch(OvDbHostApplicationServices* services, const WCHAR* name, OvDbDatabase* database, std::u16string& out) {
   if (services == nullptr) return false;
   WCHAR found[kHostSearchLength] = {};
-  if (services->findFile(found, kHostSearchLength, name, database, OvDbHostApplicationServices::kDefault) != Vorn::eOK || found[0] == 0) return false;
+  if (services->findFile(found, kHostSearchLength, name, database, OvDbHostApplicationServices::kDefault) !=
+          Vorn::eOK ||
+      found[0] == 0)
+    return false;
   out = found;
   return true;
 }

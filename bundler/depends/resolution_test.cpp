@@ -29,8 +29,8 @@ class Resolution : public BundlerTest {
 
 TEST_F(Resolution, HostSearchKindsGoThroughFindFileWithHintZero) {
   put("search/a.png");
-  for (FileType type : {kRootDrawing, kXrefDrawing, kRasterImage, kFileType6, kDgnUnderlay, kDwfUnderlay,
-                        kPdfUnderlay, kMaterialTexture, kWebFile, kFileType13, kDataLinkFile}) {
+  for (FileType type : {kRootDrawing, kXrefDrawing, kRasterImage, kFileType6, kDgnUnderlay, kDwfUnderlay, kPdfUnderlay,
+                        kMaterialTexture, kWebFile, kFileType13, kDataLinkFile}) {
     std::u16string out;
     EXPECT_TRUE(resolve(u"a.png", type, out)) << type;
     EXPECT_EQ(u8(out), "T:\\search\\a.png") << type;

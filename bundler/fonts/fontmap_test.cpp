@@ -101,10 +101,10 @@ TEST_F(FontMapLoading, UnderCodePage932ALeadByteTakesItsTrailByte) {
   put("support/host.fmp", "\x93\xFA\x96\x7B;romans.shx\nbad\x81\x7F;a.shx\n\xB1;b.shx\nend;\x81");
   standin::host::test::setFontMapFile(u"host.fmp");
   loadFontMap(map);
-  EXPECT_EQ(entries(), (Entries{{"\xE6\x97\xA5\xE6\x9C\xAC", "romans.shx"},
-                                {"bad?", "a.shx"},
-                                {"\xEF\xBD\xB1", "b.shx"},
-                                {"end", "?"}}));
+  EXPECT_EQ(
+      entries(),
+      (Entries{
+          {"\xE6\x97\xA5\xE6\x9C\xAC", "romans.shx"}, {"bad?", "a.shx"}, {"\xEF\xBD\xB1", "b.shx"}, {"end", "?"}}));
 }
 
 TEST_F(FontMapLoading, TheFileIsSearchedWithoutADatabaseAndWithHintZero) {

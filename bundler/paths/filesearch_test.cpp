@@ -134,12 +134,9 @@ INSTANTIATE_TEST_SUITE_P(Table, SplitDelimited,
                          ::testing::Values(SplitCase{u"a;b;c", u";", 3, {u"a", u"b", u"c"}},
                                            SplitCase{u";;a;;b;", u";", 2, {u"a", u"b"}},
                                            SplitCase{u"abc", u";", 1, {u"abc"}},
-                                           SplitCase{u"a::b", u"::", 2, {u"a", u"b"}},
-                                           SplitCase{u";", u";", 0, {}},
-                                           SplitCase{u"", u";", 0, {}},
-                                           SplitCase{nullptr, u";", 0, {}},
-                                           SplitCase{u"a;b", u"", -1, {}},
-                                           SplitCase{u"a;b", nullptr, -1, {}}));
+                                           SplitCase{u"a::b", u"::", 2, {u"a", u"b"}}, SplitCase{u";", u";", 0, {}},
+                                           SplitCase{u"", u";", 0, {}}, SplitCase{nullptr, u";", 0, {}},
+                                           SplitCase{u"a;b", u"", -1, {}}, SplitCase{u"a;b", nullptr, -1, {}}));
 
 TEST(Formatting, BoundedFormatIsEmptyWhenTheResultDoesNotFit) {
   EXPECT_EQ(u8(formatBounded(260, u"%c:\\", u'D')), "D:\\");

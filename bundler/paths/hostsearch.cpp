@@ -25,8 +25,7 @@ std::u16string readTextValue(HKEY key, const WCHAR* valueName) {
   DWORD bytes = 0;
   if (RegQueryValueExW(key, valueName, nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS || bytes == 0) return {};
   std::u16string text(bytes / sizeof(WCHAR) + 1, u'\0');
-  if (RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<LPBYTE>(text.data()), &bytes) !=
-      ERROR_SUCCESS)
+  if (RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<LPBYTE>(text.data()), &bytes) != ERROR_SUCCESS)
     return {};
   text.resize(bytes / sizeof(WCHAR));
   while (!text.empty() && text.back() == 0) text.pop_back();
@@ -35,9 +34,12 @@ std::u16string readTextValue(HKEY key, const WCHAR* valueName) {
 
 const WCHAR* profileValueName(int kind) {
   switch (kind) {
-    case 22: return u"DAVEZOV";
-    case 23: return u"IESWEB";
-    default: return nullptr;  // the key's default value
+    case 22:
+      return u"DAVEZOV";
+    case 23:
+      return u"IESWEB";
+    default:
+      return nullptr;  // the key's default value
   }
 }
 
@@ -62,7 +64,8 @@ FontSearchResult findFontFile(const WCHAR* name, std::u16string& out) {
   OvDbHostApplicationServices* services = ovdbHostApplicationServices();
   if (services == nullptr) return kFontNotFound;
   WCHAR found[kFontSearchLength] = {};
-  if (services->findFile(found, kFontSearchLength, name, nullptr, OvDbHostApplicationServices::kDefault) != Vorn::eOK || found[0] == 0)
+  if (services->findFile(found, kFontSearchLength, name, nullptr, OvDbHostApplicationServices::kDefault) != Vorn::eOK ||
+      found[0] == 0)
     return kFontNotFound;
   out = found;
   return split && extensionIs(extension, u"shx") ? kShapeFontFound : kOtherFontFound;

@@ -1,7 +1,6 @@
 // The searches that ask the host or the system: fonts, the profile's search
 // folders, quiet resolution of external references.
 #include "bundler/paths/filesearch.h"
-
 #include "bundler/testing/bundler_fixture.h"
 #include "host/appservices.h"
 #include "host/dbdatabase.h"
@@ -29,13 +28,11 @@ TEST_F(FontSearch, GivesTheKindOfFontFound) {
   struct Case {
     const char16_t* name;
     FontSearchResult result;
-  } cases[] = {{u"romans.SHX", kShapeFontFound},  // the extension without regard to case
-               {u"symbol.pfb", kOtherFontFound},
-               {u"plain", kOtherFontFound},
-               {u"arial.TTF", kTrueTypeFontFound},
-               {u"D:\\old\\arial.ttf", kTrueTypeFontFound},  // only the base name counts
-               {u"missing.shx", kFontNotFound},
-               {u"", kFontNotFound}};
+  } cases[] = {
+      {u"romans.SHX", kShapeFontFound},  // the extension without regard to case
+      {u"symbol.pfb", kOtherFontFound},   {u"plain", kOtherFontFound},
+      {u"arial.TTF", kTrueTypeFontFound}, {u"D:\\old\\arial.ttf", kTrueTypeFontFound},  // only the base name counts
+      {u"missing.shx", kFontNotFound},    {u"", kFontNotFound}};
   for (const Case& c : cases) {
     std::u16string out = u"stale";
     EXPECT_EQ(findFontFile(c.name, out), c.result) << u8(c.name);

@@ -19,7 +19,9 @@ std::u16string boundedPart(const WCHAR* part) {
   return text;
 }
 
-bool containsAt(const std::u16string& text, const char16_t* needle) { return text.find(needle) != std::u16string::npos; }
+bool containsAt(const std::u16string& text, const char16_t* needle) {
+  return text.find(needle) != std::u16string::npos;
+}
 
 }  // namespace
 

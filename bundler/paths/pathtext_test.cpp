@@ -30,17 +30,17 @@ TEST_P(MakeFilePath, JoinsFolderNameAndExtension) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MakeFilePath,
-    ::testing::Values(JoinCase{u"C:\\", u"", nullptr, u"C:\\"},               // a drive root stays
-                      JoinCase{u"C:\\", nullptr, nullptr, u"C:\\"},           //
-                      JoinCase{u"C:\\a\\", u"b", nullptr, u"C:\\a\\b"},       // one backslash
-                      JoinCase{u"C:\\a", u"b", nullptr, u"C:\\a\\b"},         //
-                      JoinCase{u"C:/a", nullptr, nullptr, u"C:\\a"},          // forward slashes turn
-                      JoinCase{u"C:/a/", u"b/c", nullptr, u"C:\\a\\b\\c"},    //
-                      JoinCase{u"C:\\a", u"b", u"dwg", u"C:\\a\\b.dwg"},      // extension without its dot
-                      JoinCase{u"C:\\a", u"b", u".dwg", u"C:\\a\\b.dwg"},     // and with it
-                      JoinCase{u"", u"b", u"dwg", u"b.dwg"},                  // no folder
-                      JoinCase{nullptr, nullptr, nullptr, u""},               // nothing at all
-                      JoinCase{u"C:\\a\\", nullptr, nullptr, u"C:\\a"},       // one trailing backslash dropped
+    ::testing::Values(JoinCase{u"C:\\", u"", nullptr, u"C:\\"},             // a drive root stays
+                      JoinCase{u"C:\\", nullptr, nullptr, u"C:\\"},         //
+                      JoinCase{u"C:\\a\\", u"b", nullptr, u"C:\\a\\b"},     // one backslash
+                      JoinCase{u"C:\\a", u"b", nullptr, u"C:\\a\\b"},       //
+                      JoinCase{u"C:/a", nullptr, nullptr, u"C:\\a"},        // forward slashes turn
+                      JoinCase{u"C:/a/", u"b/c", nullptr, u"C:\\a\\b\\c"},  //
+                      JoinCase{u"C:\\a", u"b", u"dwg", u"C:\\a\\b.dwg"},    // extension without its dot
+                      JoinCase{u"C:\\a", u"b", u".dwg", u"C:\\a\\b.dwg"},   // and with it
+                      JoinCase{u"", u"b", u"dwg", u"b.dwg"},                // no folder
+                      JoinCase{nullptr, nullptr, nullptr, u""},             // nothing at all
+                      JoinCase{u"C:\\a\\", nullptr, nullptr, u"C:\\a"},     // one trailing backslash dropped
                       JoinCase{u"file:///C:/a/b.dwg", nullptr, nullptr, u"C:\\a\\b.dwg"},
                       JoinCase{u"file:///C:/a", u"b.dwg", nullptr, u"C:\\a\\b.dwg"},
                       JoinCase{u"http://srv/a/b.dwg", nullptr, nullptr, u"http://srv/a/b.dwg"},
@@ -64,18 +64,18 @@ TEST_P(FolderOfPath, GivesTheFolderPartAndItsLength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FolderOfPath,
-                         ::testing::Values(FolderCase{u"C:a.dwg", u"C:\\"},               //
+                         ::testing::Values(FolderCase{u"C:a.dwg", u"C:\\"},                    //
                                            FolderCase{u"\\\\srv\\sh\\a.dwg", u"\\\\srv\\sh"},  //
-                                           FolderCase{u"a.dwg", u""},                     //
-                                           FolderCase{u"..", u".."},                      //
-                                           FolderCase{u".", u"."},                        //
-                                           FolderCase{u"", u""},                          //
-                                           FolderCase{u"C:\\a\\b.dwg", u"C:\\a"},          //
-                                           FolderCase{u"C:\\a.dwg", u"C:\\"},             // "C:" + backslash
-                                           FolderCase{u"C:/a/b.dwg", u"C:/a"},            // either separator
-                                           FolderCase{u"C:\\a\\", u"C:\\a\\"},            // its own folder
-                                           FolderCase{u"C:\\a\\..", u"C:\\a\\.."},        //
-                                           FolderCase{u"C:", u"C:"},                      //
+                                           FolderCase{u"a.dwg", u""},                          //
+                                           FolderCase{u"..", u".."},                           //
+                                           FolderCase{u".", u"."},                             //
+                                           FolderCase{u"", u""},                               //
+                                           FolderCase{u"C:\\a\\b.dwg", u"C:\\a"},              //
+                                           FolderCase{u"C:\\a.dwg", u"C:\\"},                  // "C:" + backslash
+                                           FolderCase{u"C:/a/b.dwg", u"C:/a"},                 // either separator
+                                           FolderCase{u"C:\\a\\", u"C:\\a\\"},                 // its own folder
+                                           FolderCase{u"C:\\a\\..", u"C:\\a\\.."},             //
+                                           FolderCase{u"C:", u"C:"},                           //
                                            FolderCase{u"C:..", u"C:.."}));
 
 TEST(FolderOfPathNull, IsEmpty) {
