@@ -15,6 +15,25 @@ class OvDbDatabase;
 class OvDbHostApplicationServices : public OvRxObject {
   OVRX_DECLARE_MEMBERS(OvDbHostApplicationServices);
 
+  // What a file search looks for; the hint chooses no other rule in the
+  // base, it is passed on to the test-set search (see below).
+  enum FindFileHint {
+    kDefault = 0,
+    kFontFile,
+    kCompiledShapeFile,
+    kTrueTypeFontFile,
+    kEmbeddedImageFile,
+    kXRefDrawing,
+    kPatternFile,
+    kARXApplication,
+    kFontMapFile,
+    kUnderlayFile,
+    kDataLinkFile,
+    kPhotometricWebFile,
+    kMaterialMapFile,
+    kCloudOrProjectFile,
+  };
+
   OvDbHostApplicationServices() = default;
   ~OvDbHostApplicationServices() override;
 
@@ -49,6 +68,31 @@ class OvDbHostApplicationServices : public OvRxObject {
   // (the stand-in's test interface switches them off).
   virtual OvDbInternalServices* vornInternalServices() const;
   void setVornInternalFacetScaling(bool on) { mFacetScaling = on; }
+
+  // Finds a file: an absolute name that exists as it is; a relative one
+  // (also the file-name part of an absolute one that does not exist) in the
+  // folder of the database's file (when a database with a file name is
+  // given), then in the host's search folders (the stand-in's test set), in
+  // their order. eOK with the full path written to fileOut (at most
+  // bufferLength characters with the terminator); eFileNotFound; eInvalidInput
+  // for a null name or buffer; eBufferTooSmall when the path does not fit.
+  virtual Vorn::ErrorStatus findFile(WCHAR* fileOut, int bufferLength, const WCHAR* fileName,
+                                     OvDbDatabase* database = nullptr, FindFileHint hint = kDefault);
+  // Whether the name is a URL ("http://", "https://", "ftp://" or "www.",
+  // without regard to case).
+  virtual bool isURL(const WCHAR* name) const;
+  // Whether the file at localName is the local copy of a remote file the
+  // host fetched; the URL (at most length characters) when it is.
+  virtual bool isRemoteFile(const WCHAR* localName, WCHAR* url, size_t length) const;
+  // The font-map file's name and the alternate font's ("" when none).
+  virtual const WCHAR* getFontMapFileName() const;
+  virtual const WCHAR* getAlternateFontName() const;
+  // The product's root key below HKEY_CURRENT_USER ("Software\...").
+  virtual const WCHAR* getUserRegistryProductRootKey() const;
+  // How the host tells the user about xrefs it could not resolve: 0 quietly,
+  // 1 (the default) each one as a notice (the stand-in records them).
+  virtual int xrefNotification() const;
+  virtual void setXrefNotification(int mode);
 
  private:
   OvDbDatabase* mWorkingDatabase = nullptr;

@@ -18,6 +18,8 @@ class OvDbViewTable;
 class OvString;
 struct OvSecurityParams;
 class OvDbLayerTable;
+class OvDbTextStyleTable;
+class OvDbDataLinkManager;
 class OvDbDictionary;
 class OvDbObject;
 class OvDbDatabaseImpl;
@@ -110,6 +112,15 @@ class OvDbDatabase : public OvRxObject {
   // database is open; eInvalidInput for a null or empty name.
   Vorn::ErrorStatus readDwgFile(const WCHAR* fileName, OpenMode mode = kReadShared,
                                 bool allowCodePageConversion = false, const WCHAR* password = nullptr);
+  // The same with a share mode of the C runtime (_SH_DENYWR 0x20,
+  // _SH_DENYNO 0x40, _SH_DENYRW 0x10, _SH_DENYRD 0x30): the file is opened
+  // through the Windows file API with read access and the sharing that mode
+  // leaves to others, so an open elsewhere that the mode refuses (a writer,
+  // for deny-write) fails the read with eFileSharingViolation (433), and a
+  // file whose open is denied with eFileAccessErr (72). Another share mode
+  // gives eInvalidInput.
+  Vorn::ErrorStatus readDwgFile(const WCHAR* fileName, int shareMode, bool allowCodePageConversion = false,
+                                const WCHAR* password = nullptr);
   // Writes the drawing in that release (21, 23, 25, 27, 29, 31) beside the
   // target and replaces the target when complete; with makeBackup the old
   // file stays as the path with the extension ".bak". eFileAccessErr (72)
@@ -123,6 +134,28 @@ class OvDbDatabase : public OvRxObject {
                            const OvSecurityParams* security = nullptr);
   // The file last read or saved ("" until then); always eOK.
   Vorn::ErrorStatus getFilename(const WCHAR*& fileName) const;
+  // The full path of the file the drawing was read from ("" for a database
+  // that read none; updateSaveData does not change it).
+  const WCHAR* originalFileName() const;
+  Vorn::ErrorStatus originalFileName(const WCHAR*& fileName) const;
+
+  // The lighting units of the drawing's lights: 0 generic (the default),
+  // 1 American, 2 international. eInvalidInput outside 0 to 2.
+  int16_t lightingUnits() const;
+  Vorn::ErrorStatus setLightingUnits(int16_t units);
+
+  // The text style table, made with the style "Standard" on first use.
+  OvDbObjectId textStyleTableId() const;
+  Vorn::ErrorStatus getTextStyleTable(OvDbTextStyleTable*& table, OvDb::OpenMode mode) const;
+  Vorn::ErrorStatus getSymbolTable(OvDbTextStyleTable*& table, OvDb::OpenMode mode) const;
+  // The material dictionary (an entry of the named objects dictionary);
+  // the null id while the drawing has no materials. createMaterialDictionary
+  // makes it when missing.
+  OvDbObjectId materialDictionaryId() const;
+  Vorn::ErrorStatus createMaterialDictionary(OvDbObjectId& dictionaryId);
+  // The drawing's data-link manager (owned by the database; never null for
+  // a live database).
+  OvDbDataLinkManager* getDataLinkManager() const;
   // The release of the file read (its header's), or kDwgVersionCurrent for a
   // database that read none; the release of the last save.
   OvDb::OvDbDwgVersion originalFileVersion() const;
@@ -169,6 +202,27 @@ class OvDbDatabase : public OvRxObject {
  private:
   std::unique_ptr<OvDbDatabaseImpl> mImpl;
 };
+
+// The host's internal database calls that discovery and the repath job use.
+class OvDbImpDatabase {
+ public:
+  // The database reports fileName as its file name (getFilename) from now
+  // on, as if it had been saved there; the file is not touched.
+  // eNullObjectPointer, eInvalidInput for a null or empty name.
+  static Vorn::ErrorStatus updateSaveData(OvDbDatabase* database, const WCHAR* fileName, bool keepVersion = false,
+                                          bool keepThumbnail = false);
+  // Makes the database the host's working database (the application
+  // services' workingDatabase); null makes none current.
+  static void toCurrent(OvDbDatabase* database, bool makeCurrent = true);
+};
+
+// Copies the drawing file into the temporary folder under a name of its own
+// (reading it with full sharing, so a file that another program holds open
+// for write is copied) and reads the copy into a new database (no default
+// drawing, no document): its getFilename is the copy's path. The caller owns
+// the database and deletes the copy file when done. The read statuses of
+// readDwgFile (the copy is deleted again on failure).
+Vorn::ErrorStatus ovdbiOpenDwgInTempFolder(const WCHAR* fileName, OvDbDatabase*& database);
 
 // A number that tells databases apart for the life of the process (never
 // reused, also above 32 bits); 0 for null.

@@ -29,6 +29,13 @@ class OvDbLayout : public OvDbObject {
   bool modelType() const;
   int getTabOrder() const { return mTabOrder; }
   Vorn::ErrorStatus setTabOrder(int order);
+  // The plot settings' plot style table (a ".ctb" or ".stb" name, "" for
+  // none) and plotter configuration (a ".pc3" file or a system printer's
+  // name, "" for none).
+  Vorn::ErrorStatus getCurrentStyleSheet(const WCHAR*& styleSheet) const;
+  Vorn::ErrorStatus setCurrentStyleSheet(const WCHAR* styleSheet);
+  Vorn::ErrorStatus getPlotCfgName(const WCHAR*& plotCfgName) const;
+  Vorn::ErrorStatus setPlotCfgName(const WCHAR* plotCfgName);
 
   Vorn::ErrorStatus dxfInFields(OvDbDxfFiler* filer) override;
   Vorn::ErrorStatus dxfOutFields(OvDbDxfFiler* filer) const override;
@@ -39,4 +46,6 @@ class OvDbLayout : public OvDbObject {
   OvString mName;
   OvDbObjectId mBlockRecord;
   int mTabOrder = 0;
+  OvString mStyleSheet;
+  OvString mPlotCfg;
 };

@@ -33,6 +33,11 @@ class OvDbObject : public OvGiDrawable {
   // The null handle for an object in no database.
   Vorn::ErrorStatus getOvDbHandle(OvDbHandle& handle) const;
   OvDbDatabase* database() const;
+  // The object's extension dictionary (a dictionary it owns); the null id
+  // when it has none. createExtensionDictionary makes it (open for write,
+  // in a database): eAlreadyInDB when it exists (the id stays), eNotOpenForWrite, eNoDatabase.
+  OvDbObjectId extensionDictionary() const { return mExtensionDictionary; }
+  Vorn::ErrorStatus createExtensionDictionary();
 
   bool isReadEnabled() const;
   bool isWriteEnabled() const;
@@ -103,6 +108,7 @@ class OvDbObject : public OvGiDrawable {
 
   OvDbStub* mStub = nullptr;
   OvDbObjectId mOwnerId;
+  OvDbObjectId mExtensionDictionary;
   int mReaders = 0;
   int mNotifiers = 0;
   bool mWriting = false;

@@ -21,6 +21,9 @@ class OvDbSymbolTableRecord : public OvDbObject {
   Vorn::ErrorStatus getName(OvString& name) const;
   // eInvalidInput for a null or empty name.
   Vorn::ErrorStatus setName(const WCHAR* name);
+  // A record taken from an external reference: its name is the xref's name,
+  // "|" and the name in the xref drawing.
+  bool isDependent() const;
 
   Vorn::ErrorStatus dwgInFields(OvDbDwgFiler* filer) override;
   Vorn::ErrorStatus dwgOutFields(OvDbDwgFiler* filer) const override;
@@ -84,12 +87,41 @@ class OvDbBlockTableRecord : public OvDbSymbolTableRecord {
                                 bool skipDeleted = true) const;
   const std::vector<OvDbObjectId>& entityIds() const { return mEntities; }
 
+  // External references. A record with a path name is an xref of the
+  // drawing at that path (as stored: absolute, relative or a bare name); an
+  // overlay is not taken along by drawings that refer to this one; an
+  // unloaded xref is not resolved. An anonymous block's name starts with "*U"
+  // (model and paper space are not anonymous).
+  Vorn::ErrorStatus pathName(const WCHAR*& path) const;
+  Vorn::ErrorStatus pathName(OvString& path) const;
+  Vorn::ErrorStatus setPathName(const WCHAR* path);
+  bool isFromExternalReference() const { return !mPathName.isEmpty(); }
+  bool isFromOverlayReference() const { return isFromExternalReference() && mOverlaid; }
+  Vorn::ErrorStatus setOverlaid(bool overlaid);
+  bool isUnloaded() const { return isFromExternalReference() && mUnloaded; }
+  Vorn::ErrorStatus setIsUnloaded(bool unloaded);
+  bool isAnonymous() const;
+  // Whether the xref's drawing is loaded (ovdbResolveCurrentXRefs).
+  bool isResolved() const { return xrefDatabase() != nullptr; }
+  // The loaded xref drawing (kept by the host database); null when the
+  // record is no xref or its drawing is not loaded.
+  OvDbDatabase* xrefDatabase(bool includeUnresolved = false) const;
+
   Vorn::ErrorStatus dwgInFields(OvDbDwgFiler* filer) override;
   Vorn::ErrorStatus dwgOutFields(OvDbDwgFiler* filer) const override;
+  Vorn::ErrorStatus dxfInFields(OvDbDxfFiler* filer) override;
+  Vorn::ErrorStatus dxfOutFields(OvDbDxfFiler* filer) const override;
+
+  // The filed fields (code and member), for the stand-in's filers.
+  template <class Visit>
+  void fields(const Visit& visit);
 
  private:
   friend class OvDbObjectAccess;  // rebuilds the entities of a block read from a drawing file
   std::vector<OvDbObjectId> mEntities;
+  OvString mPathName;
+  bool mOverlaid = false;
+  bool mUnloaded = false;
 };
 
 class OvDbSymbolTableIterator {
@@ -198,4 +230,43 @@ class OvDbViewTable : public OvDbSymbolTable {
 
   OvDbViewTable();
   ~OvDbViewTable() override;
+};
+
+// A text style: the font file it draws with (a shape font or another font
+// file, as stored), its big font file (shape fonts of Asian scripts) and
+// whether the style is a shape file (a style that only holds shapes).
+class OvDbTextStyleTableRecord : public OvDbSymbolTableRecord {
+  OVRX_DECLARE_MEMBERS(OvDbTextStyleTableRecord);
+
+  OvDbTextStyleTableRecord();
+  ~OvDbTextStyleTableRecord() override;
+
+  // eOK with "" when the style names none; eNotOpenForRead.
+  Vorn::ErrorStatus fileName(const WCHAR*& name) const;
+  Vorn::ErrorStatus setFileName(const WCHAR* name);
+  Vorn::ErrorStatus bigFontFileName(const WCHAR*& name) const;
+  Vorn::ErrorStatus setBigFontFileName(const WCHAR* name);
+  bool isShapeFile() const { return mShapeFile; }
+  Vorn::ErrorStatus setIsShapeFile(bool shapeFile);
+
+  Vorn::ErrorStatus dxfInFields(OvDbDxfFiler* filer) override;
+  Vorn::ErrorStatus dxfOutFields(OvDbDxfFiler* filer) const override;
+  Vorn::ErrorStatus dwgInFields(OvDbDwgFiler* filer) override;
+  Vorn::ErrorStatus dwgOutFields(OvDbDwgFiler* filer) const override;
+
+  // The filed fields (code and member), for the stand-in's filers.
+  template <class Visit>
+  void fields(const Visit& visit);
+
+ private:
+  OvString mFileName;
+  OvString mBigFontFileName;
+  bool mShapeFile = false;
+};
+
+class OvDbTextStyleTable : public OvDbSymbolTable {
+  OVRX_DECLARE_MEMBERS(OvDbTextStyleTable);
+
+  OvDbTextStyleTable();
+  ~OvDbTextStyleTable() override;
 };

@@ -4,6 +4,9 @@
 
 #include <cstddef>
 
+#include "host/errorstatus.h"
+#include "host/ovarray.h"
+#include "host/ovstring.h"
 #include "win/types.h"
 
 // printf-style formatting with the Windows rules (see win/wstring.h) plus
@@ -33,3 +36,21 @@ ovresbuf* ovutNewRb(int restype, const WCHAR* text);
 // Frees a chain of result buffers, their strings and binary chunks included;
 // null does nothing. Always 5100.
 int ovutRelRb(ovresbuf* chain);
+
+// The host's array of strings (the files of a data link, the parts of a
+// delimited string).
+typedef OvArray<OvString> OvStringArray;
+
+namespace OvUt {
+// Cuts text at each delimiter (a text of one or more characters) into at
+// most maxParts parts (0: no limit; the last part keeps the rest, delimiters
+// included), appended to parts; empty parts stay ("a!!b" gives "a", "",
+// "b"). The count of parts appended (1 for a text without delimiter, 0 for
+// an empty text); -1 for a null or empty delimiter.
+int ParseDelimitedString(const OvString& text, const WCHAR* delimiter, int maxParts, OvArray<OvString>& parts);
+// The relative form of absolutePath as seen from the folder of fromFile
+// ("..\" for each folder to leave, then the rest; compared without case).
+// eInvalidInput for a relative or empty argument; eInvalidInput also when
+// the two lie on different drives or shares (no relative form).
+Vorn::ErrorStatus AbsoluteToRelativePath(const WCHAR* fromFile, const WCHAR* absolutePath, OvString& relativePath);
+}  // namespace OvUt

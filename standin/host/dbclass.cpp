@@ -13,6 +13,12 @@
 #include "host/dbhatch.h"
 #include "host/dblayout.h"
 #include "host/dbxrecord.h"
+#include "host/dbdatalink.h"
+#include "host/dbimage.h"
+#include "host/dblight.h"
+#include "host/dbmaterial.h"
+#include "host/dbunderlay.h"
+#include "host/dbzombie.h"
 #include "host/dbline.h"
 #include "host/dbmatchprop.h"
 #include "host/dbpolyline.h"
@@ -44,7 +50,10 @@ const bool gRegistered = [] {
         &OvDbBlockTable::desc, &OvDbBlockTableRecord::desc, &OvDbDatabase::desc,    &OvDbDwgFiler::desc,
         &OvDbDxfFiler::desc,   &OvDbMatchProperties::desc,  &OvDbSpline::desc,      &OvDb3dPolyline::desc,
         &OvDb3dPolylineVertex::desc, &OvDbLayerTable::desc,     &OvDbLayerTableRecord::desc,
-        &OvDbViewTable::desc,  &OvDbViewTableRecord::desc,  &OvDbLayout::desc,      &OvDbXrecord::desc}) {
+        &OvDbViewTable::desc,  &OvDbViewTableRecord::desc,  &OvDbLayout::desc,      &OvDbXrecord::desc,
+        &OvDbTextStyleTable::desc, &OvDbTextStyleTableRecord::desc, &OvDbRasterImageDef::desc,
+        &OvDbUnderlayDefinition::desc, &OvDbDgnDefinition::desc, &OvDbDwfDefinition::desc, &OvDbPdfDefinition::desc,
+        &OvDbLight::desc, &OvDbZombieObject::desc, &OvDbDataLink::desc, &OvDbMaterial::desc}) {
     desc();
   }
   return true;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "host/appservices.h"
+#include "host/dbdatalink.h"
 #include "host/dbdict.h"
 #include "host/dbentity.h"
 #include "host/dbsymtb.h"

@@ -8,18 +8,44 @@
 #include "standin/common/text.h"
 #include "standin/host/dbfileformat.h"
 #include "standin/host/dbinternal.h"
+#include "standin/host/refpaths.h"
+#include "win/crtfile.h"
+#include "win/errors.h"
 #include "win/fileapi.h"
 
 namespace {
 
-// The whole file, read and closed: eOK, eFileNotFound, eFileAccessErr.
-Vorn::ErrorStatus readWholeFile(const WCHAR* path, std::vector<uint8_t>& bytes) {
+// The sharing a C runtime share mode leaves to others; false for another
+// mode.
+bool shareOfMode(int shareMode, DWORD& share) {
+  switch (shareMode) {
+    case _SH_DENYRW:
+      share = 0;
+      return true;
+    case _SH_DENYWR:
+      share = FILE_SHARE_READ;
+      return true;
+    case _SH_DENYRD:
+      share = FILE_SHARE_WRITE;
+      return true;
+    case _SH_DENYNO:
+      share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The whole file, read and closed: eOK, eFileNotFound, eFileAccessErr,
+// eFileSharingViolation when an open elsewhere refuses the sharing.
+Vorn::ErrorStatus readWholeFile(const WCHAR* path, DWORD share, std::vector<uint8_t>& bytes) {
   const DWORD attributes = GetFileAttributesW(path);
   if (attributes == INVALID_FILE_ATTRIBUTES) return Vorn::eFileNotFound;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Vorn::eFileAccessErr;
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return Vorn::eFileAccessErr;
+  HANDLE file = CreateFileW(path, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return GetLastError() == ERROR_SHARING_VIOLATION ? Vorn::eFileSharingViolation : Vorn::eFileAccessErr;
+  }
   Vorn::ErrorStatus status = Vorn::eOK;
   uint8_t chunk[65536];
   for (;;) {
@@ -64,14 +90,20 @@ bool fileExists(const std::u16string& path) { return GetFileAttributesW(path.c_s
 
 }  // namespace
 
-Vorn::ErrorStatus OvDbDatabase::readDwgFile(const WCHAR* fileName, OpenMode, bool, const WCHAR*) {
-  if (fileName == nullptr || fileName[0] == u'\0') return Vorn::eInvalidInput;
+Vorn::ErrorStatus OvDbDatabase::readDwgFile(const WCHAR* fileName, OpenMode, bool allowCodePageConversion,
+                                            const WCHAR* password) {
+  return readDwgFile(fileName, _SH_DENYNO, allowCodePageConversion, password);
+}
+
+Vorn::ErrorStatus OvDbDatabase::readDwgFile(const WCHAR* fileName, int shareMode, bool, const WCHAR*) {
+  DWORD share = 0;
+  if (fileName == nullptr || fileName[0] == u'\0' || !shareOfMode(shareMode, share)) return Vorn::eInvalidInput;
   for (const auto& [handle, stub] : mImpl->stubsByHandle()) {
     if (stub->object != nullptr && OvDbObjectAccess::isOpen(stub->object)) return Vorn::eWasOpenForRead;
   }
   if (Vorn::ErrorStatus injected = standin::host::db::injectedReadFailure(); injected != Vorn::eOK) return injected;
   std::vector<uint8_t> bytes;
-  Vorn::ErrorStatus status = readWholeFile(fileName, bytes);
+  Vorn::ErrorStatus status = readWholeFile(fileName, share, bytes);
   if (status != Vorn::eOK) return status;
 
   // The file is read into new contents; the old ones come back on failure.
@@ -88,9 +120,11 @@ Vorn::ErrorStatus OvDbDatabase::readDwgFile(const WCHAR* fileName, OpenMode, boo
     return status;
   }
   mImpl->fileName = fileName;
+  mImpl->originalFileName = standin::host::refs::fullPathOf(fileName).c_str();
   mImpl->originalVersion = static_cast<OvDb::OvDbDwgVersion>(release);
   mImpl->lastSavedVersion = mImpl->originalVersion;
   mImpl->undoRecording = old->undoRecording;
+  old->xrefDatabases.clear();
   old->dropObjects();
   mImpl->retire(std::move(old));
   return Vorn::eOK;

@@ -45,6 +45,7 @@ const TableEntry kTables[] = {
     {"$LAYOUTS", &OvDbDatabaseImpl::layoutDictionary, &OvDbDictionary::desc, false},
     {"$VIEWTABLE", &OvDbDatabaseImpl::viewTable, &OvDbViewTable::desc, false},
     {"$CURRENTLAYOUT", &OvDbDatabaseImpl::currentLayout, &OvDbLayout::desc, false},
+    {"$STYLETABLE", &OvDbDatabaseImpl::textStyleTable, &OvDbTextStyleTable::desc, false},
 };
 
 struct DateEntry {
@@ -188,6 +189,10 @@ Vorn::ErrorStatus writeDrawingText(const OvDbDatabase* database, int release, st
   put(text, kHandleCode, hex(impl.handseed().value()));
   put(text, 9, "$FINGERPRINTGUID");
   put(text, 1, impl.fingerprint.utf8());
+  if (impl.lightingUnits != 0) {
+    put(text, 9, "$LIGHTINGUNITS");
+    put(text, 70, std::to_string(impl.lightingUnits));
+  }
   for (const DateEntry& entry : kDates) {
     put(text, 9, entry.name);
     put(text, 90, std::to_string((impl.*entry.date).julianDay()));
@@ -261,6 +266,10 @@ Vorn::ErrorStatus readDrawingBytes(const std::vector<uint8_t>& bytes, OvDbDataba
     } else if (name == "$HANDSEED") {
       if (value.code != kHandleCode || !parseHex(value.value, seed)) return kMalformed;
       haveSeed = true;
+    } else if (name == "$LIGHTINGUNITS") {
+      long long units = 0;
+      if (value.code != 70 || !parseInt(value.value, units) || units < 0 || units > 2) return kMalformed;
+      impl.lightingUnits = static_cast<int16_t>(units);
     } else if (name == "$FINGERPRINTGUID") {
       if (value.code != 1) return kMalformed;
       impl.fingerprint = OvString(value.value.c_str());

@@ -18,6 +18,7 @@
 class OvDbDictionary;
 class OvDbSymbolTable;
 class OvDbBlockTableRecord;
+class OvDbDataLinkManager;
 
 // One per object that was ever added to a database; lives as long as the
 // database, so ids stay comparable after the object is gone.
@@ -79,6 +80,17 @@ class OvDbDatabaseImpl {
   OvDbObjectId currentLayout;
   bool undoRecording = true;
   int64_t runtimeId = 0;
+
+  // References to outside files: the file first read, the lighting units,
+  // the text style table (made on first use), the xref drawings loaded for
+  // this drawing's xref records (by record handle), the full path an xref
+  // database was loaded from, and the data-link manager.
+  OvString originalFileName;
+  int16_t lightingUnits = 0;
+  OvDbObjectId textStyleTable;
+  std::map<uint64_t, std::unique_ptr<OvDbDatabase>> xrefDatabases;
+  OvString xrefFullPath;
+  std::shared_ptr<OvDbDataLinkManager> dataLinkManager;  // made on first use
 
  private:
   OvDbDatabase* mDatabase;

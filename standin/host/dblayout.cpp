@@ -6,6 +6,7 @@
 #include "standin/common/text.h"
 #include "standin/host/dbclass.h"
 #include "standin/host/dbinternal.h"
+#include "standin/host/dbnameddicts.h"
 #include "standin/host/dxfitems.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbLayout, OvDbObject, u"LAYOUT")
@@ -14,6 +15,8 @@ namespace {
 constexpr int kDxfName = 1;
 constexpr int kDxfTabOrder = 71;
 constexpr int kDxfBlockRecord = 340;
+constexpr int kDxfStyleSheet = 300;
+constexpr int kDxfPlotCfg = 301;
 
 bool validLayoutName(const WCHAR* name) {
   if (name == nullptr || name[0] == u'\0') return false;
@@ -78,6 +81,10 @@ Vorn::ErrorStatus OvDbLayout::dxfInFields(OvDbDxfFiler* filer) {
   status = standin::host::db::readDxfItems(filer, [&](const ovresbuf& item) {
     if (item.restype == kDxfName) {
       mName = item.resval.rstring;
+    } else if (item.restype == kDxfStyleSheet) {
+      mStyleSheet = item.resval.rstring;
+    } else if (item.restype == kDxfPlotCfg) {
+      mPlotCfg = item.resval.rstring;
     } else if (item.restype == kDxfTabOrder) {
       mTabOrder = item.resval.rint;
     } else if (item.restype == kDxfBlockRecord && filer->database() != nullptr) {
@@ -97,6 +104,8 @@ Vorn::ErrorStatus OvDbLayout::dxfOutFields(OvDbDxfFiler* filer) const {
   filer->writeString(static_cast<OvDb::DxfCode>(kDxfName), mName);
   filer->writeInt16(static_cast<OvDb::DxfCode>(kDxfTabOrder), static_cast<int16_t>(mTabOrder));
   if (!mBlockRecord.isNull()) filer->writeObjectId(static_cast<OvDb::DxfCode>(kDxfBlockRecord), mBlockRecord);
+  if (!mStyleSheet.isEmpty()) filer->writeString(static_cast<OvDb::DxfCode>(kDxfStyleSheet), mStyleSheet);
+  if (!mPlotCfg.isEmpty()) filer->writeString(static_cast<OvDb::DxfCode>(kDxfPlotCfg), mPlotCfg);
   return filer->filerStatus();
 }
 
@@ -106,10 +115,15 @@ Vorn::ErrorStatus OvDbLayout::dwgInFields(OvDbDwgFiler* filer) {
   OvString name;
   int32_t order = 0;
   OvDbHardPointerId record;
+  OvString styleSheet, plotCfg;
   filer->readString(name);
   filer->readInt32(&order);
   filer->readHardPointerId(&record);
+  filer->readString(styleSheet);
+  filer->readString(plotCfg);
   if (filer->filerStatus() != Vorn::eOK) return filer->filerStatus();
+  mStyleSheet = styleSheet;
+  mPlotCfg = plotCfg;
   mName = name;
   mTabOrder = order;
   mBlockRecord = record;
@@ -122,5 +136,29 @@ Vorn::ErrorStatus OvDbLayout::dwgOutFields(OvDbDwgFiler* filer) const {
   filer->writeString(mName);
   filer->writeInt32(mTabOrder);
   filer->writeHardPointerId(mBlockRecord);
+  filer->writeString(mStyleSheet);
+  filer->writeString(mPlotCfg);
   return filer->filerStatus();
+}
+
+Vorn::ErrorStatus OvDbLayout::getCurrentStyleSheet(const WCHAR*& styleSheet) const {
+  styleSheet = nullptr;
+  Vorn::ErrorStatus status = assertReadEnabled();
+  if (status == Vorn::eOK) styleSheet = mStyleSheet.kwszPtr();
+  return status;
+}
+
+Vorn::ErrorStatus OvDbLayout::setCurrentStyleSheet(const WCHAR* styleSheet) {
+  return standin::host::db::setText(this, mStyleSheet, styleSheet);
+}
+
+Vorn::ErrorStatus OvDbLayout::getPlotCfgName(const WCHAR*& plotCfgName) const {
+  plotCfgName = nullptr;
+  Vorn::ErrorStatus status = assertReadEnabled();
+  if (status == Vorn::eOK) plotCfgName = mPlotCfg.kwszPtr();
+  return status;
+}
+
+Vorn::ErrorStatus OvDbLayout::setPlotCfgName(const WCHAR* plotCfgName) {
+  return standin::host::db::setText(this, mPlotCfg, plotCfgName);
 }

@@ -1,14 +1,18 @@
 #include "host/dbobject.h"
 
 #include "host/dbaudit.h"
+#include "host/dbdatabase.h"
+#include "host/dbdict.h"
 #include "host/dbentity.h"
 #include "host/dbfiler.h"
 #include "host/rxclass.h"
 #include "standin/host/dbclass.h"
 #include "standin/host/dbinternal.h"
+#include "standin/host/dxfitems.h"
 #include "standin/host/testing_db.h"
 
 namespace {
+constexpr int kDxfExtensionDictionary = 360;
 // The host's limit of simultaneous readers of one object.
 constexpr int kMaxReaders = 256;
 }  // namespace
@@ -164,7 +168,14 @@ Vorn::ErrorStatus OvDbObject::dxfInFields(OvDbDxfFiler* filer) {
   ovresbuf item;
   status = filer->readItem(&item);
   if (status == Vorn::eOK && item.restype == OvDb::kDxfHandle) status = filer->readItem(&item);
-  if (status == Vorn::eOK && item.restype != OvDb::kDxfSoftPointerId) filer->pushBackItem();
+  if (status == Vorn::eOK && item.restype == OvDb::kDxfSoftPointerId) status = filer->readItem(&item);
+  if (status == Vorn::eOK && item.restype == kDxfExtensionDictionary) {
+    OvDbObjectId dictionary;
+    if (standin::host::db::objectIdOfHandleItem(filer, item, dictionary) != Vorn::eOK) return Vorn::eInvalidDxfCode;
+    mExtensionDictionary = dictionary;
+  } else if (status == Vorn::eOK) {
+    filer->pushBackItem();
+  }
   if (status != Vorn::eOK && status != Vorn::eEndOfObject && status != Vorn::eEndOfFile) return status;
   return filer->filerStatus();
 }
@@ -175,7 +186,27 @@ Vorn::ErrorStatus OvDbObject::dxfOutFields(OvDbDxfFiler* filer) const {
   if (status != Vorn::eOK) return status;
   if (mStub != nullptr) filer->writeOvDbHandle(OvDb::kDxfHandle, mStub->handle);
   if (!mOwnerId.isNull()) filer->writeObjectId(OvDb::kDxfSoftPointerId, mOwnerId);
+  if (!mExtensionDictionary.isNull() && !mExtensionDictionary.isErased())
+    filer->writeObjectId(static_cast<OvDb::DxfCode>(kDxfExtensionDictionary), mExtensionDictionary);
   return filer->filerStatus();
+}
+
+Vorn::ErrorStatus OvDbObject::createExtensionDictionary() {
+  if (mStub == nullptr) return Vorn::eNoDatabase;
+  Vorn::ErrorStatus status = assertWriteEnabled();
+  if (status != Vorn::eOK) return status;
+  if (!mExtensionDictionary.isNull() && !mExtensionDictionary.isErased()) return Vorn::eAlreadyInDB;
+  auto* dictionary = new OvDbDictionary();
+  OvDbObjectId id;
+  status = database()->addOvDbObject(id, dictionary);
+  if (status != Vorn::eOK) {
+    delete dictionary;
+    return status;
+  }
+  OvDbObjectAccess::setOwner(dictionary, objectId());
+  dictionary->close();
+  mExtensionDictionary = id;
+  return Vorn::eOK;
 }
 
 Vorn::ErrorStatus OvDbObject::audit(OvDbAuditInfo* auditInfo) {

@@ -4,7 +4,9 @@
 #include "host/dbfiler.h"
 #include "standin/common/text.h"
 #include "standin/host/dbclass.h"
+#include "standin/host/dbfields.h"
 #include "standin/host/dbinternal.h"
+#include "standin/host/dbnameddicts.h"
 
 STANDIN_DB_NO_CONS_MEMBERS(OvDbSymbolTableRecord, OvDbObject)
 STANDIN_DB_NO_CONS_MEMBERS(OvDbSymbolTable, OvDbObject)
@@ -12,6 +14,8 @@ STANDIN_DB_CONS_MEMBERS(OvDbBlockTableRecord, OvDbSymbolTableRecord, u"BLOCK_REC
 STANDIN_DB_CONS_MEMBERS(OvDbBlockTable, OvDbSymbolTable, u"TABLE")
 STANDIN_DB_CONS_MEMBERS(OvDbLayerTableRecord, OvDbSymbolTableRecord, u"LAYER")
 STANDIN_DB_CONS_MEMBERS(OvDbLayerTable, OvDbSymbolTable, u"LAYER_TABLE")
+STANDIN_DB_CONS_MEMBERS(OvDbTextStyleTableRecord, OvDbSymbolTableRecord, u"STYLE")
+STANDIN_DB_CONS_MEMBERS(OvDbTextStyleTable, OvDbSymbolTable, u"STYLE_TABLE")
 
 OvDbLayerTableRecord::OvDbLayerTableRecord() = default;
 OvDbLayerTableRecord::~OvDbLayerTableRecord() = default;
@@ -44,6 +48,8 @@ Vorn::ErrorStatus readOwnedIds(OvDbDwgFiler* filer, std::vector<OvDbObjectId>& i
 }  // namespace
 
 OvDbSymbolTableRecord::~OvDbSymbolTableRecord() = default;
+
+bool OvDbSymbolTableRecord::isDependent() const { return mName.find(u'|') >= 0; }
 
 Vorn::ErrorStatus OvDbSymbolTableRecord::getName(OvString& name) const {
   Vorn::ErrorStatus status = assertReadEnabled();
@@ -195,12 +201,72 @@ Vorn::ErrorStatus OvDbBlockTableRecord::newIterator(OvDbBlockTableRecordIterator
 
 Vorn::ErrorStatus OvDbBlockTableRecord::dwgInFields(OvDbDwgFiler* filer) {
   Vorn::ErrorStatus status = OvDbSymbolTableRecord::dwgInFields(filer);
-  return status == Vorn::eOK ? readOwnedIds(filer, mEntities) : status;
+  if (status == Vorn::eOK) status = readOwnedIds(filer, mEntities);
+  return status == Vorn::eOK ? standin::host::db::dwgInFieldList(this, filer) : status;
 }
 
 Vorn::ErrorStatus OvDbBlockTableRecord::dwgOutFields(OvDbDwgFiler* filer) const {
   Vorn::ErrorStatus status = OvDbSymbolTableRecord::dwgOutFields(filer);
-  return status == Vorn::eOK ? writeOwnedIds(filer, mEntities) : status;
+  if (status == Vorn::eOK) status = writeOwnedIds(filer, mEntities);
+  return status == Vorn::eOK ? standin::host::db::dwgOutFieldList(this, filer) : status;
+}
+
+// The xref fields; a block that is no xref writes none.
+Vorn::ErrorStatus OvDbBlockTableRecord::dxfInFields(OvDbDxfFiler* filer) {
+  Vorn::ErrorStatus status = OvDbSymbolTableRecord::dxfInFields(filer);
+  return status == Vorn::eOK ? standin::host::db::dxfInFieldList(this, filer, u"OvDbBlockTableRecord") : status;
+}
+
+Vorn::ErrorStatus OvDbBlockTableRecord::dxfOutFields(OvDbDxfFiler* filer) const {
+  Vorn::ErrorStatus status = OvDbSymbolTableRecord::dxfOutFields(filer);
+  if (status != Vorn::eOK || !isFromExternalReference()) return status;
+  return standin::host::db::dxfOutFieldList(this, filer, u"OvDbBlockTableRecord");
+}
+
+template <class Visit>
+void OvDbBlockTableRecord::fields(const Visit& visit) {
+  visit(1, mPathName);
+  visit(70, mOverlaid);
+  visit(71, mUnloaded);
+}
+
+Vorn::ErrorStatus OvDbBlockTableRecord::pathName(const WCHAR*& path) const {
+  path = nullptr;
+  Vorn::ErrorStatus status = assertReadEnabled();
+  if (status == Vorn::eOK) path = mPathName.kwszPtr();
+  return status;
+}
+
+Vorn::ErrorStatus OvDbBlockTableRecord::pathName(OvString& path) const {
+  Vorn::ErrorStatus status = assertReadEnabled();
+  if (status == Vorn::eOK) path = mPathName;
+  return status;
+}
+
+Vorn::ErrorStatus OvDbBlockTableRecord::setPathName(const WCHAR* path) {
+  return standin::host::db::setText(this, mPathName, path);
+}
+
+Vorn::ErrorStatus OvDbBlockTableRecord::setOverlaid(bool overlaid) {
+  return standin::host::db::setValue(this, mOverlaid, overlaid);
+}
+
+Vorn::ErrorStatus OvDbBlockTableRecord::setIsUnloaded(bool unloaded) {
+  return standin::host::db::setValue(this, mUnloaded, unloaded);
+}
+
+bool OvDbBlockTableRecord::isAnonymous() const {
+  OvString name;
+  if (getName(name) != Vorn::eOK) return false;
+  return name.length() >= 2 && name.kwszPtr()[0] == u'*' && (name.kwszPtr()[1] == u'U' || name.kwszPtr()[1] == u'u');
+}
+
+OvDbDatabase* OvDbBlockTableRecord::xrefDatabase(bool) const {
+  OvDbDatabase* host = database();
+  OvDbStub* stub = OvDbObjectAccess::stub(this);
+  if (host == nullptr || stub == nullptr || !isFromExternalReference()) return nullptr;
+  auto found = host->impl()->xrefDatabases.find(stub->handle.value());
+  return found != host->impl()->xrefDatabases.end() ? found->second.get() : nullptr;
 }
 
 OvDbBlockTableRecordIterator::OvDbBlockTableRecordIterator(std::vector<OvDbObjectId> ids) : mIds(std::move(ids)) {}
@@ -316,3 +382,43 @@ void OvDbObjectAccess::appendRecord(OvDbSymbolTable* table, const OvDbObjectId& 
 void OvDbObjectAccess::appendEntity(OvDbBlockTableRecord* block, const OvDbObjectId& entity) {
   block->mEntities.push_back(entity);
 }
+
+OvDbTextStyleTableRecord::OvDbTextStyleTableRecord() = default;
+OvDbTextStyleTableRecord::~OvDbTextStyleTableRecord() = default;
+OvDbTextStyleTable::OvDbTextStyleTable() = default;
+OvDbTextStyleTable::~OvDbTextStyleTable() = default;
+
+template <class Visit>
+void OvDbTextStyleTableRecord::fields(const Visit& visit) {
+  visit(3, mFileName);
+  visit(4, mBigFontFileName);
+  visit(70, mShapeFile);
+}
+
+Vorn::ErrorStatus OvDbTextStyleTableRecord::fileName(const WCHAR*& name) const {
+  name = nullptr;
+  Vorn::ErrorStatus status = assertReadEnabled();
+  if (status == Vorn::eOK) name = mFileName.kwszPtr();
+  return status;
+}
+
+Vorn::ErrorStatus OvDbTextStyleTableRecord::setFileName(const WCHAR* name) {
+  return standin::host::db::setText(this, mFileName, name);
+}
+
+Vorn::ErrorStatus OvDbTextStyleTableRecord::bigFontFileName(const WCHAR*& name) const {
+  name = nullptr;
+  Vorn::ErrorStatus status = assertReadEnabled();
+  if (status == Vorn::eOK) name = mBigFontFileName.kwszPtr();
+  return status;
+}
+
+Vorn::ErrorStatus OvDbTextStyleTableRecord::setBigFontFileName(const WCHAR* name) {
+  return standin::host::db::setText(this, mBigFontFileName, name);
+}
+
+Vorn::ErrorStatus OvDbTextStyleTableRecord::setIsShapeFile(bool shapeFile) {
+  return standin::host::db::setValue(this, mShapeFile, shapeFile);
+}
+
+STANDIN_DB_FIELD_FILING(OvDbTextStyleTableRecord, OvDbSymbolTableRecord, u"OvDbTextStyleTableRecord")

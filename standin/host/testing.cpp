@@ -2,6 +2,7 @@
 
 #include "standin/host/resets.h"
 #include "standin/host/testing_drawing.h"
+#include "standin/host/testing_references.h"
 
 void standin::host::test::reset() {
   detail::resetFatalMessages();
@@ -10,4 +11,5 @@ void standin::host::test::reset() {
   detail::resetLinkerCalls();
   detail::resetDatabaseFaults();
   resetDrawingState();
+  resetReferenceState();
 }

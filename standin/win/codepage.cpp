@@ -1,7 +1,10 @@
 // Conversions between code pages and UTF-16 with the Windows rules for
-// arguments, buffer sizes and last-error numbers. CP_ACP is 1252 and CP_OEMCP
-// 437, the code pages of a Western European Windows installation.
+// arguments, buffer sizes and last-error numbers. CP_ACP is 1252 (tests may
+// make it 932) and CP_OEMCP 437, the code pages of a Western European Windows
+// installation.
 #include "standin/win/codepage.h"
+
+#include <iconv.h>
 
 #include <climits>
 #include <cstring>
@@ -9,6 +12,7 @@
 #include <string_view>
 
 #include "standin/common/text.h"
+#include "standin/win/testing_system.h"
 #include "win/errors.h"
 #include "win/stringapi.h"
 
@@ -76,13 +80,94 @@ std::string toSingleByte(const SingleByteTable& table, std::u16string_view text,
 
 }  // namespace
 
-UINT GetACP() { return 1252; }
+namespace {
+
+UINT& ansiCodePage() {
+  static UINT codePage = 1252;
+  return codePage;
+}
+
+constexpr UINT kShiftJis = 932;
+
+bool isShiftJisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// One character of code page 932 (one or two bytes) through iconv; false
+// when the bytes are no character of the code page.
+bool shiftJisChar(std::string_view bytes, std::u16string& out) {
+  iconv_t cd = iconv_open("UTF-16LE", "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  char input[2] = {};
+  std::memcpy(input, bytes.data(), bytes.size());
+  char output[8] = {};
+  char* in = input;
+  char* outp = output;
+  size_t inLeft = bytes.size(), outLeft = sizeof output;
+  const size_t result = iconv(cd, &in, &inLeft, &outp, &outLeft);
+  iconv_close(cd);
+  if (result == static_cast<size_t>(-1) || inLeft != 0 || outLeft != sizeof output - 2) return false;
+  char16_t c = 0;
+  std::memcpy(&c, output, 2);
+  out += c;
+  return true;
+}
+
+// Code page 932 text: a lead byte takes the byte after it. A byte pair (or
+// byte) that is no character fails with invalidChars, else becomes U+30FB
+// as Windows makes it.
+bool fromShiftJis(std::string_view bytes, bool invalidChars, std::u16string& text) {
+  for (size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    const size_t length = isShiftJisLead(b) && i + 1 < bytes.size() ? 2 : 1;
+    if (b < 0x80) {
+      text += static_cast<char16_t>(b);
+    } else if (!shiftJisChar(bytes.substr(i, length), text)) {
+      if (invalidChars) return false;
+      text += u'\u30FB';
+    }
+    i += length;
+  }
+  return true;
+}
+
+std::string toShiftJis(std::u16string_view text, char fallback, bool& usedDefault) {
+  std::string bytes;
+  iconv_t cd = iconv_open("CP932", "UTF-16LE");
+  for (char16_t c : text) {
+    if (c < 0x80) {
+      bytes += static_cast<char>(c);
+      continue;
+    }
+    char input[2];
+    std::memcpy(input, &c, 2);
+    char output[4] = {};
+    char* in = input;
+    char* outp = output;
+    size_t inLeft = 2, outLeft = sizeof output;
+    if (cd != reinterpret_cast<iconv_t>(-1) && iconv(cd, &in, &inLeft, &outp, &outLeft) != static_cast<size_t>(-1)) {
+      bytes.append(output, sizeof output - outLeft);
+    } else {
+      bytes += fallback;
+      usedDefault = true;
+    }
+  }
+  if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  return bytes;
+}
+
+}  // namespace
+
+void standin::win::test::setAnsiCodePage(UINT codePage) {
+  if (codePage == kShiftJis || codePage == 1252) ansiCodePage() = codePage;
+}
+
+UINT GetACP() { return ansiCodePage(); }
 UINT GetOEMCP() { return 437; }
 
-BOOL IsDBCSLeadByteEx(UINT codePage, BYTE) {
+BOOL IsDBCSLeadByteEx(UINT codePage, BYTE testChar) {
   UINT cp = resolve(codePage);
+  if (cp == kShiftJis) return isShiftJisLead(testChar) ? TRUE : FALSE;
   if (cp != CP_UTF8 && !standin::win::singleByteTable(cp)) SetLastError(ERROR_INVALID_PARAMETER);
-  // None of the supported code pages has lead bytes.
+  // The single-byte code pages and UTF-8 have no lead bytes.
   return FALSE;
 }
 
@@ -90,13 +175,15 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int srcCount, LP
   if (!validBuffers(src, srcCount, dst, dstCount)) return failWith(ERROR_INVALID_PARAMETER);
   UINT cp = resolve(codePage);
   const SingleByteTable* table = standin::win::singleByteTable(cp);
-  if (cp != CP_UTF8 && !table) return failWith(ERROR_INVALID_PARAMETER);
-  DWORD allowed = table ? MB_PRECOMPOSED | MB_ERR_INVALID_CHARS : MB_ERR_INVALID_CHARS;
+  if (cp != CP_UTF8 && cp != kShiftJis && !table) return failWith(ERROR_INVALID_PARAMETER);
+  DWORD allowed = table || cp == kShiftJis ? MB_PRECOMPOSED | MB_ERR_INVALID_CHARS : MB_ERR_INVALID_CHARS;
   if (flags & ~allowed) return failWith(ERROR_INVALID_FLAGS);
 
   std::string_view bytes(src, srcCount < 0 ? std::strlen(src) + 1 : static_cast<size_t>(srcCount));
   std::u16string text;
-  if (table) {
+  if (cp == kShiftJis) {
+    if (!fromShiftJis(bytes, (flags & MB_ERR_INVALID_CHARS) != 0, text)) return failWith(ERROR_NO_UNICODE_TRANSLATION);
+  } else if (table) {
     text.reserve(bytes.size());
     for (char ch : bytes) {
       auto b = static_cast<unsigned char>(ch);
@@ -118,14 +205,19 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR src, int srcCount, L
   if (!validBuffers(src, srcCount, dst, dstCount)) return failWith(ERROR_INVALID_PARAMETER);
   UINT cp = resolve(codePage);
   const SingleByteTable* table = standin::win::singleByteTable(cp);
-  if (cp != CP_UTF8 && !table) return failWith(ERROR_INVALID_PARAMETER);
-  if (!table && (defaultChar || usedDefaultChar)) return failWith(ERROR_INVALID_PARAMETER);
-  DWORD allowed = table ? WC_NO_BEST_FIT_CHARS : WC_ERR_INVALID_CHARS;
+  const bool multiByte = cp == kShiftJis;
+  if (cp != CP_UTF8 && !multiByte && !table) return failWith(ERROR_INVALID_PARAMETER);
+  if (!table && !multiByte && (defaultChar || usedDefaultChar)) return failWith(ERROR_INVALID_PARAMETER);
+  DWORD allowed = table || multiByte ? WC_NO_BEST_FIT_CHARS : WC_ERR_INVALID_CHARS;
   if (flags & ~allowed) return failWith(ERROR_INVALID_FLAGS);
 
   std::u16string_view text(src, srcCount < 0 ? wcslen(src) + 1 : static_cast<size_t>(srcCount));
   std::string bytes;
-  if (table) {
+  if (multiByte) {
+    bool used = false;
+    bytes = toShiftJis(text, defaultChar ? *defaultChar : '?', used);
+    if (usedDefaultChar) *usedDefaultChar = used ? TRUE : FALSE;
+  } else if (table) {
     bool used = false;
     bytes = toSingleByte(*table, text, flags, defaultChar ? *defaultChar : '?', used);
     if (usedDefaultChar) *usedDefaultChar = used ? TRUE : FALSE;

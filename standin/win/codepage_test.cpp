@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "standin/win/testing_system.h"
 #include "win/errors.h"
 #include "win/stringapi.h"
 
@@ -233,3 +234,39 @@ TEST(CodePage, SupportedCodePagesHaveNoLeadBytes) {
   EXPECT_FALSE(IsDBCSLeadByteEx(12345, 0x81));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
+
+namespace {
+
+// The ANSI code page set to 932 for one test, then back to 1252.
+class ShiftJisCodePage : public ::testing::Test {
+ protected:
+  void SetUp() override { standin::win::test::setAnsiCodePage(932); }
+  void TearDown() override { standin::win::test::setAnsiCodePage(1252); }
+};
+
+TEST_F(ShiftJisCodePage, LeadBytesTakeTheirTrailByteAndBadPairsFail) {
+  EXPECT_EQ(GetACP(), 932u);
+  EXPECT_TRUE(IsDBCSLeadByteEx(CP_ACP, 0x82));
+  EXPECT_TRUE(IsDBCSLeadByteEx(CP_ACP, 0xE0));
+  EXPECT_FALSE(IsDBCSLeadByteEx(CP_ACP, 0x41));
+  EXPECT_FALSE(IsDBCSLeadByteEx(CP_ACP, 0xA0));
+  // "A", HIRAGANA A (82 A0), a half-width katakana (B1).
+  EXPECT_EQ(toWide(CP_ACP, "A\x82\xA0\xB1"), u"A\u3042\uFF71");
+  // 81 7F is no character: an error with MB_ERR_INVALID_CHARS, else U+30FB.
+  const std::string bad = "\x81\x7F";
+  SetLastError(0);
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bad.data(), 2, nullptr, 0), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+  EXPECT_EQ(toWide(CP_ACP, bad), u"\u30FB");
+  BOOL used = FALSE;
+  EXPECT_EQ(toBytes(CP_ACP, u"A\u3042\u00E9", 0, nullptr, &used), "A\x82\xA0?");
+  EXPECT_TRUE(used);
+}
+
+TEST(SingleByteCodePage, OnlyTheKnownAnsiCodePagesAreTaken) {
+  standin::win::test::setAnsiCodePage(437);
+  EXPECT_EQ(GetACP(), 1252u);
+  EXPECT_FALSE(IsDBCSLeadByteEx(CP_ACP, 0x82));
+}
+
+}  // namespace

@@ -137,3 +137,29 @@ TEST_F(FileFind, FailuresGiveWindowsErrors) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
   EXPECT_TRUE(CloseHandle(file));
 }
+
+// A name without wildcards comes from the folder's name index; it must give
+// what a listing of the folder filtered by the name gives, also for names
+// that two entries share ignoring case and after the folder changed.
+TEST_F(FileFind, ALiteralNameGivesWhatTheFilteredListingGives) {
+  put("d/twin.txt", "1");
+  put("d/TWIN.txt", "2");
+  auto filtered = [](const std::u16string& name) {
+    std::string names;
+    const std::string all = listing(u"T:\\d\\*");
+    for (std::string_view rest = all; !rest.empty();) {
+      const size_t space = rest.find(' ');
+      const std::string entry(rest.substr(0, space));
+      rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+      if (standin::equalNoCase(standin::fromUtf8(entry), name)) names += (names.empty() ? "" : " ") + entry;
+    }
+    return names.empty() ? std::string("error 2") : names;
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const char16_t* name : {u"a.txt", u"A.TXT", u"b.txt", u"twin.TXT", u"sub", u"missing", u"x.y.z"}) {
+      EXPECT_EQ(listing(std::u16string(u"T:\\d\\") + name), filtered(name)) << standin::toUtf8(name);
+    }
+    put("d/missing", "now here");
+    std::filesystem::remove(host("d/TWIN.txt"));
+  }
+}

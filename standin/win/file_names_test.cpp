@@ -225,6 +225,20 @@ TEST_F(FileNames, SystemFoldersAreWhereThePlatformModulesLive) {
   EXPECT_EQ(GetSystemDirectoryW(system, length), length + 1);
 }
 
+TEST_F(FileNames, TheWindowsFolderCanBeATestFolder) {
+  std::filesystem::create_directories(root + "/win");
+  standin::win::test::setWindowsFolder(root + "/win");
+  WCHAR windows[MAX_PATH], system[MAX_PATH];
+  const std::u16string expected = standin::win::toWindowsPath(root + "/win");
+  EXPECT_EQ(GetWindowsDirectoryW(windows, MAX_PATH), expected.size());
+  EXPECT_EQ(u8(windows), u8(expected));
+  GetSystemDirectoryW(system, MAX_PATH);
+  EXPECT_NE(u8(system), u8(expected));
+  standin::win::test::setWindowsFolder("");
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  EXPECT_EQ(u8(windows), u8(system));
+}
+
 TEST_F(FileDrives, DriveTypesFollowTheTables) {
   standin::win::test::mapShare(u"server", u"share", root);
   struct Case {

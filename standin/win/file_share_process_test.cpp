@@ -8,42 +8,7 @@
 
 namespace {
 
-// A child process that holds one open of the file until it is told to end.
-class HeldElsewhere {
- public:
-  HeldElsewhere(const std::u16string& path, DWORD access, DWORD share) {
-    int ready[2];
-    if (pipe(ready) != 0 || pipe(end_) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      HANDLE file = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr);
-      char state = file == INVALID_HANDLE_VALUE ? 'n' : 'y';
-      ssize_t ignored = write(ready[1], &state, 1);
-      ignored = read(end_[0], &state, 1);
-      (void)ignored;
-      _exit(0);
-    }
-    char state = 0;
-    opened_ = read(ready[0], &state, 1) == 1 && state == 'y';
-    close(ready[0]);
-    close(ready[1]);
-  }
-  ~HeldElsewhere() { end(); }
-  bool opened() const { return opened_; }
-  void end() {
-    if (pid_ <= 0) return;
-    char state = 'x';
-    ssize_t ignored = write(end_[1], &state, 1);
-    (void)ignored;
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int end_[2] = {-1, -1};
-  bool opened_ = false;
-};
+using HeldElsewhere = standin::win::test::FileHeldElsewhere;
 
 class ShareBetweenProcesses : public FileTest {
  protected:

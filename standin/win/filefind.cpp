@@ -13,6 +13,7 @@
 #include "standin/win/fileinfo.h"
 #include "standin/win/filematch.h"
 #include "standin/win/filepath.h"
+#include "standin/win/foldernames.h"
 #include "standin/win/handles.h"
 #include "win/errors.h"
 #include "win/fileapi.h"
@@ -52,13 +53,26 @@ bool makeEntry(const std::string& folder, const std::u16string& name, WIN32_FIND
 }
 
 // The entries of a host folder whose names match the pattern; false with the
-// Windows error when the folder cannot be read.
+// Windows error when the folder cannot be read. A pattern without wildcards
+// matches the names equal to it ignoring case: those come from the folder's
+// name index, so that looking up one name does not list a large folder.
 bool listFolder(const std::string& folder, std::u16string_view pattern, bool root,
                 std::vector<WIN32_FIND_DATAW>& entries, DWORD& error) {
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) {
     error = errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
     return false;
+  }
+  if (!standin::win::hasWildcards(pattern)) {
+    closedir(dir);
+    for (const std::string& entryName : standin::win::folderEntriesNoCase(folder, standin::toUtf8(pattern))) {
+      std::u16string name = standin::fromUtf8(entryName);
+      if (root && isDotEntry(name)) continue;
+      WIN32_FIND_DATAW entry;
+      if (makeEntry(folder, name, entry)) entries.push_back(entry);
+    }
+    std::sort(entries.begin(), entries.end(), listedBefore);
+    return true;
   }
   while (dirent* e = readdir(dir)) {
     std::u16string name = standin::fromUtf8(e->d_name);

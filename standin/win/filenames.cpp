@@ -6,6 +6,7 @@
 #include "standin/common/text.h"
 #include "standin/win/filepath.h"
 #include "standin/win/pathmap.h"
+#include "standin/win/testing_system.h"
 #include "win/errors.h"
 #include "win/fileapi.h"
 
@@ -87,4 +88,17 @@ DWORD GetLongPathNameW(LPCWSTR lpszShortPath, LPWSTR lpszLongPath, DWORD cchBuff
 }
 
 UINT GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize) { return systemFolder(lpBuffer, uSize); }
-UINT GetWindowsDirectoryW(LPWSTR lpBuffer, UINT uSize) { return systemFolder(lpBuffer, uSize); }
+namespace {
+// The Windows folder a test set (a host folder); empty for the system folder.
+std::string& windowsFolder() {
+  static std::string folder;
+  return folder;
+}
+}  // namespace
+
+UINT GetWindowsDirectoryW(LPWSTR lpBuffer, UINT uSize) {
+  if (windowsFolder().empty()) return systemFolder(lpBuffer, uSize);
+  return standin::win::copyOut(standin::win::toWindowsPath(windowsFolder()), lpBuffer, uSize);
+}
+
+void standin::win::test::setWindowsFolder(const std::string& hostFolder) { windowsFolder() = hostFolder; }

@@ -27,6 +27,8 @@ class FolderNames : public FileTest {
     for (const char* name : kQueries) {
       EXPECT_EQ(sw::folderEntryNoCase(folder, name), sw::listFolderEntryNoCase(folder, name))
           << "name " << name << " after " << step;
+      EXPECT_EQ(sw::folderEntriesNoCase(folder, name), sw::listFolderEntriesNoCase(folder, name))
+          << "name " << name << " after " << step;
     }
     EXPECT_GT(sw::test::indexedFolders(), 0u) << step;
   }

@@ -91,8 +91,9 @@ struct FolderIndex {
 
 class FolderIndexes {
  public:
-  // False when no index serves `folder`; the caller lists it then.
-  bool lookup(const std::string& folder, const std::string& name, std::string& found) {
+  // False when no index serves `folder`; the caller lists it then. The
+  // entries equal to name ignoring case, in listing order (none: empty).
+  bool lookup(const std::string& folder, const std::string& name, std::vector<std::string>& found) {
     std::lock_guard lock(mutex_);
     if (!enabled_ || !ready()) return false;
     drain();
@@ -110,7 +111,7 @@ class FolderIndexes {
     if (index == nullptr && (index = build(folder, st)) == nullptr) return false;
     index->lastUse = ++uses_;
     auto entry = index->names.find(foldedName(name));
-    found = entry == index->names.end() ? name : entry->second.front();
+    found = entry == index->names.end() ? std::vector<std::string>{} : entry->second;
     return true;
   }
 
@@ -241,25 +242,32 @@ FolderIndexes& indexes() {
 
 }  // namespace
 
-std::string listFolderEntryNoCase(const std::string& folder, const std::string& name) {
+std::vector<std::string> listFolderEntriesNoCase(const std::string& folder, const std::string& name) {
+  std::vector<std::string> found;
   DIR* d = opendir(folder.c_str());
-  if (d == nullptr) return name;
+  if (d == nullptr) return found;
   std::u16string wanted = fromUtf8(name);
-  std::string found = name;
   while (dirent* e = readdir(d)) {
-    if (equalNoCase(fromUtf8(e->d_name), wanted)) {
-      found = e->d_name;
-      break;
-    }
+    if (equalNoCase(fromUtf8(e->d_name), wanted)) found.emplace_back(e->d_name);
   }
   closedir(d);
   return found;
 }
 
-std::string folderEntryNoCase(const std::string& folder, const std::string& name) {
-  std::string found;
+std::vector<std::string> folderEntriesNoCase(const std::string& folder, const std::string& name) {
+  std::vector<std::string> found;
   if (indexes().lookup(folder, name, found)) return found;
-  return listFolderEntryNoCase(folder, name);
+  return listFolderEntriesNoCase(folder, name);
+}
+
+std::string listFolderEntryNoCase(const std::string& folder, const std::string& name) {
+  std::vector<std::string> found = listFolderEntriesNoCase(folder, name);
+  return found.empty() ? name : found.front();
+}
+
+std::string folderEntryNoCase(const std::string& folder, const std::string& name) {
+  std::vector<std::string> found = folderEntriesNoCase(folder, name);
+  return found.empty() ? name : found.front();
 }
 
 namespace test {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace standin::win {
 
@@ -17,6 +18,12 @@ std::string folderEntryNoCase(const std::string& folder, const std::string& name
 
 // The same answer, always by listing the folder.
 std::string listFolderEntryNoCase(const std::string& folder, const std::string& name);
+
+// Every entry of `folder` that equals `name` ignoring case, in listing
+// order; none when the folder cannot be listed. Through the index as above,
+// and always by listing.
+std::vector<std::string> folderEntriesNoCase(const std::string& folder, const std::string& name);
+std::vector<std::string> listFolderEntriesNoCase(const std::string& folder, const std::string& name);
 
 namespace test {
 // Turns the index off (every lookup lists) or back on; off drops every index.

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "win/types.h"
@@ -39,5 +40,24 @@ void failAttributeQueries(std::u16string_view pattern, int count, DWORD error);
 void failMoves(std::u16string_view targetPattern, int count, DWORD error);
 // No faults.
 void resetFileFaults();
+
+// A child process that holds one open of the file (CreateFileW with that
+// access and sharing) until end() or destruction: the open "elsewhere" that
+// the share rules between processes see. opened() tells whether the child's
+// open succeeded.
+class FileHeldElsewhere {
+ public:
+  FileHeldElsewhere(const std::u16string& path, DWORD access, DWORD share);
+  ~FileHeldElsewhere();
+  FileHeldElsewhere(const FileHeldElsewhere&) = delete;
+  FileHeldElsewhere& operator=(const FileHeldElsewhere&) = delete;
+  bool opened() const { return opened_; }
+  void end();
+
+ private:
+  int pid_ = -1;
+  int end_[2] = {-1, -1};
+  bool opened_ = false;
+};
 
 }  // namespace standin::win::test

@@ -70,4 +70,11 @@ std::vector<HCURSOR> cursorHistory();
 // No records or queued answers, the arrow cursor, display count 0.
 void resetUserInterface();
 
+// The Windows folder (GetWindowsDirectoryW; its "FONTS" sub-folder holds
+// the system fonts): a host folder; empty goes back to the built-in one.
+void setWindowsFolder(const std::string& hostFolder);
+// The ANSI code page (GetACP, CP_ACP): 1252 at first; 932 (Japanese, with
+// lead bytes, converted through the C library's iconv) or 1252.
+void setAnsiCodePage(UINT codePage);
+
 }  // namespace standin::win::test

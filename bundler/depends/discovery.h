@@ -1,0 +1,50 @@
+// Dependency discovery: walks one drawing database and records every outside
+// file it refers to, kind by kind as the set's settings choose, through
+// addDependencyFile; reads drawing files for discovery and loads drawing
+// records (read when not open yet, walk).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bundler/depends/discoverycontext.h"
+#include "bundler/depends/errorinfo.h"
+#include "bundler/dwgdepends.h"
+
+class OvDbDatabase;
+
+namespace OvDwgDepends {
+
+class DwgFileImp;
+
+// Runs the walkers the context's settings select, always in the order xrefs,
+// raster images, fonts, plot files, material textures, DGN, DWF and PDF
+// underlays, web files, data links. False only for a null database.
+bool collectDependencies(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list, bool isRoot);
+
+// The walkers (each true when it ran to its end or found nothing to walk).
+bool collectXrefs(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list);
+bool collectRasterImages(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list);
+bool collectTextStyleFonts(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list,
+                           bool includeDependentStyles);
+bool collectPlotFiles(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list);
+bool collectMaterialTextures(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list);
+bool collectUnderlays(OvDbDatabase* database, const WCHAR* dictionaryKey, FileType type, DiscoveryContext* context,
+                      std::vector<File*>& list);
+bool collectLightWebFiles(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list);
+bool collectDataLinkFiles(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list);
+// The files a DGN file refers to: DGN files (walked in turn, unless already
+// on the current chain of references), images, other files.
+void collectDgnReferences(const WCHAR* fileName, DiscoveryContext* context, std::vector<File*>& list);
+
+// Reads a drawing file (share mode deny-write) into a new database. A file
+// that is locked elsewhere is read from a temporary copy (recorded in the
+// record, which deletes it). With a save name the database reports it as its
+// file name. Failures append (path, 1, 2 or 3) to errors; out is null then.
+bool readDependencyDrawing(const WCHAR* path, DwgFileImp* record, ErrorList& errors, OvDbDatabase*& out,
+                           const WCHAR* saveName = nullptr);
+
+// True when the record's file name ends in ".dwg", ".dws" or ".dwt" (any case).
+bool isDrawingFileName(const DwgFileImp* record);
+
+}  // namespace OvDwgDepends

@@ -1,0 +1,46 @@
+// The class API as a host plug-in sees it: linked against bundler.dll only
+// (not the core library), every call below goes through the module's exports.
+#include <gtest/gtest.h>
+
+#include "bundler/dwgdepends.h"
+#include "standin/common/text.h"
+#include "standin/win/filetest_fixture.h"
+
+using namespace OvDwgDepends;
+
+namespace {
+
+struct Counting : DwgDependsReactor {
+  void dwgFileFound(DwgFile*, DwgDepends*) override { ++calls; }
+  int calls = 0;
+};
+
+class ModuleExports : public FileTest {};
+
+TEST_F(ModuleExports, TheClassApiIsReachedThroughTheModule) {
+  put("a.txt", std::string(10, 'x'));
+  Counting reactor;
+  ASSERT_TRUE(DwgDepends::addReactor(&reactor));
+  DwgDepends set(u"T:\\missing.dwg", 0xFFFFFFFFu, u"", u"", true, false);
+  ASSERT_TRUE(DwgDepends::removeReactor(&reactor));
+  EXPECT_EQ(reactor.calls, 1);
+  EXPECT_FALSE(set.isOk());
+  std::vector<DwgDepends::ErrorInfo> errors;
+  ASSERT_TRUE(set.getErrorInfos(errors));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].second, DwgDepends::kFileNotFound);
+
+  ASSERT_TRUE(set.addFile(u"T:\\a.txt", kFont, nullptr));
+  std::vector<File*> all;
+  ASSERT_TRUE(set.getDependencies(all, true));
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_TRUE(all[0]->isRoot());
+  EXPECT_EQ(standin::toUtf8(all[1]->filename()), "T:\\a.txt");
+  EXPECT_EQ(all[1]->fileSize(), 10);
+  EXPECT_TRUE(all[1]->fileExists());
+  EXPECT_EQ(standin::toUtf8(all[1]->extension()), ".txt");
+  DwgDepends copy(set);
+  EXPECT_EQ(copy.settings(), 0xFFFFFFFFu);
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// Fixture of the transmittal tests: a fresh host folder mapped as drive T:
+// (the current directory), the host's reference state reset (no search
+// folders, fonts or faults), a Windows folder of the test's own with an
+// empty FONTS folder, the ANSI code page 1252, no message boxes, a fresh
+// registry with the product key "Software\Test\Product".
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "standin/host/testing.h"
+#include "standin/host/testing_references.h"
+#include "standin/win/filetest_fixture.h"
+#include "standin/win/testing_system.h"
+#include "win/registry.h"
+
+class BundlerTest : public FileTest {
+ protected:
+  void SetUp() override {
+    FileTest::SetUp();
+    standin::host::test::useDefaultHostApplicationServices();
+    standin::host::test::resetReferenceState();
+    standin::win::test::resetUserInterface();
+    standin::win::test::setAnsiCodePage(1252);
+    makeFolder("windows/FONTS");
+    standin::win::test::setWindowsFolder(host("windows"));
+    standin::win::test::resetRegistry();
+    standin::host::test::setUserRegistryProductRootKey(kProductKey);
+  }
+  void TearDown() override {
+    standin::host::test::resetReferenceState();
+    standin::win::test::setWindowsFolder("");
+    standin::win::test::setAnsiCodePage(1252);
+    standin::win::test::resetUserInterface();
+    standin::win::test::resetRegistry();
+    FileTest::TearDown();
+  }
+
+  // A text value below HKEY_CURRENT_USER (the key made when missing).
+  static void setUserValue(const std::u16string& key, const WCHAR* name, const std::u16string& value) {
+    HKEY handle = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                             static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR))),
+              ERROR_SUCCESS);
+    RegCloseKey(handle);
+  }
+
+  // The current profile "Mine" with its texture ("DAVEZOV") and photometric
+  // web-file ("IESWEB") search folders, ";"-separated.
+  static void useProfileFolders(const std::u16string& textures, const std::u16string& webFiles) {
+    const std::u16string profiles = std::u16string(kProductKey) + u"\\Profiles";
+    setUserValue(profiles, nullptr, u"Mine");
+    setUserValue(profiles + u"\\Mine\\General", u"DAVEZOV", textures);
+    setUserValue(profiles + u"\\Mine\\General", u"IESWEB", webFiles);
+  }
+
+  static constexpr const char16_t* kProductKey = u"Software\\Test\\Product";
+
+  static std::string u8(const std::u16string& text) { return standin::toUtf8(text); }
+};

@@ -1,0 +1,3 @@
+#include "com/comerror.h"
+
+void _com_issue_error(HRESULT result) { throw _com_error(result); }
