@@ -246,6 +246,28 @@ TEST_F(DrawingProcessing, AnOpenDrawingIsAddedThroughItsAutomationDatabase) {
   EXPECT_EQ(dependencies(fileNamed("T:\\root.dwg")), (std::vector<std::string>{"2 T:\\i1.png", "16 T:\\x.dwg"}));
 }
 
+TEST_F(DrawingProcessing, TargetPathsAreChosenAgainUnderTheFirstReferrer) {
+  makeFolder("p/sub");
+  saveDrawing(u"T:\\p\\sub\\b.dwg");
+  saveDrawing(u"T:\\p\\a.dwg", [](OvDbDatabase& db) { test::addXref(&db, u"B", u"T:\\p\\sub\\b.dwg"); });
+  Added a = addDrawing(u"T:\\p\\a.dwg");
+  ASSERT_EQ(a.result, S_OK);
+  CComPtr<ITransmittalFile> b = fileNamed("T:\\p\\sub\\b.dwg");
+  ASSERT_TRUE(b);
+  CComBSTR before;
+  b->GetTargetPath(&before);
+  EXPECT_EQ(text8(before), "");
+  info->put_KeepFolderStructure(1);
+  ASSERT_EQ(operation->UpdateTargetPaths(), S_OK);
+  CComBSTR after, top;
+  b->GetTargetPath(&after);
+  EXPECT_EQ(text8(after), "sub");
+  // A file without referrer of its own keeps its target: the drawing added
+  // by the caller hangs below the root.
+  a.file->GetTargetPath(&top);
+  EXPECT_EQ(text8(top), "");
+}
+
 TEST(VersionText, HeadersChooseTheirTexts) {
   const std::pair<const char*, unsigned> table[] = {
       {"OV1.2x", 86}, {"OV1.40", 87}, {"OV2.22", 92}, {"OV1001", 92}, {"OV1007", 98}, {"OV1008", 98},
