@@ -106,6 +106,9 @@ TEST_F(DrawingProcessing, FontsAreSearchedAndRecordedByWhatWasFound) {
   put("fonts/simplex.shx");
   put("fonts/outline.pfb");
   test::addSearchFolder(u"T:\\fonts");
+  put("fonts/map.fmp", "");
+  test::setFontMapFile(u"T:\\fonts\\map.fmp");
+  test::setAlternateFont(u"simplex");
   saveDrawing(u"T:\\fonts.dwg", [](OvDbDatabase& db) {
     test::addTextStyle(&db, u"a", u"simplex");
     test::addTextStyle(&db, u"b", u"outline.pfb");
@@ -116,10 +119,12 @@ TEST_F(DrawingProcessing, FontsAreSearchedAndRecordedByWhatWasFound) {
   });
   Added drawing = addDrawing(u"T:\\fonts.dwg");
   ASSERT_EQ(drawing.result, S_OK);
-  // "txt" is the font of the style "Standard"; the shape-file style of the
-  // drawing added itself is left out.
+  // The font map file and the alternate font first (found as a shape font,
+  // the record that the style "a" finds again); "txt" is the font of the
+  // style "Standard"; the shape-file style of the drawing added itself is
+  // left out.
   EXPECT_EQ(dependencies(drawing.file),
-            (std::vector<std::string>{"3 missing txt.(shx,ttf)", "4 T:\\fonts\\simplex.shx",
+            (std::vector<std::string>{"13 T:\\fonts\\map.fmp", "8 T:\\fonts\\simplex.shx", "3 missing txt.(shx,ttf)",
                                       "5 T:\\fonts\\outline.pfb", "6 T:\\windows\\FONTS\\sans.ttf",
                                       "3 missing gone.(shx,ttf)", "3 missing nothing.(shx,ttf)"}));
 }
