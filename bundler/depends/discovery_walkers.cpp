@@ -60,33 +60,6 @@ std::u16string objectCustomData(const OvDbObject* object, const std::u16string& 
   return handle + u":" + fileNamePart(path);
 }
 
-// Walks the entries of an open dictionary, each opened for read.
-template <class Visit>
-void forEachEntry(const OvDbDictionary* dictionary, Visit visit) {
-  std::unique_ptr<OvDbDictionaryIterator> iterator(dictionary->newIterator());
-  if (!iterator) return;
-  for (; !iterator->done(); iterator->next()) {
-    OvDbObject* raw = nullptr;
-    if (iterator->getObject(raw, OvDb::kForRead) != Vorn::eOK || raw == nullptr) continue;
-    OpenedObject<OvDbObject> entry(raw);
-    visit(entry.get());
-  }
-}
-
-// The walk of each record of an open symbol table (deleted ones skipped).
-template <class Record, class Visit>
-void forEachRecord(const OvDbSymbolTable* table, Visit visit) {
-  OvDbSymbolTableIterator* raw = nullptr;
-  if (table->newIterator(raw, true, true) != Vorn::eOK || raw == nullptr) return;
-  std::unique_ptr<OvDbSymbolTableIterator> iterator(raw);
-  for (; !iterator->done(); iterator->step(true, true)) {
-    OvDbObjectId id;
-    if (iterator->getRecordId(id) != Vorn::eOK) continue;
-    OpenedObject<Record> record;
-    if (record.openForRead(id)) visit(record.get());
-  }
-}
-
 void collectDgnReferencesOnChain(const WCHAR* fileName, DiscoveryContext* context, std::vector<File*>& list,
                                  std::vector<std::u16string>& chain) {
   if (fileName == nullptr) return;
