@@ -1,0 +1,34 @@
+#include "bundler/module/classobjects.h"
+
+#include "bundler/objects/transmittalinfo.h"
+#include "com/atlcom.h"
+
+namespace bundler {
+namespace {
+
+CComObjectMap& objectMap() {
+  static CComObjectMap map{
+      {CLSID_TransmittalOperation, &createOperationClassObject},
+      objectEntry<CTransmittalInfo>(),
+  };
+  return map;
+}
+
+}  // namespace
+
+HRESULT getModuleClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
+  return objectMap().GetClassObject(clsid, riid, ppv);
+}
+
+HRESULT createModuleObject(REFCLSID clsid, REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  CComPtr<IClassFactory> factory;
+  HRESULT hr = getModuleClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+  if (FAILED(hr)) return hr;
+  return factory->CreateInstance(nullptr, riid, ppv);
+}
+
+HRESULT canUnloadModule() { return AtlModule().DllCanUnloadNow(); }
+
+}  // namespace bundler
