@@ -8,8 +8,9 @@
 #include "win/types.h"
 
 class OvDbAuditInfo;
-// The host's internal services, reached only to learn that they exist.
+// The host's internal services (host/internalservices.h).
 class OvDbInternalServices;
+class OvDbPlotSettingsValidator;
 class OvDbDatabase;
 
 class OvDbHostApplicationServices : public OvRxObject {
@@ -67,6 +68,12 @@ class OvDbHostApplicationServices : public OvRxObject {
   // The host's internal services; null while the host runs without them
   // (the stand-in's test interface switches them off).
   virtual OvDbInternalServices* vornInternalServices() const;
+  // Which product the host is: its code (kProdHost 1 at first) and name.
+  enum ProdIdCode { kProdHost = 1, kProdLite = 2, kProdOem = 3, kProdCore = 4 };
+  virtual ProdIdCode prodcode() const;
+  virtual const WCHAR* product() const;
+  // The validator of plot settings (never null).
+  virtual OvDbPlotSettingsValidator* plotSettingsValidator() const;
   void setVornInternalFacetScaling(bool on) { mFacetScaling = on; }
 
   // Finds a file: an absolute name that exists as it is; a relative one

@@ -23,6 +23,7 @@ class OvDbDataLinkManager;
 class OvDbDictionary;
 class OvDbObject;
 class OvDbDatabaseImpl;
+class OvDbDwgFiler;
 
 #define OVDB_MODEL_SPACE u"*Model_Space"
 #define OVDB_PAPER_SPACE u"*Paper_Space"
@@ -160,6 +161,35 @@ class OvDbDatabase : public OvRxObject {
   // database that read none; the release of the last save.
   OvDb::OvDbDwgVersion originalFileVersion() const;
   OvDb::OvDbDwgVersion lastSavedAsVersion() const;
+  // The maintenance release of the file read (its header's; kMRelease0 for a
+  // file that names none), or kMReleaseCurrent for a database that read none.
+  OvDb::MaintenanceReleaseVersion originalFileMaintenanceVersion() const;
+  // The filer the drawing was read through (owned by the database; its
+  // dwgVersion gives the file's release and maintenance release); null for a
+  // database that read no file.
+  OvDbDwgFiler* inputFiler() const;
+  // Whether the drawing file carries the host's EMR mark (kept by saves).
+  bool isEMR() const;
+  // A copy of the security parameters the drawing was read or last saved
+  // with (its flags, without a password), or null when it carries none; the
+  // caller gives it back to disposeSecurityParams.
+  OvSecurityParams* cloneSecurityParams() const;
+  static void disposeSecurityParams(const OvSecurityParams* params);
+
+  // DXF files: the whole drawing as DXF groups (the drawing file's text
+  // without its magic). dxfIn replaces the contents as readDwgFile does, with
+  // its statuses (eDxfReadAborted (63) for a text that is no drawing);
+  // dxfOut writes the drawing in that release, with readDwgFile's save
+  // statuses. The precision is accepted and not used (values are written
+  // exactly).
+  Vorn::ErrorStatus dxfIn(const WCHAR* fileName, const WCHAR* logFileName = nullptr);
+  Vorn::ErrorStatus dxfOut(const WCHAR* fileName, int precision = 16,
+                           OvDb::OvDbDwgVersion version = OvDb::kDwgVersionCurrent);
+
+  // The plot-settings dictionary (named page setups, an entry of the named
+  // objects dictionary), made on first use.
+  OvDbObjectId plotSettingsDictionaryId() const;
+  Vorn::ErrorStatus getPlotSettingsDictionary(OvDbDictionary*& dictionary, OvDb::OpenMode mode) const;
 
   // The drawing's fingerprint: a GUID in braced text form ("" until set).
   // eInvalidInput for null or a text that is no braced GUID.
@@ -198,6 +228,7 @@ class OvDbDatabase : public OvRxObject {
 
   // The stand-in's bookkeeping behind ids and handles.
   OvDbDatabaseImpl* impl() const { return mImpl.get(); }
+  std::unique_ptr<OvDbDatabaseImpl>& implSlot() { return mImpl; }
 
  private:
   std::unique_ptr<OvDbDatabaseImpl> mImpl;
@@ -223,6 +254,10 @@ class OvDbImpDatabase {
 // the database and deletes the copy file when done. The read statuses of
 // readDwgFile (the copy is deleted again on failure).
 Vorn::ErrorStatus ovdbiOpenDwgInTempFolder(const WCHAR* fileName, OvDbDatabase*& database);
+
+// Whether the drawing is an IPA drawing (a mark of the file kept by saves);
+// false for null.
+bool ovdbIsIPA(const OvDbDatabase* database);
 
 // A number that tells databases apart for the life of the process (never
 // reused, also above 32 bits); 0 for null.

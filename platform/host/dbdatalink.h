@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/dbid.h"
+#include "host/ovdb.h"
 #include "host/dbobject.h"
 #include "host/ovstring.h"
 
@@ -30,6 +31,15 @@ class OvDbDataLink : public OvDbObject {
   Vorn::ErrorStatus setOption(int32_t option);
   // The objects (table cells) that read the link; the count.
   int getTargets(OvDbObjectIdArray& targets) const;
+  // Points the link's first source file (the file part of its connection
+  // string, before the first "!") at sourcePath, stored by the option:
+  // kNoPath the file name only, kRelativePath relative to the folder of the
+  // drawing's file (absolute when no relative form exists), kAbsolutePath and
+  // kAsIsPath as given; the rest of the connection string is kept. The stored
+  // form is given back. eNotOpenForWrite, eInvalidInput for a null or empty
+  // path or another option, eDataLinkBadConnectionString (653) for a link
+  // without a file part.
+  Vorn::ErrorStatus repathSourceFiles(const WCHAR* sourcePath, OvDb::PathOption option, OvString& storedPath);
   Vorn::ErrorStatus addTarget(const OvDbObjectId& target);
 
   Vorn::ErrorStatus dxfInFields(OvDbDxfFiler* filer) override;

@@ -3,10 +3,12 @@
 // model layout) and its place among the layout tabs.
 #pragma once
 
-#include "host/dbobject.h"
+#include "host/dbplotsettings.h"
 #include "host/ovstring.h"
 
-class OvDbLayout : public OvDbObject {
+// A layout carries plot settings (OvDbPlotSettings): the plot style table
+// and the plotter configuration.
+class OvDbLayout : public OvDbPlotSettings {
   OVRX_DECLARE_MEMBERS(OvDbLayout);
 
   OvDbLayout();
@@ -26,17 +28,9 @@ class OvDbLayout : public OvDbObject {
   OvDbObjectId getBlockTableRecordId() const { return mBlockRecord; }
   Vorn::ErrorStatus setBlockTableRecordId(const OvDbObjectId& recordId);
   // The model layout is the one over model space.
-  bool modelType() const;
+  bool modelType() const override;
   int getTabOrder() const { return mTabOrder; }
   Vorn::ErrorStatus setTabOrder(int order);
-  // The plot settings' plot style table (a ".ctb" or ".stb" name, "" for
-  // none) and plotter configuration (a ".pc3" file or a system printer's
-  // name, "" for none).
-  Vorn::ErrorStatus getCurrentStyleSheet(const WCHAR*& styleSheet) const;
-  Vorn::ErrorStatus setCurrentStyleSheet(const WCHAR* styleSheet);
-  Vorn::ErrorStatus getPlotCfgName(const WCHAR*& plotCfgName) const;
-  Vorn::ErrorStatus setPlotCfgName(const WCHAR* plotCfgName);
-
   Vorn::ErrorStatus dxfInFields(OvDbDxfFiler* filer) override;
   Vorn::ErrorStatus dxfOutFields(OvDbDxfFiler* filer) const override;
   Vorn::ErrorStatus dwgInFields(OvDbDwgFiler* filer) override;
@@ -46,6 +40,4 @@ class OvDbLayout : public OvDbObject {
   OvString mName;
   OvDbObjectId mBlockRecord;
   int mTabOrder = 0;
-  OvString mStyleSheet;
-  OvString mPlotCfg;
 };

@@ -30,6 +30,9 @@ enum MaintenanceReleaseVersion : int {
   kMReleaseNewest = 57,
 };
 
+// How a reference stores a path (data links' repathSourceFiles).
+enum PathOption { kNoPath = 1, kRelativePath = 2, kAbsolutePath = 3, kAsIsPath = 4 };
+
 enum FilerType {
   kFileFiler = 0,
   kCopyFiler = 1,

@@ -64,6 +64,9 @@ int _access(const char* path, int mode);
 // With a null buffer the result is allocated with malloc; the caller frees it.
 WCHAR* _wfullpath(WCHAR* absPath, const WCHAR* relPath, size_t maxLength);
 WCHAR* _wgetcwd(WCHAR* buffer, int maxLength);
+// The drive of the current directory: 1 for A, 2 for B, ...; 0 when the
+// current directory is on a share ("\\server\share").
+int _getdrive();
 
 // Descriptors.
 errno_t _wsopen_s(int* pfh, const WCHAR* filename, int oflag, int shflag, int pmode);

@@ -1,4 +1,5 @@
 #include "host/appservices.h"
+#include "host/internalservices.h"
 
 #include <unistd.h>
 
@@ -83,9 +84,6 @@ Vorn::ErrorStatus OvDbHostApplicationServices::getLocalRootFolder(const WCHAR*& 
   std::lock_guard lock(gMutex);
   return rootFolder(gState.localRoot, folder);
 }
-
-// The internal services are only looked for; any object stands for them.
-class OvDbInternalServices {};
 
 OvDbInternalServices* OvDbHostApplicationServices::vornInternalServices() const {
   static OvDbInternalServices services;

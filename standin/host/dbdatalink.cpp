@@ -1,7 +1,10 @@
 #include "host/dbdatalink.h"
 
+#include <string>
+
 #include "host/dbdatabase.h"
 #include "host/dbdict.h"
+#include "host/ovut.h"
 #include "standin/host/dbclass.h"
 #include "standin/host/dbfields.h"
 #include "standin/host/dbnameddicts.h"
@@ -33,6 +36,37 @@ Vorn::ErrorStatus OvDbDataLink::setConnectionString(const WCHAR* connection) {
   Vorn::ErrorStatus status = assertWriteEnabled();
   if (status == Vorn::eOK) status = standin::host::refs::takeConnectionStringFailure();
   return status == Vorn::eOK ? standin::host::db::setText(this, mConnection, connection) : status;
+}
+
+Vorn::ErrorStatus OvDbDataLink::repathSourceFiles(const WCHAR* sourcePath, OvDb::PathOption option,
+                                                  OvString& storedPath) {
+  Vorn::ErrorStatus status = assertWriteEnabled();
+  if (status != Vorn::eOK) return status;
+  if (sourcePath == nullptr || sourcePath[0] == u'\0' || option < OvDb::kNoPath || option > OvDb::kAsIsPath)
+    return Vorn::eInvalidInput;
+  const std::u16string connection(mConnection.kwszPtr());
+  const size_t bang = connection.find(u'!');
+  const std::u16string filePart = connection.substr(0, bang);
+  if (filePart.find_first_not_of(u" \t") == std::u16string::npos) return Vorn::eDataLinkBadConnectionString;
+  const std::u16string rest = bang == std::u16string::npos ? std::u16string() : connection.substr(bang);
+
+  OvString stored(sourcePath);
+  if (option == OvDb::kNoPath) {
+    const std::u16string path(sourcePath);
+    const size_t slash = path.find_last_of(u"\\/");
+    stored = OvString(path.substr(slash == std::u16string::npos ? 0 : slash + 1).c_str());
+  } else if (option == OvDb::kRelativePath) {
+    // Relative to the drawing's file; absolute when there is no relative form.
+    const WCHAR* drawing = nullptr;
+    OvString relative;
+    if (database() != nullptr && database()->getFilename(drawing) == Vorn::eOK && drawing != nullptr &&
+        drawing[0] != u'\0' && OvUt::AbsoluteToRelativePath(drawing, sourcePath, relative) == Vorn::eOK)
+      stored = relative;
+  }
+  const std::u16string updated = std::u16string(stored.kwszPtr()) + rest;
+  status = standin::host::db::setText(this, mConnection, updated.c_str());
+  if (status == Vorn::eOK) storedPath = stored;
+  return status;
 }
 
 Vorn::ErrorStatus OvDbDataLink::setOption(int32_t option) { return standin::host::db::setValue(this, mOption, option); }

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "host/dbdatabase.h"
+#include "host/dbsecurity.h"
 #include "standin/common/text.h"
 #include "standin/host/dbfileformat.h"
 #include "standin/host/dbinternal.h"
 #include "standin/host/refpaths.h"
+#include "standin/host/testing_db.h"
 #include "win/crtfile.h"
 #include "win/errors.h"
 #include "win/fileapi.h"
@@ -98,51 +100,79 @@ Vorn::ErrorStatus OvDbDatabase::readDwgFile(const WCHAR* fileName, OpenMode, boo
 Vorn::ErrorStatus OvDbDatabase::readDwgFile(const WCHAR* fileName, int shareMode, bool, const WCHAR*) {
   DWORD share = 0;
   if (fileName == nullptr || fileName[0] == u'\0' || !shareOfMode(shareMode, share)) return Vorn::eInvalidInput;
-  for (const auto& [handle, stub] : mImpl->stubsByHandle()) {
+  return standin::host::db::readDrawingFile(this, fileName, share, false);
+}
+
+Vorn::ErrorStatus OvDbDatabase::dxfIn(const WCHAR* fileName, const WCHAR*) {
+  if (fileName == nullptr || fileName[0] == u'\0') return Vorn::eInvalidInput;
+  return standin::host::db::readDrawingFile(this, fileName, FILE_SHARE_READ | FILE_SHARE_WRITE, true);
+}
+
+namespace standin::host::db {
+
+Vorn::ErrorStatus readDrawingFile(OvDbDatabase* database, const WCHAR* fileName, DWORD share, bool dxf) {
+  std::unique_ptr<OvDbDatabaseImpl>& impl = database->implSlot();
+  for (const auto& [handle, stub] : impl->stubsByHandle()) {
     if (stub->object != nullptr && OvDbObjectAccess::isOpen(stub->object)) return Vorn::eWasOpenForRead;
   }
-  if (Vorn::ErrorStatus injected = standin::host::db::injectedReadFailure(); injected != Vorn::eOK) return injected;
+  if (Vorn::ErrorStatus injected = injectedReadFailure(); injected != Vorn::eOK) return injected;
   std::vector<uint8_t> bytes;
   Vorn::ErrorStatus status = readWholeFile(fileName, share, bytes);
   if (status != Vorn::eOK) return status;
 
   // The file is read into new contents; the old ones come back on failure.
-  std::unique_ptr<OvDbDatabaseImpl> old = std::move(mImpl);
-  mImpl = std::make_unique<OvDbDatabaseImpl>(this);
-  mImpl->runtimeId = old->runtimeId;
+  std::unique_ptr<OvDbDatabaseImpl> old = std::move(impl);
+  impl = std::make_unique<OvDbDatabaseImpl>(database);
+  impl->runtimeId = old->runtimeId;
   int release = 0;
-  status = standin::host::db::readDrawingBytes(bytes, this, release);
+  status = dxf ? readDrawingText(bytes, 0, database, release) : readDrawingBytes(bytes, database, release);
   if (status != Vorn::eOK) {
-    for (const auto& [handle, stub] : mImpl->stubsByHandle()) {
+    for (const auto& [handle, stub] : impl->stubsByHandle()) {
       if (stub->object != nullptr) OvDbObjectAccess::closeAll(stub->object);
     }
-    mImpl = std::move(old);
-    return status;
+    impl = std::move(old);
+    return dxf ? Vorn::eDxfReadAborted : status;
   }
-  mImpl->fileName = fileName;
-  mImpl->originalFileName = standin::host::refs::fullPathOf(fileName).c_str();
-  mImpl->originalVersion = static_cast<OvDb::OvDbDwgVersion>(release);
-  mImpl->lastSavedVersion = mImpl->originalVersion;
-  mImpl->undoRecording = old->undoRecording;
+  impl->fileName = fileName;
+  impl->originalFileName = refs::fullPathOf(fileName).c_str();
+  impl->originalVersion = static_cast<OvDb::OvDbDwgVersion>(release);
+  impl->lastSavedVersion = impl->originalVersion;
+  impl->inputFiler = std::make_shared<test::MemoryDwgFiler>(OvDb::kFileFiler, impl->originalVersion, impl->maintenance);
+  impl->undoRecording = old->undoRecording;
   old->xrefDatabases.clear();
   old->dropObjects();
-  mImpl->retire(std::move(old));
+  impl->retire(std::move(old));
   return Vorn::eOK;
 }
 
+}  // namespace standin::host::db
+
 Vorn::ErrorStatus OvDbDatabase::saveAs(const WCHAR* fileName, bool makeBackup, OvDb::OvDbDwgVersion version,
-                                       const OvSecurityParams*) {
+                                       const OvSecurityParams* security) {
+  return standin::host::db::writeDrawingFile(this, fileName, makeBackup, version, security, false);
+}
+
+Vorn::ErrorStatus OvDbDatabase::dxfOut(const WCHAR* fileName, int, OvDb::OvDbDwgVersion version) {
+  return standin::host::db::writeDrawingFile(this, fileName, false, version, nullptr, true);
+}
+
+namespace standin::host::db {
+
+Vorn::ErrorStatus writeDrawingFile(OvDbDatabase* database, const WCHAR* fileName, bool makeBackup,
+                                   OvDb::OvDbDwgVersion version, const OvSecurityParams* security, bool dxf) {
   if (fileName == nullptr || fileName[0] == u'\0') return Vorn::eInvalidInput;
-  const char* magic = standin::host::db::releaseMagic(version);
+  const char* magic = releaseMagic(version);
   if (magic == nullptr) return Vorn::eInvalidInput;
-  if (Vorn::ErrorStatus injected = standin::host::db::injectedSaveFailure(); injected != Vorn::eOK) return injected;
+  if (Vorn::ErrorStatus injected = injectedSaveFailure(); injected != Vorn::eOK) return injected;
   std::string text;
-  Vorn::ErrorStatus status = standin::host::db::writeDrawingText(this, version, text);
+  // A drawing file gets the given security parameters; a DXF file keeps
+  // the drawing's own marks.
+  Vorn::ErrorStatus status = writeDrawingText(database, version, text, security, !dxf);
   if (status != Vorn::eOK) return status;
 
   const std::u16string target = fileName;
   const std::u16string partial = target + u".partial~";
-  if (!writeWholeFile(partial, std::string(magic) + text)) return Vorn::eFileAccessErr;
+  if (!writeWholeFile(partial, dxf ? text : std::string(magic) + text)) return Vorn::eFileAccessErr;
   const std::u16string backup = backupPath(target);
   const bool backedUp = makeBackup && fileExists(target);
   if (backedUp && !MoveFileExW(target.c_str(), backup.c_str(), MOVEFILE_REPLACE_EXISTING)) {
@@ -155,10 +185,16 @@ Vorn::ErrorStatus OvDbDatabase::saveAs(const WCHAR* fileName, bool makeBackup, O
     DeleteFileW(partial.c_str());
     return Vorn::eFileAccessErr;
   }
-  mImpl->fileName = fileName;
-  mImpl->lastSavedVersion = version;
+  OvDbDatabaseImpl& impl = *database->impl();
+  if (dxf) return Vorn::eOK;
+  impl.fileName = fileName;
+  impl.lastSavedVersion = version;
+  impl.secured = security != nullptr;
+  impl.securityFlags = security != nullptr ? security->ulFlags : 0;
   return Vorn::eOK;
 }
+
+}  // namespace standin::host::db
 
 Vorn::ErrorStatus OvDbDatabase::getFilename(const WCHAR*& fileName) const {
   fileName = mImpl->fileName.kwszPtr();
@@ -167,3 +203,22 @@ Vorn::ErrorStatus OvDbDatabase::getFilename(const WCHAR*& fileName) const {
 
 OvDb::OvDbDwgVersion OvDbDatabase::originalFileVersion() const { return mImpl->originalVersion; }
 OvDb::OvDbDwgVersion OvDbDatabase::lastSavedAsVersion() const { return mImpl->lastSavedVersion; }
+
+OvDb::MaintenanceReleaseVersion OvDbDatabase::originalFileMaintenanceVersion() const { return mImpl->maintenance; }
+OvDbDwgFiler* OvDbDatabase::inputFiler() const { return mImpl->inputFiler.get(); }
+bool OvDbDatabase::isEMR() const { return mImpl->emr; }
+bool ovdbIsIPA(const OvDbDatabase* database) { return database != nullptr && database->impl()->ipa; }
+
+OvSecurityParams* OvDbDatabase::cloneSecurityParams() const {
+  if (!mImpl->secured) return nullptr;
+  auto* params = new OvSecurityParams;
+  params->ulFlags = mImpl->securityFlags;
+  return params;
+}
+
+void OvDbDatabase::disposeSecurityParams(const OvSecurityParams* params) {
+  if (params == nullptr) return;
+  delete[] params->wszPassword;
+  delete[] params->wszProviderName;
+  delete params;
+}

@@ -10,6 +10,7 @@
 #include "host/dbdict.h"
 #include "host/dbentity.h"
 #include "host/dblayout.h"
+#include "host/dbsecurity.h"
 #include "host/dbsymtb.h"
 #include "host/rxclass.h"
 #include "host/rxdictionary.h"
@@ -98,9 +99,9 @@ bool parseHex(const std::string& text, uint64_t& value) {
 
 // The text after the magic as groups; false when it is not pairs of an
 // integer code line and a value line.
-bool splitGroups(const std::vector<uint8_t>& bytes, std::vector<FileGroup>& groups) {
+bool splitGroups(const std::vector<uint8_t>& bytes, size_t offset, std::vector<FileGroup>& groups) {
   std::vector<std::string> lines;
-  size_t start = 6;
+  size_t start = offset;
   while (start < bytes.size()) {
     size_t end = start;
     while (end < bytes.size() && bytes[end] != '\n') ++end;
@@ -178,13 +179,30 @@ int magicRelease(const std::string& magic) {
   return 0;
 }
 
-Vorn::ErrorStatus writeDrawingText(const OvDbDatabase* database, int release, std::string& text) {
+Vorn::ErrorStatus writeDrawingText(const OvDbDatabase* database, int release, std::string& text,
+                                   const OvSecurityParams* security, bool useSecurity) {
   OvDbDatabaseImpl& impl = *database->impl();
   text.clear();
   put(text, 0, "SECTION");
   put(text, 2, "HEADER");
   put(text, 9, "$RELEASE");
   put(text, 70, std::to_string(release));
+  put(text, 9, "$MAINTVER");
+  put(text, 70, std::to_string(static_cast<int>(impl.maintenance)));
+  if (impl.emr) {
+    put(text, 9, "$EMR");
+    put(text, 70, "1");
+  }
+  if (impl.ipa) {
+    put(text, 9, "$IPA");
+    put(text, 70, "1");
+  }
+  // Only the flags of the security parameters are kept, never a password.
+  const bool secured = useSecurity ? security != nullptr : impl.secured;
+  if (secured) {
+    put(text, 9, "$SECURITYFLAGS");
+    put(text, 90, std::to_string(useSecurity ? security->ulFlags : impl.securityFlags));
+  }
   put(text, 9, "$HANDSEED");
   put(text, kHandleCode, hex(impl.handseed().value()));
   put(text, 9, "$FINGERPRINTGUID");
@@ -229,16 +247,34 @@ Vorn::ErrorStatus writeDrawingText(const OvDbDatabase* database, int release, st
   return Vorn::eOK;
 }
 
+namespace {
+Vorn::ErrorStatus readGroups(const std::vector<uint8_t>& bytes, size_t offset, const std::string& magic,
+                             OvDbDatabase* database, int& release);
+}  // namespace
+
 Vorn::ErrorStatus readDrawingBytes(const std::vector<uint8_t>& bytes, OvDbDatabase* database, int& release) {
   if (bytes.size() < 6 || bytes[0] != 'O' || bytes[1] != 'V') return kBadHeader;
   const std::string magic(reinterpret_cast<const char*>(bytes.data()), 6);
   for (size_t i = 2; i < 6; ++i) {
     if (magic[i] < '0' || magic[i] > '9') return kBadHeader;
   }
+  return readGroups(bytes, 6, magic, database, release);
+}
+
+Vorn::ErrorStatus readDrawingText(const std::vector<uint8_t>& bytes, size_t offset, OvDbDatabase* database,
+                                  int& release) {
+  return readGroups(bytes, offset, std::string(), database, release);
+}
+
+namespace {
+// The groups from offset on; the magic (empty for a DXF file) must go with
+// the header's release.
+Vorn::ErrorStatus readGroups(const std::vector<uint8_t>& bytes, size_t offset, const std::string& magic,
+                             OvDbDatabase* database, int& release) {
   std::vector<FileGroup> groups;
-  if (!splitGroups(bytes, groups)) {
+  if (!splitGroups(bytes, offset, groups)) {
     // Text that does not even start like a drawing has no header.
-    return bytes.size() > 6 && bytes[6] == ' ' ? kMalformed : kBadHeader;
+    return bytes.size() > offset && bytes[offset] == ' ' ? kMalformed : kBadHeader;
   }
   size_t at = 0;
   auto is = [&](int code, const char* value) {
@@ -250,6 +286,8 @@ Vorn::ErrorStatus readDrawingBytes(const std::vector<uint8_t>& bytes, OvDbDataba
   ++at;
 
   OvDbDatabaseImpl& impl = *database->impl();
+  // A file that names no maintenance release has the first.
+  impl.maintenance = OvDb::kMRelease0;
   long long headerRelease = 0;
   uint64_t seed = 0;
   bool haveRelease = false, haveSeed = false;
@@ -266,6 +304,19 @@ Vorn::ErrorStatus readDrawingBytes(const std::vector<uint8_t>& bytes, OvDbDataba
     } else if (name == "$HANDSEED") {
       if (value.code != kHandleCode || !parseHex(value.value, seed)) return kMalformed;
       haveSeed = true;
+    } else if (name == "$MAINTVER") {
+      long long maintenance = 0;
+      if (value.code != 70 || !parseInt(value.value, maintenance) || maintenance < 0 || maintenance > 255)
+        return kMalformed;
+      impl.maintenance = static_cast<OvDb::MaintenanceReleaseVersion>(maintenance);
+    } else if (name == "$EMR" || name == "$IPA") {
+      if (value.code != 70 || (value.value != "0" && value.value != "1")) return kMalformed;
+      (name == "$EMR" ? impl.emr : impl.ipa) = value.value == "1";
+    } else if (name == "$SECURITYFLAGS") {
+      long long flags = 0;
+      if (value.code != 90 || !parseInt(value.value, flags) || flags < 0 || flags > UINT32_MAX) return kMalformed;
+      impl.secured = true;
+      impl.securityFlags = static_cast<uint32_t>(flags);
     } else if (name == "$LIGHTINGUNITS") {
       long long units = 0;
       if (value.code != 70 || !parseInt(value.value, units) || units < 0 || units > 2) return kMalformed;
@@ -297,8 +348,8 @@ Vorn::ErrorStatus readDrawingBytes(const std::vector<uint8_t>& bytes, OvDbDataba
   // The six magics go with their releases only; any other "OV" magic reads
   // with its header's release.
   const int magicOf = magicRelease(magic);
-  if ((magicOf != 0 && magicOf != headerRelease) ||
-      (releaseMagic(static_cast<int>(headerRelease)) != nullptr && magicOf != headerRelease))
+  if (!magic.empty() && ((magicOf != 0 && magicOf != headerRelease) ||
+                         (releaseMagic(static_cast<int>(headerRelease)) != nullptr && magicOf != headerRelease)))
     return kMalformed;
 
   if (!is(0, "SECTION")) return kMalformed;
@@ -395,5 +446,6 @@ Vorn::ErrorStatus readDrawingBytes(const std::vector<uint8_t>& bytes, OvDbDataba
   release = static_cast<int>(headerRelease);
   return Vorn::eOK;
 }
+}  // namespace
 
 }  // namespace standin::host::db

@@ -25,7 +25,14 @@ struct FileGroup {
 };
 
 // The drawing's text (after the magic) of a database in that release.
-Vorn::ErrorStatus writeDrawingText(const OvDbDatabase* database, int release, std::string& text);
+// With security, the file carries those parameters' flags in place of the
+// database's own.
+Vorn::ErrorStatus writeDrawingText(const OvDbDatabase* database, int release, std::string& text,
+                                   const OvSecurityParams* security = nullptr, bool useSecurity = false);
+// Reads drawing text (the groups after the magic, as a DXF file holds
+// them) into a database whose impl is new and empty, as readDrawingBytes.
+Vorn::ErrorStatus readDrawingText(const std::vector<uint8_t>& bytes, size_t offset, OvDbDatabase* database,
+                                  int& release);
 // Reads a whole file's bytes into the database, whose impl is new and
 // empty: eBadDwgHeader (314) or eDwgObjectImproperlyRead (67) on failure,
 // when the caller drops that impl. The release read is given back.

@@ -92,6 +92,18 @@ class OvDbDatabaseImpl {
   OvString xrefFullPath;
   std::shared_ptr<OvDbDataLinkManager> dataLinkManager;  // made on first use
 
+  // Marks of the drawing file, kept by saves: the maintenance release, the
+  // EMR and IPA marks, the security flags (when the drawing carries security
+  // parameters); the filer the file was read through.
+  OvDb::MaintenanceReleaseVersion maintenance = OvDb::kMReleaseCurrent;
+  bool emr = false;
+  bool ipa = false;
+  bool secured = false;
+  uint32_t securityFlags = 0;
+  std::shared_ptr<OvDbDwgFiler> inputFiler;
+  // The plot-settings dictionary (named page setups), made on first use.
+  OvDbObjectId plotSettingsDictionary;
+
  private:
   OvDbDatabase* mDatabase;
   std::vector<std::unique_ptr<OvDbStub>> mStubs;
@@ -144,6 +156,13 @@ Vorn::ErrorStatus injectedSetAtFailure(const WCHAR* key);
 // The status a test set for the next read or save, once; eOK otherwise.
 Vorn::ErrorStatus injectedReadFailure();
 Vorn::ErrorStatus injectedSaveFailure();
+// Reads a drawing file (dxf: a DXF file) into the database, replacing its
+// contents; on failure nothing changed.
+Vorn::ErrorStatus readDrawingFile(OvDbDatabase* database, const WCHAR* fileName, DWORD share, bool dxf);
+// Writes the database as a drawing file (with those security parameters)
+// or a DXF file (with its own marks), replacing the target at the end.
+Vorn::ErrorStatus writeDrawingFile(OvDbDatabase* database, const WCHAR* fileName, bool makeBackup,
+                                   OvDb::OvDbDwgVersion version, const OvSecurityParams* security, bool dxf);
 // The layout dictionary (with the model layout) and the view table, made
 // when first asked for.
 void makeLayoutDictionary(OvDbDatabase* database);

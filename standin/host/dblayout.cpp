@@ -9,7 +9,7 @@
 #include "standin/host/dbnameddicts.h"
 #include "standin/host/dxfitems.h"
 
-STANDIN_DB_CONS_MEMBERS(OvDbLayout, OvDbObject, u"LAYOUT")
+STANDIN_DB_CONS_MEMBERS(OvDbLayout, OvDbPlotSettings, u"LAYOUT")
 
 namespace {
 constexpr int kDxfName = 1;
@@ -74,6 +74,8 @@ Vorn::ErrorStatus OvDbLayout::setTabOrder(int order) {
   return status;
 }
 
+// A layout files its plot settings among its own fields, as stored drawings
+// hold them (not through OvDbPlotSettings' filing).
 Vorn::ErrorStatus OvDbLayout::dxfInFields(OvDbDxfFiler* filer) {
   Vorn::ErrorStatus status = OvDbObject::dxfInFields(filer);
   if (status != Vorn::eOK) return status;
@@ -139,26 +141,4 @@ Vorn::ErrorStatus OvDbLayout::dwgOutFields(OvDbDwgFiler* filer) const {
   filer->writeString(mStyleSheet);
   filer->writeString(mPlotCfg);
   return filer->filerStatus();
-}
-
-Vorn::ErrorStatus OvDbLayout::getCurrentStyleSheet(const WCHAR*& styleSheet) const {
-  styleSheet = nullptr;
-  Vorn::ErrorStatus status = assertReadEnabled();
-  if (status == Vorn::eOK) styleSheet = mStyleSheet.kwszPtr();
-  return status;
-}
-
-Vorn::ErrorStatus OvDbLayout::setCurrentStyleSheet(const WCHAR* styleSheet) {
-  return standin::host::db::setText(this, mStyleSheet, styleSheet);
-}
-
-Vorn::ErrorStatus OvDbLayout::getPlotCfgName(const WCHAR*& plotCfgName) const {
-  plotCfgName = nullptr;
-  Vorn::ErrorStatus status = assertReadEnabled();
-  if (status == Vorn::eOK) plotCfgName = mPlotCfg.kwszPtr();
-  return status;
-}
-
-Vorn::ErrorStatus OvDbLayout::setPlotCfgName(const WCHAR* plotCfgName) {
-  return standin::host::db::setText(this, mPlotCfg, plotCfgName);
 }

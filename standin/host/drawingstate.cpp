@@ -12,6 +12,7 @@
 #include "standin/host/dbinternal.h"
 #include "standin/host/resets.h"
 #include "standin/host/testing_drawing.h"
+#include "standin/host/testing_hostinfo.h"
 
 namespace {
 
@@ -193,6 +194,9 @@ void setInternalServices(bool present) { state().internalServices = present; }
 std::vector<DocumentLock> documentLocks() { return state().locks; }
 std::vector<FieldEvaluation> fieldEvaluations() { return state().fields; }
 
-void resetDrawingState() { state() = State(); }
+void resetDrawingState() {
+  state() = State();
+  resetHostInfo();
+}
 
 }  // namespace standin::host::test

@@ -200,6 +200,16 @@ WCHAR* _wfullpath(WCHAR* absPath, const WCHAR* relPath, size_t maxLength) {
   return absPath;
 }
 
+int _getdrive() {
+  const std::u16string current = standin::win::currentDirectory();
+  if (current.size() >= 2 && current[1] == u':') {
+    const char16_t letter = current[0];
+    if (letter >= u'A' && letter <= u'Z') return letter - u'A' + 1;
+    if (letter >= u'a' && letter <= u'z') return letter - u'a' + 1;
+  }
+  return 0;
+}
+
 // A null buffer gets at least maxLength characters.
 WCHAR* _wgetcwd(WCHAR* buffer, int maxLength) {
   std::u16string current = standin::win::currentDirectory();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "standin/win/filefaults.h"
 #include "standin/win/filepath.h"
 #include "standin/win/pathmap.h"
 #include "standin/win/wnet_tables.h"
@@ -41,6 +42,19 @@ bool spaceOf(LPCWSTR folder, struct statvfs& vfs) {
     return fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : standin::win::errorFromErrno(errno));
   }
   return true;
+}
+
+// The full Windows path of a queried folder (the current root for null).
+std::u16string queriedFolder(LPCWSTR folder) {
+  if (folder == nullptr) return currentRoot();
+  WCHAR full[32768];
+  const DWORD length = GetFullPathNameW(folder, 32768, full, nullptr);
+  return length == 0 || length >= 32768 ? std::u16string(folder) : std::u16string(full, length);
+}
+
+bool folderExists(const std::u16string& folder) {
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 }  // namespace
@@ -90,6 +104,16 @@ DWORD GetLogicalDriveStringsW(DWORD nBufferLength, LPWSTR lpBuffer) {
 
 BOOL GetDiskFreeSpaceExW(LPCWSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAvailableToCaller,
                          PULARGE_INTEGER lpTotalNumberOfBytes, PULARGE_INTEGER lpTotalNumberOfFreeBytes) {
+  const std::u16string folder = queriedFolder(lpDirectoryName);
+  if (DWORD error = standin::win::takeFreeSpaceFault(true, folder)) return fail(error);
+  uint64_t set = 0;
+  if (standin::win::freeSpaceOf(folder, set)) {
+    if (!folderExists(folder)) return fail(ERROR_PATH_NOT_FOUND);
+    if (lpFreeBytesAvailableToCaller != nullptr) lpFreeBytesAvailableToCaller->QuadPart = set;
+    if (lpTotalNumberOfBytes != nullptr) lpTotalNumberOfBytes->QuadPart = set;
+    if (lpTotalNumberOfFreeBytes != nullptr) lpTotalNumberOfFreeBytes->QuadPart = set;
+    return TRUE;
+  }
   struct statvfs vfs;
   if (!spaceOf(lpDirectoryName, vfs)) return FALSE;
   ULONGLONG unit = vfs.f_frsize;
@@ -103,6 +127,19 @@ BOOL GetDiskFreeSpaceExW(LPCWSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAva
 // that do not fit in 32 bits are capped.
 BOOL GetDiskFreeSpaceW(LPCWSTR lpRootPathName, LPDWORD lpSectorsPerCluster, LPDWORD lpBytesPerSector,
                        LPDWORD lpNumberOfFreeClusters, LPDWORD lpTotalNumberOfClusters) {
+  const std::u16string folder = queriedFolder(lpRootPathName);
+  if (DWORD error = standin::win::takeFreeSpaceFault(false, folder)) return fail(error);
+  uint64_t set = 0;
+  if (standin::win::freeSpaceOf(folder, set)) {
+    if (!folderExists(folder)) return fail(ERROR_PATH_NOT_FOUND);
+    // One sector of 512 bytes per cluster.
+    if (lpSectorsPerCluster != nullptr) *lpSectorsPerCluster = 1;
+    if (lpBytesPerSector != nullptr) *lpBytesPerSector = 512;
+    const DWORD clusters = static_cast<DWORD>(std::min<uint64_t>(set / 512, 0xFFFFFFFFULL));
+    if (lpNumberOfFreeClusters != nullptr) *lpNumberOfFreeClusters = clusters;
+    if (lpTotalNumberOfClusters != nullptr) *lpTotalNumberOfClusters = clusters;
+    return TRUE;
+  }
   struct statvfs vfs;
   if (!spaceOf(lpRootPathName, vfs)) return FALSE;
   ULONGLONG sectors = std::max<ULONGLONG>(1, vfs.f_frsize / 512);

@@ -25,6 +25,9 @@ struct Faults {
   std::vector<PathFault> flushes;
   std::vector<PathFault> attributes;
   std::vector<PathFault> moves;
+  std::vector<PathFault> freeExtended;
+  std::vector<PathFault> freeClassic;
+  std::vector<std::pair<std::u16string, uint64_t>> freeSpace;
   size_t writeLimit = 0;
   bool diskLimited = false;
   uint64_t diskLeft = 0;
@@ -63,6 +66,32 @@ DWORD takeFlushFault(std::u16string_view windowsPath) { return take(&Faults::flu
 DWORD takeAttributeFault(std::u16string_view windowsPath) { return take(&Faults::attributes, windowsPath); }
 DWORD takeMoveFault(std::u16string_view windowsTarget) { return take(&Faults::moves, windowsTarget); }
 
+DWORD takeFreeSpaceFault(bool extended, std::u16string_view windowsPath) {
+  return take(extended ? &Faults::freeExtended : &Faults::freeClassic, windowsPath);
+}
+
+bool freeSpaceOf(std::u16string_view windowsFolder, uint64_t& freeBytes) {
+  auto& f = faults();
+  std::lock_guard lock(f.mutex);
+  auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+  auto isSep = [](char16_t c) { return c == u'\\' || c == u'/'; };
+  size_t best = 0;
+  bool found = false;
+  for (const auto& [folder, bytes] : f.freeSpace) {
+    std::u16string_view set(folder);
+    while (!set.empty() && isSep(set.back())) set.remove_suffix(1);
+    if (set.size() > windowsFolder.size() || (found && set.size() < best)) continue;
+    bool same = true;
+    for (size_t i = 0; i < set.size() && same; ++i) same = lower(set[i]) == lower(windowsFolder[i]);
+    // The set folder itself or one below it.
+    if (!same || (set.size() < windowsFolder.size() && !isSep(windowsFolder[set.size()]))) continue;
+    best = set.size();
+    freeBytes = bytes;
+    found = true;
+  }
+  return found;
+}
+
 DWORD allowedWrite(DWORD wanted, bool& diskFull) {
   auto& f = faults();
   std::lock_guard lock(f.mutex);
@@ -92,6 +121,17 @@ void failMoves(std::u16string_view targetPattern, int count, DWORD error) {
   add(&Faults::moves, targetPattern, count, error);
 }
 
+void setFreeSpace(std::u16string_view folder, uint64_t freeBytes) {
+  auto& f = faults();
+  std::lock_guard lock(f.mutex);
+  f.freeSpace.emplace_back(std::u16string(folder), freeBytes);
+}
+
+void failFreeSpaceQueries(FreeSpaceQuery query, std::u16string_view pattern, int count, DWORD error) {
+  add(query == FreeSpaceQuery::kExtended ? &Faults::freeExtended : &Faults::freeClassic, pattern,
+      count < 0 ? INT32_MAX : count, error);
+}
+
 void limitWrites(size_t maxBytes) {
   auto& f = faults();
   std::lock_guard lock(f.mutex);
@@ -113,6 +153,9 @@ void resetFileFaults() {
   f.flushes.clear();
   f.attributes.clear();
   f.moves.clear();
+  f.freeExtended.clear();
+  f.freeClassic.clear();
+  f.freeSpace.clear();
   f.writeLimit = 0;
   f.diskLimited = false;
   f.diskLeft = 0;

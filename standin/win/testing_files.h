@@ -38,7 +38,18 @@ void failAttributeQueries(std::u16string_view pattern, int count, DWORD error);
 // The next `count` moves (MoveFileExW, MoveFileW) onto paths matching
 // `targetPattern` fail with `error`; nothing is moved.
 void failMoves(std::u16string_view targetPattern, int count, DWORD error);
-// No faults.
+// Free space: queries (GetDiskFreeSpaceExW, GetDiskFreeSpaceW) of a folder
+// at or below `folder` (a Windows path, without case; the longest match
+// counts) answer `freeBytes` free bytes (for the caller and in all) instead
+// of the file system's figure. The classic query answers it in 512-byte
+// sectors of one cluster, the cluster count capped at 32 bits.
+void setFreeSpace(std::u16string_view folder, uint64_t freeBytes);
+// Which free-space query fails.
+enum class FreeSpaceQuery { kExtended, kClassic };
+// The next `count` queries of that kind of folders matching `pattern`
+// (wildcards as failOpens; -1 for every one) fail with `error`.
+void failFreeSpaceQueries(FreeSpaceQuery query, std::u16string_view pattern, int count, DWORD error);
+// No faults (free space figures and free-space failures included).
 void resetFileFaults();
 
 // A child process that holds one open of the file (CreateFileW with that
