@@ -11,6 +11,7 @@
 #include "host/dbsymtb.h"
 #include "host/dbunderlay.h"
 #include "host/dbxref.h"
+#include "host/ovdb.h"
 #include "win/shlwapi.h"
 #include "win/stringapi.h"
 
@@ -168,12 +169,12 @@ void rewriteDataLinkPaths(OvDbDatabase* database, const RepathContext& context, 
     const std::u16string& stored = files.front();
     const bool extraction = adapterId == OvDwgDepends::kDataExtractionAdapterId;
     if (extraction && lstrcmpiW(PathFindExtensionW(stored.c_str()), u".dxe") != 0) continue;
-    const int option = extraction || context.keepFolderStructure ? OvDwgDepends::kRelativePath
-                                                                 : OvDwgDepends::kAbsolutePath;
+    const OvDb::PathOption option =
+        extraction || context.keepFolderStructure ? OvDb::kRelativePath : OvDb::kAbsolutePath;
     storeWhenDiffers(link.get(), stored, packagedReferencePath(context, stored, repathExcluded), changed,
                      [&](OvDbDataLink* object, const std::u16string& value) {
-                       return static_cast<Vorn::ErrorStatus>(
-                           OvDwgDepends::repathDataLinkSource(adapterId.c_str(), object, value.c_str(), option));
+                       OvString storedPath;
+                       return object->repathSourceFiles(value.c_str(), option, storedPath);
                      });
   }
 }

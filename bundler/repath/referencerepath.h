@@ -53,5 +53,9 @@ void rewriteUnderlayPaths(OvDbDatabase* database, const OvRxClass* definitionCla
 // Links with bit 0 of their option and at least one target; data-extraction
 // links only for a ".dxe" source, always relative.
 void rewriteDataLinkPaths(OvDbDatabase* database, const RepathContext& context, bool repathExcluded, bool& changed);
+// Layouts and named page setups whose plotter configuration is absent or is
+// not the device the host's internal services report (all of them when
+// there are none) get "none_device" through the host's validator.
+void resetPlotterConfigs(OvDbDatabase* database, bool& changed);
 
 }  // namespace bundler
