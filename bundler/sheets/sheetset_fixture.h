@@ -95,9 +95,11 @@ class RecordingOperation : public bundler::SheetSetOperation {
     added.clear();
   }
   void addNotCopiedPath(const std::u16string& path) override { notCopied.push_back(u8(path)); }
+  // The file name alone: the walk makes it full against the destination
+  // folder it makes current.
   std::u16string packagePath(IUnknown* record) override {
     const std::u16string name = Record::nameOf(record);
-    return destination + u"\\" + name.substr(name.rfind(u'\\') + 1);
+    return name.substr(name.rfind(u'\\') + 1);
   }
   std::u16string destinationFolder() override { return destination; }
   bool suppressNotifications() override { return suppress; }
