@@ -10,6 +10,7 @@
 // where any value but 0 counts as set.
 #pragma once
 
+#include "bundler/checkcomponent.h"
 #include "com/guid.h"
 #include "com/oaidl.h"
 #include "com/safearray.h"
@@ -32,8 +33,6 @@ constexpr CLSID CLSID_TransmittalInfo = hf::guid("6E6A3F6B-6A7D-4A4C-9D1B-2F55C0
 // (none is registered on this platform).
 constexpr GUID LIBID_TRANSMITTALLib = hf::guid("6E6A3F6B-6A7D-4A4C-9D1B-2F55C0A1B100");
 
-// The outside per-drawing check component, created by class id.
-constexpr CLSID CLSID_DrawingCheckComponent = hf::guid("72EC5935-3EC3-4E94-A3F1-D2FC478521C2");
 
 struct ITransmittalFilesGraph;
 struct ITransmittalInfo;
@@ -302,18 +301,5 @@ constexpr IID IID_IRelocateDrawing = hf::guid("6E6A3F6B-6A7D-4A4C-9D1B-2F55C0A1B
 constexpr IID IID_IRelocateDrawing2 = hf::guid("6E6A3F6B-6A7D-4A4C-9D1B-2F55C0A1B207");
 constexpr IID IID_IRelocateDrawing3 = IRelocateDrawing3::iid();
 
-// The outside per-drawing check component ({72EC5935-...}): a query whether
-// a drawing is flagged, and the read-then-write transfer of its data from a
-// source to a target (a text and an interface value).
-struct IDrawingCheckComponent : IUnknown {
-  HF_COM_INTERFACE(IDrawingCheckComponent, "263DFED8-EFB5-48FF-A764-A9E007D7E8AE")
-  // 1: result other than 0 when the drawing is flagged.
-  virtual HRESULT STDMETHODCALLTYPE IsFlagged(BSTR path, LONG reserved, LONG* result) = 0;
-  // 2: writes the values read for another file for this one.
-  virtual HRESULT STDMETHODCALLTYPE WriteCheckData(BSTR path, BSTR text, IUnknown* data) = 0;
-  // 3: not called by the engine.
-  virtual HRESULT STDMETHODCALLTYPE Reserved() = 0;
-  // 4: reads the values of a file; the caller frees the text and releases
-  // the interface.
-  virtual HRESULT STDMETHODCALLTYPE ReadCheckData(BSTR path, LONG reserved, BSTR* text, IUnknown** data) = 0;
-};
+// The outside per-drawing check component, IDrawingCheckComponent with its
+// class id, is declared in bundler/checkcomponent.h (included above).

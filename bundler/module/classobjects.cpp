@@ -1,5 +1,7 @@
 #include "bundler/module/classobjects.h"
 
+#include "bundler/objects/transmittalfile.h"
+#include "bundler/objects/transmittalfilesgraph.h"
 #include "bundler/objects/transmittalinfo.h"
 #include "com/atlcom.h"
 
@@ -8,6 +10,8 @@ namespace {
 
 CComObjectMap& objectMap() {
   static CComObjectMap map{
+      objectEntry<CTransmittalFile>(),
+      objectEntry<CTransmittalFilesGraph>(),
       {CLSID_TransmittalOperation, &createOperationClassObject},
       objectEntry<CTransmittalInfo>(),
   };

@@ -15,8 +15,7 @@ std::function<std::unique_ptr<InProcessOperation>()>& operationFactory() {
 
 std::unique_ptr<InProcessOperation> createInProcessOperation() {
   if (operationFactory()) return operationFactory()();
-  // No transmittal operation exists in this build: no handler can be asked.
-  return nullptr;
+  return createTransmittalOperationBridge();
 }
 
 int fileTypeToTransmittalKind(int fileType) {

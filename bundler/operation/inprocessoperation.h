@@ -1,8 +1,7 @@
 // The in-process transmittal operation as the dependency class API uses it:
 // its collect mode presents one record of a set to the add-file handlers and
 // hands back the files they added. The operation itself comes from the
-// transmittal objects; until they are built, none can be created and the
-// class API asks no handler.
+// transmittal objects (a CTransmittalOperation in collect mode).
 #pragma once
 
 #include <functional>
@@ -38,6 +37,9 @@ class InProcessOperation {
 
 // Creates the in-process transmittal operation; null when none can be made.
 std::unique_ptr<InProcessOperation> createInProcessOperation();
+// A new CTransmittalOperation behind the collect-mode interface (what
+// createInProcessOperation gives unless a test replaced it).
+std::unique_ptr<InProcessOperation> createTransmittalOperationBridge();
 
 // The transmittal kind under which a record of that FileType is presented:
 // 0 to 3 stay; 4 -> 11, 5 -> 12, 6 -> 13, 7 -> 20, 8 -> 21, 9 -> 27,

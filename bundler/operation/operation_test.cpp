@@ -1,5 +1,5 @@
 // The in-process operation hook: kinds under which records are presented and
-// taken back, no operation by default, and the resource override.
+// taken back, the real operation by default, and the resource override.
 #include <gtest/gtest.h>
 
 #include "bundler/module/resourcelib.h"
@@ -21,8 +21,8 @@ TEST(InProcessOperation, HandlerKindsOutsideTheFileTypesBecomeMinusOne) {
   for (int kind : {-1, 16, 24, 99}) EXPECT_EQ(bundler::fileKindFromHandler(kind), -1) << kind;
 }
 
-TEST(InProcessOperation, NoneCanBeCreatedUntilTheTransmittalObjectsExist) {
-  EXPECT_EQ(bundler::createInProcessOperation(), nullptr);
+TEST(InProcessOperation, TheTransmittalOperationIsCreatedByDefault) {
+  EXPECT_NE(bundler::createInProcessOperation(), nullptr);
 }
 
 TEST(ResourceOverride, StringsComeFromBundlerResWhileHeld) {

@@ -1,14 +1,13 @@
-// The operation's class object. Until the operation class is built, the
-// class id answers CLASS_E_CLASSNOTAVAILABLE.
+// The operation's class object for the module's object map.
 #include "bundler/module/classobjects.h"
-
-#include "com/hresult.h"
+#include "bundler/operation/transmittaloperation.h"
 
 namespace bundler {
 
 HRESULT createOperationClassObject(IUnknown** classObject) {
-  if (classObject) *classObject = nullptr;
-  return CLASS_E_CLASSNOTAVAILABLE;
+  if (classObject == nullptr) return E_POINTER;
+  *classObject = nullptr;
+  return hf::atl::CreateClassObject<CTransmittalOperation>(classObject);
 }
 
 }  // namespace bundler

@@ -1,0 +1,358 @@
+#include "bundler/operation/collectors.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "bundler/datalinks/datalinksources.h"
+#include "bundler/depends/discovery_open.h"
+#include "bundler/module/resourcelib.h"
+#include "bundler/operation/resourceoverride.h"
+#include "bundler/paths/filesearch.h"
+#include "bundler/textures/materialtextures.h"
+#include "host/dbdatabase.h"
+#include "host/dbdatalink.h"
+#include "host/dbdict.h"
+#include "host/dbimage.h"
+#include "host/dblayout.h"
+#include "host/dblight.h"
+#include "host/dbmaterial.h"
+#include "host/dbsymtb.h"
+#include "host/dbunderlay.h"
+#include "host/dbzombie.h"
+#include "host/ovstring.h"
+#include "win/shlwapi.h"
+#include "win/stringapi.h"
+#include "win/userui.h"
+
+namespace bundler {
+
+using OvDwgDepends::OpenedObject;
+
+namespace {
+
+constexpr int kTextureSearchKind = 22;
+constexpr int kWebFileSearchKind = 23;
+const WCHAR kDataExtractionId[] = u"Orvane.Tessaro.DataExtraction.DxDataLinkAdapter";
+
+template <class Visit>
+void forEachEntry(const OvDbDictionary* dictionary, Visit visit) {
+  std::unique_ptr<OvDbDictionaryIterator> iterator(dictionary->newIterator());
+  if (!iterator) return;
+  for (; !iterator->done(); iterator->next()) {
+    OvDbObject* raw = nullptr;
+    if (iterator->getObject(raw, OvDb::kForRead) != Vorn::eOK || raw == nullptr) continue;
+    OpenedObject<OvDbObject> entry(raw);
+    visit(entry.get());
+  }
+}
+
+template <class Record, class Visit>
+void forEachRecord(const OvDbSymbolTable* table, Visit visit) {
+  OvDbSymbolTableIterator* raw = nullptr;
+  if (table->newIterator(raw, true, true) != Vorn::eOK || raw == nullptr) return;
+  std::unique_ptr<OvDbSymbolTableIterator> iterator(raw);
+  for (; !iterator->done(); iterator->step(true, true)) {
+    OvDbObjectId id;
+    if (iterator->getRecordId(id) != Vorn::eOK) continue;
+    OpenedObject<Record> record;
+    if (record.openForRead(id)) visit(record.get());
+  }
+}
+
+// A name found in the kind's search folders, else the name itself.
+std::u16string inSearchFolders(const std::u16string& name, int kind) {
+  std::u16string found = OvDwgDepends::findInProfileSearchPath(name.c_str(), kind);
+  return found.empty() ? name : found;
+}
+
+const OvRxClass* underlayClass(int kind) {
+  switch (kind) {
+    case kDgnUnderlayKind:
+      return OvDbDgnDefinition::desc();
+    case kDwfUnderlayKind:
+      return OvDbDwfDefinition::desc();
+    default:
+      return OvDbPdfDefinition::desc();
+  }
+}
+
+bool flagOf(ITransmittalInfo* info, HRESULT (STDMETHODCALLTYPE ITransmittalInfo::*get)(LONG*), bool fallback) {
+  LONG value = fallback ? 1 : 0;
+  if (info != nullptr) (info->*get)(&value);
+  return value != 0;
+}
+
+std::u16string textOf(ITransmittalInfo* info, HRESULT (STDMETHODCALLTYPE ITransmittalInfo::*get)(BSTR*)) {
+  if (info == nullptr) return u"";
+  CComBSTR value;
+  (info->*get)(&value);
+  return value.m_str != nullptr ? std::u16string(value.m_str) : u"";
+}
+
+}  // namespace
+
+CollectSettings readCollectSettings(ITransmittalInfo* info) {
+  CollectSettings s;
+  s.xrefs = flagOf(info, &ITransmittalInfo::get_IncludeXrefs, s.xrefs);
+  s.images = flagOf(info, &ITransmittalInfo::get_IncludeImages, s.images);
+  s.fonts = flagOf(info, &ITransmittalInfo::get_IncludeFonts, s.fonts);
+  s.plotFiles = flagOf(info, &ITransmittalInfo::get_CollectPlotFiles, s.plotFiles);
+  s.unloadedXrefs = flagOf(info, &ITransmittalInfo::get_IncludeUnloadedXrefs, s.unloadedXrefs);
+  s.nestedOverlays = flagOf(info, &ITransmittalInfo::get_IncludeNestedOverlays, s.nestedOverlays);
+  s.dgn = flagOf(info, &ITransmittalInfo::get_IncludeDgnUnderlays, s.dgn);
+  s.dwf = flagOf(info, &ITransmittalInfo::get_IncludeDwfUnderlays, s.dwf);
+  s.pdf = flagOf(info, &ITransmittalInfo::get_IncludePdfUnderlays, s.pdf);
+  s.textures = flagOf(info, &ITransmittalInfo::get_IncludeTextures, s.textures);
+  s.webFiles = flagOf(info, &ITransmittalInfo::get_IncludeWebFiles, s.webFiles);
+  s.dataLinks = flagOf(info, &ITransmittalInfo::get_IncludeDataLinks, s.dataLinks);
+  s.plotStyleFolder = textOf(info, &ITransmittalInfo::get_PlotStyleFolder);
+  s.plotterConfigFolder = textOf(info, &ITransmittalInfo::get_PlotterConfigFolder);
+  return s;
+}
+
+void showCollectorFailure(unsigned messageId) {
+  CTemporaryResourceOverride resources;
+  const std::u16string text = OvDwgDepends::loadBundlerString(messageId);
+  MessageBoxW(nullptr, text.c_str(), nullptr, MB_OK | MB_ICONERROR);
+}
+
+bool forEachBlock(OvDbDatabase* database, const std::function<void(const OvDbBlockTableRecord*)>& visit) {
+  OvDbBlockTable* rawTable = nullptr;
+  if (database->getBlockTable(rawTable, OvDb::kForRead) != Vorn::eOK) return false;
+  OpenedObject<OvDbBlockTable> table(rawTable);
+  forEachRecord<OvDbBlockTableRecord>(table.get(), [&](OvDbBlockTableRecord* block) { visit(block); });
+  return true;
+}
+
+bool holdsResolvedXref(OvDbDatabase* database) {
+  bool found = false;
+  forEachBlock(database, [&](const OvDbBlockTableRecord* block) {
+    if (block->isFromExternalReference() && block->isResolved()) found = true;
+  });
+  return found;
+}
+
+void DrawingCollectors::record(const std::u16string& name, int kind, bool unloaded) {
+  LONG status = 0;
+  operation.addFileCore(name, kind, nullptr, drawing, unloaded, nullptr, nullptr, &status);
+}
+
+bool DrawingCollectors::textStyleFonts(OvDbDatabase* database, bool withShapeFiles) {
+  if (!operation.mCollect.fonts) return true;
+  OvDbTextStyleTable* rawTable = nullptr;
+  if (database->getTextStyleTable(rawTable, OvDb::kForRead) != Vorn::eOK) return false;
+  OpenedObject<OvDbTextStyleTable> table(rawTable);
+  forEachRecord<OvDbTextStyleTableRecord>(table.get(), [&](OvDbTextStyleTableRecord* style) {
+    if (!withShapeFiles && style->isShapeFile()) return;
+    const WCHAR* name = nullptr;
+    if (style->fileName(name) == Vorn::eOK && name != nullptr && name[0] != u'\0') record(name, 3);
+    name = nullptr;
+    if (style->bigFontFileName(name) == Vorn::eOK && name != nullptr && name[0] != u'\0') record(name, 3);
+  });
+  return true;
+}
+
+bool DrawingCollectors::rasterImages(OvDbDatabase* database) {
+  if (!operation.mCollect.images) return true;
+  const OvDbObjectId dictionaryId = OvDbRasterImageDef::imageDictionary(database);
+  if (dictionaryId.isNull()) return true;
+  OpenedObject<OvDbDictionary> dictionary;
+  if (!dictionary.openForRead(dictionaryId)) return false;
+  std::vector<std::pair<std::u16string, bool>> images;
+  forEachEntry(dictionary.get(), [&](OvDbObject* entry) {
+    const OvDbRasterImageDef* image = OvDbRasterImageDef::cast(entry);
+    if (image == nullptr || image->isEmbedded()) return;
+    const WCHAR* active = image->activeFileName();
+    images.emplace_back(active[0] != u'\0' ? active : image->sourceFileName(), !image->isLoaded());
+  });
+  // Recorded once the dictionary is closed: a record may read drawings.
+  dictionary.reset();
+  for (const auto& [name, unloaded] : images) record(name, 2, unloaded);
+  return true;
+}
+
+bool DrawingCollectors::materialTextures(OvDbDatabase* database) {
+  if (!operation.mCollect.textures) return true;
+  const OvDbObjectId dictionaryId = database->materialDictionaryId();
+  if (dictionaryId.isNull()) return true;
+  OpenedObject<OvDbDictionary> dictionary;
+  if (!dictionary.openForRead(dictionaryId)) return false;
+  std::vector<std::u16string> names;
+  forEachEntry(dictionary.get(), [&](OvDbObject* entry) {
+    if (OvDbZombieObject::cast(entry) != nullptr) return;
+    if (const OvDbMaterial* material = OvDbMaterial::cast(entry)) gatherMaterialTextureNames(material, names);
+  });
+  dictionary.reset();
+  for (const std::u16string& name : names) record(inSearchFolders(name, kTextureSearchKind), 22);
+  return true;
+}
+
+bool DrawingCollectors::webFiles(OvDbDatabase* database) {
+  if (!operation.mCollect.webFiles) return true;
+  if (database->lightingUnits() == 0) return true;
+  std::vector<std::u16string> names;
+  const bool ok = forEachBlock(database, [&](const OvDbBlockTableRecord* constBlock) {
+    auto* block = const_cast<OvDbBlockTableRecord*>(constBlock);
+    OvDbBlockTableRecordIterator* raw = nullptr;
+    if (block->newIterator(raw, true, true) != Vorn::eOK || raw == nullptr) return;
+    std::unique_ptr<OvDbBlockTableRecordIterator> iterator(raw);
+    for (; !iterator->done(); iterator->step(true, true)) {
+      OvDbEntity* rawEntity = nullptr;
+      if (iterator->getEntity(rawEntity, OvDb::kForRead) != Vorn::eOK || rawEntity == nullptr) continue;
+      OpenedObject<OvDbEntity> entity(rawEntity);
+      const OvDbLight* light = OvDbLight::cast(entity.get());
+      if (light == nullptr || light->drawableType() != OvDbLight::kWebLight) continue;
+      OvString webFile;
+      if (light->webFile(webFile) != Vorn::eOK || webFile.isEmpty()) continue;
+      const std::u16string name = webFile.kwszPtr();
+      // Once per name.
+      if (std::none_of(names.begin(), names.end(),
+                       [&](const std::u16string& seen) { return lstrcmpiW(seen.c_str(), name.c_str()) == 0; })) {
+        names.push_back(name);
+      }
+    }
+  });
+  for (const std::u16string& name : names) record(inSearchFolders(name, kWebFileSearchKind), 23);
+  return ok;
+}
+
+bool DrawingCollectors::dataLinks(OvDbDatabase* database) {
+  if (!operation.mCollect.dataLinks) return true;
+  OvDbDataLinkManager* manager = database->getDataLinkManager();
+  if (manager == nullptr) return false;
+  OvDbObjectIdArray links;
+  if (manager->getDataLink(links) == 0) return true;
+  struct Sources {
+    std::u16string adapterId;
+    OvDwgDepends::SourceFileList files;
+  };
+  std::vector<Sources> found;
+  for (int i = 0; i < links.length(); ++i) {
+    OpenedObject<OvDbDataLink> link;
+    if (!link.openForRead(links[i])) continue;
+    // Links of bit 0 with at least one target, as the transmittal has them.
+    if ((link->option() & OvDbDataLink::kAnonymous) == 0) continue;
+    OvDbObjectIdArray targets;
+    if (link->getTargets(targets) < 1) continue;
+    Sources sources{link->dataAdapterId(), {}};
+    OvDwgDepends::getDataLinkSourceFiles(sources.adapterId.c_str(), link.get(), sources.files);
+    if (!sources.files.empty()) found.push_back(std::move(sources));
+  }
+  for (const Sources& sources : found) {
+    record(sources.files.front(), 24);
+    if (sources.adapterId != kDataExtractionId) continue;
+    for (size_t index = 1; index < sources.files.size(); ++index) {
+      CComPtr<ITransmittalFile> added;
+      LONG status = 0;
+      operation.addDrawingImpl(sources.files[index], u"", u"", drawing, false, &added, &status, nullptr, 1, true);
+    }
+  }
+  return true;
+}
+
+bool DrawingCollectors::underlays(OvDbDatabase* database, int kind) {
+  const bool on = kind == kDgnUnderlayKind   ? operation.mCollect.dgn
+                  : kind == kDwfUnderlayKind ? operation.mCollect.dwf
+                                             : operation.mCollect.pdf;
+  if (!on) return true;
+  const OvString key = OvDbUnderlayDefinition::dictionaryKey(underlayClass(kind));
+  OvDbDictionary* rawNamed = nullptr;
+  if (database->getNamedObjectsDictionary(rawNamed, OvDb::kForRead) != Vorn::eOK) return false;
+  OvDbObjectId dictionaryId;
+  {
+    OpenedObject<OvDbDictionary> named(rawNamed);
+    const Vorn::ErrorStatus status = named->getAt(key.kwszPtr(), dictionaryId);
+    if (status == Vorn::eKeyNotFound) return true;
+    if (status != Vorn::eOK) return false;
+  }
+  OpenedObject<OvDbDictionary> dictionary;
+  if (!dictionary.openForRead(dictionaryId)) return false;
+  std::vector<std::pair<std::u16string, bool>> definitions;
+  forEachEntry(dictionary.get(), [&](OvDbObject* entry) {
+    const OvDbUnderlayDefinition* definition = OvDbUnderlayDefinition::cast(entry);
+    if (definition == nullptr) return;
+    OvString active;
+    std::u16string name;
+    if (definition->getActiveFileName(active) == Vorn::eOK) name = active.kwszPtr();
+    if (name.empty()) name = definition->getSourceFileName();
+    definitions.emplace_back(name, !definition->isLoaded());
+  });
+  dictionary.reset();
+  for (const auto& [name, unloaded] : definitions) {
+    LONG status = 0;
+    CComPtr<ITransmittalFile> file =
+        operation.addFileCore(name, kind, nullptr, drawing, unloaded, nullptr, nullptr, &status);
+    LONG found = 0;
+    if (kind == kDgnUnderlayKind && file && status == kFileAdded && SUCCEEDED(file->GetFound(&found)) && found != 0) {
+      CComBSTR path;
+      file->GetFileName(&path);
+      DrawingCollectors(operation, file).dgnReferences(std::u16string(path.m_str), unloaded);
+    }
+  }
+  return true;
+}
+
+void DrawingCollectors::dgnReferences(const std::u16string& fileName, bool unloaded) {
+  OvDbDgnRefFileDataArray references;
+  const Vorn::ErrorStatus listed = ovdbGetDgnFileReferences(fileName.c_str(), nullptr, references);
+  std::vector<std::pair<int, std::pair<std::u16string, bool>>> entries;
+  for (int i = 0; i < references.length(); ++i) {
+    std::unique_ptr<OvDbDgnRefFileData> reference(references[i]);
+    if (listed != Vorn::eOK || !reference) continue;
+    const bool resolved = !reference->foundPath.isEmpty();
+    entries.push_back({reference->type, {resolved ? reference->foundPath.kwszPtr() : reference->savedPath.kwszPtr(),
+                                         resolved}});
+  }
+  for (const auto& [type, entry] : entries) {
+    const auto& [name, resolved] = entry;
+    switch (type) {
+      case OvDbDgnRefFileData::kDgnFile: {
+        LONG status = 0;
+        CComPtr<ITransmittalFile> file =
+            operation.addFileCore(name, kDgnUnderlayKind, nullptr, drawing, unloaded, nullptr, nullptr, &status);
+        if (file && resolved && (status == 0 || status == 1)) DrawingCollectors(operation, file).dgnReferences(name, unloaded);
+        break;
+      }
+      case OvDbDgnRefFileData::kDwgFile: {
+        CComPtr<ITransmittalFile> added;
+        LONG status = 0;
+        operation.addDrawingImpl(name, u"", u"", drawing, unloaded, &added, &status, nullptr, 1, true);
+        break;
+      }
+      case OvDbDgnRefFileData::kImageFile:
+        record(name, 2, unloaded);
+        break;
+      default:
+        record(name, 25, unloaded);
+        break;
+    }
+  }
+}
+
+bool DrawingCollectors::plotFiles(OvDbDatabase* database) {
+  if (!operation.mCollect.plotFiles) return true;
+  OvDbDictionary* rawLayouts = nullptr;
+  if (database->getLayoutDictionary(rawLayouts, OvDb::kForRead) != Vorn::eOK) return false;
+  std::vector<std::pair<std::u16string, int>> files;
+  {
+    OpenedObject<OvDbDictionary> layouts(rawLayouts);
+    forEachEntry(layouts.get(), [&](OvDbObject* entry) {
+      const OvDbLayout* layout = OvDbLayout::cast(entry);
+      if (layout == nullptr) return;
+      const WCHAR* styleSheet = nullptr;
+      if (layout->getCurrentStyleSheet(styleSheet) == Vorn::eOK && styleSheet != nullptr && styleSheet[0] != u'\0') {
+        files.emplace_back(styleSheet, 12);
+      }
+      const WCHAR* configuration = nullptr;
+      if (layout->getPlotCfgName(configuration) == Vorn::eOK && configuration != nullptr &&
+          lstrcmpiW(PathFindExtensionW(configuration), u".pc3") == 0) {
+        files.emplace_back(configuration, 11);
+      }
+    });
+  }
+  for (const auto& [name, kind] : files) record(name, kind);
+  return true;
+}
+
+}  // namespace bundler

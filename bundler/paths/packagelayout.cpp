@@ -1,0 +1,217 @@
+#include "bundler/paths/packagelayout.h"
+
+#include <cwctype>
+#include <vector>
+
+#include "bundler/objects/transmittalinfo.h"
+#include "bundler/paths/filesearch.h"
+#include "bundler/transmittal.h"
+#include "com/atlbase.h"
+#include "win/crtfile.h"
+#include "win/fileapi.h"
+#include "win/shlwapi.h"
+
+namespace OvDwgDepends {
+namespace {
+
+const WCHAR* w(const std::u16string& s) { return reinterpret_cast<const WCHAR*>(s.c_str()); }
+
+LONG flagOf(ITransmittalInfo* settings, HRESULT (STDMETHODCALLTYPE ITransmittalInfo::*get)(LONG*)) {
+  LONG value = 0;
+  if (settings && FAILED((settings->*get)(&value))) value = 0;
+  return value;
+}
+
+std::u16string textOf(ITransmittalInfo* settings, HRESULT (STDMETHODCALLTYPE ITransmittalInfo::*get)(BSTR*)) {
+  CComBSTR value;
+  if (!settings || FAILED((settings->*get)(&value)) || !value) return {};
+  return std::u16string(value, value.Length());
+}
+
+bool isSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+// The last component of the source's folder; empty for a drive root, and
+// for "." or ".." (which would leave the package).
+std::u16string ownFolderName(const std::u16string& source) {
+  std::u16string drive, dir, name, extension;
+  if (!splitPathParts(w(source), drive, dir, name, extension)) return {};
+  while (!dir.empty() && isSeparator(dir.back())) dir.pop_back();
+  size_t cut = dir.find_last_of(u"\\/");
+  std::u16string last = cut == std::u16string::npos ? dir : dir.substr(cut + 1);
+  if (last == u"." || last == u"..") return {};
+  return last;
+}
+
+// The current drive's letter, from the current directory.
+WCHAR currentDriveLetter() {
+  WCHAR current[MAX_PATH] = {};
+  DWORD length = GetCurrentDirectoryW(MAX_PATH, current);
+  return length >= 2 && current[1] == u':' ? static_cast<WCHAR>(towupper(current[0])) : u'C';
+}
+
+}  // namespace
+
+std::u16string canonicalSource(const std::u16string& source) {
+  std::u16string text = source;
+  for (char16_t& c : text)
+    if (c == u'/') c = u'\\';
+  // The part that ".." never climbs above: "C:\", "\\server\share\" or "\".
+  size_t rootLength = 0;
+  if (text.size() >= 3 && text[1] == u':' && text[2] == u'\\') {
+    rootLength = 3;
+  } else if (text.rfind(u"\\\\", 0) == 0) {
+    size_t server = text.find(u'\\', 2);
+    size_t share = server == std::u16string::npos ? server : text.find(u'\\', server + 1);
+    if (share == std::u16string::npos) return text;
+    rootLength = share + 1;
+  } else if (!text.empty() && text[0] == u'\\') {
+    rootLength = 1;
+  } else {
+    return text;  // relative: kept, and laid out at the package root
+  }
+  std::vector<std::u16string> parts;
+  size_t start = rootLength;
+  while (start <= text.size()) {
+    size_t end = text.find(u'\\', start);
+    if (end == std::u16string::npos) end = text.size();
+    std::u16string part = text.substr(start, end - start);
+    if (part == u"..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != u".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::u16string result = text.substr(0, rootLength);
+  for (size_t i = 0; i < parts.size(); ++i) result += (i ? u"\\" : u"") + parts[i];
+  return result;
+}
+
+std::u16string typeFolderName(int kind, bool useTypeFolders) {
+  if (!useTypeFolders) return {};
+  switch (kind) {
+    case 4: case 5: case 6: case 8: case 9: case 10: return u"Fonts";
+    case 11: case 12: return u"PlotCfgs";
+    case 19: return u"SheetSet";
+    case 22: return u"Textures";
+    case 23: return u"Photometric";
+    case 24: return u"Data Link Files";
+    default: return {};
+  }
+}
+
+bool isRelativeLayoutKind(int kind) {
+  switch (kind) {
+    case 0: case 1: case 16: case 17: case 2: case 20: case 21: case 27: return true;
+    default: return false;
+  }
+}
+
+std::u16string commonPathPrefix(const std::u16string& a, const std::u16string& b) {
+  WCHAR prefix[MAX_PATH] = {};
+  if (a.size() >= MAX_PATH || b.size() >= MAX_PATH) return {};
+  PathCommonPrefixW(w(a), w(b), prefix);
+  return std::u16string(reinterpret_cast<const char16_t*>(prefix));
+}
+
+bool relativeFolderUnderRoot(const std::u16string& root, const std::u16string& source, std::u16string& folder) {
+  folder.clear();
+  std::u16string base = root;
+  while (!base.empty() && base.back() == u'\\') base.pop_back();
+  std::u16string common = commonPathPrefix(source, base);
+  if (!base.empty() && StrCmpIW(w(common), w(base)) == 0) {
+    WCHAR relative[MAX_PATH] = {};
+    if (PathRelativePathToW(relative, w(base), FILE_ATTRIBUTE_DIRECTORY, w(source), FILE_ATTRIBUTE_NORMAL)) {
+      std::u16string text(reinterpret_cast<const char16_t*>(relative));
+      size_t cut = text.find_last_of(u'\\');
+      folder = cut == std::u16string::npos ? u"." : text.substr(0, cut);
+      if (folder.empty()) folder = u".";
+      return true;
+    }
+  }
+  folder = ownFolderName(source);
+  return true;
+}
+
+int treeFolderName(const std::u16string& source, std::u16string& folder) {
+  folder.clear();
+  std::u16string drive, dir, name, extension;
+  if (!splitPathParts(w(source), drive, dir, name, extension)) return kNoTreeFolder;
+  if (source.size() >= 2 && isSeparator(source[0]) && isSeparator(source[1])) {
+    std::u16string path = drive + dir;
+    if (path.size() >= 2) path[0] = path[1] = u' ';
+    trimWhitespace(path);
+    std::vector<std::u16string> tokens;
+    size_t start = 0;
+    while (start <= path.size()) {
+      size_t end = path.find_first_of(u"\\/", start);
+      if (end == std::u16string::npos) end = path.size();
+      tokens.push_back(path.substr(start, end - start));
+      start = end + 1;
+    }
+    if (tokens.empty()) return kNoTreeFolder;
+    std::u16string server = tokens[0];
+    trimWhitespace(server);
+    if (server.empty()) return kNoTreeFolder;
+    std::u16string prefix = u"\\\\" + server;
+    bool isFolder = false;  // a server without a share is no folder
+    for (size_t i = 1; i < tokens.size(); ++i) {
+      std::u16string token = tokens[i];
+      trimWhitespace(token);
+      if (token.empty()) continue;
+      prefix += u"\\" + token;
+      isFolder = bundler::isExistingFolder(prefix);
+    }
+    if (!isFolder) return kNoTreeFolder;
+    folder = u"UNC_" + prefix.substr(2);
+    if (folder.back() != u'\\') folder += u'\\';
+    return 0;
+  }
+  if (!source.empty() && isSeparator(source[0])) {
+    std::u16string rooted = formatBounded(260, u"%c:\\", currentDriveLetter()) + source.substr(1);
+    if (!splitPathParts(w(rooted), drive, dir, name, extension) || drive.empty()) return kNoTreeFolder;
+    folder = u"DRIVE_" + drive.substr(0, 1) + dir;
+    return 0;
+  }
+  if (!drive.empty()) {
+    folder = u"DRIVE_" + drive.substr(0, 1) + dir;
+    return 0;
+  }
+  return 0;  // relative: the package root
+}
+
+bool targetSubFolder(ITransmittalInfo* settings, const std::u16string& rawSource, int kind, ITransmittalFile* parent,
+                     std::u16string& folder) {
+  folder.clear();
+  const std::u16string source = canonicalSource(rawSource);
+  if (flagOf(settings, &ITransmittalInfo::get_KeepFullPaths))
+    return treeFolderName(source, folder) != kNoTreeFolder;
+  const bool keepStructure = flagOf(settings, &ITransmittalInfo::get_KeepFolderStructure) != 0;
+  if (!isRelativeLayoutKind(kind)) {
+    folder = typeFolderName(kind, keepStructure);
+    return true;
+  }
+  const std::u16string root = textOf(settings, &ITransmittalInfo::get_RootFolder);
+  if (!root.empty()) return relativeFolderUnderRoot(root, source, folder);
+  if (!keepStructure) return true;
+  if (kind != 0 && parent) {
+    CComBSTR parentName;
+    if (SUCCEEDED(parent->GetFileName(&parentName)) && parentName)
+      return relativeFolderUnderRoot(canonicalSource(std::u16string(parentName, parentName.Length())), source, folder);
+  }
+  folder = typeFolderName(kind, true);
+  return true;
+}
+
+std::u16string packageTargetPath(const std::u16string& root, const std::u16string& folder,
+                                 const std::u16string& source) {
+  WCHAR path[MAX_PATH] = {};
+  if (root.size() >= MAX_PATH) return {};
+  std::copy(root.begin(), root.end(), path);
+  if (!folder.empty() && !PathAppendW(path, w(folder))) return {};
+  WCHAR combined[MAX_PATH] = {};
+  if (!PathCombineW(combined, path, PathFindFileNameW(w(source)))) return {};
+  return std::u16string(reinterpret_cast<const char16_t*>(combined));
+}
+
+}  // namespace OvDwgDepends
