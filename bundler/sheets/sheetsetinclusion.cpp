@@ -1,5 +1,6 @@
 #include "bundler/sheets/sheetsetinclusion.h"
 
+#include "bundler/paths/packagefolders.h"
 #include "bundler/sheets/comfailure.h"
 
 #include <vector>
@@ -28,19 +29,6 @@ std::u16string fileNameOf(IOvSmDatabase* database) {
   CComBSTR name;
   check(database->GetFileName(&name));
   return text(name);
-}
-
-// A fresh folder below the temporary folder, named by a unique temporary
-// file name with the prefix "ARC_SS" (the file is deleted first).
-bool createCopyFolder(std::u16string& folder) {
-  WCHAR temp[MAX_PATH + 1] = {};
-  if (GetTempPathW(MAX_PATH + 1, temp) == 0) return false;
-  WCHAR name[MAX_PATH + 1] = {};
-  if (GetTempFileNameW(temp, u"ARC_SS", 0, name) == 0) return false;
-  DeleteFileW(name);
-  if (!CreateDirectoryW(name, nullptr)) return false;
-  folder = name;
-  return true;
 }
 
 // The object handle of a sheet-set object; empty when it has none.
@@ -91,7 +79,7 @@ void SheetSetInclusion::makeCopy(IOvSmDatabase* database, bool include, bool upd
   mDataFileRecord.Release();
   if (include) check(mOperation.addDataFile(source, &mDataFileRecord));
   std::u16string folder;
-  if (!createCopyFolder(folder)) throw HRESULT{E_UNEXPECTED};
+  if (!OvDwgDepends::createSheetSetTempFolder(folder)) throw HRESULT{E_UNEXPECTED};
   mCopyFolder = folder;
   const std::u16string copy = folder + u"\\" + PathFindFileNameW(source.c_str());
   if (!sameName(copy, source)) {
