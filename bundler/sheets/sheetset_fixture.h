@@ -132,10 +132,15 @@ class RecordingOperation : public bundler::SheetSetOperation {
   }
 };
 
-class SheetSetTest : public discovery_test::DiscoveryTest {
+// Over the discovery fixture, or over one derived from it (the operation's).
+template <class Base>
+class SheetSetTestOf : public Base {
  protected:
+  using Base::makeFolder;
+  using Base::saveDrawing;
+
   void SetUp() override {
-    DiscoveryTest::SetUp();
+    Base::SetUp();
     makeFolder("dwg");
     makeFolder("sets");
     makeFolder("pkg");
@@ -152,7 +157,7 @@ class SheetSetTest : public discovery_test::DiscoveryTest {
     if (manager) manager->CloseAll();
     manager.Release();
     if (initialized) CoUninitialize();
-    DiscoveryTest::TearDown();
+    Base::TearDown();
   }
 
   // A new data file, locked by the test, with its sheet set.
@@ -232,5 +237,7 @@ class SheetSetTest : public discovery_test::DiscoveryTest {
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
   } mHolder;
 };
+
+using SheetSetTest = SheetSetTestOf<discovery_test::DiscoveryTest>;
 
 }  // namespace sheets_test

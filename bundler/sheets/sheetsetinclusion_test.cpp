@@ -17,7 +17,7 @@ using sheets_test::text;
 class Inclusion : public sheets_test::SheetSetTest {
  protected:
   void SetUp() override {
-    SheetSetTest::SetUp();
+    sheets_test::SheetSetTest::SetUp();
     drawings({u"T:\\dwg\\a.dwg", u"T:\\dwg\\b.dwg", u"T:\\dwg\\c.dwg", u"T:\\dwg\\callout.dwg",
               u"T:\\dwg\\setups.dwg", u"T:\\dwg\\template.dwt", u"T:\\dwg\\sub.dwt", u"T:\\dwg\\label.dwg"});
   }
