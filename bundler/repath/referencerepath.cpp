@@ -4,6 +4,7 @@
 
 #include "bundler/datalinks/datalinksources.h"
 #include "bundler/depends/discovery_open.h"
+#include "bundler/repath/targetfolders.h"
 #include "host/dbdatabase.h"
 #include "host/dbdatalink.h"
 #include "host/dbdict.h"
@@ -69,8 +70,8 @@ std::optional<std::u16string> packagedReferencePath(const RepathContext& context
   if (record && !record->included && !repathExcluded) return std::nullopt;
   const std::u16string fileName = PathFindFileNameW(path.c_str());
   if (!context.keepFolderStructure || flat || !record) return fileName;
-  const std::u16string from = combined(context.destinationFolder, context.drawingTargetPath);
-  const std::u16string to = combined(context.destinationFolder, record->targetPath);
+  const std::u16string from = packageFolderOf(context.destinationFolder, context.drawingTargetPath);
+  const std::u16string to = packageFolderOf(context.destinationFolder, record->targetPath);
   std::u16string relative(kPathBuffer, u'\0');
   if (!PathRelativePathToW(relative.data(), from.c_str(), FILE_ATTRIBUTE_DIRECTORY, to.c_str(),
                            FILE_ATTRIBUTE_DIRECTORY)) {

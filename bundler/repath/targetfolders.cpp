@@ -11,12 +11,9 @@ namespace {
 
 constexpr size_t kPathBuffer = 1024;
 
-std::u16string canonicalFolder(const std::u16string& path) {
-  std::u16string out(kPathBuffer, u'\0');
-  if (!PathCanonicalizeW(out.data(), path.c_str())) return path;
-  out.resize(std::char_traits<char16_t>::length(out.c_str()));
-  if (out.empty() || out.back() != u'\\') out.push_back(u'\\');
-  return out;
+std::u16string withSeparator(std::u16string folder) {
+  if (folder.empty() || folder.back() != u'\\') folder.push_back(u'\\');
+  return folder;
 }
 
 // Whether the folder is the destination or lies below it (without case).
@@ -27,10 +24,20 @@ bool insideDestination(const std::u16string& destination, const std::u16string& 
 
 }  // namespace
 
+std::u16string packageFolderOf(const std::u16string& destination, const std::u16string& target) {
+  WCHAR joined[kPathBuffer] = {};
+  if (PathCombineW(joined, destination.c_str(), target.c_str()) == nullptr) return destination;
+  WCHAR folder[kPathBuffer] = {};
+  if (!PathCanonicalizeW(folder, withSeparator(joined).c_str())) return joined;
+  std::u16string out = folder;
+  while (out.size() > 3 && out.back() == u'\\') out.pop_back();
+  return out;
+}
+
 int createTargetFolders(const std::u16string& destination, ITransmittalFilesGraph* graph) {
   int status = OvDwgDepends::createFolderPath(destination);
   if (status != 0 || graph == nullptr) return status;
-  const std::u16string root = canonicalFolder(destination);
+  const std::u16string root = withSeparator(packageFolderOf(destination, u""));
   LONG count = 0;
   if (FAILED(graph->GetFileCount(1, 1, &count))) return 0;
   for (LONG i = 0; i < count; ++i) {
@@ -44,7 +51,7 @@ int createTargetFolders(const std::u16string& destination, ITransmittalFilesGrap
     CComBSTR target;
     file->GetTargetPath(&target);
     const std::u16string folder =
-        canonicalFolder(destination + u"\\" + (target.m_str != nullptr ? std::u16string(target.m_str) : u""));
+        withSeparator(packageFolderOf(destination, target.m_str != nullptr ? std::u16string(target.m_str) : u""));
     if (!insideDestination(root, folder)) continue;
     status = OvDwgDepends::createFolderPath(folder);
     if (status != 0) return status;

@@ -15,4 +15,8 @@ namespace bundler {
 // folder could not be created, 9: no path) is returned, else 0.
 int createTargetFolders(const std::u16string& destination, ITransmittalFilesGraph* graph);
 
+// A folder of the package: the destination joined with a target path (".",
+// ".\\sub", "sub"), canonical, without a trailing "\\" (a drive root keeps it).
+std::u16string packageFolderOf(const std::u16string& destination, const std::u16string& target);
+
 }  // namespace bundler
