@@ -9,6 +9,16 @@ namespace {
 
 std::u16string text(BSTR value) { return value != nullptr ? std::u16string(value) : std::u16string(); }
 
+// A record's full path and target folder.
+void nameAndTarget(ITransmittalFile* file, std::u16string& name, std::u16string& target) {
+  CComBSTR fileName;
+  CComBSTR targetPath;
+  file->GetFileName(&fileName);
+  file->GetTargetPath(&targetPath);
+  name = text(fileName);
+  target = text(targetPath);
+}
+
 }  // namespace
 
 RepathContext repathContextFor(CTransmittalOperation& operation, ITransmittalFile* drawing, bool keepFolderStructure) {
@@ -22,14 +32,7 @@ RepathContext repathContextFor(CTransmittalOperation& operation, ITransmittalFil
     settings->get_IncludeUnloadedXrefs(&unloaded);
     context.includeUnloadedXrefs = unloaded != 0;
   }
-  if (drawing != nullptr) {
-    CComBSTR name;
-    CComBSTR target;
-    drawing->GetFileName(&name);
-    drawing->GetTargetPath(&target);
-    context.drawingName = text(name);
-    context.drawingTargetPath = text(target);
-  }
+  if (drawing != nullptr) nameAndTarget(drawing, context.drawingName, context.drawingTargetPath);
   context.findFile = [&operation](const std::u16string& path) -> std::optional<PackagedFile> {
     CComPtr<ITransmittalFile> file = operation.findFileByName(path);
     if (!file) return std::nullopt;
@@ -37,12 +40,7 @@ RepathContext repathContextFor(CTransmittalOperation& operation, ITransmittalFil
     LONG included = 0;
     file->GetIncluded(&included);
     out.included = included != 0;
-    CComBSTR name;
-    CComBSTR target;
-    file->GetFileName(&name);
-    file->GetTargetPath(&target);
-    out.name = text(name);
-    out.targetPath = text(target);
+    nameAndTarget(file, out.name, out.targetPath);
     return out;
   };
   context.foundPath = [&operation](const std::u16string& stored) -> std::optional<std::u16string> {

@@ -4,6 +4,7 @@
 #include "bundler/operation/operation_fixture.h"
 #include "bundler/operation/transmittaloperation.h"
 #include "bundler/repath/operationcontext.h"
+#include "bundler/repath/repath_testing.h"
 #include "host/dbsymtb.h"
 #include "host/dbxref.h"
 #include "standin/host/testing_references.h"
@@ -22,15 +23,7 @@ class OperationRepath : public operation_test::OperationTest {
     EXPECT_EQ(ovdbResolveCurrentXRefs(&database), Vorn::eOK);
     bool changed = false;
     bundler::rewriteXrefPaths(&database, context, object->repathXrefs(), changed);
-    std::vector<std::string> out;
-    OvDbBlockTable* raw = nullptr;
-    if (database.getBlockTable(raw, OvDb::kForRead) != Vorn::eOK) return out;
-    OvDwgDepends::OpenedObject<OvDbBlockTable> table(raw);
-    OvDwgDepends::forEachRecord<OvDbBlockTableRecord>(table.get(), [&](OvDbBlockTableRecord* block) {
-      const WCHAR* name = nullptr;
-      if (block->isFromExternalReference() && block->pathName(name) == Vorn::eOK) out.push_back(standin::toUtf8(name));
-    });
-    return out;
+    return repath_test::xrefPathsOf(database);
   }
 };
 

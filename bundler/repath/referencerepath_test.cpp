@@ -7,6 +7,7 @@
 #include "bundler/datalinks/datalinksources.h"
 #include "bundler/depends/discovery_fixture.h"
 #include "bundler/depends/discovery_open.h"
+#include "bundler/repath/repath_testing.h"
 #include "host/dbdatalink.h"
 #include "host/dbdict.h"
 #include "host/dbimage.h"
@@ -76,15 +77,7 @@ class ReferenceRepath : public discovery_test::DiscoveryTest {
   static std::vector<std::string> xrefPaths(const std::u16string& path) {
     OvDbDatabase database(false, true);
     EXPECT_EQ(database.readDwgFile(path.c_str()), Vorn::eOK);
-    std::vector<std::string> out;
-    OvDbBlockTable* raw = nullptr;
-    if (database.getBlockTable(raw, OvDb::kForRead) != Vorn::eOK) return out;
-    OvDwgDepends::OpenedObject<OvDbBlockTable> table(raw);
-    OvDwgDepends::forEachRecord<OvDbBlockTableRecord>(table.get(), [&](OvDbBlockTableRecord* block) {
-      const WCHAR* name = nullptr;
-      if (block->isFromExternalReference() && block->pathName(name) == Vorn::eOK) out.push_back(u8(name));
-    });
-    return out;
+    return repath_test::xrefPathsOf(database);
   }
 };
 

@@ -13,28 +13,7 @@ using sheets_test::text;
 
 class OperationSheets : public sheets_test::SheetSetTestOf<operation_test::OperationTest> {
  protected:
-  // Plan.dst: sheet A (a.dwg), subset S with sheet B (b.dwg); label block
-  // label.dwg.
-  CComPtr<IOvSmSheetSet> writePlan() {
-    for (const char16_t* path : {u"T:\\dwg\\a.dwg", u"T:\\dwg\\b.dwg", u"T:\\dwg\\label.dwg"}) saveDrawing(path);
-    CComPtr<IOvSmSheetSet> root;
-    CComPtr<IOvSmDatabase> database = createDataFile(u"T:\\sets\\Plan.dst", root);
-    if (!root) return root;
-    addSheet(root, u"A", u"T:\\dwg\\a.dwg");
-    addSheet(addSubset(root, u"S"), u"B", u"T:\\dwg\\b.dwg");
-    auto label = create<IOvSmOvDbBlockRecordReference>(CLSID_OvSmOvDbBlockRecordReference, root);
-    label->SetFileName(CComBSTR(u"T:\\dwg\\label.dwg"));
-    label->SetName(CComBSTR(u"Label"));
-    root->SetDefLabelBlk(label);
-    commit(database);
-    return root;
-  }
-  static std::u16string fileOf(IOvSmSheetSet* sheetSet) {
-    CComPtr<IOvSmDatabase> database;
-    CComBSTR name;
-    if (SUCCEEDED(sheetSet->GetDatabase(&database)) && database) database->GetFileName(&name);
-    return text(name);
-  }
+  CComPtr<IOvSmSheetSet> writePlan() { return smallPlan(u"T:\\dwg\\b.dwg"); }
 };
 
 TEST_F(OperationSheets, ASheetSetIsAddedThroughTheOperation) {

@@ -214,6 +214,38 @@ class SheetSetTestOf : public Base {
     EXPECT_EQ(node->CreateSubset(CComBSTR(name), CComBSTR(u""), &subset), S_OK);
     return subset;
   }
+  static CComPtr<IOvSmOvDbLayoutReference> layoutIn(IOvSmPersist* owner, const char16_t* drawing) {
+    auto layout = create<IOvSmOvDbLayoutReference>(CLSID_OvSmOvDbLayoutReference, owner);
+    layout->SetFileName(CComBSTR(drawing));
+    layout->SetName(CComBSTR(u"Layout1"));
+    return layout;
+  }
+  static CComPtr<IOvSmOvDbBlockRecordReference> blockIn(IOvSmPersist* owner, const char16_t* drawing) {
+    auto block = create<IOvSmOvDbBlockRecordReference>(CLSID_OvSmOvDbBlockRecordReference, owner);
+    block->SetFileName(CComBSTR(drawing));
+    block->SetName(CComBSTR(u"Blk"));
+    return block;
+  }
+  // The data file of a sheet set's database.
+  static std::u16string fileOf(IOvSmSheetSet* sheetSet) {
+    CComPtr<IOvSmDatabase> database;
+    CComBSTR name;
+    if (SUCCEEDED(sheetSet->GetDatabase(&database)) && database) database->GetFileName(&name);
+    return text(name);
+  }
+  // T:\sets\Plan.dst: sheet A (a.dwg), a subset S with one sheet of the
+  // drawing `inSubset`, the label block label.dwg; the drawings saved.
+  CComPtr<IOvSmSheetSet> smallPlan(const char16_t* inSubset) {
+    drawings({u"T:\\dwg\\a.dwg", inSubset, u"T:\\dwg\\label.dwg"});
+    CComPtr<IOvSmSheetSet> root;
+    CComPtr<IOvSmDatabase> database = createDataFile(u"T:\\sets\\Plan.dst", root);
+    if (!root) return root;
+    addSheet(root, u"A", u"T:\\dwg\\a.dwg");
+    addSheet(addSubset(root, u"S"), u"S1", inSubset);
+    root->SetDefLabelBlk(blockIn(root, u"T:\\dwg\\label.dwg"));
+    commit(database);
+    return root;
+  }
   // Saves an empty drawing of the host at each path.
   void drawings(std::initializer_list<const char16_t*> paths) {
     for (const char16_t* path : paths) saveDrawing(path);

@@ -46,25 +46,6 @@ class Inclusion : public sheets_test::SheetSetTest {
     commit(database);
     return root;
   }
-  static CComPtr<IOvSmOvDbLayoutReference> layoutIn(IOvSmPersist* owner, const char16_t* drawing) {
-    auto layout = create<IOvSmOvDbLayoutReference>(CLSID_OvSmOvDbLayoutReference, owner);
-    layout->SetFileName(CComBSTR(drawing));
-    layout->SetName(CComBSTR(u"Layout1"));
-    return layout;
-  }
-  static CComPtr<IOvSmOvDbBlockRecordReference> blockIn(IOvSmPersist* owner, const char16_t* drawing) {
-    auto block = create<IOvSmOvDbBlockRecordReference>(CLSID_OvSmOvDbBlockRecordReference, owner);
-    block->SetFileName(CComBSTR(drawing));
-    block->SetName(CComBSTR(u"Blk"));
-    return block;
-  }
-  static std::u16string fileOf(IOvSmSheetSet* sheetSet) {
-    CComPtr<IOvSmDatabase> database;
-    EXPECT_EQ(sheetSet->GetDatabase(&database), S_OK);
-    CComBSTR name;
-    if (database) database->GetFileName(&name);
-    return text(name);
-  }
   static std::vector<CComPtr<IOvSmSheet>> sheetsOf(IOvSmSubset* node) {
     std::vector<CComPtr<IOvSmSheet>> out;
     CComPtr<IOvSmEnumComponent> all;

@@ -11,21 +11,7 @@ using sheets_test::text;
 
 class PackagedRepath : public sheets_test::SheetSetTest {
  protected:
-  // Plan.dst: sheet A (a.dwg), subset S with sheet C (c.dwg), the label
-  // block (label.dwg).
-  CComPtr<IOvSmSheetSet> writePlan() {
-    drawings({u"T:\\dwg\\a.dwg", u"T:\\dwg\\c.dwg", u"T:\\dwg\\label.dwg"});
-    CComPtr<IOvSmSheetSet> root;
-    CComPtr<IOvSmDatabase> database = createDataFile(u"T:\\sets\\Plan.dst", root);
-    addSheet(root, u"A", u"T:\\dwg\\a.dwg");
-    addSheet(addSubset(root, u"S"), u"C", u"T:\\dwg\\c.dwg");
-    auto label = create<IOvSmOvDbBlockRecordReference>(CLSID_OvSmOvDbBlockRecordReference, root);
-    label->SetFileName(CComBSTR(u"T:\\dwg\\label.dwg"));
-    label->SetName(CComBSTR(u"Label"));
-    root->SetDefLabelBlk(label);
-    commit(database);
-    return root;
-  }
+  CComPtr<IOvSmSheetSet> writePlan() { return smallPlan(u"T:\\dwg\\c.dwg"); }
   // The layout files of the sheets below the node, then the label block's.
   static std::vector<std::string> references(IOvSmSheetSet* root) {
     std::vector<std::string> out;
