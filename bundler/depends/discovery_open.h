@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
+
+#include <memory>
 
 #include "host/dbdict.h"
 #include "host/dbobject.h"

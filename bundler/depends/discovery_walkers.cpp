@@ -204,12 +204,10 @@ void collectDgnReferences(const WCHAR* fileName, DiscoveryContext* context, std:
   collectDgnReferencesOnChain(fileName, context, list, chain);
 }
 
-bool collectLightWebFiles(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list) {
-  if (database->lightingUnits() == 0) return true;
+bool forEachWebLightFile(OvDbDatabase* database, const std::function<void(const std::u16string&)>& visit) {
   OvDbBlockTable* rawTable = nullptr;
   if (database->getBlockTable(rawTable, OvDb::kForRead) != Vorn::eOK) return false;
   OpenedObject<OvDbBlockTable> table(rawTable);
-  std::list<std::u16string> names;
   forEachRecord<OvDbBlockTableRecord>(table.get(), [&](OvDbBlockTableRecord* block) {
     OvDbBlockTableRecordIterator* raw = nullptr;
     if (block->newIterator(raw, true, true) != Vorn::eOK || raw == nullptr) return;
@@ -222,14 +220,24 @@ bool collectLightWebFiles(OvDbDatabase* database, DiscoveryContext* context, std
       if (light == nullptr || light->drawableType() != OvDbLight::kWebLight) continue;
       OvString webFile;
       if (light->webFile(webFile) != Vorn::eOK || webFile.isEmpty()) continue;
-      const std::u16string name = inSearchFoldersWhenMissing(webFile.kwszPtr(), kWebFileSearchKind);
-      // Before the first entry that differs from it (without case); appended
-      // when the list is empty or every entry equals it.
-      auto at = std::find_if(names.begin(), names.end(),
-                             [&](const std::u16string& entry) { return lstrcmpiW(entry.c_str(), name.c_str()) != 0; });
-      names.insert(at, name);
+      visit(webFile.kwszPtr());
     }
   });
+  return true;
+}
+
+bool collectLightWebFiles(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list) {
+  if (database->lightingUnits() == 0) return true;
+  std::list<std::u16string> names;
+  const bool walked = forEachWebLightFile(database, [&](const std::u16string& webFile) {
+    const std::u16string name = inSearchFoldersWhenMissing(webFile, kWebFileSearchKind);
+    // Before the first entry that differs from it (without case); appended
+    // when the list is empty or every entry equals it.
+    auto at = std::find_if(names.begin(), names.end(),
+                           [&](const std::u16string& entry) { return lstrcmpiW(entry.c_str(), name.c_str()) != 0; });
+    names.insert(at, name);
+  });
+  if (!walked) return false;
   for (const std::u16string& name : names) addPlain(name.c_str(), kWebFile, context, list);
   return true;
 }
