@@ -2,26 +2,13 @@
 
 #include <ctime>
 
+#include "bundler/objects/comvalues.h"
 #include "com/bstr.h"
 #include "com/vardate.h"
 #include "host/dbgraph.h"
 
 namespace bundler {
 namespace {
-
-HRESULT giveText(const std::u16string& text, BSTR* value) {
-  if (!value) return E_POINTER;
-  *value = SysAllocStringLen(text.c_str(), static_cast<UINT>(text.size()));
-  return *value ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT giveValue(LONG stored, LONG* value) {
-  if (!value) return E_POINTER;
-  *value = stored;
-  return S_OK;
-}
-
-std::u16string textOf(BSTR value) { return value ? std::u16string(value, SysStringLen(value)) : std::u16string(); }
 
 bool localSystemTime(int64_t seconds, SYSTEMTIME& out) {
   std::time_t time = static_cast<std::time_t>(seconds);

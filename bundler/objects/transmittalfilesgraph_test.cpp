@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <random>
 
 #include "bundler/module/classobjects.h"
 #include "com/vardate.h"
+#include "host/ovutfilestatus.h"
+#include "standin/win/filetest_fixture.h"
 
 namespace {
 
@@ -330,6 +333,28 @@ TEST_F(FilesGraph, NameIndexAnswersAsTheWalk) {
   EXPECT_EQ(own->findFileByName(u"C:\\none.dwg").p, nullptr);
   CComPtr<ITransmittalFile> accented = add(u"D:\\Z\u00C9t\u00E9.dwg");
   EXPECT_EQ(own->findFileByName(u"d:\\z\u00E9T\u00C9.DWG").p, accented.p);
+}
+
+}  // namespace
+
+namespace {
+
+class FileStatusOnDisk : public FileTest {};
+
+TEST_F(FileStatusOnDisk, ASparseFileOfFiveGibibytesReportsTheSaturatedSize) {
+  put("big.bin", "");
+  std::filesystem::resize_file(host("big.bin"), uint64_t{5} << 30);
+  OvUtFileStatus status;
+  ASSERT_TRUE(OvUt::GetFileStatus(u"T:\\big.bin", status));
+  CTransmittalFile* record = nullptr;
+  ASSERT_EQ(CTransmittalFile::create(&record), S_OK);
+  CComPtr<ITransmittalFile> file(record);
+  ASSERT_EQ(record->setFileStatus(status.size, status.modificationTime, status.attribute), S_OK);
+  LONG size = 0;
+  file->GetSize(&size);
+  EXPECT_EQ(static_cast<uint32_t>(size), 0xFFFFFC00u);
+  EXPECT_EQ(record->size, (uint64_t{5} << 30) + 1024);
+  EXPECT_EQ(record->modificationTime % 2, 0);
 }
 
 }  // namespace

@@ -1,26 +1,10 @@
 #include "bundler/objects/transmittalinfo.h"
 
+#include "bundler/objects/comvalues.h"
 #include "com/bstr.h"
 #include "win/fileapi.h"
 
 namespace bundler {
-namespace {
-
-std::u16string textOf(BSTR value) { return value ? std::u16string(value, SysStringLen(value)) : std::u16string(); }
-
-HRESULT giveText(const std::u16string& text, BSTR* value) {
-  if (!value) return E_POINTER;
-  *value = SysAllocStringLen(text.c_str(), static_cast<UINT>(text.size()));
-  return *value ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT giveValue(LONG stored, LONG* value) {
-  if (!value) return E_POINTER;
-  *value = stored;
-  return S_OK;
-}
-
-}  // namespace
 
 bool isExistingFolder(const std::u16string& path) {
   DWORD attributes = GetFileAttributesW(reinterpret_cast<LPCWSTR>(path.c_str()));

@@ -1,6 +1,5 @@
 #include "bundler/paths/packagelayout.h"
 
-#include <cwctype>
 #include <vector>
 
 #include "bundler/objects/transmittalinfo.h"
@@ -42,11 +41,11 @@ std::u16string ownFolderName(const std::u16string& source) {
   return last;
 }
 
-// The current drive's letter, from the current directory.
+// The current drive's letter (_getdrive: 1 is A); a share as current
+// directory has none, and the drive of C: serves.
 WCHAR currentDriveLetter() {
-  WCHAR current[MAX_PATH] = {};
-  DWORD length = GetCurrentDirectoryW(MAX_PATH, current);
-  return length >= 2 && current[1] == u':' ? static_cast<WCHAR>(towupper(current[0])) : u'C';
+  int drive = _getdrive();
+  return static_cast<WCHAR>(drive >= 1 && drive <= 26 ? u'A' + drive - 1 : u'C');
 }
 
 }  // namespace

@@ -1,0 +1,66 @@
+// The package layout over any reference path a drawing may hold (UTF-16
+// text, the first byte choosing the layout and the kind): no package folder
+// climbs out of the package ("." and ".." never appear as a component, and
+// none is absolute), and a canonical source has no "." or ".." component.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "bundler/module/classobjects.h"
+#include "bundler/objects/transmittalfile.h"
+#include "bundler/paths/packagelayout.h"
+#include "bundler/transmittal.h"
+
+namespace {
+
+bool hasDotComponent(const std::u16string& path, bool allowLeadingDot) {
+  size_t start = 0;
+  bool first = true;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of(u"\\/", start);
+    if (end == std::u16string::npos) end = path.size();
+    std::u16string part = path.substr(start, end - start);
+    if (part == u".." || (part == u"." && !(first && allowLeadingDot))) return true;
+    first = false;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const uint8_t mode = data[0];
+  std::u16string source;
+  for (size_t i = 1; i + 1 < size; i += 2) {
+    char16_t c = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+    if (c == 0) break;
+    source += c;
+  }
+  const std::u16string canonical = OvDwgDepends::canonicalSource(source);
+  const bool absolute = canonical.size() >= 2 && (canonical[1] == u':' || canonical[0] == u'\\');
+  if (absolute && hasDotComponent(canonical.substr(2), false)) std::abort();
+
+  static ITransmittalInfo* settings = [] {
+    ITransmittalInfo* created = nullptr;
+    if (FAILED(bundler::createModuleObject(CLSID_TransmittalInfo, iid_of<ITransmittalInfo>(),
+                                           reinterpret_cast<void**>(&created))))
+      std::abort();
+    return created;
+  }();
+  settings->put_KeepFullPaths(mode & 1);
+  settings->put_KeepFolderStructure((mode >> 1) & 1);
+  const int kind = (mode >> 2) % 28;
+  bundler::CTransmittalFile* parent = nullptr;
+  if (FAILED(bundler::CTransmittalFile::create(&parent))) std::abort();
+  parent->AddRef();
+  parent->name = u"C:\\p\\a.dwg";
+  std::u16string folder;
+  if (OvDwgDepends::targetSubFolder(settings, source, kind, (mode & 0x80) ? parent : nullptr, folder)) {
+    if (hasDotComponent(folder, true)) std::abort();
+    if (!folder.empty() && (folder[0] == u'\\' || (folder.size() > 1 && folder[1] == u':'))) std::abort();
+  }
+  parent->Release();
+  return 0;
+}
