@@ -1,7 +1,7 @@
-// The outside per-drawing check component: a COM class of another vendor,
-// created in-process when installed. It answers whether a drawing file is
-// flagged, and keeps data per file that a package copy takes over (read for
-// the source, written for the target).
+// The outside per-drawing check component ({72EC5935-...}): a COM class of
+// another vendor, created in-process when installed. It answers whether a
+// drawing is flagged, and keeps data per file that a package copy takes over
+// (read for the source, written for the target).
 #pragma once
 
 #include "com/bstr.h"
@@ -11,15 +11,14 @@ constexpr CLSID CLSID_DrawingCheckComponent = hf::guid("72EC5935-3EC3-4E94-A3F1-
 
 struct IDrawingCheckComponent : IUnknown {
   HF_COM_INTERFACE(IDrawingCheckComponent, "263DFED8-EFB5-48FF-A764-A9E007D7E8AE")
-  // Slot 3: whether the file is flagged (flagged not 0).
-  virtual HRESULT STDMETHODCALLTYPE IsFlagged(BSTR path, LONG reserved, LONG* flagged) = 0;
-  // Slot 4: keeps the values for the file (the component takes its own
-  // references and copies).
-  virtual HRESULT STDMETHODCALLTYPE WriteData(BSTR path, BSTR text, IUnknown* data) = 0;
-  // Slot 5: drops what the component keeps for the file.
-  virtual HRESULT STDMETHODCALLTYPE Forget(BSTR path) = 0;
-  // Slot 6: the values kept for the file (text allocated for the caller,
-  // data AddRef'd or null); the caller releases both.
-  virtual HRESULT STDMETHODCALLTYPE ReadData(BSTR path, LONG reserved, BSTR* text, IUnknown** data) = 0;
+  // 1: result other than 0 when the drawing is flagged.
+  virtual HRESULT STDMETHODCALLTYPE IsFlagged(BSTR path, LONG reserved, LONG* result) = 0;
+  // 2: writes the values read for another file for this one.
+  virtual HRESULT STDMETHODCALLTYPE WriteCheckData(BSTR path, BSTR text, IUnknown* data) = 0;
+  // 3: not called by the engine.
+  virtual HRESULT STDMETHODCALLTYPE Reserved() = 0;
+  // 4: reads the values of a file; the caller frees the text and releases
+  // the interface.
+  virtual HRESULT STDMETHODCALLTYPE ReadCheckData(BSTR path, LONG reserved, BSTR* text, IUnknown** data) = 0;
 };
 constexpr IID IID_IDrawingCheckComponent = IDrawingCheckComponent::iid();

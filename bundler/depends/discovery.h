@@ -4,6 +4,7 @@
 // records (read when not open yet, walk).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ bool collectPlotFiles(OvDbDatabase* database, DiscoveryContext* context, std::ve
 bool collectMaterialTextures(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list);
 bool collectUnderlays(OvDbDatabase* database, const WCHAR* dictionaryKey, FileType type, DiscoveryContext* context,
                       std::vector<File*>& list);
+// Calls visit with the web file name (when not empty) of every web light of
+// every block; false when the block table cannot be opened.
+bool forEachWebLightFile(OvDbDatabase* database, const std::function<void(const std::u16string&)>& visit);
 bool collectLightWebFiles(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list);
 bool collectDataLinkFiles(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list);
 // The files a DGN file refers to: DGN files (walked in turn, unless already

@@ -60,33 +60,6 @@ std::u16string objectCustomData(const OvDbObject* object, const std::u16string& 
   return handle + u":" + fileNamePart(path);
 }
 
-// Walks the entries of an open dictionary, each opened for read.
-template <class Visit>
-void forEachEntry(const OvDbDictionary* dictionary, Visit visit) {
-  std::unique_ptr<OvDbDictionaryIterator> iterator(dictionary->newIterator());
-  if (!iterator) return;
-  for (; !iterator->done(); iterator->next()) {
-    OvDbObject* raw = nullptr;
-    if (iterator->getObject(raw, OvDb::kForRead) != Vorn::eOK || raw == nullptr) continue;
-    OpenedObject<OvDbObject> entry(raw);
-    visit(entry.get());
-  }
-}
-
-// The walk of each record of an open symbol table (deleted ones skipped).
-template <class Record, class Visit>
-void forEachRecord(const OvDbSymbolTable* table, Visit visit) {
-  OvDbSymbolTableIterator* raw = nullptr;
-  if (table->newIterator(raw, true, true) != Vorn::eOK || raw == nullptr) return;
-  std::unique_ptr<OvDbSymbolTableIterator> iterator(raw);
-  for (; !iterator->done(); iterator->step(true, true)) {
-    OvDbObjectId id;
-    if (iterator->getRecordId(id) != Vorn::eOK) continue;
-    OpenedObject<Record> record;
-    if (record.openForRead(id)) visit(record.get());
-  }
-}
-
 void collectDgnReferencesOnChain(const WCHAR* fileName, DiscoveryContext* context, std::vector<File*>& list,
                                  std::vector<std::u16string>& chain) {
   if (fileName == nullptr) return;
@@ -231,12 +204,10 @@ void collectDgnReferences(const WCHAR* fileName, DiscoveryContext* context, std:
   collectDgnReferencesOnChain(fileName, context, list, chain);
 }
 
-bool collectLightWebFiles(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list) {
-  if (database->lightingUnits() == 0) return true;
+bool forEachWebLightFile(OvDbDatabase* database, const std::function<void(const std::u16string&)>& visit) {
   OvDbBlockTable* rawTable = nullptr;
   if (database->getBlockTable(rawTable, OvDb::kForRead) != Vorn::eOK) return false;
   OpenedObject<OvDbBlockTable> table(rawTable);
-  std::list<std::u16string> names;
   forEachRecord<OvDbBlockTableRecord>(table.get(), [&](OvDbBlockTableRecord* block) {
     OvDbBlockTableRecordIterator* raw = nullptr;
     if (block->newIterator(raw, true, true) != Vorn::eOK || raw == nullptr) return;
@@ -249,14 +220,24 @@ bool collectLightWebFiles(OvDbDatabase* database, DiscoveryContext* context, std
       if (light == nullptr || light->drawableType() != OvDbLight::kWebLight) continue;
       OvString webFile;
       if (light->webFile(webFile) != Vorn::eOK || webFile.isEmpty()) continue;
-      const std::u16string name = inSearchFoldersWhenMissing(webFile.kwszPtr(), kWebFileSearchKind);
-      // Before the first entry that differs from it (without case); appended
-      // when the list is empty or every entry equals it.
-      auto at = std::find_if(names.begin(), names.end(),
-                             [&](const std::u16string& entry) { return lstrcmpiW(entry.c_str(), name.c_str()) != 0; });
-      names.insert(at, name);
+      visit(webFile.kwszPtr());
     }
   });
+  return true;
+}
+
+bool collectLightWebFiles(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list) {
+  if (database->lightingUnits() == 0) return true;
+  std::list<std::u16string> names;
+  const bool walked = forEachWebLightFile(database, [&](const std::u16string& webFile) {
+    const std::u16string name = inSearchFoldersWhenMissing(webFile, kWebFileSearchKind);
+    // Before the first entry that differs from it (without case); appended
+    // when the list is empty or every entry equals it.
+    auto at = std::find_if(names.begin(), names.end(),
+                           [&](const std::u16string& entry) { return lstrcmpiW(entry.c_str(), name.c_str()) != 0; });
+    names.insert(at, name);
+  });
+  if (!walked) return false;
   for (const std::u16string& name : names) addPlain(name.c_str(), kWebFile, context, list);
   return true;
 }

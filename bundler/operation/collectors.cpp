@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bundler/datalinks/datalinksources.h"
+#include "bundler/depends/discovery.h"
 #include "bundler/depends/discovery_open.h"
 #include "bundler/module/resourcelib.h"
 #include "bundler/operation/resourceoverride.h"
@@ -27,6 +28,8 @@
 
 namespace bundler {
 
+using OvDwgDepends::forEachEntry;
+using OvDwgDepends::forEachRecord;
 using OvDwgDepends::OpenedObject;
 
 namespace {
@@ -34,31 +37,6 @@ namespace {
 constexpr int kTextureSearchKind = 22;
 constexpr int kWebFileSearchKind = 23;
 const WCHAR kDataExtractionId[] = u"Orvane.Tessaro.DataExtraction.DxDataLinkAdapter";
-
-template <class Visit>
-void forEachEntry(const OvDbDictionary* dictionary, Visit visit) {
-  std::unique_ptr<OvDbDictionaryIterator> iterator(dictionary->newIterator());
-  if (!iterator) return;
-  for (; !iterator->done(); iterator->next()) {
-    OvDbObject* raw = nullptr;
-    if (iterator->getObject(raw, OvDb::kForRead) != Vorn::eOK || raw == nullptr) continue;
-    OpenedObject<OvDbObject> entry(raw);
-    visit(entry.get());
-  }
-}
-
-template <class Record, class Visit>
-void forEachRecord(const OvDbSymbolTable* table, Visit visit) {
-  OvDbSymbolTableIterator* raw = nullptr;
-  if (table->newIterator(raw, true, true) != Vorn::eOK || raw == nullptr) return;
-  std::unique_ptr<OvDbSymbolTableIterator> iterator(raw);
-  for (; !iterator->done(); iterator->step(true, true)) {
-    OvDbObjectId id;
-    if (iterator->getRecordId(id) != Vorn::eOK) continue;
-    OpenedObject<Record> record;
-    if (record.openForRead(id)) visit(record.get());
-  }
-}
 
 // A name found in the kind's search folders, else the name itself.
 std::u16string inSearchFolders(const std::u16string& name, int kind) {
@@ -192,25 +170,11 @@ bool DrawingCollectors::webFiles(OvDbDatabase* database) {
   if (!operation.mCollect.webFiles) return true;
   if (database->lightingUnits() == 0) return true;
   std::vector<std::u16string> names;
-  const bool ok = forEachBlock(database, [&](const OvDbBlockTableRecord* constBlock) {
-    auto* block = const_cast<OvDbBlockTableRecord*>(constBlock);
-    OvDbBlockTableRecordIterator* raw = nullptr;
-    if (block->newIterator(raw, true, true) != Vorn::eOK || raw == nullptr) return;
-    std::unique_ptr<OvDbBlockTableRecordIterator> iterator(raw);
-    for (; !iterator->done(); iterator->step(true, true)) {
-      OvDbEntity* rawEntity = nullptr;
-      if (iterator->getEntity(rawEntity, OvDb::kForRead) != Vorn::eOK || rawEntity == nullptr) continue;
-      OpenedObject<OvDbEntity> entity(rawEntity);
-      const OvDbLight* light = OvDbLight::cast(entity.get());
-      if (light == nullptr || light->drawableType() != OvDbLight::kWebLight) continue;
-      OvString webFile;
-      if (light->webFile(webFile) != Vorn::eOK || webFile.isEmpty()) continue;
-      const std::u16string name = webFile.kwszPtr();
-      // Once per name.
-      if (std::none_of(names.begin(), names.end(),
-                       [&](const std::u16string& seen) { return lstrcmpiW(seen.c_str(), name.c_str()) == 0; })) {
-        names.push_back(name);
-      }
+  const bool ok = OvDwgDepends::forEachWebLightFile(database, [&](const std::u16string& name) {
+    // Once per name.
+    if (std::none_of(names.begin(), names.end(),
+                     [&](const std::u16string& seen) { return lstrcmpiW(seen.c_str(), name.c_str()) == 0; })) {
+      names.push_back(name);
     }
   });
   for (const std::u16string& name : names) record(inSearchFolders(name, kWebFileSearchKind), 23);

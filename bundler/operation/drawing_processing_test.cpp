@@ -6,8 +6,10 @@
 
 #include "bundler/module/resourcelib.h"
 #include "bundler/operation/operation_fixture.h"
+#include "bundler/operation/transmittaloperation.h"
 #include "bundler/operation/versiontext.h"
 #include "host/appservices.h"
+#include "host/dbauto.h"
 #include "host/dbdatabase.h"
 #include "host/dbunderlay.h"
 #include "standin/host/testing_db.h"
@@ -219,6 +221,29 @@ TEST_F(DrawingProcessing, AFailingCollectorInAnXrefShowsItsMessageAndWalksNoFurt
   ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(files()) << ::testing::PrintToString(failing->calls);
   EXPECT_EQ(boxes[0].text, OvDwgDepends::loadBundlerString(142));
   EXPECT_EQ(files(), (std::vector<std::string>{"0 T:\\main.dwg", "16 T:\\lit.dwg"}));
+}
+
+TEST_F(DrawingProcessing, AnOpenDrawingIsAddedThroughItsAutomationDatabase) {
+  OvDbDatabase open;
+  test::addImage(&open, u"i", u"T:\\i2.png");
+  ASSERT_EQ(OvDbImpDatabase::updateSaveData(&open, u"T:\\open.dwg"), Vorn::eOK);
+  CComPtr<IUnknown> automation;
+  ASSERT_EQ(OvAxGetDatabase(&open, nullptr, &automation), S_OK);
+  CComQIPtr<IRelocateDrawing3> relocate(operation);
+  // Used as it is: no file of that name exists.
+  ASSERT_EQ(relocate->AddDrawingDatabase(automation), S_OK);
+  EXPECT_EQ(files(), (std::vector<std::string>{"0 missing T:\\open.dwg"}));
+  auto* object = static_cast<bundler::CTransmittalOperation*>(operation.p);
+  ASSERT_EQ(object->filesByName.count(u"T:\\OPEN.DWG"), 1u);
+  EXPECT_EQ(object->filesByName[u"T:\\open.dwg"]->database, &open);
+
+  // A saved drawing's database is processed as the drawing itself.
+  OvDbDatabase root(false, true);
+  ASSERT_EQ(root.readDwgFile(u"T:\\root.dwg", 0x40), Vorn::eOK);
+  CComPtr<IUnknown> rootAutomation;
+  ASSERT_EQ(OvAxGetDatabase(&root, nullptr, &rootAutomation), S_OK);
+  ASSERT_EQ(relocate->AddDrawingDatabase(rootAutomation), S_OK);
+  EXPECT_EQ(dependencies(fileNamed("T:\\root.dwg")), (std::vector<std::string>{"2 T:\\i1.png", "16 T:\\x.dwg"}));
 }
 
 TEST(VersionText, HeadersChooseTheirTexts) {

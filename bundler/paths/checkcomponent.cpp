@@ -41,9 +41,9 @@ bool transferCheckData(const std::u16string& source, const std::u16string& targe
   if (!getCheckComponent(&component)) return false;
   CComBSTR text;
   CComPtr<IUnknown> data;
-  if (FAILED(component->ReadData(CComBSTR(reinterpret_cast<const WCHAR*>(source.c_str())), 0, &text, &data)))
+  if (FAILED(component->ReadCheckData(CComBSTR(reinterpret_cast<const WCHAR*>(source.c_str())), 0, &text, &data)))
     return false;
-  return SUCCEEDED(component->WriteData(CComBSTR(reinterpret_cast<const WCHAR*>(target.c_str())), text, data));
+  return SUCCEEDED(component->WriteCheckData(CComBSTR(reinterpret_cast<const WCHAR*>(target.c_str())), text, data));
 }
 
 void releaseCheckComponent() {

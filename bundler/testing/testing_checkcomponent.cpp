@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "com/bstr.h"
 #include "com/objbase.h"
 #include "standin/com/testing.h"
 
@@ -63,7 +64,7 @@ class Component : public IDrawingCheckComponent {
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
     if (object == nullptr) return E_POINTER;
     *object = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IDrawingCheckComponent) return E_NOINTERFACE;
+    if (riid != IID_IUnknown && riid != iid_of<IDrawingCheckComponent>()) return E_NOINTERFACE;
     *object = static_cast<IDrawingCheckComponent*>(this);
     AddRef();
     return S_OK;
@@ -90,22 +91,16 @@ class Component : public IDrawingCheckComponent {
     *flagged = mState->flagged.count(folded(textOf(path))) != 0 ? 1 : 0;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE WriteData(BSTR path, BSTR text, IUnknown* data) override {
+  HRESULT STDMETHODCALLTYPE WriteCheckData(BSTR path, BSTR text, IUnknown* data) override {
     std::lock_guard lock(mState->mutex);
     mState->written.push_back(textOf(path));
     if (mState->failWrite) return E_FAIL;
     CheckComponentDouble::State::keep(mState->writtenData[folded(textOf(path))], textOf(text), data);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE Forget(BSTR path) override {
-    std::lock_guard lock(mState->mutex);
-    auto found = mState->writtenData.find(folded(textOf(path)));
-    if (found == mState->writtenData.end()) return S_FALSE;
-    if (found->second.object != nullptr) found->second.object->Release();
-    mState->writtenData.erase(found);
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE ReadData(BSTR path, LONG, BSTR* text, IUnknown** data) override {
+  // Not called by the engine: a call is a fault the tests should see.
+  HRESULT STDMETHODCALLTYPE Reserved() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ReadCheckData(BSTR path, LONG, BSTR* text, IUnknown** data) override {
     if (text == nullptr || data == nullptr) return E_POINTER;
     *text = nullptr;
     *data = nullptr;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bundler/checkcomponent.h"
+#include "bundler/transmittal.h"
 
 namespace bundler::test {
 
@@ -23,9 +23,9 @@ class CheckComponentDouble {
 
   // Paths compared without case.
   void flag(const std::u16string& path);
-  // The values ReadData gives for the path (data may be null).
+  // The values ReadCheckData gives for the path (data may be null).
   void setData(const std::u16string& path, const std::u16string& text, IUnknown* data = nullptr);
-  // What WriteData last kept for the path; false when nothing.
+  // What WriteCheckData last kept for the path; false when nothing.
   bool dataOf(const std::u16string& path, std::u16string& text, IUnknown** data = nullptr) const;
 
   void failCreation(bool fail);
