@@ -166,6 +166,51 @@ TEST_F(Inclusion, ASecondSheetSetResetsTheGraphAndReplacesTheCopy) {
   EXPECT_EQ(inclusion.sheetHandleFiles().size(), 8u);
 }
 
+TEST_F(Inclusion, ASelectionSetOfTheSameSheetSetWalksItsMembers) {
+  CComPtr<IOvSmSheetSet> plan = writePlan();
+  CComPtr<IOvSmDatabase> database;
+  ASSERT_EQ(plan->GetDatabase(&database), S_OK);
+  ASSERT_EQ(database->Lock(holder()), S_OK);
+  CComPtr<IOvSmSheetSelSets> sets;
+  ASSERT_EQ(plan->GetSheetSelSets(&sets), S_OK);
+  CComPtr<IOvSmSheetSelSet> selection;
+  ASSERT_EQ(sets->Add(CComBSTR(u"Sel"), CComBSTR(u""), &selection), S_OK);
+  const std::vector<CComPtr<IOvSmSheet>> sheets = sheetsOf(plan);  // A, N, B
+  ASSERT_EQ(selection->Add(sheets[2]), S_OK);
+  CComPtr<IOvSmEnumComponent> all;
+  ASSERT_EQ(plan->GetComponentEnumerator(&all), S_OK);
+  for (CComPtr<IOvSmComponent> c; all->Next(&c) == S_OK; c.Release()) {
+    CComPtr<IOvSmSubset> subset;
+    if (SUCCEEDED(c->QueryInterface(&subset)) && subset) {
+      ASSERT_EQ(selection->Add(c), S_OK);
+    }
+  }
+  commit(database);
+
+  bundler::SheetSetInclusion inclusion(operation, nullptr);
+  CComPtr<IOvSmSheetSet> copy;
+  SAFEARRAY* first = idsOf({sheets[0]});
+  ASSERT_EQ(inclusion.addSheets(first, 0, &copy), S_OK);
+  SafeArrayDestroy(first);
+  CComPtr<IOvSmSheetSet> again;
+  ASSERT_EQ(inclusion.addSheetSelectionSet(selection, 0, &again), S_OK);
+  EXPECT_EQ(again.p, copy.p);  // the same copy serves
+  EXPECT_EQ(operation.added, (std::vector<Added>{{"T:\\dwg\\a.dwg", -1, ""},
+                                                 {"T:\\dwg\\b.dwg", -1, ""},
+                                                 {"T:\\dwg\\c.dwg", -1, ""}}));
+
+  // A selection set of another sheet set is refused.
+  CComPtr<IOvSmSheetSet> other;
+  CComPtr<IOvSmDatabase> otherDatabase = createDataFile(u"T:\\sets\\Other.dst", other);
+  CComPtr<IOvSmSheetSelSets> otherSets;
+  ASSERT_EQ(other->GetSheetSelSets(&otherSets), S_OK);
+  CComPtr<IOvSmSheetSelSet> foreign;
+  ASSERT_EQ(otherSets->Add(CComBSTR(u"X"), CComBSTR(u""), &foreign), S_OK);
+  commit(otherDatabase);
+  again.Release();
+  EXPECT_EQ(inclusion.addSheetSelectionSet(foreign, 0, &again), E_INVALIDARG);
+}
+
 TEST_F(Inclusion, BadArguments) {
   CComPtr<IOvSmSheetSet> plan = writePlan();
   bundler::SheetSetInclusion inclusion(operation, nullptr);
