@@ -1,41 +1,47 @@
 // The four transmittal classes as COM creates them: from bundler.dll,
-// registered as an installation registers an in-process server, through the
-// module's DllGetClassObject.
+// registered from the build's registration table as an installation
+// registers an in-process server, through the module's DllGetClassObject.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "bundler/module/classtable.h"
 #include "bundler/transmittal.h"
 #include "com/atlbase.h"
 #include "com/objbase.h"
+#include "com/taskmem.h"
+#include "win/errors.h"
 #include "standin/com/testing.h"
 #include "standin/common/text.h"
 
 namespace {
 
-// The module beside the test program, as a Windows path (C: is the host's
-// root).
-std::u16string moduleBesideProgram() {
-  std::string host = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bundler.dll").string();
-  std::u16string path = u"C:" + standin::fromUtf8(host);
-  for (char16_t& c : path)
-    if (c == u'/') c = u'\\';
-  return path;
+std::string besideProgram(const std::string& name) {
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
 }
 
 class ModuleClasses : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    for (const CLSID& clsid : kClasses) standin::com::test::registerModuleClass(clsid, u"", moduleBesideProgram());
+    ASSERT_EQ(standin::com::test::registerClassTable(besideProgram("bundler.comreg")),
+              static_cast<DWORD>(ERROR_SUCCESS))
+        << standin::com::test::classTableMessage();
   }
   void TearDown() override {
-    for (const CLSID& clsid : kClasses) standin::com::test::unregisterClass(clsid);
+    for (const bundler::ClassTableRow& row : bundler::kClassTableRows) standin::com::test::unregisterClass(row.clsid);
     CoUninitialize();
   }
-  static constexpr CLSID kClasses[] = {CLSID_TransmittalFile, CLSID_TransmittalFilesGraph, CLSID_TransmittalInfo,
-                                       CLSID_TransmittalOperation};
 };
+
+TEST_F(ModuleClasses, TheBuildRegistersEveryClassUnderItsProgId) {
+  for (const bundler::ClassTableRow& row : bundler::kClassTableRows) {
+    LPOLESTR progId = nullptr;
+    ASSERT_EQ(ProgIDFromCLSID(row.clsid, &progId), S_OK) << row.className;
+    EXPECT_EQ(std::u16string(progId), u"Bundler." + standin::fromUtf8(row.className + 1) + u".1");
+    CoTaskMemFree(progId);
+  }
+}
 
 TEST_F(ModuleClasses, FileGraphAndSettingsAreCreatedThroughTheModule) {
   CComPtr<ITransmittalFilesGraph> graph;

@@ -106,6 +106,9 @@ TEST_F(DrawingProcessing, FontsAreSearchedAndRecordedByWhatWasFound) {
   put("fonts/simplex.shx");
   put("fonts/outline.pfb");
   test::addSearchFolder(u"T:\\fonts");
+  put("fonts/map.fmp", "");
+  test::setFontMapFile(u"T:\\fonts\\map.fmp");
+  test::setAlternateFont(u"simplex");
   saveDrawing(u"T:\\fonts.dwg", [](OvDbDatabase& db) {
     test::addTextStyle(&db, u"a", u"simplex");
     test::addTextStyle(&db, u"b", u"outline.pfb");
@@ -116,10 +119,12 @@ TEST_F(DrawingProcessing, FontsAreSearchedAndRecordedByWhatWasFound) {
   });
   Added drawing = addDrawing(u"T:\\fonts.dwg");
   ASSERT_EQ(drawing.result, S_OK);
-  // "txt" is the font of the style "Standard"; the shape-file style of the
-  // drawing added itself is left out.
+  // The font map file and the alternate font first (found as a shape font,
+  // the record that the style "a" finds again); "txt" is the font of the
+  // style "Standard"; the shape-file style of the drawing added itself is
+  // left out.
   EXPECT_EQ(dependencies(drawing.file),
-            (std::vector<std::string>{"3 missing txt.(shx,ttf)", "4 T:\\fonts\\simplex.shx",
+            (std::vector<std::string>{"13 T:\\fonts\\map.fmp", "8 T:\\fonts\\simplex.shx", "3 missing txt.(shx,ttf)",
                                       "5 T:\\fonts\\outline.pfb", "6 T:\\windows\\FONTS\\sans.ttf",
                                       "3 missing gone.(shx,ttf)", "3 missing nothing.(shx,ttf)"}));
 }
@@ -244,6 +249,28 @@ TEST_F(DrawingProcessing, AnOpenDrawingIsAddedThroughItsAutomationDatabase) {
   ASSERT_EQ(OvAxGetDatabase(&root, nullptr, &rootAutomation), S_OK);
   ASSERT_EQ(relocate->AddDrawingDatabase(rootAutomation), S_OK);
   EXPECT_EQ(dependencies(fileNamed("T:\\root.dwg")), (std::vector<std::string>{"2 T:\\i1.png", "16 T:\\x.dwg"}));
+}
+
+TEST_F(DrawingProcessing, TargetPathsAreChosenAgainUnderTheFirstReferrer) {
+  makeFolder("p/sub");
+  saveDrawing(u"T:\\p\\sub\\b.dwg");
+  saveDrawing(u"T:\\p\\a.dwg", [](OvDbDatabase& db) { test::addXref(&db, u"B", u"T:\\p\\sub\\b.dwg"); });
+  Added a = addDrawing(u"T:\\p\\a.dwg");
+  ASSERT_EQ(a.result, S_OK);
+  CComPtr<ITransmittalFile> b = fileNamed("T:\\p\\sub\\b.dwg");
+  ASSERT_TRUE(b);
+  CComBSTR before;
+  b->GetTargetPath(&before);
+  EXPECT_EQ(text8(before), "");
+  info->put_KeepFolderStructure(1);
+  ASSERT_EQ(operation->UpdateTargetPaths(), S_OK);
+  CComBSTR after, top;
+  b->GetTargetPath(&after);
+  EXPECT_EQ(text8(after), "sub");
+  // A file without referrer of its own keeps its target: the drawing added
+  // by the caller hangs below the root.
+  a.file->GetTargetPath(&top);
+  EXPECT_EQ(text8(top), "");
 }
 
 TEST(VersionText, HeadersChooseTheirTexts) {
