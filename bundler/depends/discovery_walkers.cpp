@@ -116,19 +116,22 @@ bool collectTextStyleFonts(OvDbDatabase* database, DiscoveryContext* context, st
     const WCHAR* alternate = services->getAlternateFontName();
     if (alternate != nullptr && alternate[0] != u'\0') addPlain(alternate, kFont, context, list);
   }
+  return forEachTextStyleFont(
+      database, [&](const OvDbTextStyleTableRecord* style) { return includeDependentStyles || !style->isDependent(); },
+      [&](const WCHAR* name) { addPlain(name, kFont, context, list); });
+}
+
+bool forEachTextStyleFont(OvDbDatabase* database, const std::function<bool(const OvDbTextStyleTableRecord*)>& include,
+                          const std::function<void(const WCHAR*)>& visit) {
   OvDbTextStyleTable* rawTable = nullptr;
   if (database->getTextStyleTable(rawTable, OvDb::kForRead) != Vorn::eOK) return false;
   OpenedObject<OvDbTextStyleTable> table(rawTable);
   forEachRecord<OvDbTextStyleTableRecord>(table.get(), [&](OvDbTextStyleTableRecord* style) {
-    if (!includeDependentStyles && style->isDependent()) return;
+    if (!include(style)) return;
     const WCHAR* name = nullptr;
-    if (style->fileName(name) == Vorn::eOK && name != nullptr && name[0] != u'\0') {
-      addPlain(name, kFont, context, list);
-    }
+    if (style->fileName(name) == Vorn::eOK && name != nullptr && name[0] != u'\0') visit(name);
     name = nullptr;
-    if (style->bigFontFileName(name) == Vorn::eOK && name != nullptr && name[0] != u'\0') {
-      addPlain(name, kFont, context, list);
-    }
+    if (style->bigFontFileName(name) == Vorn::eOK && name != nullptr && name[0] != u'\0') visit(name);
   });
   return true;
 }

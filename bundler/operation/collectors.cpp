@@ -118,17 +118,9 @@ void DrawingCollectors::record(const std::u16string& name, int kind, bool unload
 
 bool DrawingCollectors::textStyleFonts(OvDbDatabase* database, bool withShapeFiles) {
   if (!operation.mCollect.fonts) return true;
-  OvDbTextStyleTable* rawTable = nullptr;
-  if (database->getTextStyleTable(rawTable, OvDb::kForRead) != Vorn::eOK) return false;
-  OpenedObject<OvDbTextStyleTable> table(rawTable);
-  forEachRecord<OvDbTextStyleTableRecord>(table.get(), [&](OvDbTextStyleTableRecord* style) {
-    if (!withShapeFiles && style->isShapeFile()) return;
-    const WCHAR* name = nullptr;
-    if (style->fileName(name) == Vorn::eOK && name != nullptr && name[0] != u'\0') record(name, 3);
-    name = nullptr;
-    if (style->bigFontFileName(name) == Vorn::eOK && name != nullptr && name[0] != u'\0') record(name, 3);
-  });
-  return true;
+  return OvDwgDepends::forEachTextStyleFont(
+      database, [&](const OvDbTextStyleTableRecord* style) { return withShapeFiles || !style->isShapeFile(); },
+      [&](const WCHAR* name) { record(name, 3); });
 }
 
 bool DrawingCollectors::rasterImages(OvDbDatabase* database) {
