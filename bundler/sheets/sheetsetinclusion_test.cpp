@@ -77,10 +77,13 @@ TEST_F(Inclusion, AWholeSheetSetAddsItsSheetsThenItsOwnFiles) {
   CComPtr<IOvSmSheetSet> plan = writePlan();
   ASSERT_TRUE(plan);
   const std::string before = content("sets/Plan.dst");
+  makeReadOnly("sets/Plan.dst");
   bundler::SheetSetInclusion inclusion(operation, nullptr);
   CComPtr<IOvSmSheetSet> copy;
   ASSERT_EQ(inclusion.addSheetSet(plan, 1, &copy), S_OK);
   ASSERT_TRUE(copy);
+  // The copy of a read-only data file is writable.
+  EXPECT_EQ(GetFileAttributesW(fileOf(copy).c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_EQ(copy.p, inclusion.copySheetSet());
   const std::u16string copyFile = fileOf(copy);
   EXPECT_NE(copyFile, u"T:\\sets\\Plan.dst");
