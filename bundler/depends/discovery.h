@@ -13,6 +13,7 @@
 #include "bundler/dwgdepends.h"
 
 class OvDbDatabase;
+class OvDbTextStyleTableRecord;
 
 namespace OvDwgDepends {
 
@@ -32,6 +33,15 @@ bool collectPlotFiles(OvDbDatabase* database, DiscoveryContext* context, std::ve
 bool collectMaterialTextures(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list);
 bool collectUnderlays(OvDbDatabase* database, const WCHAR* dictionaryKey, FileType type, DiscoveryContext* context,
                       std::vector<File*>& list);
+// Calls visit with the font and big-font file names (when not empty) of
+// every text style that include accepts; false when the table cannot be
+// opened.
+bool forEachTextStyleFont(OvDbDatabase* database, const std::function<bool(const OvDbTextStyleTableRecord*)>& include,
+                          const std::function<void(const WCHAR*)>& visit);
+// Calls visit with every layout's plot style table (true) when not empty
+// and its plotter configuration (false) when it ends in ".pc3"; false when
+// the layout dictionary cannot be opened.
+bool forEachLayoutPlotFile(OvDbDatabase* database, const std::function<void(const WCHAR*, bool)>& visit);
 // Calls visit with the web file name (when not empty) of every web light of
 // every block; false when the block table cannot be opened.
 bool forEachWebLightFile(OvDbDatabase* database, const std::function<void(const std::u16string&)>& visit);

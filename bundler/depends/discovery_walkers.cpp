@@ -116,24 +116,27 @@ bool collectTextStyleFonts(OvDbDatabase* database, DiscoveryContext* context, st
     const WCHAR* alternate = services->getAlternateFontName();
     if (alternate != nullptr && alternate[0] != u'\0') addPlain(alternate, kFont, context, list);
   }
+  return forEachTextStyleFont(
+      database, [&](const OvDbTextStyleTableRecord* style) { return includeDependentStyles || !style->isDependent(); },
+      [&](const WCHAR* name) { addPlain(name, kFont, context, list); });
+}
+
+bool forEachTextStyleFont(OvDbDatabase* database, const std::function<bool(const OvDbTextStyleTableRecord*)>& include,
+                          const std::function<void(const WCHAR*)>& visit) {
   OvDbTextStyleTable* rawTable = nullptr;
   if (database->getTextStyleTable(rawTable, OvDb::kForRead) != Vorn::eOK) return false;
   OpenedObject<OvDbTextStyleTable> table(rawTable);
   forEachRecord<OvDbTextStyleTableRecord>(table.get(), [&](OvDbTextStyleTableRecord* style) {
-    if (!includeDependentStyles && style->isDependent()) return;
+    if (!include(style)) return;
     const WCHAR* name = nullptr;
-    if (style->fileName(name) == Vorn::eOK && name != nullptr && name[0] != u'\0') {
-      addPlain(name, kFont, context, list);
-    }
+    if (style->fileName(name) == Vorn::eOK && name != nullptr && name[0] != u'\0') visit(name);
     name = nullptr;
-    if (style->bigFontFileName(name) == Vorn::eOK && name != nullptr && name[0] != u'\0') {
-      addPlain(name, kFont, context, list);
-    }
+    if (style->bigFontFileName(name) == Vorn::eOK && name != nullptr && name[0] != u'\0') visit(name);
   });
   return true;
 }
 
-bool collectPlotFiles(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list) {
+bool forEachLayoutPlotFile(OvDbDatabase* database, const std::function<void(const WCHAR*, bool)>& visit) {
   OvDbDictionary* rawLayouts = nullptr;
   if (database->getLayoutDictionary(rawLayouts, OvDb::kForRead) != Vorn::eOK) return false;
   OpenedObject<OvDbDictionary> layouts(rawLayouts);
@@ -142,15 +145,21 @@ bool collectPlotFiles(OvDbDatabase* database, DiscoveryContext* context, std::ve
     if (layout == nullptr) return;
     const WCHAR* styleSheet = nullptr;
     if (layout->getCurrentStyleSheet(styleSheet) == Vorn::eOK && styleSheet != nullptr && styleSheet[0] != u'\0') {
-      addPlain(styleSheet, kPlotStyleTable, context, list);
+      visit(styleSheet, true);
     }
     const WCHAR* configuration = nullptr;
     if (layout->getPlotCfgName(configuration) == Vorn::eOK && configuration != nullptr &&
         lstrcmpiW(PathFindExtensionW(configuration), u".pc3") == 0) {
-      addPlain(configuration, kPlotterConfiguration, context, list);
+      visit(configuration, false);
     }
   });
   return true;
+}
+
+bool collectPlotFiles(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list) {
+  return forEachLayoutPlotFile(database, [&](const WCHAR* name, bool styleSheet) {
+    addPlain(name, styleSheet ? kPlotStyleTable : kPlotterConfiguration, context, list);
+  });
 }
 
 bool collectMaterialTextures(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list) {

@@ -86,6 +86,18 @@ bool CTransmittalFilesGraph::contains(const CTransmittalFile* record) const {
 
 int CTransmittalFilesGraph::fileNodeCount() const { return std::max(0, graph_->numNodes() - 1); }
 
+void CTransmittalFilesGraph::reindex(CTransmittalFile* record, const std::u16string& oldName) {
+  if (!contains(record) || record == root_) return;
+  auto [first, last] = byName_.equal_range(foldedName(oldName));
+  for (auto it = first; it != last; ++it) {
+    if (it->second == record) {
+      byName_.erase(it);
+      break;
+    }
+  }
+  indexAdd(record);
+}
+
 void CTransmittalFilesGraph::indexAdd(CTransmittalFile* record) { byName_.emplace(foldedName(record->name), record); }
 
 void CTransmittalFilesGraph::indexRemove(CTransmittalFile* record) {
@@ -117,8 +129,6 @@ CComPtr<ITransmittalFile> CTransmittalFilesGraph::findFileByName(const std::u16s
       bestIndex = index;
     }
   }
-  // A record renamed after it was added is found by the walk.
-  if (!best) return findFileByNameWalking(name);
   return CComPtr<ITransmittalFile>(best);
 }
 

@@ -36,8 +36,11 @@ class CTransmittalFilesGraph : public CComObjectRootEx<CComSingleThreadModel>,
   static CTransmittalFilesGraph* fromInterface(ITransmittalFilesGraph* graph);
 
   // The first file node (graph order) whose record's name equals the name
-  // without regard to case; null when none.
+  // without regard to case; null when none. Names are indexed as they were
+  // when the record was added: code that renames a record in the graph
+  // calls reindex.
   CComPtr<ITransmittalFile> findFileByName(const std::u16string& name) const;
+  void reindex(CTransmittalFile* record, const std::u16string& oldName);
   // The same by walking every file node (the literal form the index
   // answers for).
   CComPtr<ITransmittalFile> findFileByNameWalking(const std::u16string& name) const;

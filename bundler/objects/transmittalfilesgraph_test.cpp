@@ -331,6 +331,13 @@ TEST_F(FilesGraph, NameIndexAnswersAsTheWalk) {
     EXPECT_EQ(own->findFileByName(probe).p, own->findFileByNameWalking(probe).p);
   }
   EXPECT_EQ(own->findFileByName(u"C:\\none.dwg").p, nullptr);
+  // A renamed record is found under its new name once re-indexed.
+  CComPtr<ITransmittalFile> toRename = add(u"C:\\before.dwg");
+  CTransmittalFile* renamed = CTransmittalFile::fromInterface(toRename);
+  renamed->name = u"C:\\renamed.dwg";
+  own->reindex(renamed, u"C:\\before.dwg");
+  EXPECT_EQ(own->findFileByName(u"c:\\RENAMED.dwg").p, toRename.p);
+  EXPECT_EQ(own->findFileByName(u"C:\\before.dwg").p, nullptr);
   CComPtr<ITransmittalFile> accented = add(u"D:\\Z\u00C9t\u00E9.dwg");
   EXPECT_EQ(own->findFileByName(u"d:\\z\u00E9T\u00C9.DWG").p, accented.p);
 }

@@ -30,14 +30,15 @@ std::u16string textOf(ITransmittalInfo* settings, HRESULT (STDMETHODCALLTYPE ITr
 bool isSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 // The last component of the source's folder; empty for a drive root, and
-// for "." or ".." (which would leave the package).
+// for "." or ".." or a name with a colon (which would leave the package or
+// name a drive).
 std::u16string ownFolderName(const std::u16string& source) {
   std::u16string drive, dir, name, extension;
   if (!splitPathParts(w(source), drive, dir, name, extension)) return {};
   while (!dir.empty() && isSeparator(dir.back())) dir.pop_back();
   size_t cut = dir.find_last_of(u"\\/");
   std::u16string last = cut == std::u16string::npos ? dir : dir.substr(cut + 1);
-  if (last == u"." || last == u"..") return {};
+  if (last == u"." || last == u".." || last.find(u':') != std::u16string::npos) return {};
   return last;
 }
 
@@ -57,6 +58,11 @@ std::u16string canonicalSource(const std::u16string& source) {
   // The part that ".." never climbs above: "C:\", "\\server\share\" or "\".
   size_t rootLength = 0;
   if (text.size() >= 3 && text[1] == u':' && text[2] == u'\\') {
+    rootLength = 3;
+  } else if (text.size() >= 2 && text[1] == u':') {
+    // Relative to a drive's own current folder, which the package cannot
+    // know: laid out from the drive's root.
+    text.insert(2, 1, u'\\');
     rootLength = 3;
   } else if (text.rfind(u"\\\\", 0) == 0) {
     size_t server = text.find(u'\\', 2);

@@ -39,7 +39,8 @@ std::u16string commonPathPrefix(const std::u16string& a, const std::u16string& b
 std::u16string packageTargetPath(const std::u16string& root, const std::u16string& folder,
                                  const std::u16string& source);
 // An absolute source with its "." and ".." components resolved (a ".."
-// above the root is dropped); a relative source as it is.
+// above the root is dropped; "C:a" counts as "C:\a"); a relative source as
+// it is.
 std::u16string canonicalSource(const std::u16string& source);
 
 }  // namespace OvDwgDepends

@@ -104,6 +104,7 @@ TEST_F(Layout, FolderStructureFollowsTheReferencingDrawingAndTypeFolders) {
   EXPECT_EQ(folderOf(u"C:\\p\\sub\\b.dwg", 0, parent), "");
   // A relative reference never names a folder outside the package.
   EXPECT_EQ(folderOf(u"..\\b.png", 2, parent), "");
+  EXPECT_EQ(folderOf(u"\\D:\\b.png", 2, parent), "");
   const std::pair<int, const char*> kinds[] = {
       {4, "Fonts"},     {5, "Fonts"},       {6, "Fonts"},       {8, "Fonts"},           {9, "Fonts"},
       {10, "Fonts"},    {11, "PlotCfgs"},   {12, "PlotCfgs"},   {19, "SheetSet"},       {22, "Textures"},
@@ -125,6 +126,7 @@ TEST(LayoutText, CommonPrefixAndTargetPath) {
   EXPECT_EQ(standin::toUtf8(packageTargetPath(u"T:\\pkg\\", std::u16string(300, u'x'), u"a.dwg")), "");
   EXPECT_EQ(standin::toUtf8(canonicalSource(u"\\\\srv\\proj\\..\\..\\a.dwg")), "\\\\srv\\proj\\a.dwg");
   EXPECT_EQ(standin::toUtf8(canonicalSource(u"..\\a.dwg")), "..\\a.dwg");
+  EXPECT_EQ(standin::toUtf8(canonicalSource(u"C:a\\..\\..\\w\\x.png")), "C:\\w\\x.png");
 }
 
 }  // namespace

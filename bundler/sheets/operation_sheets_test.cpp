@@ -49,6 +49,33 @@ TEST_F(OperationSheets, ASheetSetIsAddedThroughTheOperation) {
   EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// A sheet progress sink that cancels once it was told one path.
+class CancellingSink : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImpl<ITransmittalProgressSink> {
+ public:
+  using ComMap = ::ComMap<ITransmittalProgressSink>;
+  HRESULT STDMETHODCALLTYPE QueryCancel(LONG* cancel) override {
+    *cancel = paths.empty() ? 0 : 1;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetPath(BSTR path) override {
+    paths.push_back(operation_test::text8(path));
+    return S_OK;
+  }
+  std::vector<std::string> paths;
+};
+
+TEST_F(OperationSheets, TheOperationsSheetProgressSinkCanCancel) {
+  CComPtr<IOvSmSheetSet> plan = writePlan();
+  CComObject<CancellingSink>* sink = nullptr;
+  ASSERT_EQ(CComObject<CancellingSink>::CreateInstance(&sink), S_OK);
+  CComPtr<ITransmittalProgressSink> held(sink);
+  ASSERT_EQ(operation->SetSheetProgressSink(held, 1), S_OK);
+  CComPtr<IOvSmSheetSet> copy;
+  ASSERT_EQ(operation->AddSheetSet(plan, 0, &copy), S_OK);
+  EXPECT_EQ(sink->paths, std::vector<std::string>{"T:\\dwg\\a.dwg"});
+  EXPECT_EQ(files(), std::vector<std::string>{"0 T:\\dwg\\a.dwg"});
+}
+
 TEST_F(OperationSheets, SlotsRefuseBadArgumentsWithoutThrowing) {
   CComPtr<IOvSmSheetSet> plan = writePlan();
   CComPtr<IOvSmSheetSet> copy;

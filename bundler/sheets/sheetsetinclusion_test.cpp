@@ -77,10 +77,13 @@ TEST_F(Inclusion, AWholeSheetSetAddsItsSheetsThenItsOwnFiles) {
   CComPtr<IOvSmSheetSet> plan = writePlan();
   ASSERT_TRUE(plan);
   const std::string before = content("sets/Plan.dst");
+  makeReadOnly("sets/Plan.dst");
   bundler::SheetSetInclusion inclusion(operation, nullptr);
   CComPtr<IOvSmSheetSet> copy;
   ASSERT_EQ(inclusion.addSheetSet(plan, 1, &copy), S_OK);
   ASSERT_TRUE(copy);
+  // The copy of a read-only data file is writable.
+  EXPECT_EQ(GetFileAttributesW(fileOf(copy).c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_EQ(copy.p, inclusion.copySheetSet());
   const std::u16string copyFile = fileOf(copy);
   EXPECT_NE(copyFile, u"T:\\sets\\Plan.dst");
@@ -164,6 +167,51 @@ TEST_F(Inclusion, ASecondSheetSetResetsTheGraphAndReplacesTheCopy) {
   // The data file is recorded again; the drawings keep their first records.
   EXPECT_EQ(operation.added.front(), (Added{"T:\\sets\\Plan.dst", 18, ""}));
   EXPECT_EQ(inclusion.sheetHandleFiles().size(), 8u);
+}
+
+TEST_F(Inclusion, ASelectionSetOfTheSameSheetSetWalksItsMembers) {
+  CComPtr<IOvSmSheetSet> plan = writePlan();
+  CComPtr<IOvSmDatabase> database;
+  ASSERT_EQ(plan->GetDatabase(&database), S_OK);
+  ASSERT_EQ(database->Lock(holder()), S_OK);
+  CComPtr<IOvSmSheetSelSets> sets;
+  ASSERT_EQ(plan->GetSheetSelSets(&sets), S_OK);
+  CComPtr<IOvSmSheetSelSet> selection;
+  ASSERT_EQ(sets->Add(CComBSTR(u"Sel"), CComBSTR(u""), &selection), S_OK);
+  const std::vector<CComPtr<IOvSmSheet>> sheets = sheetsOf(plan);  // A, N, B
+  ASSERT_EQ(selection->Add(sheets[2]), S_OK);
+  CComPtr<IOvSmEnumComponent> all;
+  ASSERT_EQ(plan->GetComponentEnumerator(&all), S_OK);
+  for (CComPtr<IOvSmComponent> c; all->Next(&c) == S_OK; c.Release()) {
+    CComPtr<IOvSmSubset> subset;
+    if (SUCCEEDED(c->QueryInterface(&subset)) && subset) {
+      ASSERT_EQ(selection->Add(c), S_OK);
+    }
+  }
+  commit(database);
+
+  bundler::SheetSetInclusion inclusion(operation, nullptr);
+  CComPtr<IOvSmSheetSet> copy;
+  SAFEARRAY* first = idsOf({sheets[0]});
+  ASSERT_EQ(inclusion.addSheets(first, 0, &copy), S_OK);
+  SafeArrayDestroy(first);
+  CComPtr<IOvSmSheetSet> again;
+  ASSERT_EQ(inclusion.addSheetSelectionSet(selection, 0, &again), S_OK);
+  EXPECT_EQ(again.p, copy.p);  // the same copy serves
+  EXPECT_EQ(operation.added, (std::vector<Added>{{"T:\\dwg\\a.dwg", -1, ""},
+                                                 {"T:\\dwg\\b.dwg", -1, ""},
+                                                 {"T:\\dwg\\c.dwg", -1, ""}}));
+
+  // A selection set of another sheet set is refused.
+  CComPtr<IOvSmSheetSet> other;
+  CComPtr<IOvSmDatabase> otherDatabase = createDataFile(u"T:\\sets\\Other.dst", other);
+  CComPtr<IOvSmSheetSelSets> otherSets;
+  ASSERT_EQ(other->GetSheetSelSets(&otherSets), S_OK);
+  CComPtr<IOvSmSheetSelSet> foreign;
+  ASSERT_EQ(otherSets->Add(CComBSTR(u"X"), CComBSTR(u""), &foreign), S_OK);
+  commit(otherDatabase);
+  again.Release();
+  EXPECT_EQ(inclusion.addSheetSelectionSet(foreign, 0, &again), E_INVALIDARG);
 }
 
 TEST_F(Inclusion, BadArguments) {

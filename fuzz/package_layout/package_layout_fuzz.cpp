@@ -1,7 +1,8 @@
 // The package layout over any reference path a drawing may hold (UTF-16
 // text, the first byte choosing the layout and the kind): no package folder
 // climbs out of the package ("." and ".." never appear as a component, and
-// none is absolute), and a canonical source has no "." or ".." component.
+// none is absolute), and a canonical source below a drive has no "." or ".."
+// component.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -39,8 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     source += c;
   }
   const std::u16string canonical = OvDwgDepends::canonicalSource(source);
-  const bool absolute = canonical.size() >= 2 && (canonical[1] == u':' || canonical[0] == u'\\');
-  if (absolute && hasDotComponent(canonical.substr(2), false)) std::abort();
+  // Below a drive or the root of the current drive (a share's own name is
+  // the share's; only folders below it are resolved).
+  const bool driveOrRooted = canonical.size() >= 2 && (canonical[1] == u':' || (canonical[0] == u'\\' && canonical[1] != u'\\'));
+  if (driveOrRooted && hasDotComponent(canonical, false)) std::abort();
 
   static ITransmittalInfo* settings = [] {
     ITransmittalInfo* created = nullptr;
