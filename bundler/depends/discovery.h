@@ -38,6 +38,10 @@ bool collectUnderlays(OvDbDatabase* database, const WCHAR* dictionaryKey, FileTy
 // opened.
 bool forEachTextStyleFont(OvDbDatabase* database, const std::function<bool(const OvDbTextStyleTableRecord*)>& include,
                           const std::function<void(const WCHAR*)>& visit);
+// Calls visit with every layout's plot style table (true) when not empty
+// and its plotter configuration (false) when it ends in ".pc3"; false when
+// the layout dictionary cannot be opened.
+bool forEachLayoutPlotFile(OvDbDatabase* database, const std::function<void(const WCHAR*, bool)>& visit);
 // Calls visit with the web file name (when not empty) of every web light of
 // every block; false when the block table cannot be opened.
 bool forEachWebLightFile(OvDbDatabase* database, const std::function<void(const std::u16string&)>& visit);

@@ -136,7 +136,7 @@ bool forEachTextStyleFont(OvDbDatabase* database, const std::function<bool(const
   return true;
 }
 
-bool collectPlotFiles(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list) {
+bool forEachLayoutPlotFile(OvDbDatabase* database, const std::function<void(const WCHAR*, bool)>& visit) {
   OvDbDictionary* rawLayouts = nullptr;
   if (database->getLayoutDictionary(rawLayouts, OvDb::kForRead) != Vorn::eOK) return false;
   OpenedObject<OvDbDictionary> layouts(rawLayouts);
@@ -145,15 +145,21 @@ bool collectPlotFiles(OvDbDatabase* database, DiscoveryContext* context, std::ve
     if (layout == nullptr) return;
     const WCHAR* styleSheet = nullptr;
     if (layout->getCurrentStyleSheet(styleSheet) == Vorn::eOK && styleSheet != nullptr && styleSheet[0] != u'\0') {
-      addPlain(styleSheet, kPlotStyleTable, context, list);
+      visit(styleSheet, true);
     }
     const WCHAR* configuration = nullptr;
     if (layout->getPlotCfgName(configuration) == Vorn::eOK && configuration != nullptr &&
         lstrcmpiW(PathFindExtensionW(configuration), u".pc3") == 0) {
-      addPlain(configuration, kPlotterConfiguration, context, list);
+      visit(configuration, false);
     }
   });
   return true;
+}
+
+bool collectPlotFiles(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list) {
+  return forEachLayoutPlotFile(database, [&](const WCHAR* name, bool styleSheet) {
+    addPlain(name, styleSheet ? kPlotStyleTable : kPlotterConfiguration, context, list);
+  });
 }
 
 bool collectMaterialTextures(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list) {

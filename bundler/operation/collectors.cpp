@@ -288,27 +288,8 @@ void DrawingCollectors::dgnReferences(const std::u16string& fileName, bool unloa
 
 bool DrawingCollectors::plotFiles(OvDbDatabase* database) {
   if (!operation.mCollect.plotFiles) return true;
-  OvDbDictionary* rawLayouts = nullptr;
-  if (database->getLayoutDictionary(rawLayouts, OvDb::kForRead) != Vorn::eOK) return false;
-  std::vector<std::pair<std::u16string, int>> files;
-  {
-    OpenedObject<OvDbDictionary> layouts(rawLayouts);
-    forEachEntry(layouts.get(), [&](OvDbObject* entry) {
-      const OvDbLayout* layout = OvDbLayout::cast(entry);
-      if (layout == nullptr) return;
-      const WCHAR* styleSheet = nullptr;
-      if (layout->getCurrentStyleSheet(styleSheet) == Vorn::eOK && styleSheet != nullptr && styleSheet[0] != u'\0') {
-        files.emplace_back(styleSheet, 12);
-      }
-      const WCHAR* configuration = nullptr;
-      if (layout->getPlotCfgName(configuration) == Vorn::eOK && configuration != nullptr &&
-          lstrcmpiW(PathFindExtensionW(configuration), u".pc3") == 0) {
-        files.emplace_back(configuration, 11);
-      }
-    });
-  }
-  for (const auto& [name, kind] : files) record(name, kind);
-  return true;
+  return OvDwgDepends::forEachLayoutPlotFile(
+      database, [&](const WCHAR* name, bool styleSheet) { record(name, styleSheet ? 12 : 11); });
 }
 
 }  // namespace bundler

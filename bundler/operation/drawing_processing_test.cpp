@@ -273,6 +273,20 @@ TEST_F(DrawingProcessing, TargetPathsAreChosenAgainUnderTheFirstReferrer) {
   EXPECT_EQ(text8(top), "");
 }
 
+TEST_F(DrawingProcessing, PlotFilesAreFoundInTheirFoldersOrBesideTheDrawing) {
+  makeFolder("styles");
+  put("styles/mono.ctb");
+  put("plotter.pc3");
+  saveDrawing(u"T:\\plots.dwg", [](OvDbDatabase& db) {
+    test::setPlotFiles(test::addLayout(&db, u"A"), u"mono.ctb", u"plotter.pc3");
+    test::setPlotFiles(test::addLayout(&db, u"B"), u"", u"device.ext");
+  });
+  ASSERT_EQ(info->put_PlotStyleFolder(CComBSTR(u"T:\\styles")), S_OK);
+  Added plots = addDrawing(u"T:\\plots.dwg");
+  ASSERT_EQ(plots.result, S_OK);
+  EXPECT_EQ(dependencies(plots.file), (std::vector<std::string>{"12 T:\\styles\\mono.ctb", "11 T:\\plotter.pc3"}));
+}
+
 TEST(VersionText, HeadersChooseTheirTexts) {
   const std::pair<const char*, unsigned> table[] = {
       {"OV1.2x", 86}, {"OV1.40", 87}, {"OV2.22", 92}, {"OV1001", 92}, {"OV1007", 98}, {"OV1008", 98},
