@@ -6,6 +6,8 @@
 
 #include "bundler/sheets/sheetset_fixture.h"
 #include "com/safearray.h"
+#include "standin/win/testing_files.h"
+#include "win/errors.h"
 #include "win/fileapi.h"
 
 namespace {
@@ -212,6 +214,19 @@ TEST_F(Inclusion, ASelectionSetOfTheSameSheetSetWalksItsMembers) {
   commit(otherDatabase);
   again.Release();
   EXPECT_EQ(inclusion.addSheetSelectionSet(foreign, 0, &again), E_INVALIDARG);
+}
+
+TEST_F(Inclusion, ACopyThatFailsIsListedAndEndsTheCall) {
+  CComPtr<IOvSmSheetSet> plan = writePlan();
+  standin::win::test::failOpens(u"*\\ARC*\\Plan.dst", 1, ERROR_ACCESS_DENIED);
+  bundler::SheetSetInclusion inclusion(operation, nullptr);
+  CComPtr<IOvSmSheetSet> copy;
+  EXPECT_EQ(inclusion.addSheetSet(plan, 0, &copy), E_UNEXPECTED);
+  EXPECT_FALSE(copy);
+  ASSERT_EQ(operation.notCopied.size(), 1u);
+  EXPECT_NE(operation.notCopied[0].find("\\Plan.dst"), std::string::npos);
+  EXPECT_TRUE(operation.added.empty());
+  standin::win::test::resetFileFaults();
 }
 
 TEST_F(Inclusion, BadArguments) {

@@ -1,9 +1,9 @@
 // The repath walk over the packaged data file's sheet set, and the package
 // step's lock scope.
-#include "bundler/sheets/sheetsetinclusion.h"
+#include <exception>
 
 #include "bundler/sheets/comfailure.h"
-
+#include "bundler/sheets/sheetsetinclusion.h"
 #include "win/fileapi.h"
 
 namespace bundler {
@@ -135,7 +135,8 @@ SheetSetLockScope::~SheetSetLockScope() noexcept(false) {
   mLocked = false;
   const HRESULT hr = mDatabase->Unlock(this, mChanges > 0 ? static_cast<VARIANT_BOOL>(0xFFFF) : VARIANT_FALSE);
   mDatabase.Release();
-  if (FAILED(hr)) throw hr;
+  // Not while another failure is already on its way out.
+  if (FAILED(hr) && std::uncaught_exceptions() == 0) throw hr;
 }
 
 HRESULT STDMETHODCALLTYPE SheetSetLockScope::QueryInterface(REFIID iid, void** out) {

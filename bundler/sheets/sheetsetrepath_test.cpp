@@ -111,4 +111,19 @@ TEST_F(PackagedRepath, SuppressedNotificationsAndNoCopyLeaveThingsAlone) {
   EXPECT_TRUE(operation.notices.empty());
 }
 
+TEST_F(PackagedRepath, TheLockScopeThrowsAFailingUnlock) {
+  CComPtr<IOvSmSheetSet> plan = writePlan();
+  CComPtr<IOvSmDatabase> database;
+  ASSERT_EQ(plan->GetDatabase(&database), S_OK);
+  auto unlockedBehindItsBack = [&] {
+    bundler::SheetSetLockScope scope(database);
+    ASSERT_EQ(scope.lock(), S_OK);
+    ASSERT_EQ(database->Unlock(&scope, VARIANT_FALSE), 0x40201);  // reloaded
+  };
+  EXPECT_THROW(unlockedBehindItsBack(), HRESULT);
+  LONG status = -1;
+  database->GetLockStatus(&status);
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
