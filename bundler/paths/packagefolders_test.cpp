@@ -81,17 +81,23 @@ TEST_F(PackageFolders, SpaceMustExceedTheTotalByTheMargin) {
 TEST_F(PackageFolders, OlderQueryServesWhenTheNewerFailsAndBothFailingIsUnknown) {
   makeFolder("pkg");
   addFile(u"T:\\a.dwg", 1000);
-  standin::win::test::failFreeSpaceQueries(FreeSpaceQuery::kExtended, u"*", -1, ERROR_ACCESS_DENIED);
+  standin::win::test::failFreeSpaceQueries(FreeSpaceQuery::kExtended, u"*", 100, ERROR_ACCESS_DENIED);
   standin::win::test::setFreeSpace(u"T:\\pkg", 512 * 1000);
   EXPECT_EQ(checkDestinationSpace(u"T:\\pkg\\", graph), 0);
   standin::win::test::setFreeSpace(u"T:\\pkg", 512 * 700);  // 358400 < 401024
   EXPECT_EQ(checkDestinationSpace(u"T:\\pkg\\", graph), kNotEnoughSpace);
-  standin::win::test::failFreeSpaceQueries(FreeSpaceQuery::kClassic, u"*", -1, ERROR_ACCESS_DENIED);
+  standin::win::test::failFreeSpaceQueries(FreeSpaceQuery::kClassic, u"*", 100, ERROR_ACCESS_DENIED);
   EXPECT_EQ(checkDestinationSpace(u"T:\\pkg\\", graph), kFreeSpaceUnknown);
 }
 
 TEST_F(PackageFolders, AnUnwritableRootFailsAndAUsersJunkFileStays) {
   EXPECT_EQ(checkDestinationSpace(u"T:\\nowhere\\", graph), kDestinationNotWritable);
+  // A folder that refuses new files.
+  makeFolder("locked");
+  standin::win::test::failOpens(u"T:\\locked\\*", 100, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(checkDestinationSpace(u"T:\\locked\\", graph), kDestinationNotWritable);
+  EXPECT_FALSE(canWriteFile(u"T:\\locked\\a.dwg"));
+  standin::win::test::resetFileFaults();
   makeFolder("pkg");
   put("pkg/junk.junk", "the user's own");
   standin::win::test::setFreeSpace(u"T:\\pkg", 1u << 30);

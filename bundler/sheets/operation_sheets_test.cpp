@@ -3,6 +3,7 @@
 // with the operation, bad arguments at the COM boundary; and the package's
 // target folders over the operation's graph.
 #include "bundler/operation/operation_fixture.h"
+#include "bundler/operation/transmittaloperation.h"
 #include "bundler/repath/targetfolders.h"
 #include "bundler/sheets/sheetset_fixture.h"
 #include "win/fileapi.h"
@@ -74,6 +75,53 @@ TEST_F(OperationSheets, TheOperationsSheetProgressSinkCanCancel) {
   ASSERT_EQ(operation->AddSheetSet(plan, 0, &copy), S_OK);
   EXPECT_EQ(sink->paths, std::vector<std::string>{"T:\\dwg\\a.dwg"});
   EXPECT_EQ(files(), std::vector<std::string>{"0 T:\\dwg\\a.dwg"});
+}
+
+// Records the repath notices with the data file's name.
+class RepathHandler : public CComObjectRootEx<CComSingleThreadModel>,
+                      public IDispatchImpl<ITransmittalSheetSetNotification> {
+ public:
+  using ComMap = ::ComMap<ITransmittalSheetSetNotification>;
+  HRESULT STDMETHODCALLTYPE BeforeRepath(IUnknown*, BSTR dataFile, ITransmittalOperation*) override {
+    notices.push_back("before " + operation_test::text8(dataFile));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE AfterRepath(IUnknown*, BSTR dataFile, ITransmittalOperation*) override {
+    notices.push_back("after " + operation_test::text8(dataFile));
+    return S_OK;
+  }
+  std::vector<std::string> notices;
+};
+
+TEST_F(OperationSheets, ThePackagedDataFilePointsAtTheRecordsPackagePaths) {
+  CComPtr<IOvSmSheetSet> plan = writePlan();
+  ASSERT_EQ(info->put_DestinationFolder(CComBSTR(u"T:\\pkg")), S_OK);
+  CComObject<RepathHandler>* handler = nullptr;
+  ASSERT_EQ(CComObject<RepathHandler>::CreateInstance(&handler), S_OK);
+  CComPtr<ITransmittalSheetSetNotification> held(handler);
+  ASSERT_EQ(operation->AddSheetSetHandler(held), S_OK);
+  CComPtr<IOvSmSheetSet> copy;
+  ASSERT_EQ(operation->AddSheetSet(plan, 1, &copy), S_OK);
+  ASSERT_TRUE(CopyFileW(u"T:\\sets\\Plan.dst", u"T:\\pkg\\Plan.dst", FALSE));
+  CComPtr<IOvSmDatabase> packaged;
+  ASSERT_EQ(manager->OpenDatabase(CComBSTR(u"T:\\pkg\\Plan.dst"), VARIANT_TRUE, &packaged), S_OK);
+  CComPtr<IOvSmSheetSet> packagedSet;
+  ASSERT_EQ(packaged->GetSheetSet(&packagedSet), S_OK);
+  auto* object = static_cast<bundler::CTransmittalOperation*>(operation.p);
+  ASSERT_TRUE(object->sheetSets);
+  {
+    bundler::SheetSetLockScope scope(packaged);
+    ASSERT_EQ(scope.lock(), S_OK);
+    object->sheetSets->repathPackagedSheetSet(packagedSet, fileNamed("T:\\sets\\Plan.dst"));
+    scope.countChange();
+  }
+  EXPECT_EQ(handler->notices, (std::vector<std::string>{"before T:\\sets\\Plan.dst", "after T:\\sets\\Plan.dst"}));
+  CComPtr<IOvSmOvDbBlockRecordReference> label;
+  ASSERT_EQ(packagedSet->GetDefLabelBlk(&label), S_OK);
+  CComBSTR name;
+  ASSERT_EQ(label->GetFileName(&name), S_OK);
+  EXPECT_EQ(operation_test::text8(name), "T:\\pkg\\label.dwg");
+  bundler::sheetSetHandlers().clear();
 }
 
 TEST_F(OperationSheets, SlotsRefuseBadArgumentsWithoutThrowing) {
