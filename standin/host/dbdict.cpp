@@ -247,6 +247,13 @@ Vorn::ErrorStatus ovdbDictionaryGetAt(const OvDbObjectId& dictionaryId, const WC
 }
 
 // A layout's new name: refused when another entry has it (without case).
+std::u16string OvDbObjectAccess::keyOf(const OvDbDictionary* dictionary, const OvDbObjectId& id) {
+  for (const auto& [key, entryId] : dictionary->mEntries) {
+    if (entryId == id) return key;
+  }
+  return std::u16string();
+}
+
 Vorn::ErrorStatus OvDbObjectAccess::renameEntry(OvDbDictionary* dictionary, const OvDbObjectId& id, const WCHAR* key) {
   int index = -1;
   for (size_t i = 0; i < dictionary->mEntries.size(); ++i) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/dbdatabase.h"
@@ -136,6 +137,8 @@ class OvDbObjectAccess {
   static void appendEntity(OvDbBlockTableRecord* block, const OvDbObjectId& entity);
   // Gives an entry of a dictionary another key (a renamed layout).
   static Vorn::ErrorStatus renameEntry(OvDbDictionary* dictionary, const OvDbObjectId& id, const WCHAR* key);
+  // The key of an entry whatever the dictionary's open state ("" when none).
+  static std::u16string keyOf(const OvDbDictionary* dictionary, const OvDbObjectId& id);
 };
 
 namespace standin::host::db {
@@ -150,6 +153,9 @@ void takeCurrentLayer(OvDbDatabase* database, OvDbEntity* entity);
 // The status a test set for the next open of the named record (u"BlockTable"
 // for the block table itself), once; eOK otherwise.
 Vorn::ErrorStatus injectedOpenFailure(const WCHAR* name);
+// The status the open of this object must fail with (a dictionary by its key
+// in its owner, any object by its class), or eOK.
+Vorn::ErrorStatus injectedObjectOpenFailure(const OvDbObject* object);
 // The status a test set for the next setAt under that key, once; eOK
 // otherwise.
 Vorn::ErrorStatus injectedSetAtFailure(const WCHAR* key);

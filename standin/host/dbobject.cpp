@@ -254,6 +254,8 @@ Vorn::ErrorStatus ovdbOpenOvDbObject(OvDbObject*& object, const OvDbObjectId& id
   OvDbStub* stub = id.stub();
   if (stub->object == nullptr) return Vorn::eUnknownHandle;
   if (stub->erased && !openErased) return Vorn::eWasErased;
+  if (Vorn::ErrorStatus injected = standin::host::db::injectedObjectOpenFailure(stub->object); injected != Vorn::eOK)
+    return injected;
   Vorn::ErrorStatus status = OvDbObjectAccess::open(stub->object, mode);
   if (status == Vorn::eOK) object = stub->object;
   return status;

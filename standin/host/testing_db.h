@@ -273,6 +273,13 @@ void refuseNextTransactionStarts(int count);
 // The next open of the named block table record (u"*Model_Space"), or of
 // the block table itself (u"BlockTable"), fails with the status.
 void failNextOpen(const std::u16string& name, Vorn::ErrorStatus status);
+// The next open (ovdbOpenObject, getAt with an open) of a dictionary filed
+// under that key in its owner dictionary (without case: u"OVDB_IMAGE_DICT",
+// u"OVDB_MATERIAL"), or of an object of that class or one derived from it
+// (OvDbLayout::desc(), OvDbDictionary::desc()), fails with the status; eOK
+// disarms it.
+void failNextDictionaryOpen(const std::u16string& key, Vorn::ErrorStatus status);
+void failNextOpenOfClass(const OvRxClass* aClass, Vorn::ErrorStatus status);
 // A new database object (any class), the next one after `passing` others,
 // gets no memory: its new-expression gives null.
 void failNextObjectAllocation(int passing = 0);
