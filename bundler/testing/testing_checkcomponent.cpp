@@ -54,7 +54,7 @@ struct CheckComponentDouble::State {
 
 namespace {
 
-class Component : public IDrawingCheckComponent {
+class Component final : public IDrawingCheckComponent {
  public:
   explicit Component(std::shared_ptr<CheckComponentDouble::State> state) : mState(state) {
     std::lock_guard lock(mState->mutex);
@@ -122,7 +122,7 @@ class Component : public IDrawingCheckComponent {
   std::atomic<ULONG> mRefs{0};
 };
 
-class Factory : public IClassFactory {
+class Factory final : public IClassFactory {
  public:
   explicit Factory(std::shared_ptr<CheckComponentDouble::State> state) : mState(state) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {

@@ -11,13 +11,6 @@ OvDbGraphNode* at(const std::vector<OvDbGraphNode*>& nodes, int index) {
   return index >= 0 && index < static_cast<int>(nodes.size()) ? nodes[index] : nullptr;
 }
 
-bool erase(std::vector<OvDbGraphNode*>& nodes, const OvDbGraphNode* node) {
-  auto found = std::find(nodes.begin(), nodes.end(), node);
-  if (found == nodes.end()) return false;
-  nodes.erase(found);
-  return true;
-}
-
 }  // namespace
 
 OvDbGraphNode::~OvDbGraphNode() = default;
