@@ -193,16 +193,17 @@ TEST_F(DrawingProcessing, ADxfDrawingIsReadByDxfInput) {
   EXPECT_EQ(dependencies(plan.file), (std::vector<std::string>{"2 T:\\i1.png"}));
 }
 
-// Fails the next block table open when the named file is announced.
-class FailOnFile : public RecordingHandler {
+// Arms a fault when the named file is announced.
+class ArmOnFile : public RecordingHandler {
  public:
   HRESULT STDMETHODCALLTYPE FileAdded(ITransmittalFile* file, ITransmittalOperation* operation) override {
     CComBSTR name;
     file->GetFileName(&name);
-    if (text8(name) == armedFor) test::failNextOpen(u"BlockTable", Vorn::eInvalidInput);
+    if (text8(name) == armedFor && arm) arm();
     return RecordingHandler::FileAdded(file, operation);
   }
   std::string armedFor;
+  std::function<void()> arm;
 };
 
 TEST_F(DrawingProcessing, AFailingCollectorInAnXrefShowsItsMessageAndWalksNoFurther) {
@@ -213,10 +214,11 @@ TEST_F(DrawingProcessing, AFailingCollectorInAnXrefShowsItsMessageAndWalksNoFurt
     test::addXref(&db, u"D", u"T:\\deep.dwg");
   });
   saveDrawing(u"T:\\main.dwg", [](OvDbDatabase& db) { test::addXref(&db, u"L", u"T:\\lit.dwg"); });
-  CComObject<FailOnFile>* failing = nullptr;
-  ASSERT_EQ(CComObject<FailOnFile>::CreateInstance(&failing), S_OK);
+  CComObject<ArmOnFile>* failing = nullptr;
+  ASSERT_EQ(CComObject<ArmOnFile>::CreateInstance(&failing), S_OK);
   CComPtr<ITransmittalAddFileNotificationHandler> keep(failing);
   failing->armedFor = "T:\\lit.dwg";
+  failing->arm = [] { test::failNextOpen(u"BlockTable", Vorn::eInvalidInput); };
   operation->AddAddFileHandler(failing);
   Added main = addDrawing(u"T:\\main.dwg");
   ASSERT_EQ(main.result, S_OK);
@@ -286,19 +288,6 @@ TEST_F(DrawingProcessing, PlotFilesAreFoundInTheirFoldersOrBesideTheDrawing) {
   ASSERT_EQ(plots.result, S_OK);
   EXPECT_EQ(dependencies(plots.file), (std::vector<std::string>{"12 T:\\styles\\mono.ctb", "11 T:\\plotter.pc3"}));
 }
-
-// Arms a fault when the named file is announced.
-class ArmOnFile : public RecordingHandler {
- public:
-  HRESULT STDMETHODCALLTYPE FileAdded(ITransmittalFile* file, ITransmittalOperation* operation) override {
-    CComBSTR name;
-    file->GetFileName(&name);
-    if (text8(name) == armedFor && arm) arm();
-    return RecordingHandler::FileAdded(file, operation);
-  }
-  std::string armedFor;
-  std::function<void()> arm;
-};
 
 TEST_F(DrawingProcessing, EachFailingCollectorInAnXrefShowsItsOwnMessage) {
   saveDrawing(u"T:\\all.dwg", [](OvDbDatabase& db) {
