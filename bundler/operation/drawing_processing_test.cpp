@@ -193,16 +193,17 @@ TEST_F(DrawingProcessing, ADxfDrawingIsReadByDxfInput) {
   EXPECT_EQ(dependencies(plan.file), (std::vector<std::string>{"2 T:\\i1.png"}));
 }
 
-// Fails the next block table open when the named file is announced.
-class FailOnFile : public RecordingHandler {
+// Arms a fault when the named file is announced.
+class ArmOnFile : public RecordingHandler {
  public:
   HRESULT STDMETHODCALLTYPE FileAdded(ITransmittalFile* file, ITransmittalOperation* operation) override {
     CComBSTR name;
     file->GetFileName(&name);
-    if (text8(name) == armedFor) test::failNextOpen(u"BlockTable", Vorn::eInvalidInput);
+    if (text8(name) == armedFor && arm) arm();
     return RecordingHandler::FileAdded(file, operation);
   }
   std::string armedFor;
+  std::function<void()> arm;
 };
 
 TEST_F(DrawingProcessing, AFailingCollectorInAnXrefShowsItsMessageAndWalksNoFurther) {
@@ -213,10 +214,11 @@ TEST_F(DrawingProcessing, AFailingCollectorInAnXrefShowsItsMessageAndWalksNoFurt
     test::addXref(&db, u"D", u"T:\\deep.dwg");
   });
   saveDrawing(u"T:\\main.dwg", [](OvDbDatabase& db) { test::addXref(&db, u"L", u"T:\\lit.dwg"); });
-  CComObject<FailOnFile>* failing = nullptr;
-  ASSERT_EQ(CComObject<FailOnFile>::CreateInstance(&failing), S_OK);
+  CComObject<ArmOnFile>* failing = nullptr;
+  ASSERT_EQ(CComObject<ArmOnFile>::CreateInstance(&failing), S_OK);
   CComPtr<ITransmittalAddFileNotificationHandler> keep(failing);
   failing->armedFor = "T:\\lit.dwg";
+  failing->arm = [] { test::failNextOpen(u"BlockTable", Vorn::eInvalidInput); };
   operation->AddAddFileHandler(failing);
   Added main = addDrawing(u"T:\\main.dwg");
   ASSERT_EQ(main.result, S_OK);
@@ -285,6 +287,45 @@ TEST_F(DrawingProcessing, PlotFilesAreFoundInTheirFoldersOrBesideTheDrawing) {
   Added plots = addDrawing(u"T:\\plots.dwg");
   ASSERT_EQ(plots.result, S_OK);
   EXPECT_EQ(dependencies(plots.file), (std::vector<std::string>{"12 T:\\styles\\mono.ctb", "11 T:\\plotter.pc3"}));
+}
+
+TEST_F(DrawingProcessing, EachFailingCollectorInAnXrefShowsItsOwnMessage) {
+  saveDrawing(u"T:\\all.dwg", [](OvDbDatabase& db) {
+    test::addImage(&db, u"i", u"T:\\i1.png");
+    test::addMaterial(&db, u"M", {u"T:\\wood.jpg"});
+    test::addUnderlay(&db, OvDbDgnDefinition::desc(), u"d", u"T:\\u.dgn");
+    test::addUnderlay(&db, OvDbDwfDefinition::desc(), u"w", u"T:\\u.dwf");
+    test::addUnderlay(&db, OvDbPdfDefinition::desc(), u"p", u"T:\\u.pdf");
+  });
+  saveDrawing(u"T:\\holder.dwg", [](OvDbDatabase& db) { test::addXref(&db, u"A", u"T:\\all.dwg"); });
+  auto key = [](const OvRxClass* type) { return std::u16string(OvDbUnderlayDefinition::dictionaryKey(type).kwszPtr()); };
+  const std::pair<std::u16string, unsigned> cases[] = {{u"OVDB_IMAGE_DICT", 1},
+                                                       {key(OvDbDgnDefinition::desc()), 137},
+                                                       {key(OvDbDwfDefinition::desc()), 136},
+                                                       {key(OvDbPdfDefinition::desc()), 167},
+                                                       {u"OVDB_MATERIAL", 135}};
+  for (const auto& [dictionary, message] : cases) {
+    standin::win::test::resetUserInterface();
+    CComPtr<ITransmittalOperation> job;
+    ASSERT_EQ(bundler::createModuleObject(CLSID_TransmittalOperation, ITransmittalOperation::iid(),
+                                          reinterpret_cast<void**>(&job)),
+              S_OK);
+    CComObject<ArmOnFile>* arming = nullptr;
+    ASSERT_EQ(CComObject<ArmOnFile>::CreateInstance(&arming), S_OK);
+    CComPtr<ITransmittalAddFileNotificationHandler> keep(arming);
+    arming->armedFor = "T:\\all.dwg";
+    const std::u16string armed = dictionary;
+    arming->arm = [armed] { test::failNextDictionaryOpen(armed, Vorn::eInvalidInput); };
+    job->AddAddFileHandler(arming);
+    CComPtr<ITransmittalFile> file;
+    LONG status = -1;
+    ASSERT_EQ(job->AddDrawing(CComBSTR(u"T:\\holder.dwg"), &file, &status), S_OK);
+    job->RemoveAddFileHandler(arming);
+    test::failNextDictionaryOpen(armed, Vorn::eOK);
+    const auto boxes = standin::win::test::messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << message;
+    EXPECT_EQ(boxes[0].text, OvDwgDepends::loadBundlerString(message)) << message;
+  }
 }
 
 TEST(VersionText, HeadersChooseTheirTexts) {
