@@ -36,17 +36,10 @@ HRESULT CTransmittalFilesGraph::FinalConstruct() { return makeRoot(); }
 HRESULT CTransmittalFilesGraph::create(CTransmittalFilesGraph** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
-  auto* object = new (std::nothrow) CComObject<CTransmittalFilesGraph>();
-  if (!object) return E_OUTOFMEMORY;
-  object->InternalFinalConstructAddRef();
-  HRESULT hr = object->FinalConstruct();
-  object->InternalFinalConstructRelease();
-  if (FAILED(hr)) {
-    delete object;
-    return hr;
-  }
-  *out = object;
-  return S_OK;
+  CComObject<CTransmittalFilesGraph>* object = nullptr;
+  const HRESULT hr = CComObject<CTransmittalFilesGraph>::CreateInstance(&object);
+  if (SUCCEEDED(hr)) *out = object;
+  return hr;
 }
 
 CTransmittalFilesGraph* CTransmittalFilesGraph::fromInterface(ITransmittalFilesGraph* graph) {

@@ -1,4 +1,4 @@
-// The page-setup specification: "template|name;name" split into the template
+// The page-setup text: "template|name;name" split into the template
 // path and the trimmed names.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// The page-setup specification of the settings ("template|name;name|...")
+// The page-setup text of the settings ("template|name;name|...")
 // over any text (UTF-16 from the bytes): a parsed template path is not empty
 // and holds no "|"; every name is non-empty, trimmed, and holds neither ";"
 // nor "|"; a refused text leaves the names as they were.
