@@ -31,11 +31,11 @@ struct SpreadsheetParts {
 
 SpreadsheetParts splitSpreadsheetString(const WCHAR* connection) {
   SpreadsheetParts parts;
-  OvArray<OvString> pieces;
-  OvUt::ParseDelimitedString(OvString(connection), u"!", 3, pieces);
-  if (pieces.length() > 0) parts.file = pieces[0].kwszPtr();
-  if (pieces.length() > 1) parts.second = pieces[1].kwszPtr();
-  if (pieces.length() > 2) parts.third = pieces[2].kwszPtr();
+  OvArray<OvString> segments;
+  OvUt::ParseDelimitedString(OvString(connection), u"!", 3, segments);
+  if (segments.length() > 0) parts.file = segments[0].kwszPtr();
+  if (segments.length() > 1) parts.second = segments[1].kwszPtr();
+  if (segments.length() > 2) parts.third = segments[2].kwszPtr();
   trimWhitespace(parts.file);
   return parts;
 }

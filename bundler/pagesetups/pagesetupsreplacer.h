@@ -14,8 +14,8 @@ namespace bundler {
 
 // Splits "template path|name;name;..." (a further "|" and what follows are
 // ignored). False, names untouched, when the template path is empty; else
-// the names are replaced by the trimmed pieces up to the first empty one.
-bool parsePageSetupSpec(const std::u16string& spec, std::u16string& templatePath,
+// the names are replaced by the trimmed names up to the first empty one.
+bool parsePageSetupSpec(const std::u16string& text, std::u16string& templatePath,
                         std::vector<std::u16string>& names);
 
 class PageSetupsReplacer {

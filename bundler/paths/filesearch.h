@@ -46,8 +46,8 @@ bool splitPathParts(const WCHAR* path, std::u16string& drive, std::u16string& fo
 void trimWhitespace(std::u16string& text);
 void trimLeadingWhitespace(std::u16string& text);
 
-// The non-empty pieces of text between delimiters, appended to out; the
-// count of pieces, -1 for an empty delimiter, 0 for an empty text.
+// The non-empty segments of text between delimiters, appended to out; the
+// count of segments, -1 for an empty delimiter, 0 for an empty text.
 int splitDelimited(const WCHAR* text, const WCHAR* delimiter, std::vector<std::u16string>& out);
 
 // The host profile's search folders for a file kind (22 textures

@@ -116,17 +116,17 @@ struct SplitCase {
   const char16_t* text;
   const char16_t* delimiter;
   int count;
-  std::vector<std::u16string> pieces;
+  std::vector<std::u16string> segments;
 };
 
 class SplitDelimited : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitDelimited, AppendsTheNonEmptyPieces) {
+TEST_P(SplitDelimited, AppendsTheNonEmptySegments) {
   const SplitCase& c = GetParam();
   std::vector<std::u16string> out{u"kept"};
   EXPECT_EQ(splitDelimited(c.text, c.delimiter, out), c.count);
   std::vector<std::u16string> expected{u"kept"};
-  expected.insert(expected.end(), c.pieces.begin(), c.pieces.end());
+  expected.insert(expected.end(), c.segments.begin(), c.segments.end());
   EXPECT_EQ(out, expected);
 }
 

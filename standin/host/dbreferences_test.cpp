@@ -90,7 +90,7 @@ void saveDrawingWithEveryKind(const WCHAR* path) {
             Vorn::eOK);
   ASSERT_EQ(test::setMaterialAsset(material, assetWithUris()), Vorn::eOK);
   ASSERT_FALSE(test::addUnderlay(&db, OvDbDgnDefinition::desc(), u"Plan", u"plan.dgn", u"T:\\plan.dgn").isNull());
-  ASSERT_FALSE(test::addUnderlay(&db, OvDbPdfDefinition::desc(), u"Spec", u"spec.pdf", u"", false).isNull());
+  ASSERT_FALSE(test::addUnderlay(&db, OvDbPdfDefinition::desc(), u"Manual", u"manual.pdf", u"", false).isNull());
   ASSERT_FALSE(test::addLight(&db, u"lamp.ies").isNull());
   ASSERT_FALSE(test::addDataLink(&db, u"Sheet", u"ZoVoziv", u"T:\\a.xlsx!Sheet1!A1:B4", 1, 2).isNull());
   ASSERT_FALSE(test::addZombie(db.namedObjectsDictionaryId(), u"Ghost", u"ACME_WIDGET").isNull());
@@ -207,9 +207,9 @@ TEST_F(DrawingReferences, EveryKindComesBackFromASavedDrawing) {
     test::failNextUnderlayActiveName(Vorn::eFileNotFound);
     EXPECT_EQ(plan->getActiveFileName(active), Vorn::eFileNotFound);
     EXPECT_EQ(plan->getActiveFileName(active), Vorn::eOK);
-    Opened<OvDbUnderlayDefinition> spec(entry(pdfs, u"Spec"));
-    EXPECT_EQ(str(spec->getSourceFileName()), u"spec.pdf");
-    EXPECT_FALSE(spec->isLoaded());
+    Opened<OvDbUnderlayDefinition> manual(entry(pdfs, u"Manual"));
+    EXPECT_EQ(str(manual->getSourceFileName()), u"manual.pdf");
+    EXPECT_FALSE(manual->isLoaded());
     Opened<OvDbZombieObject> zombie(ghost);
     ASSERT_EQ(zombie.status, Vorn::eOK);
     EXPECT_EQ(str(zombie->originalClassName()), u"ACME_WIDGET");

@@ -28,13 +28,13 @@ Printed& printed() {
 
 // Formats one conversion through the shared engine.
 // (The conversion is a pointer: va_start after a reference is undefined.)
-bool formatOne(std::u16string& out, const char16_t* spec, ...) {
+bool formatOne(std::u16string& out, const char16_t* directive, ...) {
   va_list args;
-  va_start(args, spec);
-  std::u16string piece;
-  bool ok = standin::win::formatWide(spec, args, piece);
+  va_start(args, directive);
+  std::u16string formatted;
+  bool ok = standin::win::formatWide(directive, args, formatted);
   va_end(args);
-  if (ok) out += piece;
+  if (ok) out += formatted;
   return ok;
 }
 
@@ -71,23 +71,23 @@ bool formatHost(const char16_t* format, va_list args, std::u16string& out) {
     bool left = false;
     while (*f == u'-' || *f == u'+' || *f == u' ' || *f == u'#' || *f == u'0') left |= *f++ == u'-';
     // Width and precision, with '*' taken from the arguments and written
-    // into the piece handed to the engine.
-    std::u16string spec(start, f);
+    // into the directive handed to the formatter.
+    std::u16string directive(start, f);
     int width = -1, precision = -1;
     if (*f == u'*') {
       width = va_arg(args, int);
       if (width < 0) {
         left = true;
         width = -width;
-        spec += u'-';
+        directive += u'-';
       }
-      spec += standin::fromUtf8(std::to_string(width));
+      directive += standin::fromUtf8(std::to_string(width));
       ++f;
     } else {
       const char16_t* w = f;
       while (isDigit(*f)) ++f;
       if (f != w) width = std::stoi(standin::toUtf8(std::u16string(w, f)));
-      spec.append(w, f);
+      directive.append(w, f);
     }
     if (*f == u'.') {
       ++f;
@@ -99,7 +99,7 @@ bool formatHost(const char16_t* format, va_list args, std::u16string& out) {
         while (isDigit(*f)) ++f;
         precision = f == p ? 0 : std::stoi(standin::toUtf8(std::u16string(p, f)));
       }
-      if (precision >= 0) spec += u"." + standin::fromUtf8(std::to_string(precision));
+      if (precision >= 0) directive += u"." + standin::fromUtf8(std::to_string(precision));
     }
     if (*f == u'q') {
       ++f;
@@ -125,25 +125,25 @@ bool formatHost(const char16_t* format, va_list args, std::u16string& out) {
     } else if (*f == u'h' || *f == u'l' || *f == u'L' || *f == u'w') {
       f += f[0] == u'h' && f[1] == u'h' ? 2 : 1;
     }
-    spec.append(sizeStart, f);
+    directive.append(sizeStart, f);
     const char16_t conv = *f++;
     if (conv == 0) return false;
-    spec += conv;
+    directive += conv;
     bool ok = true;
     switch (conv) {
       case u'd': case u'i': case u'u': case u'o': case u'x': case u'X':
-        if (size == Size::kLong64) ok = formatOne(out, spec.c_str(), va_arg(args, long long));
-        else if (size == Size::kPointerSize) ok = formatOne(out, spec.c_str(), va_arg(args, size_t));
-        else ok = formatOne(out, spec.c_str(), va_arg(args, int));
+        if (size == Size::kLong64) ok = formatOne(out, directive.c_str(), va_arg(args, long long));
+        else if (size == Size::kPointerSize) ok = formatOne(out, directive.c_str(), va_arg(args, size_t));
+        else ok = formatOne(out, directive.c_str(), va_arg(args, int));
         break;
       case u'c': case u'C':
-        ok = formatOne(out, spec.c_str(), va_arg(args, int));
+        ok = formatOne(out, directive.c_str(), va_arg(args, int));
         break;
       case u's': case u'S': case u'p':
-        ok = formatOne(out, spec.c_str(), va_arg(args, void*));
+        ok = formatOne(out, directive.c_str(), va_arg(args, void*));
         break;
       case u'e': case u'E': case u'f': case u'F': case u'g': case u'G': case u'a': case u'A':
-        ok = formatOne(out, spec.c_str(), va_arg(args, double));
+        ok = formatOne(out, directive.c_str(), va_arg(args, double));
         break;
       case u'%':
         out += u'%';

@@ -30,32 +30,32 @@ namespace {
 // the folder and file names below it.
 bool splitAbsolute(std::u16string_view path, std::u16string& root, std::vector<std::u16string>& names) {
   if (!standin::host::refs::isAbsolutePath(path)) return false;
-  std::vector<std::u16string> pieces;
-  std::u16string piece;
+  std::vector<std::u16string> segments;
+  std::u16string segment;
   for (char16_t c : path) {
     if (c == u'\\' || c == u'/') {
-      pieces.push_back(piece);
-      piece.clear();
+      segments.push_back(segment);
+      segment.clear();
     } else {
-      piece += c;
+      segment += c;
     }
   }
-  pieces.push_back(piece);
+  segments.push_back(segment);
   size_t first = 1;
   if (path.size() >= 2 && (path[0] == u'\\' || path[0] == u'/') && (path[1] == u'\\' || path[1] == u'/')) {
-    if (pieces.size() < 4) return false;
-    root = u"\\\\" + pieces[2] + u"\\" + pieces[3];
+    if (segments.size() < 4) return false;
+    root = u"\\\\" + segments[2] + u"\\" + segments[3];
     first = 4;
   } else {
-    root = pieces[0];
+    root = segments[0];
   }
-  for (size_t i = first; i < pieces.size(); ++i) {
-    if (pieces[i].empty() || pieces[i] == u".") continue;
-    if (pieces[i] == u"..") {
+  for (size_t i = first; i < segments.size(); ++i) {
+    if (segments[i].empty() || segments[i] == u".") continue;
+    if (segments[i] == u"..") {
       if (!names.empty()) names.pop_back();
       continue;
     }
-    names.push_back(pieces[i]);
+    names.push_back(segments[i]);
   }
   return true;
 }

@@ -25,15 +25,15 @@ class TextBuffer {
     if (at_ == text_.size()) grow(1);
     text_[at_++] = c;
   }
-  void operator+=(std::u16string_view piece) {
-    if (text_.size() - at_ < piece.size()) grow(piece.size());
+  void operator+=(std::u16string_view segment) {
+    if (text_.size() - at_ < segment.size()) grow(segment.size());
     char16_t* to = text_.data() + at_;
-    if (piece.size() <= 16) {
-      for (size_t i = 0; i < piece.size(); ++i) to[i] = piece[i];
+    if (segment.size() <= 16) {
+      for (size_t i = 0; i < segment.size(); ++i) to[i] = segment[i];
     } else {
-      std::memcpy(to, piece.data(), piece.size() * sizeof(char16_t));
+      std::memcpy(to, segment.data(), segment.size() * sizeof(char16_t));
     }
-    at_ += piece.size();
+    at_ += segment.size();
   }
   template <size_t N>
   void operator+=(const char16_t (&literal)[N]) {
@@ -73,20 +73,20 @@ class Utf8Buffer {
     }
     put(c);
   }
-  // In line, as the pieces are mostly a few units: ASCII copied unit by
+  // In line, as the segments are mostly a few units: ASCII copied unit by
   // unit, anything else encoded out of line.
-  [[gnu::always_inline]] void operator+=(std::u16string_view piece) {
-    const char16_t* from = piece.data();
-    const size_t size = piece.size();
+  [[gnu::always_inline]] void operator+=(std::u16string_view segment) {
+    const char16_t* from = segment.data();
+    const size_t size = segment.size();
     if (text_.size() - at_ < size) grow(size);
     char* to = text_.data() + at_;
     size_t i = 0;
     if (!high_)
       for (; i < size && from[i] < 0x80; ++i) to[i] = static_cast<char>(from[i]);
     at_ += i;
-    if (i < size) encodeRest(piece.substr(i));
+    if (i < size) encodeRest(segment.substr(i));
   }
-  // The markup's own pieces, all ASCII.
+  // The markup's own segments, all ASCII.
   template <size_t N>
   [[gnu::always_inline]] void operator+=(const char16_t (&literal)[N]) {
     if (high_) {

@@ -11,11 +11,11 @@
 #include "bundler/pagesetups/pagesetupsreplacer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::u16string spec;
-  for (size_t i = 0; i + 1 < size; i += 2) spec += static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+  std::u16string text;
+  for (size_t i = 0; i + 1 < size; i += 2) text += static_cast<char16_t>(data[i] | (data[i + 1] << 8));
   std::u16string templatePath;
   std::vector<std::u16string> names{u"before"};
-  if (!bundler::parsePageSetupSpec(spec, templatePath, names)) {
+  if (!bundler::parsePageSetupSpec(text, templatePath, names)) {
     if (names.size() != 1 || names[0] != u"before") std::abort();
     return 0;
   }
