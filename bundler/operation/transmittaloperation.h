@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,10 @@ class CTransmittalOperation : public CComObjectRootEx<CComSingleThreadModel>,
   // xref stored path -> the path it was found under (kept for the job).
   std::map<std::u16string, std::u16string, NoCaseLess> foundXrefPaths;
   std::vector<std::u16string> reportNotes;
+  // Package writer: targets whose overwrite the pre-flight's ConfirmOverwrite
+  // agreed to; transmitOneFile clears their read-only attribute before the
+  // write test.
+  std::set<std::u16string, NoCaseLess> overwriteAgreedTargets;
   bool packagedMark = false;
 
   // Empties the eleven file lists and clears the collect-mode flag.
