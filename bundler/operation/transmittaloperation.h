@@ -12,6 +12,7 @@
 
 #include "bundler/fonts/fontmap.h"
 #include "bundler/operation/inprocessoperation.h"
+#include "bundler/pagesetups/pagesetupsreplacer.h"
 #include "bundler/transmittal.h"
 #include "com/atlbase.h"
 #include "com/atlcom.h"
@@ -193,6 +194,15 @@ class CTransmittalOperation : public CComObjectRootEx<CComSingleThreadModel>,
   // agreed to; transmitOneFile clears their read-only attribute before the
   // write test.
   std::set<std::u16string, NoCaseLess> overwriteAgreedTargets;
+  // The page-setup template of the current package run (loaded by the
+  // package step, applied to each written drawing) and its problem list
+  // (template path first, then the names it lacks).
+  PageSetupsReplacer pageSetups;
+  std::vector<std::u16string> pageSetupProblems;
+  // The drawing callback of SetDrawingCallback (null when none) and the flag
+  // of SetForceDrawingAccess.
+  ITransmittalDatabaseNotificationHandler* drawingCallback() const { return mDrawingCallback; }
+  bool forceDrawingAccess() const { return mForceDrawingAccess; }
   bool packagedMark = false;
 
   // Empties the eleven file lists and clears the collect-mode flag.
