@@ -8,7 +8,7 @@ namespace bundler {
 
 // Reads the preview of the database's file (getFilename) and sets it as the
 // database's thumbnail. 0 done; 393 when the file has no preview; the read
-// status otherwise; eNullObjectPointer (5) for null.
+// status otherwise; eNullObjectPointer (15) for null.
 int refreshPreview(OvDbDatabase* database);
 
 }  // namespace bundler
