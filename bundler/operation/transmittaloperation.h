@@ -208,6 +208,26 @@ class CTransmittalOperation : public CComObjectRootEx<CComSingleThreadModel>,
   // Empties the eleven file lists and clears the collect-mode flag.
   void resetOutcomeLists();
 
+  // --- The report's state (bundler/report/).
+  // Drawings of an unknown release the package step kept in their format;
+  // the transmittal report lists them once and empties the list.
+  std::vector<ITransmittalFile*> unknownVersionDrawings;
+  // The page-setup template's problems: its path first, then each name it
+  // lacks (filled when the package step loads the template).
+  std::vector<std::u16string> pageSetupProblems;
+  // What the package report's file lists showed; its notes explain each.
+  struct ReportMarks {
+    bool referencedDrawings = false, images = false, dgn = false, dwf = false, pdf = false;
+  } reportMarks;
+  // The text the last report call built.
+  std::u16string reportText;
+  const std::u16string& reportValue1() const { return mReportValue1; }
+  const std::u16string& reportValue2() const { return mReportValue2; }
+  const std::u16string& reportValue3() const { return mReportValue3; }
+  const std::u16string& reportPreamble() const { return mReportPreamble; }
+  bool htmlReport() const { return mHtml != 0; }
+  bool drawingCallbackAttached() const { return mDrawingCallbackFlag; }
+
  private:
   friend struct DrawingCollectors;
   HRESULT processDrawing(OvDbDatabase* database, const std::u16string& path, const std::u16string& plotStyleFolder,
