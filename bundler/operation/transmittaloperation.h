@@ -195,10 +195,9 @@ class CTransmittalOperation : public CComObjectRootEx<CComSingleThreadModel>,
   // write test.
   std::set<std::u16string, NoCaseLess> overwriteAgreedTargets;
   // The page-setup template of the current package run (loaded by the
-  // package step, applied to each written drawing) and its problem list
-  // (template path first, then the names it lacks).
+  // package step into pageSetupProblems' owner list below, applied to each
+  // written drawing).
   PageSetupsReplacer pageSetups;
-  std::vector<std::u16string> pageSetupProblems;
   // The drawing callback of SetDrawingCallback (null when none) and the flag
   // of SetForceDrawingAccess.
   ITransmittalDatabaseNotificationHandler* drawingCallback() const { return mDrawingCallback; }
