@@ -123,6 +123,8 @@ void CTransmittalOperation::resetOutcomeLists() {
                      &readOnlyInPlaceFiles}) {
     list->clear();
   }
+  pageSetupProblems.clear();
+  reportMarks = {};
   mCollectMode = false;
 }
 
