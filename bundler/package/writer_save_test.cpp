@@ -149,6 +149,7 @@ TEST_F(WriterSave, ADrawingIsReSavedInItsReleaseOnlyWhenSomethingChangedIt) {
       {"a handler when ready", [this] { addHandler()->ready = 1; }, true},
       {"a handler at last", [this] { addHandler()->final = 1; }, true},
       {"another save fidelity", [this] { info->put_SaveFidelity(0); }, true},
+      {"a purge", [this] { info->put_PurgeDrawings(1); }, true},
       {"notifications off",
        [this] {
          addHandler()->opened = 1;
