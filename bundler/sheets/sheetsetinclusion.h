@@ -78,6 +78,8 @@ class SheetSetInclusion {
   void release();
 
   IOvSmSheetSet* copySheetSet() const { return mCopySheetSet; }
+  // The sheet-set manager, once a slot made it (null before).
+  IOvSmSheetSetMgr* manager() const { return mManager; }
   IOvSmDatabase* copyDatabase() const { return mCopyDatabase; }
   const std::u16string& sourcePath() const { return mSourcePath; }
   // Object handle → record of the drawing its reference names.
