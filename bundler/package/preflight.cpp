@@ -72,6 +72,8 @@ void collectConfirmationFiles(CTransmittalOperation& operation, SAFEARRAY** emrD
 }
 
 bool testDestinationWritable(CTransmittalOperation& operation) {
+  // Agreements hold for one run.
+  operation.overwriteAgreedTargets.clear();
   ITransmittalInfo* info = operation.settingsInterface();
   CComPtr<IUnknown> callback;
   if (info != nullptr) info->get_PackageCallback(&callback);
