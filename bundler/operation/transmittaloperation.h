@@ -194,9 +194,9 @@ class CTransmittalOperation : public CComObjectRootEx<CComSingleThreadModel>,
   // agreed to; transmitOneFile clears their read-only attribute before the
   // write test.
   std::set<std::u16string, NoCaseLess> overwriteAgreedTargets;
-  // The page-setup template of the current package run (loaded by the
-  // package step into pageSetupProblems' owner list below, applied to each
-  // written drawing).
+  // The page-setup template of the current package run: loaded by the
+  // package step (its problems go to pageSetupProblems), applied to each
+  // written drawing.
   PageSetupsReplacer pageSetups;
   // The drawing callback of SetDrawingCallback (null when none) and the flag
   // of SetForceDrawingAccess.

@@ -102,7 +102,7 @@ class CallbackObject final : public hf::atl::IDispatchImpl<ITransmittalPackageCa
     if (database == nullptr) return E_POINTER;
     *database = nullptr;
     const std::u16string name = path != nullptr ? path : u"";
-    OpenCall call{name, mode, false};
+    PackageCallbackDouble::OpenCall call{name, mode, false};
     HRESULT result = E_FAIL;
     if (!mState->fails(mode, name)) {
       auto opened = std::make_unique<OvDbDatabase>(false, true);
