@@ -8,6 +8,7 @@
 
 #include "bundler/operation/operation_fixture.h"
 #include "bundler/operation/transmittaloperation.h"
+#include "com/objbase.h"
 
 namespace package_test {
 
@@ -17,8 +18,14 @@ class PackageTest : public operation_test::OperationTest {
  protected:
   void SetUp() override {
     OperationTest::SetUp();
+    // The check component is created through COM.
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     makeFolder("src");
     makeFolder("pkg");
+  }
+  void TearDown() override {
+    OperationTest::TearDown();
+    CoUninitialize();
   }
 
   bundler::CTransmittalOperation& op() const { return *static_cast<bundler::CTransmittalOperation*>(operation.p); }

@@ -19,11 +19,13 @@ class PackageSheets : public sheets_test::SheetSetTestOf<package_test::PackageTe
     ASSERT_EQ(operation->AddSheetSet(plan, 1, &copy), S_OK);
     setDestination(u"T:\\pkg\\");
   }
-  // The label block's file name in the packaged data file as the manager
-  // holds it (it stays open there).
+  // The label block's file name in the packaged data file (the manager
+  // keeps no database nobody holds, so this reads it from disk again).
   std::string packagedLabel() {
     CComPtr<IOvSmDatabase> packaged;
-    if (FAILED(manager->FindLoadedDatabase(CComBSTR(u"T:\\pkg\\Plan.dst"), &packaged)) || !packaged) return "not open";
+    if (FAILED(manager->OpenDatabase(CComBSTR(u"T:\\pkg\\Plan.dst"), VARIANT_FALSE, &packaged)) || !packaged) {
+      return "not open";
+    }
     CComPtr<IOvSmSheetSet> sheetSet;
     packaged->GetSheetSet(&sheetSet);
     CComPtr<IOvSmOvDbBlockRecordReference> label;
@@ -34,7 +36,7 @@ class PackageSheets : public sheets_test::SheetSetTestOf<package_test::PackageTe
   }
 };
 
-TEST_F(PackageSheets, ThePackagedDataFileNamesPackageFilesAndStaysOpen) {
+TEST_F(PackageSheets, ThePackagedDataFileIsRewrittenToNamePackageFiles) {
   addPlan();
   EXPECT_EQ(operation->createPackage(), S_OK);
   EXPECT_EQ(packagedLabel(), "T:\\pkg\\label.dwg");
@@ -47,13 +49,12 @@ TEST_F(PackageSheets, FailingLockOrUnlockLeaveThePackageStanding) {
     const char* name;
     HRESULT lock, unlock;
     std::vector<bool> unlocks;
-    bool rewritten;
   };
   const Case cases[] = {
       // Nothing was locked, so nothing is unlocked; the copy stays as copied.
-      {"lock", E_FAIL, S_OK, {}, false},
+      {"lock", E_FAIL, S_OK, {}},
       // The one committing unlock fails and is not tried again.
-      {"unlock", S_OK, E_ACCESSDENIED, {true}, true},
+      {"unlock", S_OK, E_ACCESSDENIED, {true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,10 +70,10 @@ TEST_F(PackageSheets, FailingLockOrUnlockLeaveThePackageStanding) {
     EXPECT_EQ(operation->createPackage(), S_OK);
     EXPECT_EQ(databases.lockCalls(), 1);
     EXPECT_EQ(databases.unlockCommits(), c.unlocks);
-    // Unlock failed before saving: on disk the copy is as copied either way;
-    // only the manager's open copy holds the rewritten paths.
+    // Nothing was saved: the packaged data file is as it was copied.
     EXPECT_EQ(content("pkg/Plan.dst"), source);
-    EXPECT_EQ(packagedLabel() == "T:\\pkg\\label.dwg", c.rewritten);
+    EXPECT_EQ(packagedLabel(), "T:\\dwg\\label.dwg");
+    EXPECT_TRUE(exists("pkg/label.dwg"));
     databases.failUnlock(S_OK);
   }
 }

@@ -157,21 +157,23 @@ TEST_F(PackageStep, ApplyToAllHoldsPerKindOfTarget) {
 }
 
 TEST_F(PackageStep, CheckExistingFilesThreeCancelsBeforeAnythingIsTested) {
-  addPlain("src/a.txt", "alpha");
-  put("pkg/a.txt", "old");
-  setDestination(u"T:\\pkg\\");
-  ASSERT_EQ(info->put_CheckExistingFiles(3), S_OK);
-  bundler::test::PackageCallbackDouble callback(false);
-  useCallback(callback);
+  for (const bool withCallback : {true, false}) {
+    SCOPED_TRACE(withCallback);
+    TearDown();
+    SetUp();
+    addPlain("src/a.txt", "alpha");
+    put("pkg/a.txt", "old");
+    setDestination(u"T:\\pkg\\");
+    ASSERT_EQ(info->put_CheckExistingFiles(3), S_OK);
+    bundler::test::PackageCallbackDouble callback(false);
+    if (withCallback) useCallback(callback);
 
-  EXPECT_EQ(operation->createPackage(), E_ABORT);
-  EXPECT_TRUE(callback.overwriteTargets().empty());
-  EXPECT_EQ(content("pkg/a.txt"), "old");
-  EXPECT_FALSE(op().packagedMark);
-  // Without a callback object there is no pre-flight to cancel.
-  ASSERT_EQ(info->put_PackageCallback(nullptr), S_OK);
-  EXPECT_EQ(operation->createPackage(), S_OK);
-  EXPECT_EQ(content("pkg/a.txt"), "alpha");
+    // Without a callback object there is no pre-flight to cancel.
+    EXPECT_EQ(operation->createPackage(), withCallback ? E_ABORT : S_OK);
+    EXPECT_TRUE(callback.overwriteTargets().empty());
+    EXPECT_EQ(content("pkg/a.txt"), withCallback ? "old" : "alpha");
+    EXPECT_EQ(op().packagedMark, !withCallback);
+  }
 }
 
 TEST_F(PackageStep, ConfirmPackageIsShownEmrAndFlaggedDrawingsAndCanRefuse) {
@@ -230,8 +232,8 @@ TEST_F(PackageStep, ATargetOutsideTheDestinationIsNeverWritten) {
   CComPtr<ITransmittalFile> escaping = addPlain("src/a.txt", "alpha");
   addPlain("src/b.txt", "beta");
   ASSERT_EQ(escaping->SetTargetPath(CComBSTR(u"..\\..\\out\\")), S_OK);
-  setDestination(u"T:\\pkg\\sub\\");
   makeFolder("pkg/sub");
+  setDestination(u"T:\\pkg\\sub\\");
 
   EXPECT_EQ(operation->createPackage(), E_FAIL);
   EXPECT_FALSE(exists("out/a.txt"));
