@@ -17,7 +17,7 @@ class OvDbTextStyleTableRecord;
 
 namespace OvDwgDepends {
 
-class DwgFileImp;
+class FileImp;
 
 // Runs the walkers the context's settings select, always in the order xrefs,
 // raster images, fonts, plot files, material textures, DGN, DWF and PDF
@@ -55,10 +55,23 @@ void collectDgnReferences(const WCHAR* fileName, DiscoveryContext* context, std:
 // that is locked elsewhere is read from a temporary copy (recorded in the
 // record, which deletes it). With a save name the database reports it as its
 // file name. Failures append (path, 1, 2 or 3) to errors; out is null then.
-bool readDependencyDrawing(const WCHAR* path, DwgFileImp* record, ErrorList& errors, OvDbDatabase*& out,
+bool readDependencyDrawing(const WCHAR* path, FileImp* record, ErrorList& errors, OvDbDatabase*& out,
                            const WCHAR* saveName = nullptr);
 
 // True when the record's file name ends in ".dwg", ".dws" or ".dwt" (any case).
-bool isDrawingFileName(const DwgFileImp* record);
+bool isDrawingFileName(const FileImp* record);
+
+// Makes the database that was the host's working database when constructed
+// current again when destroyed.
+class WorkingDatabaseRestorer {
+ public:
+  WorkingDatabaseRestorer();
+  ~WorkingDatabaseRestorer();
+  WorkingDatabaseRestorer(const WorkingDatabaseRestorer&) = delete;
+  WorkingDatabaseRestorer& operator=(const WorkingDatabaseRestorer&) = delete;
+
+ private:
+  OvDbDatabase* mPrevious = nullptr;
+};
 
 }  // namespace OvDwgDepends

@@ -8,6 +8,7 @@
 #include "bundler/objects/transmittalfilesgraph.h"
 #include "bundler/objects/transmittalinfo.h"
 #include "bundler/operation/handlerlists.h"
+#include "bundler/package/package.h"
 #include "bundler/paths/checkcomponent.h"
 #include "bundler/paths/packagelayout.h"
 #include "com/oleauto.h"
@@ -36,19 +37,6 @@ HRESULT getFlag(bool flag, LONG* value) {
 HRESULT setFlag(bool& flag, LONG value) {
   flag = value != 0;
   return S_OK;
-}
-
-// One-dimensional VT_UNKNOWN array with lower bound 0, one reference per
-// element; null for an empty list.
-SAFEARRAY* fileListToSafeArray(const std::vector<ITransmittalFile*>& files) {
-  if (files.empty()) return nullptr;
-  SAFEARRAY* array = SafeArrayCreateVector(VT_UNKNOWN, 0, static_cast<ULONG>(files.size()));
-  if (array == nullptr) return nullptr;
-  for (LONG index = 0; index < static_cast<LONG>(files.size()); ++index) {
-    // SafeArrayPutElement AddRefs the element it stores.
-    SafeArrayPutElement(array, &index, static_cast<IUnknown*>(files[static_cast<size_t>(index)]));
-  }
-  return array;
 }
 
 }  // namespace
@@ -250,7 +238,10 @@ HRESULT CTransmittalOperation::GetFileList(LONG listIndex, SAFEARRAY** files) {
                                                    &refusedDrawings};
   // Above index 6 no list is returned: null and S_FALSE (the caller's value
   // is not read).
-  *files = listIndex >= 0 && static_cast<size_t>(listIndex) < std::size(lists) ? fileListToSafeArray(*lists[static_cast<size_t>(listIndex)]) : nullptr;
+  // An empty list hands out no array either.
+  const std::vector<ITransmittalFile*>* list =
+      listIndex >= 0 && static_cast<size_t>(listIndex) < std::size(lists) ? lists[static_cast<size_t>(listIndex)] : nullptr;
+  *files = list != nullptr && !list->empty() ? fileListToSafeArray(*list, true) : nullptr;
   return *files != nullptr ? S_OK : S_FALSE;
 }
 
@@ -279,14 +270,6 @@ HRESULT CTransmittalOperation::UpdateTargetPaths() {
 
 CComPtr<ITransmittalFile> CTransmittalOperation::findFileByName(const std::u16string& path) {
   return mGraphObject != nullptr ? mGraphObject->findFileByName(path) : nullptr;
-}
-
-// --- Package step: not part of this build.
-
-HRESULT CTransmittalOperation::Package() { return createPackage(); }
-HRESULT CTransmittalOperation::createPackage() {
-  packagedMark = true;
-  return E_NOTIMPL;
 }
 
 // --- Relocation flags.

@@ -6,11 +6,13 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "bundler/fonts/fontmap.h"
 #include "bundler/operation/inprocessoperation.h"
+#include "bundler/pagesetups/pagesetupsreplacer.h"
 #include "bundler/transmittal.h"
 #include "com/atlbase.h"
 #include "com/atlcom.h"
@@ -188,6 +190,18 @@ class CTransmittalOperation : public CComObjectRootEx<CComSingleThreadModel>,
   // xref stored path -> the path it was found under (kept for the job).
   std::map<std::u16string, std::u16string, NoCaseLess> foundXrefPaths;
   std::vector<std::u16string> reportNotes;
+  // Package writer: targets whose overwrite the pre-flight's ConfirmOverwrite
+  // agreed to; transmitOneFile clears their read-only attribute before the
+  // write test.
+  std::set<std::u16string, NoCaseLess> overwriteAgreedTargets;
+  // The page-setup template of the current package run: loaded by the
+  // package step (its problems go to pageSetupProblems), applied to each
+  // written drawing.
+  PageSetupsReplacer pageSetups;
+  // The drawing callback of SetDrawingCallback (null when none) and the flag
+  // of SetForceDrawingAccess.
+  ITransmittalDatabaseNotificationHandler* drawingCallback() const { return mDrawingCallback; }
+  bool forceDrawingAccess() const { return mForceDrawingAccess; }
   bool packagedMark = false;
 
   // Empties the eleven file lists and clears the collect-mode flag.

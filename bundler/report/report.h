@@ -27,9 +27,6 @@ void buildTransmittalReport(CTransmittalOperation& operation, bool header, bool 
 // The file's source path, or its package path: its package folder with its
 // file name appended, canonicalized. False (name empty) for a null file.
 bool reportFileName(bool useSourcePaths, ITransmittalFile* file, std::u16string& name);
-// Where the file lands: the destination root, its package folder, then its
-// file name (empty when that exceeds the path limit or for a null file).
-std::u16string packageTargetPath(ITransmittalFile* file, const std::u16string& root);
 
 // A heading: HTML "<U>text</U>", text with an underline of "-", one per
 // character; a gap of blank lines before it when asked.

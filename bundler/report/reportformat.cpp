@@ -1,6 +1,5 @@
 // The report's markup and the names of its files.
 #include "bundler/objects/comvalues.h"
-#include "bundler/paths/packagelayout.h"
 #include "bundler/report/report.h"
 #include "bundler/transmittal.h"
 #include "com/atlbase.h"
@@ -79,13 +78,6 @@ bool reportFileName(bool useSourcePaths, ITransmittalFile* file, std::u16string&
   WCHAR canonical[MAX_PATH] = {};
   name = joined.size() < MAX_PATH && PathCanonicalizeW(canonical, joined.c_str()) ? std::u16string(canonical) : joined;
   return true;
-}
-
-std::u16string packageTargetPath(ITransmittalFile* file, const std::u16string& root) {
-  if (file == nullptr) return {};
-  CComBSTR source;
-  file->GetFileName(&source);
-  return OvDwgDepends::packageTargetPath(root, targetFolderOf(file), textOf(source));
 }
 
 }  // namespace bundler

@@ -3,6 +3,7 @@
 #include "bundler/module/resourcelib.h"
 #include "bundler/objects/comvalues.h"
 #include "bundler/operation/transmittaloperation.h"
+#include "bundler/package/package.h"
 #include "bundler/paths/filesearch.h"
 #include "host/appservices.h"
 #include "host/internalservices.h"
@@ -13,11 +14,6 @@ namespace bundler {
 namespace {
 
 constexpr unsigned kNoTypeName = 83;
-
-LONG flag(ITransmittalInfo* settings, HRESULT (STDMETHODCALLTYPE ITransmittalInfo::*get)(LONG*)) {
-  LONG value = 0;
-  return settings != nullptr && SUCCEEDED((settings->*get)(&value)) ? value : 0;
-}
 
 std::u16string orEmpty(const WCHAR* text) { return text != nullptr ? std::u16string(text) : std::u16string(); }
 
@@ -69,9 +65,8 @@ std::vector<ReportFile> rootChildren(CTransmittalOperation& operation) {
 
 ReportSettings reportSettings(ITransmittalInfo* settings) {
   ReportSettings values;
-  CComBSTR destination;
-  if (settings != nullptr) settings->get_DestinationFolder(&destination);
-  values.destinationFolder = textOf(destination);
+  const auto flag = longSetting;
+  values.destinationFolder = textSetting(settings, &ITransmittalInfo::get_DestinationFolder);
   values.saveFormat = flag(settings, &ITransmittalInfo::get_SaveFormat);
   values.keepFolderStructure = flag(settings, &ITransmittalInfo::get_KeepFolderStructure) != 0;
   values.rewriteXrefPaths = flag(settings, &ITransmittalInfo::get_RewriteXrefPaths) != 0;

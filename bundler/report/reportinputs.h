@@ -28,8 +28,9 @@ std::vector<ReportFile> graphFiles(CTransmittalOperation& operation);
 std::vector<ReportFile> rootChildren(CTransmittalOperation& operation);
 std::vector<ReportFile> childrenOf(ITransmittalFile* file);
 
-// For each found and included file whose package target path (without
-// regard to case) an earlier such file shares: {later, earlier} as indices
+// For each found and included file whose target path (without regard to
+// case; below the root, or its place in the package when the root is empty)
+// an earlier such file shares: {later, earlier} as indices
 // into `files`, the last earlier one when several; in the later files'
 // order.
 std::vector<std::pair<size_t, size_t>> nameCollisions(const std::vector<ReportFile>& files,

@@ -5,6 +5,8 @@
 #include "bundler/report/report.h"
 #include "bundler/report/report_fixture.h"
 #include "bundler/report/reportinputs.h"
+#include "bundler/objects/comvalues.h"
+#include "bundler/paths/packagelayout.h"
 #include "standin/win/testing_system.h"
 #include "win/system.h"
 #include "win/winnls.h"
@@ -139,6 +141,13 @@ TEST_F(TransmittalReport, FilesOfTheSameTargetAreNamedWithBothSources) {
       << section116;
 }
 
+// Root, package folder and file name, as the package layout joins them.
+std::u16string target(const bundler::ReportFile& file, const std::u16string& root) {
+  CComBSTR folder;
+  file.file->GetTargetPath(&folder);
+  return OvDwgDepends::packageTargetPath(root, bundler::textOf(folder), file.source);
+}
+
 TEST_F(TransmittalReport, CollisionIndexAgreesWithAWalkOverEveryPair) {
   std::mt19937 random(28);
   const std::u16string names[] = {u"a.dwg", u"B.dwg", u"b.DWG", u"c.png"};
@@ -157,8 +166,7 @@ TEST_F(TransmittalReport, CollisionIndexAgreesWithAWalkOverEveryPair) {
       size_t earlierMatch = files.size();
       for (size_t earlier = 0; earlier < later; ++earlier) {
         if (!files[earlier].found || !files[earlier].included) continue;
-        if (bundler::sameNameNoCase(bundler::packageTargetPath(files[earlier].file, root),
-                                    bundler::packageTargetPath(files[later].file, root))) {
+        if (bundler::sameNameNoCase(target(files[earlier], root), target(files[later], root))) {
           earlierMatch = earlier;
         }
       }

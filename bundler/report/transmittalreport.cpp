@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "bundler/operation/resourceoverride.h"
+#include "bundler/objects/comvalues.h"
 #include "bundler/operation/transmittaloperation.h"
+#include "bundler/package/package.h"
+#include "bundler/paths/packagelayout.h"
 #include "bundler/paths/filesearch.h"
 #include "bundler/report/report.h"
 #include "bundler/report/reportinputs.h"
@@ -313,6 +316,17 @@ class TransmittalReport {
   Marks mMarks;
 };
 
+// Where a file lands for the collision test: below a destination root
+// where the package step writes it; without one, its place inside the
+// package (folder and file name), so same-named files of different folders
+// meet there as they would in a package.
+std::u16string collisionTarget(const ReportFile& file, const std::u16string& root) {
+  if (!root.empty()) return packageTargetPath(file.file, root);
+  CComBSTR folder;
+  file.file->GetTargetPath(&folder);
+  return OvDwgDepends::packageTargetPath(u"", textOf(folder), file.source);
+}
+
 }  // namespace
 
 std::vector<std::pair<size_t, size_t>> nameCollisions(const std::vector<ReportFile>& files,
@@ -323,7 +337,7 @@ std::vector<std::pair<size_t, size_t>> nameCollisions(const std::vector<ReportFi
   for (size_t index = 0; index < files.size(); ++index) {
     const ReportFile& file = files[index];
     if (!file.found || !file.included) continue;
-    const std::u16string target = packageTargetPath(file.file, root);
+    const std::u16string target = collisionTarget(file, root);
     if (target.empty()) continue;
     auto [at, added] = lastWithTarget.emplace(target, index);
     if (!added) {
