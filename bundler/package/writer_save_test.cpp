@@ -93,6 +93,18 @@ TEST_F(WriterSave, AFailedSaveAnswersItsReleaseStatusAfterTheCleanUp) {
   EXPECT_EQ(standin::host::test::openObjectCount(), 0);
 }
 
+TEST_F(WriterSave, APackageListsADrawingWhoseSaveFailedAsFailedNotPackaged) {
+  CComPtr<ITransmittalFile> file = addSavedDrawing("src/f.dwg");
+  ASSERT_EQ(info->put_DestinationFolder(CComBSTR(u"T:\\out\\")), S_OK);
+  ASSERT_EQ(info->put_SaveFormat(3), S_OK);
+  ASSERT_EQ(info->put_UseOpenDrawing2(1), S_OK);
+  standin::host::test::failSavesTo(u"T:\\out\\f.dwg", Vorn::eFileAccessErr, 1);
+  EXPECT_EQ(operation->createPackage(), S_OK);
+  EXPECT_EQ(op().failedFiles, std::vector<ITransmittalFile*>{file.p});
+  EXPECT_TRUE(op().packagedDrawings.empty());
+  EXPECT_FALSE(exists("out/f.dwg"));
+}
+
 TEST_F(WriterSave, ASharingViolationIs15AndARefusedSaveIs20WithTheTargetDeleted) {
   CComPtr<ITransmittalFile> file = addSavedDrawing("src/r.dwg");
   addHandler()->opened = 1;
