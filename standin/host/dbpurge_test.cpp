@@ -154,3 +154,44 @@ TEST_F(DrawingPurge, KeepsTheCurrentLayerAndRefusesBadArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DrawingPurge, AnInsertReadFromAFileKeepsItsBlockAndSoDoesThePurge) {
+  OvDbBlockReference* insert = nullptr;
+  OvDbBlockTableRecord* space = nullptr;
+  ASSERT_EQ(ovdbOpenObject(space, db->currentSpaceId(), OvDb::kForWrite), Vorn::eOK);
+  insert = new OvDbBlockReference(OvGePoint3d(1, 2, 3), inserted);
+  ASSERT_EQ(insert->setScaleFactors(OvGeScale3d(2, 3, 4)), Vorn::eOK);
+  ASSERT_EQ(insert->setRotation(0.5), Vorn::eOK);
+  ASSERT_EQ(insert->setNormal(OvGeVector3d(0, 1, 0)), Vorn::eOK);
+  OvDbObjectId insertId;
+  ASSERT_EQ(space->appendOvDbEntity(insertId, insert), Vorn::eOK);
+  insert->close();
+  space->close();
+  ASSERT_EQ(db->saveAs(u"T:\\inserts.dwg"), Vorn::eOK);
+
+  OvDbDatabase read(false, true);
+  ASSERT_EQ(read.readDwgFile(u"T:\\inserts.dwg"), Vorn::eOK);
+  OvDbObjectId readId;
+  ASSERT_EQ(read.getOvDbObjectId(readId, false, insertId.handle()), Vorn::eOK);
+  ASSERT_EQ(ovdbOpenObject(insert, readId, OvDb::kForRead), Vorn::eOK);
+  EXPECT_EQ(insert->blockTableRecord().handle(), inserted.handle());
+  EXPECT_EQ(insert->position(), OvGePoint3d(1, 2, 3));
+  EXPECT_EQ(insert->scaleFactors().sy, 3);
+  EXPECT_EQ(insert->rotation(), 0.5);
+  EXPECT_EQ(insert->normal(), OvGeVector3d(0, 1, 0));
+  insert->close();
+
+  bool purged = false;
+  ASSERT_EQ(DbPurgeHelper::purgeDatabase(&read, 100, DbPurgeHelper::kBlocks, purged), Vorn::eOK);
+  EXPECT_TRUE(purged);  // "Orphan" goes
+  OvDbBlockTable* blocks = nullptr;
+  ASSERT_EQ(read.getSymbolTable(blocks, OvDb::kForRead), Vorn::eOK);
+  OvDbObjectId found;
+  EXPECT_EQ(blocks->getAt(u"Inserted", found), Vorn::eOK);
+  EXPECT_EQ(blocks->getAt(u"Orphan", found), Vorn::eKeyNotFound);
+  blocks->close();
+}
+
+}  // namespace
