@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "bundler/repathjob/repathjob_fixture.h"
+#include "standin/host/testing_drawing.h"
 
 namespace repathjob_test {
 namespace {
@@ -160,6 +161,16 @@ TEST_F(RepathTree, ADrawingThatCannotBeReadIsReportedAndItsChildrenLeftAlone) {
   EXPECT_EQ(errorTexts(job), errors);
   const std::vector<std::pair<std::string, int>> saved = {{"T:\\pkg\\root.dwg", 31}};
   EXPECT_EQ(savedFiles(), saved);
+}
+
+TEST_F(RepathTree, ADrawingThatFailsToSaveStopsTheWalkBelowIt) {
+  test::failSavesTo(u"T:\\pkg\\root.dwg", Vorn::eFileAccessErr);
+  DwgRepath job(tree(u"T:\\pkg"));
+  job.repath(kEveryReference, 0, kFormat31);
+  const std::vector<std::pair<std::string, int>> errors = {{"T:\\pkg\\root.dwg", DwgDepends::kSaveFailed31}};
+  EXPECT_EQ(errorTexts(job), errors);
+  EXPECT_TRUE(savedFiles().empty());
+  EXPECT_EQ(content("pkg/x1.dwg"), sources[1]);
 }
 
 TEST_F(RepathTree, AReferenceWithoutItsRecordIsReported) {
