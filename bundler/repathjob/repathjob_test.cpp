@@ -206,6 +206,26 @@ TEST_F(RepathTree, AReferenceWithoutItsRecordIsReported) {
   EXPECT_TRUE(savedFiles().empty());
 }
 
+TEST_F(RepathTree, RecordsWithoutSourcePathOrChildrenGiveErrorInfos) {
+  ASSERT_TRUE(CopyFileW(u"T:\\src\\x1.dwg", u"T:\\pkg\\x1.dwg", FALSE));
+  std::vector<DwgRepathFile*> withNull = {nullptr};
+  DwgRepathFile noSource(nullptr, u"T:\\pkg\\x1.dwg", kXrefDrawing, withNull);
+  std::vector<DwgRepathFile*> children = {&noSource, nullptr};
+  DwgRepathFile noPath(nullptr, nullptr, kRootDrawing, children);
+  DwgRepath job(&noPath);
+  job.repath(kEveryReference, 0, kFormat31);
+  // The root names no drawing: it has no database, and nothing below it runs.
+  const std::vector<std::pair<std::string, int>> errors = {{"", DwgDepends::kNoDatabase}};
+  EXPECT_EQ(errorTexts(job), errors);
+
+  // A drawing record without a source is read from its new path and copied
+  // from a source it does not have.
+  DwgRepath second(&noSource);
+  second.repath(kEveryReference, kSaveFidelity, kFormat31);
+  const std::vector<std::pair<std::string, int>> copyErrors = {{"T:\\pkg\\x1.dwg", DwgDepends::kCopyFailed}};
+  EXPECT_EQ(errorTexts(second), copyErrors);
+}
+
 TEST_F(RepathTree, AReactorCancellingBeforeRepathChangesNothing) {
   reactor.cancelJob = true;
   DwgRepath job(tree(u"T:\\pkg"));
