@@ -402,6 +402,20 @@ TEST_F(ModuleFileNames, TheProgramForNullAndNothingForABadHandle) {
   EXPECT_EQ(buf[0], u'#');
 }
 
+TEST_F(ModuleFileNames, AHostExecutablePathSetByATestNamesTheProgram) {
+  const std::u16string hostExe = u"C:\\Program Files\\Host\\host.exe";
+  sw::test::setHostExecutablePath(hostExe);
+  EXPECT_EQ(fileName(nullptr), toUtf8(hostExe));
+  EXPECT_EQ(fileName(GetModuleHandleW(nullptr)), toUtf8(hostExe));
+  // Other modules keep their own names; a reset gives the program's own back.
+  HMODULE other = LoadLibraryW((winBin() + u"\\hftestmod.dll").c_str());
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(fileName(other), winBinFile(u"hftestmod.dll"));
+  EXPECT_TRUE(FreeLibrary(other));
+  sw::test::resetModules();
+  EXPECT_EQ(fileName(nullptr), toUtf8(sw::toWindowsPath(exePath())));
+}
+
 TEST_F(ModuleErrors, BadNamesArgumentsAndFilesFailWithWindowsErrors) {
   auto folder = std::filesystem::temp_directory_path() / ("modules_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);

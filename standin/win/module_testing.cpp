@@ -16,12 +16,18 @@ void failNextLoad(std::u16string_view name, DWORD error, unsigned times) {
   modules::state().failures.push_back({file, error, times});
 }
 
+void setHostExecutablePath(std::u16string_view windowsPath) {
+  std::lock_guard lock(modules::loaderLock());
+  modules::state().hostExecutable = windowsPath;
+}
+
 void resetModules() {
   std::lock_guard lock(modules::loaderLock());
   auto& s = modules::state();
   s.records.clear();
   s.failures.clear();
   s.dllDirectory.clear();
+  s.hostExecutable.clear();
 }
 
 }  // namespace standin::win::test
