@@ -509,6 +509,26 @@ TEST_F(ModuleDataFiles, ADataFileLoadOfALoadedModuleGivesItsImage) {
   EXPECT_EQ(entryLog(), "attach;detach;");
 }
 
+TEST_F(ModuleTestInterface, HeldFilesListLoadsUntilTheirLastFree) {
+  const std::u16string code = winBin() + u"\\hftestmod.dll", data = winBin() + u"\\hftestres.dll";
+  auto held = [](const std::u16string& path) {
+    std::vector<std::u16string> files = sw::test::heldModuleFiles();
+    return std::count(files.begin(), files.end(), path);
+  };
+  HMODULE module = LoadLibraryW(code.c_str());
+  HMODULE again = LoadLibraryW(code.c_str());
+  HMODULE table = LoadLibraryExW(data.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_TRUE(module != nullptr && again == module && table != nullptr);
+  EXPECT_EQ(held(code), 1);
+  EXPECT_EQ(held(data), 1);
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(held(code), 1);
+  EXPECT_TRUE(FreeLibrary(again));
+  EXPECT_TRUE(FreeLibrary(table));
+  EXPECT_EQ(held(code), 0);
+  EXPECT_EQ(held(data), 0);
+}
+
 TEST_F(ModuleTestInterface, InjectedFailuresComeFirstAndEveryCallIsRecorded) {
   sw::test::failNextLoad(u"HFTESTMOD", ERROR_ACCESS_DENIED, 2);
   std::u16string path = winBin() + u"\\hftestmod.dll";

@@ -1,5 +1,6 @@
 // Test interface of the module loader.
 #include "standin/win/module_table.h"
+#include "standin/win/pathmap.h"
 #include "standin/win/testing_modules.h"
 
 namespace standin::win::test {
@@ -7,6 +8,14 @@ namespace standin::win::test {
 std::vector<ModuleLoad> moduleLoads() {
   std::lock_guard lock(modules::loaderLock());
   return modules::state().records;
+}
+
+std::vector<std::u16string> heldModuleFiles() {
+  std::lock_guard lock(modules::loaderLock());
+  std::vector<std::u16string> files;
+  for (const auto& [handle, load] : modules::state().loads)
+    if (!load.path.empty() && load.refs > 0) files.push_back(toWindowsPath(load.path));
+  return files;
 }
 
 void failNextLoad(std::u16string_view name, DWORD error, unsigned times) {

@@ -20,6 +20,11 @@ struct ModuleLoad {
 // Every LoadLibraryW/LoadLibraryExW call since the last resetModules(), in order.
 std::vector<ModuleLoad> moduleLoads();
 
+// Windows paths of the files held through LoadLibraryW, LoadLibraryExW (data
+// files among them) or GetModuleHandleExW and not freed yet, each once, in no
+// fixed order.
+std::vector<std::u16string> heldModuleFiles();
+
 // The next `times` loads of a file named `name` (case-insensitive, ".dll"
 // assumed as LoadLibraryW assumes it; any folder) fail with `error` before
 // anything is searched.
