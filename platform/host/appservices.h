@@ -59,8 +59,9 @@ class OvDbHostApplicationServices : public OvRxObject {
   // collects the lines (the stand-in's test interface reads them).
   virtual void auditPrintReport(OvDbAuditInfo* auditInfo, const WCHAR* line, int both) const;
   // The host's own setting of that name (case-insensitive), or null when it
-  // has none. The base knows "facetratio", a 16-bit value (0) that stays at
-  // its address for the process.
+  // has none. The base knows "facetratio" (0) and the internal services'
+  // "SAVEFIDELITY" and "rqxalctl", 16-bit values that stay at their
+  // addresses for the process.
   virtual void* vornInternalGetvar(const WCHAR* name) const;
   // The host's internal switch that scales the facet deviation of shaded
   // solids by the facet resolution (off in the base; settable).
@@ -96,6 +97,9 @@ class OvDbHostApplicationServices : public OvRxObject {
   virtual const WCHAR* getAlternateFontName() const;
   // The product's root key below HKEY_CURRENT_USER ("Software\...").
   virtual const WCHAR* getUserRegistryProductRootKey() const;
+  // The product's root key below HKEY_LOCAL_MACHINE ("Software\...", the
+  // same path as the user root key's).
+  virtual const WCHAR* getMachineRegistryProductRootKey() const;
   // How the host tells the user about xrefs it could not resolve: 0 quietly,
   // 1 (the default) each one as a notice (the stand-in records them).
   virtual int xrefNotification() const;
@@ -119,3 +123,12 @@ const WCHAR* ovrxNucleodbRegistryKey();
 
 // The id of the host's main thread, comparable with GetCurrentThreadId().
 DWORD ovdbGetMainThreadId();
+
+// The locale id of the host product's language (1033, English (United
+// States), at first).
+LCID ovrxProductLCID();
+// Checks the host database's setup for a language and records the call:
+// eOK, or the status a test set (see testing_hostinfo.h).
+Vorn::ErrorStatus ovdbValidateSetup(LCID lcid);
+// Releases what the host database set up; recorded. Always eOK.
+Vorn::ErrorStatus ovdbCleanUp();

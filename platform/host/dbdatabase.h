@@ -24,6 +24,7 @@ class OvDbDictionary;
 class OvDbObject;
 class OvDbDatabaseImpl;
 class OvDbDwgFiler;
+struct BITMAPINFO;
 
 #define OVDB_MODEL_SPACE u"*Model_Space"
 #define OVDB_PAPER_SPACE u"*Paper_Space"
@@ -219,12 +220,39 @@ class OvDbDatabase : public OvRxObject {
 
   // Evaluates the drawing's fields for a context (the stand-in has no field
   // objects: it records the call, see standin/host/testing_drawing.h, and
-  // reports none found).
+  // reports none found unless the test interface gave the drawing changing
+  // fields, see testing_hostinfo.h).
   Vorn::ErrorStatus evaluateFields(int context, const WCHAR* propertyName = nullptr, OvDbDatabase* database = nullptr,
                                    int* foundCount = nullptr, int* evaluatedCount = nullptr);
   // Undo recording: on for a new database.
   bool undoRecording() const;
   void disableUndoRecording(bool disable);
+
+  // The thumbnail: a packed device-independent bitmap (BITMAPINFOHEADER,
+  // colour table, pixels) that a save writes into the file as its preview;
+  // read back with the file. setThumbnailBitmap copies the bitmap (null
+  // drops it); eInvalidInput for a bitmap whose header is not one.
+  // thumbnailBitmap is the database's copy (null when none), valid until the
+  // thumbnail changes.
+  Vorn::ErrorStatus setThumbnailBitmap(void* bitmap);
+  void* thumbnailBitmap() const;
+  // Whether saves keep the stored thumbnail rather than make a new one (off
+  // for a new database; saves record it, see testing_hostinfo.h).
+  bool retainOriginalThumbnailBitmap() const;
+  void setRetainOriginalThumbnailBitmap(bool retain);
+
+  // Header values. The field evaluation flags (a byte; bit 0x8: fields are
+  // evaluated when the drawing is packaged or re-saved), 0 for a new
+  // database, kept in the file. The modification state: 0 while the drawing
+  // is as read or last saved, else the count of changes since (objects
+  // opened for write or added, header values set, a field evaluation that
+  // changed fields). The stored save fidelity: the host's "SAVEFIDELITY" at
+  // the drawing's last save (read with the file; a new database takes the
+  // variable's value when made).
+  uint8_t fieldEvaluationFlags() const;
+  Vorn::ErrorStatus setFieldEvaluationFlags(uint8_t flags);
+  int modificationState() const;
+  int16_t storedSaveFidelity() const;
 
   // The stand-in's bookkeeping behind ids and handles.
   OvDbDatabaseImpl* impl() const { return mImpl.get(); }
@@ -254,6 +282,17 @@ class OvDbImpDatabase {
 // the database and deletes the copy file when done. The read statuses of
 // readDwgFile (the copy is deleted again on failure).
 Vorn::ErrorStatus ovdbiOpenDwgInTempFolder(const WCHAR* fileName, OvDbDatabase*& database);
+
+// The preview a drawing file carries (the thumbnail it was saved with): a
+// packed bitmap allocated with ovdbAlloc, which the caller frees with
+// ovdbFree. eOK; eNoThumbnailBitmap (393) for a drawing file without one;
+// the read statuses of readDwgFile for a missing or unreadable file or one
+// that is no drawing; eInvalidInput for a null or empty name.
+Vorn::ErrorStatus ovdbGetPreviewBitmap(const WCHAR* fileName, BITMAPINFO*& preview);
+
+// Lets the host close the database's undo state before a save (records the
+// call, see testing_hostinfo.h). eNullObjectPointer for null.
+Vorn::ErrorStatus ovdbiForceUndo(OvDbDatabase* database);
 
 // Whether the drawing is an IPA drawing (a mark of the file kept by saves);
 // false for null.

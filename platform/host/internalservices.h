@@ -19,7 +19,8 @@ class OvDbInternalServices {
   // Reads a system variable (name without regard to case) into value (its
   // restype and resval; a string is allocated with ovdbAlloc and freed with
   // ovutRelRb's rules): kOvRtNorm, or kOvRtError for an unknown name or a
-  // null argument. The host knows "SAVEFIDELITY" (a short, 1 at first).
+  // null argument. The host knows "SAVEFIDELITY" and "rqxalctl" (shorts, 1
+  // at first; the second is a switch of the run-time class dictionary).
   virtual int getVar(const WCHAR* name, ovresbuf* value) const;
   // Writes a system variable: kOvRtNorm, or kOvRtError for an unknown name,
   // a null argument, or a value of another type than the variable's.

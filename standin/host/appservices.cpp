@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <mutex>
 
+#include "standin/host/dbinternal.h"
 #include "standin/host/drawingstate.h"
 #include "standin/host/fatal.h"
 #include "standin/host/resets.h"
@@ -96,7 +97,8 @@ void* OvDbHostApplicationServices::vornInternalGetvar(const WCHAR* name) const {
   std::u16string n(name);
   for (char16_t& c : n)
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-  return n == u"facetratio" ? &facetratio : nullptr;
+  if (n == u"facetratio") return &facetratio;
+  return standin::host::db::hostShortVariable(name);
 }
 
 OvDbHostApplicationServices* ovdbHostApplicationServices() {

@@ -77,5 +77,8 @@ const WCHAR* OvDbHostApplicationServices::getAlternateFontName() const { return 
 const WCHAR* OvDbHostApplicationServices::getUserRegistryProductRootKey() const {
   return refs::state().productRootKey.c_str();
 }
+const WCHAR* OvDbHostApplicationServices::getMachineRegistryProductRootKey() const {
+  return refs::state().productRootKey.c_str();
+}
 int OvDbHostApplicationServices::xrefNotification() const { return refs::state().xrefNotification; }
 void OvDbHostApplicationServices::setXrefNotification(int mode) { refs::state().xrefNotification = mode; }

@@ -72,6 +72,7 @@ Vorn::ErrorStatus standin::host::db::addObject(OvDbDatabase* database, OvDbObjec
   if (OvDbObjectAccess::stub(object) != nullptr) return Vorn::eAlreadyInDB;
   OvDbStub* stub = database->impl()->add(object, ownedByDatabase);
   OvDbObjectAccess::attach(object, stub);
+  ++database->impl()->modifications;
   id = OvDbObjectId(stub);
   return Vorn::eOK;
 }
@@ -91,6 +92,9 @@ OvDbDatabase::OvDbDatabase(bool, bool) : mImpl(std::make_unique<OvDbDatabaseImpl
   auto* dictionary = new OvDbDictionary();
   addOvDbObject(mImpl->namedObjects, dictionary);
   dictionary->close();
+  // A new drawing starts unchanged, with the save fidelity the host has now.
+  mImpl->modifications = 0;
+  if (const int16_t* fidelity = standin::host::db::hostShortVariable(u"SAVEFIDELITY")) mImpl->saveFidelity = *fidelity;
 }
 
 OvDbDatabase::~OvDbDatabase() {

@@ -155,8 +155,12 @@ OvDbObjectId OvDbDatabase::currentLayoutId() const {
 Vorn::ErrorStatus OvDbDatabase::evaluateFields(int context, const WCHAR*, OvDbDatabase*, int* foundCount,
                                                int* evaluatedCount) {
   standin::host::db::recordFieldEvaluation(mImpl->runtimeId, context, mImpl->undoRecording);
-  if (foundCount != nullptr) *foundCount = 0;
-  if (evaluatedCount != nullptr) *evaluatedCount = 0;
+  // The stand-in keeps no field objects; a drawing the test interface gave
+  // changing fields counts one found, evaluated and changed.
+  const int count = mImpl->fieldsChange ? 1 : 0;
+  if (mImpl->fieldsChange) ++mImpl->modifications;
+  if (foundCount != nullptr) *foundCount = count;
+  if (evaluatedCount != nullptr) *evaluatedCount = count;
   return Vorn::eOK;
 }
 

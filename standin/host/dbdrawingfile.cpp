@@ -38,31 +38,6 @@ bool shareOfMode(int shareMode, DWORD& share) {
   }
 }
 
-// The whole file, read and closed: eOK, eFileNotFound, eFileAccessErr,
-// eFileSharingViolation when an open elsewhere refuses the sharing.
-Vorn::ErrorStatus readWholeFile(const WCHAR* path, DWORD share, std::vector<uint8_t>& bytes) {
-  const DWORD attributes = GetFileAttributesW(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return Vorn::eFileNotFound;
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Vorn::eFileAccessErr;
-  HANDLE file = CreateFileW(path, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    return GetLastError() == ERROR_SHARING_VIOLATION ? Vorn::eFileSharingViolation : Vorn::eFileAccessErr;
-  }
-  Vorn::ErrorStatus status = Vorn::eOK;
-  uint8_t chunk[65536];
-  for (;;) {
-    DWORD read = 0;
-    if (!ReadFile(file, chunk, sizeof chunk, &read, nullptr)) {
-      status = Vorn::eFileAccessErr;
-      break;
-    }
-    if (read == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + read);
-  }
-  CloseHandle(file);
-  return status;
-}
-
 bool writeWholeFile(const std::u16string& path, const std::string& bytes) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -90,7 +65,48 @@ std::u16string backupPath(const std::u16string& path) {
 
 bool fileExists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// Whether another open of an existing file refuses a writer that would
+// replace it (an open that shares neither write nor delete).
+bool heldElsewhere(const WCHAR* path) {
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return false;
+  }
+  return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 }  // namespace
+
+namespace standin::host::db {
+
+// The whole file, read and closed: eOK, eFileNotFound, eFileAccessErr,
+// eFileSharingViolation when an open elsewhere refuses the sharing.
+Vorn::ErrorStatus readWholeFile(const WCHAR* path, DWORD share, std::vector<uint8_t>& bytes) {
+  const DWORD attributes = GetFileAttributesW(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Vorn::eFileNotFound;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Vorn::eFileAccessErr;
+  HANDLE file = CreateFileW(path, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return GetLastError() == ERROR_SHARING_VIOLATION ? Vorn::eFileSharingViolation : Vorn::eFileAccessErr;
+  }
+  Vorn::ErrorStatus status = Vorn::eOK;
+  uint8_t chunk[65536];
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(file, chunk, sizeof chunk, &read, nullptr)) {
+      status = Vorn::eFileAccessErr;
+      break;
+    }
+    if (read == 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + read);
+  }
+  CloseHandle(file);
+  return status;
+}
+
+}  // namespace standin::host::db
 
 Vorn::ErrorStatus OvDbDatabase::readDwgFile(const WCHAR* fileName, OpenMode, bool allowCodePageConversion,
                                             const WCHAR* password) {
@@ -139,6 +155,9 @@ Vorn::ErrorStatus readDrawingFile(OvDbDatabase* database, const WCHAR* fileName,
   impl->lastSavedVersion = impl->originalVersion;
   impl->inputFiler = std::make_shared<test::MemoryDwgFiler>(OvDb::kFileFiler, impl->originalVersion, impl->maintenance);
   impl->undoRecording = old->undoRecording;
+  impl->retainThumbnail = old->retainThumbnail;
+  impl->fieldsChange = old->fieldsChange;
+  impl->modifications = 0;
   old->xrefDatabases.clear();
   old->dropObjects();
   impl->retire(std::move(old));
@@ -164,10 +183,19 @@ Vorn::ErrorStatus writeDrawingFile(OvDbDatabase* database, const WCHAR* fileName
   const char* magic = releaseMagic(version);
   if (magic == nullptr) return Vorn::eInvalidInput;
   if (Vorn::ErrorStatus injected = injectedSaveFailure(); injected != Vorn::eOK) return injected;
+  if (!dxf) {
+    if (Vorn::ErrorStatus injected = injectedSaveFailureFor(fileName); injected != Vorn::eOK) return injected;
+    if (heldElsewhere(fileName)) return Vorn::eFileSharingViolation;
+  }
+  // The file records the save fidelity the host saves with.
+  const int16_t* fidelity = hostShortVariable(u"SAVEFIDELITY");
+  const int16_t keptFidelity = database->impl()->saveFidelity;
+  if (!dxf && fidelity != nullptr) database->impl()->saveFidelity = *fidelity;
   std::string text;
   // A drawing file gets the given security parameters; a DXF file keeps
   // the drawing's own marks.
   Vorn::ErrorStatus status = writeDrawingText(database, version, text, security, !dxf);
+  database->impl()->saveFidelity = keptFidelity;
   if (status != Vorn::eOK) return status;
 
   const std::u16string target = fileName;
@@ -191,6 +219,9 @@ Vorn::ErrorStatus writeDrawingFile(OvDbDatabase* database, const WCHAR* fileName
   impl.lastSavedVersion = version;
   impl.secured = security != nullptr;
   impl.securityFlags = security != nullptr ? security->ulFlags : 0;
+  if (fidelity != nullptr) impl.saveFidelity = *fidelity;
+  impl.modifications = 0;
+  recordSave(database, fileName, version, makeBackup, security);
   return Vorn::eOK;
 }
 

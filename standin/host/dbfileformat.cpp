@@ -172,6 +172,71 @@ const char* releaseMagic(int release) {
   return nullptr;
 }
 
+namespace {
+
+// The preview as header groups: its size (90), then its bytes in hex, 127
+// bytes a group (310).
+void putPreview(std::string& text, const std::vector<uint8_t>& bitmap) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  put(text, 9, "$PREVIEW");
+  put(text, 90, std::to_string(bitmap.size()));
+  for (size_t at = 0; at < bitmap.size(); at += 127) {
+    std::string line;
+    for (size_t i = at; i < std::min(bitmap.size(), at + 127); ++i) {
+      line += kDigits[bitmap[i] >> 4];
+      line += kDigits[bitmap[i] & 0xF];
+    }
+    put(text, 310, line);
+  }
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Reads the preview whose size group is groups[sizeAt]; at moves past its
+// byte groups. False for a size that is no number, bytes that are no hex or
+// do not add up to the size, or a block that is no bitmap.
+bool takePreview(const std::vector<FileGroup>& groups, size_t sizeAt, size_t& at, std::vector<uint8_t>& bitmap) {
+  long long size = 0;
+  if (groups[sizeAt].code != 90 || !parseInt(groups[sizeAt].value, size) || size <= 0 || size > (64 << 20))
+    return false;
+  bitmap.clear();
+  while (at < groups.size() && groups[at].code == 310) {
+    const std::string& line = groups[at++].value;
+    if (line.size() % 2 != 0) return false;
+    for (size_t i = 0; i < line.size(); i += 2) {
+      const int high = hexDigit(line[i]), low = hexDigit(line[i + 1]);
+      if (high < 0 || low < 0) return false;
+      bitmap.push_back(static_cast<uint8_t>(high * 16 + low));
+    }
+    if (bitmap.size() > static_cast<size_t>(size)) return false;
+  }
+  return bitmap.size() == static_cast<size_t>(size) && bitmapSize(bitmap.data()) == bitmap.size();
+}
+
+}  // namespace
+
+Vorn::ErrorStatus readPreviewBytes(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& preview) {
+  preview.clear();
+  if (bytes.size() < 6 || bytes[0] != 'O' || bytes[1] != 'V') return kBadHeader;
+  std::vector<FileGroup> groups;
+  if (!splitGroups(bytes, 6, groups)) return kBadHeader;
+  if (groups.size() < 2 || groups[0].code != 0 || groups[0].value != "SECTION" || groups[1].code != 2 ||
+      groups[1].value != "HEADER")
+    return kBadHeader;
+  for (size_t at = 2; at + 1 < groups.size(); ++at) {
+    if (groups[at].code == 0) break;  // the end of the header
+    if (groups[at].code != 9 || groups[at].value != "$PREVIEW") continue;
+    size_t next = at + 2;
+    return takePreview(groups, at + 1, next, preview) ? Vorn::eOK : kMalformed;
+  }
+  return Vorn::eNoThumbnailBitmap;
+}
+
 int magicRelease(const std::string& magic) {
   for (const Magic& known : kMagics) {
     if (magic == known.text) return known.release;
@@ -207,6 +272,11 @@ Vorn::ErrorStatus writeDrawingText(const OvDbDatabase* database, int release, st
   put(text, kHandleCode, hex(impl.handseed().value()));
   put(text, 9, "$FINGERPRINTGUID");
   put(text, 1, impl.fingerprint.utf8());
+  put(text, 9, "$FIELDEVAL");
+  put(text, 70, std::to_string(impl.fieldEvaluation));
+  put(text, 9, "$SAVEFIDELITY");
+  put(text, 70, std::to_string(impl.saveFidelity));
+  if (!impl.thumbnail.empty()) putPreview(text, impl.thumbnail);
   if (impl.lightingUnits != 0) {
     put(text, 9, "$LIGHTINGUNITS");
     put(text, 70, std::to_string(impl.lightingUnits));
@@ -321,6 +391,17 @@ Vorn::ErrorStatus readGroups(const std::vector<uint8_t>& bytes, size_t offset, c
       long long units = 0;
       if (value.code != 70 || !parseInt(value.value, units) || units < 0 || units > 2) return kMalformed;
       impl.lightingUnits = static_cast<int16_t>(units);
+    } else if (name == "$FIELDEVAL" || name == "$SAVEFIDELITY") {
+      long long number = 0;
+      const long long top = name == "$FIELDEVAL" ? 255 : INT16_MAX;
+      if (value.code != 70 || !parseInt(value.value, number) || number < 0 || number > top) return kMalformed;
+      if (name == "$FIELDEVAL") {
+        impl.fieldEvaluation = static_cast<uint8_t>(number);
+      } else {
+        impl.saveFidelity = static_cast<int16_t>(number);
+      }
+    } else if (name == "$PREVIEW") {
+      if (!takePreview(groups, at - 1, at, impl.thumbnail)) return kMalformed;
     } else if (name == "$FINGERPRINTGUID") {
       if (value.code != 1) return kMalformed;
       impl.fingerprint = OvString(value.value.c_str());

@@ -1,7 +1,7 @@
 // The drawing file: six bytes of the release's magic, then DXF groups as
 // the text filer writes them: a HEADER section (release, handle seed,
-// fingerprint, the four header dates, the database's tables and the current
-// layout) and an OBJECTS section with every live object in handle order.
+// fingerprint, field evaluation, save fidelity, the preview, the four header
+// dates, the database's tables and the current layout) and an OBJECTS section with every live object in handle order.
 #pragma once
 
 #include <cstdint>
@@ -37,5 +37,9 @@ Vorn::ErrorStatus readDrawingText(const std::vector<uint8_t>& bytes, size_t offs
 // empty: eBadDwgHeader (314) or eDwgObjectImproperlyRead (67) on failure,
 // when the caller drops that impl. The release read is given back.
 Vorn::ErrorStatus readDrawingBytes(const std::vector<uint8_t>& bytes, OvDbDatabase* database, int& release);
+// The preview of a drawing file's bytes (its header's only): eOK,
+// eNoThumbnailBitmap for a file without one, eBadDwgHeader or
+// eDwgObjectImproperlyRead for bytes that are no drawing.
+Vorn::ErrorStatus readPreviewBytes(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& preview);
 
 }  // namespace standin::host::db

@@ -105,6 +105,17 @@ class OvDbDatabaseImpl {
   // The plot-settings dictionary (named page setups), made on first use.
   OvDbObjectId plotSettingsDictionary;
 
+  // The thumbnail (a packed bitmap; empty for none) and whether saves keep
+  // it; the header values of field evaluation and save fidelity; the count
+  // of changes since the drawing was read or saved; whether the test
+  // interface lets field evaluations change fields.
+  std::vector<uint8_t> thumbnail;
+  bool retainThumbnail = false;
+  uint8_t fieldEvaluation = 0;
+  int16_t saveFidelity = 1;
+  int modifications = 0;
+  bool fieldsChange = false;
+
  private:
   OvDbDatabase* mDatabase;
   std::vector<std::unique_ptr<OvDbStub>> mStubs;
@@ -162,6 +173,27 @@ Vorn::ErrorStatus injectedSetAtFailure(const WCHAR* key);
 // The status a test set for the next read or save, once; eOK otherwise.
 Vorn::ErrorStatus injectedReadFailure();
 Vorn::ErrorStatus injectedSaveFailure();
+// The status a test set for saves to that target (each call uses one of
+// its count); eOK otherwise.
+Vorn::ErrorStatus injectedSaveFailureFor(const WCHAR* fileName);
+// Counts a change of the database behind an object (an open for write, an
+// object added); nothing for an object of no database.
+void countChange(const OvDbObject* object);
+// The host's 16-bit internal variables ("SAVEFIDELITY", "rqxalctl") by name
+// without regard to case; null for another name. The storage stays for the
+// process.
+int16_t* hostShortVariable(const WCHAR* name);
+// Records of the host calls the test interface reads.
+void recordForcedUndo(int64_t runtimeId);
+void recordSave(const OvDbDatabase* database, const WCHAR* fileName, int release, bool makeBackup,
+                const OvSecurityParams* security);
+// A packed bitmap's size in bytes from its header (header, colour table,
+// pixels); 0 for a block that is no bitmap.
+size_t bitmapSize(const void* bitmap);
+// The whole file, read and closed, opened with that sharing: eOK,
+// eFileNotFound, eFileAccessErr, eFileSharingViolation when an open
+// elsewhere refuses the sharing.
+Vorn::ErrorStatus readWholeFile(const WCHAR* path, DWORD share, std::vector<uint8_t>& bytes);
 // Reads a drawing file (dxf: a DXF file) into the database, replacing its
 // contents; on failure nothing changed.
 Vorn::ErrorStatus readDrawingFile(OvDbDatabase* database, const WCHAR* fileName, DWORD share, bool dxf);

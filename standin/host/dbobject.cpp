@@ -82,6 +82,7 @@ Vorn::ErrorStatus OvDbObject::upgradeOpen() {
   if (mReaders != 1) return mReaders == 0 ? Vorn::eNotOpenForRead : Vorn::eHadMultipleReaders;
   mReaders = 0;
   mWriting = true;
+  standin::host::db::countChange(this);
   return Vorn::eOK;
 }
 
@@ -239,6 +240,7 @@ Vorn::ErrorStatus OvDbObjectAccess::open(OvDbObject* object, OvDb::OpenMode mode
       if (object->mReaders > 0) return Vorn::eWasOpenForRead;
       if (object->mNotifiers > 0) return Vorn::eWasOpenForNotify;
       object->mWriting = true;
+      standin::host::db::countChange(object);
       return Vorn::eOK;
     case OvDb::kForNotify:
       ++object->mNotifiers;

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "host/dbdatabase.h"
+#include "host/dbsecurity.h"
 #include "standin/common/text.h"
 #include "standin/host/dbinternal.h"
+#include "standin/host/refpaths.h"
 #include "standin/host/resets.h"
 #include "standin/host/testing_drawing.h"
 #include "standin/host/testing_hostinfo.h"
@@ -38,6 +40,11 @@ struct State {
   Vorn::ErrorStatus nextRead = Vorn::eOK;
   Vorn::ErrorStatus nextSave = Vorn::eOK;
   HRESULT nextAutomation = S_OK;
+  // Saves that fail by target (upper-case full path): status and count left
+  // (-1: always).
+  std::map<std::u16string, std::pair<Vorn::ErrorStatus, int>> saveFaults;
+  std::vector<int64_t> forcedUndos;
+  std::vector<standin::host::test::SaveRecord> saves;
 };
 State& state() {
   static State s;
@@ -114,6 +121,32 @@ Vorn::ErrorStatus injectedReadFailure() { return std::exchange(state().nextRead,
 Vorn::ErrorStatus injectedSaveFailure() { return std::exchange(state().nextSave, Vorn::eOK); }
 HRESULT injectedAutomationFailure() { return std::exchange(state().nextAutomation, S_OK); }
 
+Vorn::ErrorStatus injectedSaveFailureFor(const WCHAR* fileName) {
+  auto& faults = state().saveFaults;
+  if (faults.empty()) return Vorn::eOK;
+  auto found = faults.find(standin::upper(refs::fullPathOf(fileName)));
+  if (found == faults.end()) return Vorn::eOK;
+  const Vorn::ErrorStatus status = found->second.first;
+  if (found->second.second > 0 && --found->second.second == 0) faults.erase(found);
+  return status;
+}
+
+void recordForcedUndo(int64_t runtimeId) { state().forcedUndos.push_back(runtimeId); }
+
+void recordSave(const OvDbDatabase* database, const WCHAR* fileName, int release, bool makeBackup,
+                const OvSecurityParams* security) {
+  test::SaveRecord record;
+  record.runtimeId = database->impl()->runtimeId;
+  record.fileName = fileName;
+  record.release = release;
+  record.makeBackup = makeBackup;
+  record.securityPassed = security != nullptr;
+  record.securityFlags = security != nullptr ? security->ulFlags : 0;
+  record.retainThumbnail = database->impl()->retainThumbnail;
+  record.withPreview = !database->impl()->thumbnail.empty();
+  state().saves.push_back(std::move(record));
+}
+
 void recordFieldEvaluation(int64_t runtimeId, int context, bool undoRecording) {
   state().fields.push_back({runtimeId, context, undoRecording});
 }
@@ -154,6 +187,16 @@ namespace standin::host::test {
 
 void failNextRead(Vorn::ErrorStatus status) { state().nextRead = status; }
 void failNextSave(Vorn::ErrorStatus status) { state().nextSave = status; }
+void failSavesTo(const std::u16string& target, Vorn::ErrorStatus status, int count) {
+  const std::u16string key = standin::upper(refs::fullPathOf(target));
+  if (status == Vorn::eOK || count == 0) {
+    state().saveFaults.erase(key);
+  } else {
+    state().saveFaults[key] = {status, count};
+  }
+}
+std::vector<int64_t> forcedUndos() { return state().forcedUndos; }
+std::vector<SaveRecord> saves() { return state().saves; }
 void failNextAutomationCall(HRESULT result) { state().nextAutomation = result; }
 
 int openObjectCount() {

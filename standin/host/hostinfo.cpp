@@ -1,16 +1,22 @@
 // What the host says about itself: the product it is, the internal
 // services' system variables, plot device and texts, and the marks of
 // drawing files that the test interface sets.
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/appservices.h"
 #include "host/dbdatabase.h"
 #include "host/internalservices.h"
 #include "host/ovdbresbuf.h"
 #include "standin/host/dbinternal.h"
+#include "standin/host/runtime.h"
+#include "win/wingdi.h"
 #include "standin/host/testing_hostinfo.h"
 
 namespace {
@@ -22,6 +28,11 @@ struct HostInfo {
   std::map<int, std::u16string> releaseTexts{{152, u"2013"}};
   std::optional<std::u16string> plotDevice;
   int16_t saveFidelity = 1;
+  int16_t rqxalctl = 1;
+  LCID productLcid = 1033;
+  std::vector<LCID> validations;
+  Vorn::ErrorStatus validationStatus = Vorn::eOK;
+  int cleanUps = 0;
 };
 
 std::mutex gMutex;
@@ -38,11 +49,35 @@ std::u16string upper(const WCHAR* text) {
 // The system variables the host knows: their 16-bit values.
 int16_t* shortVariable(const WCHAR* name) {
   if (name == nullptr) return nullptr;
-  if (upper(name) == u"SAVEFIDELITY") return &gInfo.saveFidelity;
+  const std::u16string key = upper(name);
+  if (key == u"SAVEFIDELITY") return &gInfo.saveFidelity;
+  if (key == u"RQXALCTL") return &gInfo.rqxalctl;
   return nullptr;
 }
 
 }  // namespace
+
+int16_t* standin::host::db::hostShortVariable(const WCHAR* name) {
+  std::lock_guard lock(gMutex);
+  return shortVariable(name);
+}
+
+LCID ovrxProductLCID() {
+  std::lock_guard lock(gMutex);
+  return gInfo.productLcid;
+}
+
+Vorn::ErrorStatus ovdbValidateSetup(LCID lcid) {
+  std::lock_guard lock(gMutex);
+  gInfo.validations.push_back(lcid);
+  return gInfo.validationStatus;
+}
+
+Vorn::ErrorStatus ovdbCleanUp() {
+  std::lock_guard lock(gMutex);
+  ++gInfo.cleanUps;
+  return Vorn::eOK;
+}
 
 int OvDbInternalServices::getVar(const WCHAR* name, ovresbuf* value) const {
   std::lock_guard lock(gMutex);
@@ -118,6 +153,56 @@ void setProductText(const WCHAR* text) {
 void setPlotDeviceName(const WCHAR* name) {
   std::lock_guard lock(gMutex);
   gInfo.plotDevice = name != nullptr ? std::optional<std::u16string>(name) : std::nullopt;
+}
+
+void setProductLCID(LCID lcid) {
+  std::lock_guard lock(gMutex);
+  gInfo.productLcid = lcid;
+}
+
+std::vector<LCID> validateSetupCalls() {
+  std::lock_guard lock(gMutex);
+  return gInfo.validations;
+}
+
+int cleanUpCalls() {
+  std::lock_guard lock(gMutex);
+  return gInfo.cleanUps;
+}
+
+void failValidateSetup(Vorn::ErrorStatus status) {
+  std::lock_guard lock(gMutex);
+  gInfo.validationStatus = status;
+}
+
+void setFieldsChangeOnEvaluation(OvDbDatabase* database, bool change) { database->impl()->fieldsChange = change; }
+void setStoredSaveFidelity(OvDbDatabase* database, int16_t value) { database->impl()->saveFidelity = value; }
+
+std::vector<uint8_t> makeBitmap(int width, int height, uint32_t seed) {
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = width;
+  header.biHeight = height;
+  header.biPlanes = 1;
+  header.biBitCount = 24;
+  header.biCompression = BI_RGB;
+  const size_t row = (static_cast<size_t>(width) * 24 + 31) / 32 * 4;
+  header.biSizeImage = static_cast<DWORD>(row * height);
+  std::vector<uint8_t> bitmap(sizeof header + header.biSizeImage);
+  std::memcpy(bitmap.data(), &header, sizeof header);
+  uint32_t state = seed * 2654435761u + 1;
+  for (size_t i = sizeof header; i < bitmap.size(); ++i) {
+    state = state * 1664525u + 1013904223u;
+    bitmap[i] = static_cast<uint8_t>(state >> 24);
+  }
+  return bitmap;
+}
+
+std::vector<std::u16string> suppressibleClassNames() {
+  std::vector<std::u16string> names(std::begin(standin::host::kHiddenFamilyClasses),
+                                    std::end(standin::host::kHiddenFamilyClasses));
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 void resetHostInfo() {

@@ -26,6 +26,11 @@ constexpr BuiltInSpec kBuiltIns[] = {
 
 }  // namespace
 
+// The host's own classes of the family that the transmittal writer hides
+// while it packages a drawing (names starting with "BVQ" or "OVBVQ" without
+// regard to case).
+const WCHAR* const kHiddenFamilyClasses[3] = {u"BvqRegenContext", u"BVQSectionCache", u"OvBvqViewportRecord"};
+
 // Nothing here may call runtime(): it runs inside its first call.
 Runtime::Runtime() {
   sysRegistry = new OvRxDictionary();
@@ -38,6 +43,12 @@ Runtime::Runtime() {
     builtIn[static_cast<int>(spec.which)] = aClass;
     classes.push_back(aClass);
     classDictionary->atPut(spec.name, aClass);
+  }
+  for (const WCHAR* name : kHiddenFamilyClasses) {
+    OvRxClass* aClass = OvRxClassAccess::make(name, u"OvRxObject", 0, nullptr, nullptr, nullptr);
+    OvRxClassAccess::markBuiltIn(aClass);
+    classes.push_back(aClass);
+    classDictionary->atPut(name, aClass);
   }
   for (OvRxClass* aClass : classes) OvRxClassAccess::linkParent(classDictionary, aClass);
   sysRegistry->atPut(OVRX_CLASS_DICTIONARY, classDictionary);

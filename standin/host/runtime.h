@@ -36,6 +36,9 @@ struct Runtime {
 };
 
 Runtime& runtime();
+// The names of the host's classes of the hidden family, registered with the
+// runtime.
+extern const WCHAR* const kHiddenFamilyClasses[3];
 inline OvRxClass* builtInClass(BuiltIn which) { return runtime().builtIn[static_cast<int>(which)]; }
 
 }  // namespace standin::host

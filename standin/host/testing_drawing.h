@@ -35,6 +35,12 @@ Vorn::ErrorStatus writeDrawing(const WCHAR* path, const std::vector<std::u16stri
 // before anything is read or written; eOK ends it.
 void failNextRead(Vorn::ErrorStatus status);
 void failNextSave(Vorn::ErrorStatus status);
+// Saves (saveAs) to that target fail with the status before anything is
+// written, count times (-1: always); the target is compared without case
+// after being made a full path. eOK ends it. A target that another handle
+// holds open without sharing write or delete fails the save with
+// eFileSharingViolation (433) by itself.
+void failSavesTo(const std::u16string& target, Vorn::ErrorStatus status, int count = -1);
 // The next automation call (OvAxGetDatabase, OvAxGetIUnknownOfObject) fails
 // with the result; S_OK ends it.
 void failNextAutomationCall(HRESULT result);

@@ -61,6 +61,7 @@ LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, REGSAM samDesired, PHK
   if (const DWORD error = session.resolve(hKey, base)) return error;
   std::shared_ptr<Key> key;
   if (const DWORD error = walk(base.key, view(lpSubKey), key)) return error;
+  if (const DWORD error = session.mayOpen(key, samDesired)) return error;
   *phkResult = session.open(key, samDesired);
   return ERROR_SUCCESS;
 }
@@ -87,6 +88,9 @@ LSTATUS RegCreateKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD, LPWSTR, DWORD, REGSA
     key = std::move(next);
   }
   const bool create = existing < parts.size();
+  if (!create) {
+    if (const DWORD error = session.mayOpen(key, samDesired)) return error;
+  }
   if (create) {
     if (!allowed(base, KEY_CREATE_SUB_KEY) || !key->parent) return ERROR_ACCESS_DENIED;
     if (key->depth + static_cast<int>(parts.size() - existing) > standin::win::reg::kMaxDepth) {

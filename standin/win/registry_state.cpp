@@ -31,7 +31,16 @@ struct State {
   std::string file;      // where changes are written; empty for none
   DWORD fileError = ERROR_SUCCESS;
   std::string fileMessage;
+  bool refuseMachineWrites = false;  // a standard user: no write opens below HKEY_LOCAL_MACHINE
 };
+
+// The rights that let a handle change a key, its values or its security.
+constexpr REGSAM kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE | WRITE_DAC | WRITE_OWNER;
+
+bool belowMachine(const State& s, const Key* key) {
+  while (key != nullptr && key->parent != nullptr) key = key->parent;
+  return key == s.tree.machine.get();
+}
 
 std::mutex stateMutex;
 
@@ -166,7 +175,14 @@ DWORD Session::resolve(HKEY hKey, Handle& out) const {
     return ERROR_SUCCESS;
   }
   if (!root) return ERROR_INVALID_HANDLE;
-  out = Handle{root, KEY_ALL_ACCESS};
+  const bool readOnly = s.refuseMachineWrites && belowMachine(s, root.get());
+  out = Handle{root, readOnly ? static_cast<REGSAM>(KEY_READ) : static_cast<REGSAM>(KEY_ALL_ACCESS)};
+  return ERROR_SUCCESS;
+}
+
+DWORD Session::mayOpen(const std::shared_ptr<Key>& key, REGSAM access) const {
+  const State& s = state();
+  if (s.refuseMachineWrites && (access & kWriteRights) != 0 && belowMachine(s, key.get())) return ERROR_ACCESS_DENIED;
   return ERROR_SUCCESS;
 }
 
@@ -199,6 +215,11 @@ using standin::win::reg::stateMutex;
 void resetRegistry() {
   std::lock_guard lock(stateMutex);
   standin::win::reg::resetState(state());
+}
+
+void refuseMachineWriteOpens(bool refuse) {
+  std::lock_guard lock(stateMutex);
+  state().refuseMachineWrites = refuse;
 }
 
 DWORD loadRegistry(const std::string& path) {

@@ -23,9 +23,14 @@ class Session {
 
   // The key and access behind a handle. Predefined keys have all access;
   // HKEY_CURRENT_USER is the current profile, HKEY_CLASSES_ROOT
-  // HKLM\SOFTWARE\Classes. ERROR_INVALID_HANDLE or ERROR_KEY_DELETED.
+  // HKLM\SOFTWARE\Classes (read access only below HKEY_LOCAL_MACHINE while
+  // machine writes are refused). ERROR_INVALID_HANDLE or ERROR_KEY_DELETED.
   DWORD resolve(HKEY hKey, Handle& out) const;
   HKEY open(std::shared_ptr<Key> key, REGSAM access);
+  // ERROR_ACCESS_DENIED for a write open that the registry refuses (a key
+  // below HKEY_LOCAL_MACHINE while machine writes are refused), else
+  // ERROR_SUCCESS.
+  DWORD mayOpen(const std::shared_ptr<Key>& key, REGSAM access) const;
   bool close(HKEY hKey);
   // Writes the tree back to its file, if it has one: ERROR_SUCCESS, or
   // ERROR_CANTWRITE when the file could not be written (the change stays in

@@ -34,6 +34,11 @@ std::string registryFileMessage();
 // not one key name, setCurrentProfile for a SID that has no profile.
 bool addProfile(std::u16string_view sid);
 bool setCurrentProfile(std::u16string_view sid);
+// A standard user: opens and creates of keys below HKEY_LOCAL_MACHINE that
+// ask for any write right (KEY_SET_VALUE, KEY_CREATE_SUB_KEY, DELETE, ...;
+// KEY_WRITE, KEY_ALL_ACCESS, 0x2001F) fail with ERROR_ACCESS_DENIED, while
+// read opens work. Off at first and after resetRegistry.
+void refuseMachineWriteOpens(bool refuse);
 
 // Names GetComputerNameW and GetUserNameW answer; empty gives back the host's.
 void setComputerName(std::u16string_view name);
