@@ -1,6 +1,7 @@
 // Locale information: the few locale values that callers ask by locale id.
 #pragma once
 
+#include "win/datetimeapi.h"
 #include "win/errors.h"
 #include "win/types.h"
 
