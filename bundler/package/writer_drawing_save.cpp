@@ -9,6 +9,7 @@
 #include "bundler/package/packagedrawing.h"
 #include "bundler/package/preview.h"
 #include "bundler/package/writersteps.h"
+#include "bundler/paths/backupcopy.h"
 #include "bundler/paths/checkcomponent.h"
 #include "bundler/paths/filesearch.h"
 #include "bundler/repath/operationcontext.h"
@@ -222,7 +223,7 @@ int transmitDrawing(CTransmittalOperation& operation, ITransmittalFile* file, co
     if (*wanted != current || modified) release = wanted;
   }
 
-  if (s.saveOption) backUpTarget(target);
+  if (s.saveOption) copyToBackup(target);
   database->setRetainOriginalThumbnailBitmap(true);
   opened.security = database->cloneSecurityParams();
   ovdbiForceUndo(database);
