@@ -8,6 +8,7 @@
 #include "bundler/testing/testing_checkcomponent.h"
 #include "bundler/testing/testing_packagecallback.h"
 #include "standin/com/testing.h"
+#include "standin/host/testing_drawing.h"
 #include "standin/host/testing_hostinfo.h"
 #include "standin/win/testing_files.h"
 #include "win/fileapi.h"
@@ -207,23 +208,38 @@ TEST_F(PackageStep, NotEnoughFreeSpaceWritesNothing) {
   EXPECT_FALSE(exists("pkg/a.txt"));
 }
 
-TEST_F(PackageStep, AMissingSourceStopsThePackageUnlessFilesGoOn) {
-  for (const LONG goOn : {0, 1}) {
-    SCOPED_TRACE(goOn);
-    TearDown();
-    SetUp();
-    addPlain("src/a.txt", "alpha");
-    addPlain("src/b.txt", "beta");
-    addPlain("src/c.txt", "gamma");
-    std::filesystem::remove(host("src/b.txt"));
-    setDestination(u"T:\\pkg\\");
-    ASSERT_EQ(info->put_UseOpenDrawing2(goOn), S_OK);
+TEST_F(PackageStep, MissingSourcesAndRefusedSavesStopThePackageUnlessFilesGoOn) {
+  // b is a missing plain file (18), or a drawing whose save the host refuses
+  // with 20087 (20); both map to S_OK on their own.
+  for (const bool refusedSave : {false, true}) {
+    for (const LONG goOn : {0, 1}) {
+      SCOPED_TRACE(std::string(refusedSave ? "refused save" : "missing source") + (goOn != 0 ? ", go on" : ""));
+      TearDown();
+      SetUp();
+      addPlain("src/a.txt", "alpha");
+      if (refusedSave) {
+        saveDrawing(u"T:\\src\\b.dwg");
+        ASSERT_EQ(addDrawing(u"T:\\src\\b.dwg").result, S_OK);
+        ASSERT_EQ(info->put_SaveFormat(3), S_OK);
+        standin::host::test::failSavesTo(u"T:\\pkg\\b.dwg", static_cast<Vorn::ErrorStatus>(20087));
+      } else {
+        addPlain("src/b.txt", "beta");
+        std::filesystem::remove(host("src/b.txt"));
+      }
+      addPlain("src/c.txt", "gamma");
+      setDestination(u"T:\\pkg\\");
+      ASSERT_EQ(info->put_UseOpenDrawing2(goOn), S_OK);
 
-    // Stopped early, the package fails: c was never written.
-    EXPECT_EQ(operation->createPackage(), goOn != 0 ? S_OK : E_FAIL);
-    EXPECT_EQ(names(op().missingFiles), std::vector<std::string>{"b.txt"});
-    EXPECT_TRUE(exists("pkg/a.txt"));
-    EXPECT_EQ(exists("pkg/c.txt"), goOn != 0);
+      // Stopped early, the package fails: c was never written.
+      EXPECT_EQ(operation->createPackage(), goOn != 0 ? S_OK : E_FAIL);
+      if (refusedSave) {
+        EXPECT_EQ(shortNames(op().saveRejectedPaths), std::vector<std::string>{"b.dwg"});
+      } else {
+        EXPECT_EQ(names(op().missingFiles), std::vector<std::string>{"b.txt"});
+      }
+      EXPECT_TRUE(exists("pkg/a.txt"));
+      EXPECT_EQ(exists("pkg/c.txt"), goOn != 0);
+    }
   }
 }
 
