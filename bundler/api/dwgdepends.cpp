@@ -8,6 +8,7 @@
 #include "bundler/depends/errorinfo.h"
 #include "bundler/depends/fileimp.h"
 #include "bundler/depends/pathkey.h"
+#include "bundler/depends/reactorlist.h"
 #include "bundler/fonts/fontmap.h"
 #include "win/fileapi.h"
 
@@ -17,8 +18,8 @@ namespace {
 
 // Registered reactors, in registration order, duplicates allowed; emptied
 // when the library unloads.
-std::vector<DwgDependsReactor*>& reactors() {
-  static std::vector<DwgDependsReactor*> list;
+ReactorList<DwgDependsReactor>& reactors() {
+  static ReactorList<DwgDependsReactor> list;
   return list;
 }
 
@@ -91,8 +92,7 @@ void DwgDependsImp::announceDependencies(const std::vector<File*>& list) {
     for (File* entry : pending) {
       auto* record = dynamic_cast<DwgFile*>(entry);
       if (record == nullptr) continue;
-      // By index: a reactor may register or remove reactors while called.
-      for (size_t i = 0; i < reactors().size(); ++i) reactors()[i]->dwgFileFound(record, owner);
+      reactors().forEach([&](DwgDependsReactor* reactor) { reactor->dwgFileFound(record, owner); });
       askAddFileHandlers(record);
     }
     // What the handlers added is announced in turn, until they add nothing.
@@ -198,19 +198,8 @@ bool DwgDepends::addFile(const WCHAR* name, FileType type, const DwgFile* parent
   return mImp && mImp->addExtraFile(name, type, parent);
 }
 
-bool DwgDepends::addReactor(DwgDependsReactor* reactor) {
-  if (reactor == nullptr) return false;
-  reactors().push_back(reactor);
-  return true;
-}
+bool DwgDepends::addReactor(DwgDependsReactor* reactor) { return reactors().add(reactor); }
 
-bool DwgDepends::removeReactor(DwgDependsReactor* reactor) {
-  if (reactor == nullptr) return false;
-  auto& list = reactors();
-  auto it = std::find(list.begin(), list.end(), reactor);
-  if (it == list.end()) return false;
-  list.erase(it);
-  return true;
-}
+bool DwgDepends::removeReactor(DwgDependsReactor* reactor) { return reactors().remove(reactor); }
 
 }  // namespace OvDwgDepends

@@ -66,21 +66,13 @@ DwgDepends::ErrorCondition classifyReadFailure(const WCHAR* path) {
 
 OvString underlayKey(OvRxClass* definitionClass) { return OvDbUnderlayDefinition::dictionaryKey(definitionClass); }
 
-// The database that was the host's working database, made current again.
-class WorkingDatabaseRestorer {
- public:
-  WorkingDatabaseRestorer() {
-    if (OvDbHostApplicationServices* services = ovdbHostApplicationServices()) mPrevious = services->workingDatabase();
-  }
-  ~WorkingDatabaseRestorer() { OvDbImpDatabase::toCurrent(mPrevious, true); }
-  WorkingDatabaseRestorer(const WorkingDatabaseRestorer&) = delete;
-  WorkingDatabaseRestorer& operator=(const WorkingDatabaseRestorer&) = delete;
-
- private:
-  OvDbDatabase* mPrevious = nullptr;
-};
-
 }  // namespace
+
+WorkingDatabaseRestorer::WorkingDatabaseRestorer() {
+  if (OvDbHostApplicationServices* services = ovdbHostApplicationServices()) mPrevious = services->workingDatabase();
+}
+
+WorkingDatabaseRestorer::~WorkingDatabaseRestorer() { OvDbImpDatabase::toCurrent(mPrevious, true); }
 
 bool collectDependencies(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list, bool isRoot) {
   if (database == nullptr || context == nullptr) return false;
@@ -104,7 +96,7 @@ bool collectDependencies(OvDbDatabase* database, DiscoveryContext* context, std:
   return true;
 }
 
-bool readDependencyDrawing(const WCHAR* path, DwgFileImp* record, ErrorList& errors, OvDbDatabase*& out,
+bool readDependencyDrawing(const WCHAR* path, FileImp* record, ErrorList& errors, OvDbDatabase*& out,
                            const WCHAR* saveName) {
   out = nullptr;
   if (path == nullptr) return false;
@@ -131,7 +123,7 @@ bool readDependencyDrawing(const WCHAR* path, DwgFileImp* record, ErrorList& err
   return false;
 }
 
-bool isDrawingFileName(const DwgFileImp* record) {
+bool isDrawingFileName(const FileImp* record) {
   if (record == nullptr) return false;
   const std::u16string extension = extensionOf(record->fileName.c_str());
   return lstrcmpiW(extension.c_str(), u".dwg") == 0 || lstrcmpiW(extension.c_str(), u".dws") == 0 ||

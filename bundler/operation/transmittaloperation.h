@@ -6,11 +6,13 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "bundler/fonts/fontmap.h"
 #include "bundler/operation/inprocessoperation.h"
+#include "bundler/pagesetups/pagesetupsreplacer.h"
 #include "bundler/transmittal.h"
 #include "com/atlbase.h"
 #include "com/atlcom.h"
@@ -188,10 +190,43 @@ class CTransmittalOperation : public CComObjectRootEx<CComSingleThreadModel>,
   // xref stored path -> the path it was found under (kept for the job).
   std::map<std::u16string, std::u16string, NoCaseLess> foundXrefPaths;
   std::vector<std::u16string> reportNotes;
+  // Package writer: targets whose overwrite the pre-flight's ConfirmOverwrite
+  // agreed to; transmitOneFile clears their read-only attribute before the
+  // write test.
+  std::set<std::u16string, NoCaseLess> overwriteAgreedTargets;
+  // The page-setup template of the current package run: loaded by the
+  // package step (its problems go to pageSetupProblems), applied to each
+  // written drawing.
+  PageSetupsReplacer pageSetups;
+  // The drawing callback of SetDrawingCallback (null when none) and the flag
+  // of SetForceDrawingAccess.
+  ITransmittalDatabaseNotificationHandler* drawingCallback() const { return mDrawingCallback; }
+  bool forceDrawingAccess() const { return mForceDrawingAccess; }
   bool packagedMark = false;
 
   // Empties the eleven file lists and clears the collect-mode flag.
   void resetOutcomeLists();
+
+  // --- The report's state (bundler/report/).
+  // Drawings of a release the package step did not know (saved in the
+  // current one); the transmittal report lists them once and empties the
+  // list.
+  std::vector<ITransmittalFile*> unknownVersionDrawings;
+  // The page-setup template's problems: its path first, then each name it
+  // lacks (filled when the package step loads the template).
+  std::vector<std::u16string> pageSetupProblems;
+  // What the package report's file lists showed; its notes explain each.
+  struct ReportMarks {
+    bool referencedDrawings = false, images = false, dgn = false, dwf = false, pdf = false;
+  } reportMarks;
+  // The text the last report call built.
+  std::u16string reportText;
+  const std::u16string& reportValue1() const { return mReportValue1; }
+  const std::u16string& reportValue2() const { return mReportValue2; }
+  const std::u16string& reportValue3() const { return mReportValue3; }
+  const std::u16string& reportPreamble() const { return mReportPreamble; }
+  bool htmlReport() const { return mHtml != 0; }
+  bool drawingCallbackAttached() const { return mDrawingCallbackFlag; }
 
  private:
   friend struct DrawingCollectors;
