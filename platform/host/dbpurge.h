@@ -11,11 +11,10 @@ class DbPurgeHelper {
  public:
   // Kinds of records a purge may remove (bits of the mask).
   enum PurgeKind : uint32_t {
-    kBlocks = 0x1,       // block definitions no block reference inserts
-    kLayers = 0x2,       // layers no entity is on (never "0" nor the current layer)
-    kTextStyles = 0x8,   // text styles nothing names (never "Standard")
-    kNamedViews = 0x10,  // named views (nothing refers to a view)
-    kPageSetups = 0x800, // named page setups of the plot-settings dictionary
+    kBlocks = 0x1,        // block definitions nothing inserts (not "*..." blocks nor xrefs)
+    kLayers = 0x2,        // layers no entity is on (never "0" nor the current layer)
+    kTextStyles = 0x8,    // text styles nothing refers to (never "Standard")
+    kMaterials = 0x1000,  // materials nothing refers to (never "ByLayer", "ByBlock", "Global")
   };
   // Removes, for each kind whose bit the mask holds, every record that
   // nothing in the drawing refers to, again and again (at most passes

@@ -8,9 +8,13 @@
 
 #include "host/appservices.h"
 #include "host/ovdbresbuf.h"
+#include "host/rxclass.h"
+#include "host/rxdictionary.h"
+#include "host/rxregistry.h"
 #include "standin/host/testing.h"
 #include "standin/host/testing_drawing.h"
 #include "standin/host/testing_hostinfo.h"
+#include "standin/host/testing_references.h"
 
 namespace {
 
@@ -73,6 +77,68 @@ TEST_F(InternalServices, ProductCodeNameAndTextsComeFromTheHost) {
   EXPECT_EQ(std::u16string(services()->productText()), u"Vendor CAD Pro");
   test::reset();
   EXPECT_EQ(app->prodcode(), OvDbHostApplicationServices::kProdHost);
+}
+
+TEST_F(InternalServices, TheClassSwitchIsOneShortForTheServicesAndTheHostsOwnLookUp) {
+  auto* address = static_cast<int16_t*>(ovdbHostApplicationServices()->vornInternalGetvar(u"RQXALCTL"));
+  ASSERT_NE(address, nullptr);
+  EXPECT_EQ(address, ovdbHostApplicationServices()->vornInternalGetvar(u"rqxalctl"));
+  EXPECT_EQ(*address, 1);
+  ovresbuf value{};
+  value.restype = kOvRtShort;
+  value.resval.rint = 0;
+  ASSERT_EQ(services()->setVar(u"rqxalctl", &value), kOvRtNorm);
+  EXPECT_EQ(*address, 0);
+  *address = 7;
+  ovresbuf back{};
+  ASSERT_EQ(services()->getVar(u"rqxalctl", &back), kOvRtNorm);
+  EXPECT_EQ(back.restype, kOvRtShort);
+  EXPECT_EQ(back.resval.rint, 7);
+  test::reset();
+  EXPECT_EQ(*address, 1);  // the same storage, back at its first value
+  EXPECT_EQ(ovdbHostApplicationServices()->vornInternalGetvar(u"nosuchvariable"), nullptr);
+}
+
+TEST_F(InternalServices, TheHiddenFamilyClassesLeaveTheClassDictionaryAndComeBackByName) {
+  auto* classes = OvRxDictionary::cast(ovrxSysRegistry()->at(OVRX_CLASS_DICTIONARY));
+  ASSERT_NE(classes, nullptr);
+  const std::vector<std::u16string> names = test::suppressibleClassNames();
+  ASSERT_EQ(names.size(), 3u);
+  for (const std::u16string& name : names) {
+    OvRxClass* aClass = OvRxClass::cast(classes->remove(name.c_str()));
+    ASSERT_NE(aClass, nullptr) << std::string(name.begin(), name.end());
+    EXPECT_EQ(std::u16string(aClass->name()), name);
+    EXPECT_FALSE(classes->has(name.c_str()));
+    EXPECT_EQ(classes->atPut(aClass->name(), aClass), nullptr);
+    EXPECT_EQ(classes->at(name.c_str()), aClass);
+  }
+  // The runtime's own classes: deleting one leaves it registered.
+  OvRxClass* first = OvRxClass::cast(classes->at(names[0].c_str()));
+  deleteOvRxClass(first);
+  EXPECT_EQ(classes->at(names[0].c_str()), first);
+}
+
+TEST_F(InternalServices, TheHostReportsItsLocaleAndRecordsSetupAndCleanUp) {
+  EXPECT_EQ(ovrxProductLCID(), 1033u);
+  test::setProductLCID(1031);
+  EXPECT_EQ(ovrxProductLCID(), 1031u);
+  EXPECT_EQ(ovdbValidateSetup(1033), Vorn::eOK);
+  test::failValidateSetup(Vorn::eNotApplicable);
+  EXPECT_EQ(ovdbValidateSetup(1031), Vorn::eNotApplicable);
+  EXPECT_EQ(ovdbCleanUp(), Vorn::eOK);
+  EXPECT_EQ(test::validateSetupCalls(), (std::vector<LCID>{1033, 1031}));
+  EXPECT_EQ(test::cleanUpCalls(), 1);
+  test::reset();
+  EXPECT_EQ(ovrxProductLCID(), 1033u);
+  EXPECT_TRUE(test::validateSetupCalls().empty());
+  EXPECT_EQ(test::cleanUpCalls(), 0);
+}
+
+TEST_F(InternalServices, TheMachineRootKeyIsTheProductsPath) {
+  OvDbHostApplicationServices* host = ovdbHostApplicationServices();
+  EXPECT_EQ(std::u16string(host->getMachineRegistryProductRootKey()), u"Software\\Orvane\\Tessaro\\R24.0");
+  test::setUserRegistryProductRootKey(u"Software\\Maker\\Other");
+  EXPECT_EQ(std::u16string(host->getMachineRegistryProductRootKey()), u"Software\\Maker\\Other");
 }
 
 }  // namespace

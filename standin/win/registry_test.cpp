@@ -626,3 +626,58 @@ TEST_F(RegistryFile, ChangesReportAFileThatCannotBeWrittenBack) {
   EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kept]\n\"B\"=sz:\"b\""), std::string::npos) << text;
   RegCloseKey(key);
 }
+
+TEST_F(Registry, AStandardUserOpensMachineKeysForReadingOnly) {
+  HKEY setup = create(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Maker\\App");
+  const DWORD one = 1;
+  ASSERT_EQ(RegSetValueExW(setup, u"Switch", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one),
+            ERROR_SUCCESS);
+  create(HKEY_CURRENT_USER, u"Software\\Maker\\App");
+  test::refuseMachineWriteOpens(true);
+  const struct {
+    HKEY root;
+    REGSAM access;
+    LSTATUS result;
+  } cases[] = {
+      {HKEY_LOCAL_MACHINE, KEY_READ, ERROR_SUCCESS},
+      {HKEY_LOCAL_MACHINE, KEY_QUERY_VALUE, ERROR_SUCCESS},
+      {HKEY_LOCAL_MACHINE, KEY_WRITE, ERROR_ACCESS_DENIED},
+      {HKEY_LOCAL_MACHINE, 0x2001F, ERROR_ACCESS_DENIED},
+      {HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS, ERROR_ACCESS_DENIED},
+      {HKEY_LOCAL_MACHINE, KEY_SET_VALUE, ERROR_ACCESS_DENIED},
+      {HKEY_LOCAL_MACHINE, DELETE, ERROR_ACCESS_DENIED},
+      {HKEY_CURRENT_USER, 0x2001F, ERROR_SUCCESS},  // the user's own keys stay writable
+  };
+  for (const auto& c : cases) {
+    for (bool viaCreate : {false, true}) {
+      HKEY key = nullptr;
+      const WCHAR* path = c.root == HKEY_LOCAL_MACHINE ? u"SOFTWARE\\Maker\\App" : u"Software\\Maker\\App";
+      const LSTATUS result = viaCreate
+                                 ? RegCreateKeyExW(c.root, path, 0, nullptr, 0, c.access, nullptr, &key, nullptr)
+                                 : RegOpenKeyExW(c.root, path, 0, c.access, &key);
+      EXPECT_EQ(result, c.result) << std::hex << c.access << " create " << viaCreate;
+      EXPECT_EQ(key != nullptr, result == ERROR_SUCCESS);
+      if (key != nullptr) RegCloseKey(key);
+    }
+  }
+  // A read open reads; new machine keys cannot be made; the key's values
+  // cannot be changed through the predefined handle either.
+  HKEY read = open(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Maker\\App", KEY_READ);
+  DWORD value = 0, size = sizeof value;
+  EXPECT_EQ(RegQueryValueExW(read, u"Switch", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(value, 1u);
+  HKEY made = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Maker\\New", 0, nullptr, 0, KEY_READ, nullptr, &made,
+                            nullptr),
+            ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegSetValueExW(HKEY_LOCAL_MACHINE, u"Top", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one),
+            ERROR_ACCESS_DENIED);
+
+  test::resetRegistry();  // a reset ends the refusal
+  HKEY again = nullptr;
+  EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Maker\\App", 0, nullptr, 0, 0x2001F, nullptr, &again,
+                            nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(again);
+}
