@@ -13,7 +13,9 @@
 #include "bundler/dwgdepends.h"
 
 class OvDbDatabase;
+class OvDbDataLink;
 class OvDbTextStyleTableRecord;
+class OvDbUnderlayDefinition;
 
 namespace OvDwgDepends {
 
@@ -45,6 +47,18 @@ bool forEachLayoutPlotFile(OvDbDatabase* database, const std::function<void(cons
 // Calls visit with the web file name (when not empty) of every web light of
 // every block; false when the block table cannot be opened.
 bool forEachWebLightFile(OvDbDatabase* database, const std::function<void(const std::u16string&)>& visit);
+// Calls visit with every underlay definition under the dictionary key (each
+// opened for read) and its name: the active file name, else the source file
+// name. True when the drawing has no such dictionary; false when a
+// dictionary cannot be opened.
+bool forEachUnderlayDefinition(OvDbDatabase* database, const WCHAR* dictionaryKey,
+                               const std::function<void(OvDbUnderlayDefinition*, const std::u16string&)>& visit);
+// Calls visit with every data link that counts (a link made for one table
+// only while it has a target) and has source files, opened for read, with
+// its adapter id and its source files. False without a data-link manager.
+bool forEachDataLinkSource(
+    OvDbDatabase* database,
+    const std::function<void(OvDbDataLink*, const std::u16string&, const std::vector<std::u16string>&)>& visit);
 bool collectLightWebFiles(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list);
 bool collectDataLinkFiles(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list);
 // The files a DGN file refers to: DGN files (walked in turn, unless already

@@ -37,8 +37,6 @@ namespace {
 constexpr int kTextureSearchKind = 22;
 constexpr int kWebFileSearchKind = 23;
 
-const WCHAR kDataExtractionId[] = u"Orvane.Tessaro.DataExtraction.DxDataLinkAdapter";
-
 bool fileExistsAt(const std::u16string& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // A name that names no existing file, looked up in the profile's search
@@ -180,8 +178,8 @@ bool collectMaterialTextures(OvDbDatabase* database, DiscoveryContext* context, 
   return true;
 }
 
-bool collectUnderlays(OvDbDatabase* database, const WCHAR* dictionaryKey, FileType type, DiscoveryContext* context,
-                      std::vector<File*>& list) {
+bool forEachUnderlayDefinition(OvDbDatabase* database, const WCHAR* dictionaryKey,
+                               const std::function<void(OvDbUnderlayDefinition*, const std::u16string&)>& visit) {
   if (database == nullptr || dictionaryKey == nullptr || dictionaryKey[0] == u'\0') return false;
   OvDbDictionary* rawNamed = nullptr;
   if (database->getNamedObjectsDictionary(rawNamed, OvDb::kForRead) != Vorn::eOK) return false;
@@ -195,17 +193,25 @@ bool collectUnderlays(OvDbDatabase* database, const WCHAR* dictionaryKey, FileTy
   OpenedObject<OvDbDictionary> dictionary;
   if (!dictionary.openForRead(dictionaryId)) return false;
   forEachEntry(dictionary.get(), [&](OvDbObject* entry) {
-    const OvDbUnderlayDefinition* definition = OvDbUnderlayDefinition::cast(entry);
+    OvDbUnderlayDefinition* definition = OvDbUnderlayDefinition::cast(entry);
     if (definition == nullptr) return;
     OvString active;
     const std::u16string name = definition->getActiveFileName(active) == Vorn::eOK
                                     ? std::u16string(active.kwszPtr())
                                     : std::u16string(definition->getSourceFileName());
-    const std::u16string customData = objectCustomData(definition, name);
-    addDependencyFile(name.c_str(), type, context, nullptr, list, customData.c_str(), handleId(definition));
-    if (type == kDgnUnderlay) collectDgnReferences(name.c_str(), context, list);
+    visit(definition, name);
   });
   return true;
+}
+
+bool collectUnderlays(OvDbDatabase* database, const WCHAR* dictionaryKey, FileType type, DiscoveryContext* context,
+                      std::vector<File*>& list) {
+  return forEachUnderlayDefinition(
+      database, dictionaryKey, [&](OvDbUnderlayDefinition* definition, const std::u16string& name) {
+        const std::u16string customData = objectCustomData(definition, name);
+        addDependencyFile(name.c_str(), type, context, nullptr, list, customData.c_str(), handleId(definition));
+        if (type == kDgnUnderlay) collectDgnReferences(name.c_str(), context, list);
+      });
 }
 
 void collectDgnReferences(const WCHAR* fileName, DiscoveryContext* context, std::vector<File*>& list) {
@@ -251,7 +257,9 @@ bool collectLightWebFiles(OvDbDatabase* database, DiscoveryContext* context, std
   return true;
 }
 
-bool collectDataLinkFiles(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list) {
+bool forEachDataLinkSource(
+    OvDbDatabase* database,
+    const std::function<void(OvDbDataLink*, const std::u16string&, const SourceFileList&)>& visit) {
   OvDbDataLinkManager* manager = database->getDataLinkManager();
   if (manager == nullptr) return false;
   OvDbObjectIdArray links;
@@ -259,6 +267,7 @@ bool collectDataLinkFiles(OvDbDatabase* database, DiscoveryContext* context, std
   for (int i = 0; i < links.length(); ++i) {
     OpenedObject<OvDbDataLink> link;
     if (!link.openForRead(links[i])) continue;
+    // A link made for one table counts only while it has a target.
     if (link->option() & OvDbDataLink::kAnonymous) {
       OvDbObjectIdArray targets;
       if (link->getTargets(targets) < 1) continue;
@@ -267,21 +276,28 @@ bool collectDataLinkFiles(OvDbDatabase* database, DiscoveryContext* context, std
     SourceFileList files;
     getDataLinkSourceFiles(adapterId.c_str(), link.get(), files);
     if (files.empty()) continue;
+    visit(link.get(), adapterId, files);
+  }
+  return true;
+}
+
+bool collectDataLinkFiles(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list) {
+  return forEachDataLinkSource(database, [&](OvDbDataLink* link, const std::u16string& adapterId,
+                                             const SourceFileList& files) {
     std::u16string handle;
-    handleText(link.get(), handle);
-    if (adapterId == kDataExtractionId) {
+    handleText(link, handle);
+    if (adapterId == kDataExtractionAdapterId) {
       for (size_t index = 0; index < files.size(); ++index) {
         const std::u16string customData = handle + u":" + OvString().format(u"%d", static_cast<int>(index)).kwszPtr() +
                                           u":" + fileNamePart(files[index]);
         addDependencyFile(files[index].c_str(), kDataLinkFile, context, nullptr, list, customData.c_str(), 0);
       }
-      continue;
+      return;
     }
     const std::u16string customData = handle + u":" + fileNamePart(files.front());
     addDependencyFile(files.front().c_str(), kDataLinkFile, context, nullptr, list, customData.c_str(),
-                      handleId(link.get()));
-  }
-  return true;
+                      handleId(link));
+  });
 }
 
 }  // namespace OvDwgDepends

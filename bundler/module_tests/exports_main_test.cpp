@@ -43,4 +43,52 @@ TEST_F(ModuleExports, TheClassApiIsReachedThroughTheModule) {
   EXPECT_EQ(copy.settings(), 0xFFFFFFFFu);
 }
 
+struct Cancelling : DwgRepathReactor {
+  void beforeRepath(std::vector<DwgRepathFile*>& emr, std::vector<DwgRepathFile*>&, bool& cancel) override {
+    emrCount = static_cast<int>(emr.size());
+    cancel = true;
+  }
+  void beginDrawing(DwgRepathFile*, DwgRepathOption, bool&) override { ++drawings; }
+  void afterPurge(DwgRepathFile*, DwgRepathOption, bool&) override {}
+  void beforeSave(DwgRepathFile*, DwgRepathOption, bool&) override {}
+  void afterPageSetups(DwgRepathFile*, DwgRepathOption, bool&) override {}
+  int emrCount = -1;
+  int drawings = 0;
+};
+
+TEST_F(ModuleExports, TheRepathJobIsReachedThroughTheModule) {
+  put("a.txt", "x");
+  DwgDepends set(u"T:\missing.dwg", 0xFFFFFFFFu, u"", u"", true, false);
+  ASSERT_TRUE(set.addFile(u"T:\a.txt", kFont, nullptr));
+  std::vector<File*> all;
+  ASSERT_TRUE(set.getDependencies(all, false));
+  ASSERT_EQ(all.size(), 2u);
+  std::vector<DwgRepathFile*> none;
+  DwgRepathFile font(static_cast<DwgFile*>(all[1]), u"T:\\pkg\\a.txt", kFont, none);
+  std::vector<DwgRepathFile*> children = {&font};
+  DwgRepathFile root(static_cast<DwgFile*>(all[0]), u"T:\\pkg\\missing.dwg", kRootDrawing, children);
+  DwgRepathFile copy(root);
+  std::vector<DwgRepathFile*> dependents;
+  ASSERT_TRUE(copy.getDependents(dependents));
+  EXPECT_EQ(dependents, children);
+  EXPECT_EQ(font.sourceDwgFile(), all[1]);
+  EXPECT_FALSE(root.isRoot());
+
+  Cancelling reactor;
+  ASSERT_TRUE(DwgRepath::addReactor(&reactor));
+  DwgRepath job(&root);
+  DwgRepath assigned(nullptr);
+  assigned = job;
+  assigned.repath(0xFF, 0, kSaveIn31);
+  ASSERT_TRUE(DwgRepath::removeReactor(&reactor));
+  EXPECT_EQ(reactor.emrCount, 0);
+  EXPECT_EQ(reactor.drawings, 0);
+  // The root's new path holds no drawing: its read failed.
+  std::vector<DwgDepends::ErrorInfo> errors;
+  ASSERT_TRUE(job.getErrorInfos(errors));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(standin::toUtf8(errors[0].first), "T:\\pkg\\missing.dwg");
+  EXPECT_EQ(errors[0].second, DwgDepends::kFileNotFound);
+}
+
 }  // namespace

@@ -39,12 +39,6 @@ HRESULT setFlag(bool& flag, LONG value) {
   return S_OK;
 }
 
-void replaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to) {
-  for (size_t at = text.find(from); at != std::u16string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-}
-
 }  // namespace
 
 bool NoCaseLess::operator()(const std::u16string& a, const std::u16string& b) const {
@@ -184,66 +178,7 @@ void CTransmittalOperation::notifyAddFile(ITransmittalFile* file) {
   mBusy = false;
 }
 
-// --- Report values and notes.
-
-HRESULT CTransmittalOperation::AppendReportNote(BSTR text, LONG noteIndex, LONG* index) {
-  if (noteIndex == -1) {
-    reportNotes.emplace_back();
-    noteIndex = static_cast<int>(reportNotes.size()) - 1;
-  } else if (noteIndex < 0 || noteIndex >= static_cast<int>(reportNotes.size())) {
-    return E_INVALIDARG;
-  }
-  reportNotes[static_cast<size_t>(noteIndex)] += fromBstr(text);
-  if (index != nullptr) *index = noteIndex;
-  return S_OK;
-}
-
-// The report itself is written by the report step; without it the text
-// holds the notes only.
-HRESULT CTransmittalOperation::GetReport(BSTR* report) {
-  if (report == nullptr) return E_POINTER;
-  mHtml = 0;
-  std::u16string text;
-  for (const std::u16string& note : reportNotes) text += u"\r\n" + note;
-  return putBstr(text, report);
-}
-
-HRESULT CTransmittalOperation::GetReportEx(LONG, LONG html, BSTR* report) {
-  if (report == nullptr) return E_POINTER;
-  mHtml = html;
-  std::u16string text;
-  for (const std::u16string& note : reportNotes) text += u"\r\n" + note;
-  if (html != 0) {
-    replaceAll(text, u"\r\n", u"<BR />");
-    replaceAll(text, u"\t", u"&nbsp&nbsp&nbsp&nbsp&nbsp&nbsp&nbsp&nbsp");
-  }
-  return putBstr(text, report);
-}
-
-HRESULT CTransmittalOperation::GetFullReport(BSTR* report) {
-  if (report == nullptr) return E_POINTER;
-  std::u16string text;
-  for (const std::u16string& note : reportNotes) text += u"\r\n" + note;
-  return putBstr(text, report);
-}
-
-HRESULT CTransmittalOperation::SetReportValue1(BSTR value) {
-  mReportValue1 = fromBstr(value);
-  return S_OK;
-}
-HRESULT CTransmittalOperation::SetReportValue2(BSTR value) {
-  mReportValue2 = fromBstr(value);
-  return S_OK;
-}
-HRESULT CTransmittalOperation::SetReportValue3(BSTR value) {
-  mReportValue3 = fromBstr(value);
-  return S_OK;
-}
-HRESULT CTransmittalOperation::SetReportPreamble(BSTR text) {
-  const std::u16string value = fromBstr(text);
-  mReportPreamble = value.empty() ? value : value + u"\r\n\r\n";
-  return S_OK;
-}
+// The report slots are beside the report (bundler/report/reportslots.cpp).
 
 HRESULT CTransmittalOperation::GetSaveWarnings(BSTR* warnings) {
   if (warnings == nullptr) return E_POINTER;

@@ -2,16 +2,72 @@
 // files added through the slots, and the writer called on its records.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "bundler/operation/operation_fixture.h"
+#include "bundler/paths/checkcomponent.h"
+#include "com/objbase.h"
 #include "bundler/operation/transmittaloperation.h"
 #include "bundler/package/packagewriter.h"
 
 namespace writer_test {
 
+// A database handler that records its calls ("opened", "ready", "final"),
+// answers from a table per slot and may look at the host while a drawing
+// is open.
+class DatabaseHandler : public CComObjectRootEx<CComSingleThreadModel>,
+                        public IDispatchImpl<ITransmittalDatabaseNotificationHandler> {
+ public:
+  using ComMap = ::ComMap<ITransmittalDatabaseNotificationHandler,
+                          ComEntryIid<IID_IDispatch, ITransmittalDatabaseNotificationHandler>>;
+  HRESULT STDMETHODCALLTYPE DatabaseOpened(IDispatch*, ITransmittalFile*, ITransmittalOperation*,
+                                           LONG* changed) override {
+    return answer("opened", opened, changed);
+  }
+  HRESULT STDMETHODCALLTYPE DatabaseReady(IDispatch*, ITransmittalFile*, ITransmittalOperation*,
+                                          LONG* changed) override {
+    return answer("ready", ready, changed);
+  }
+  HRESULT STDMETHODCALLTYPE DatabaseFinal(IDispatch*, ITransmittalFile*, ITransmittalOperation*,
+                                          LONG* changed) override {
+    return answer("final", final, changed);
+  }
+  LONG opened = 0, ready = 0, final = 0;
+  std::vector<std::string> calls;
+  std::function<void()> whileOpen;
+
+ private:
+  HRESULT answer(const char* slot, LONG value, LONG* changed) {
+    calls.emplace_back(slot);
+    if (whileOpen && calls.size() == 1) whileOpen();
+    *changed = value;
+    return S_OK;
+  }
+};
+
 class WriterTest : public operation_test::OperationTest {
  protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    OperationTest::SetUp();
+  }
+  void TearDown() override {
+    OperationTest::TearDown();
+    OvDwgDepends::releaseCheckComponent();
+    CoUninitialize();
+  }
+
+  // A database handler added to the process-wide list (emptied by the
+  // fixture).
+  CComPtr<CComObject<DatabaseHandler>> addHandler() {
+    CComObject<DatabaseHandler>* handler = nullptr;
+    EXPECT_EQ(CComObject<DatabaseHandler>::CreateInstance(&handler), S_OK);
+    CComPtr<CComObject<DatabaseHandler>> kept(handler);
+    EXPECT_EQ(operation->AddDatabaseHandler(handler), S_OK);
+    return kept;
+  }
   bundler::CTransmittalOperation& op() { return *static_cast<bundler::CTransmittalOperation*>(operation.p); }
 
   // A file that is no drawing (kind 14), with its content.

@@ -22,8 +22,6 @@ bool prepareTarget(CTransmittalOperation& operation, const std::u16string& targe
 // for a sharing violation, 17 for another failure (the target then goes to
 // notCopiedPaths). A copied target loses its read-only attribute.
 int copyToTarget(CTransmittalOperation& operation, const std::u16string& source, const std::u16string& target);
-// Copies an existing target to its ".bak" name, keeping an existing ".bak".
-void backUpTarget(const std::u16string& target);
 // Writes a drawing file (reported kind 0 or 1) to its target.
 int transmitDrawing(CTransmittalOperation& operation, ITransmittalFile* file, const std::u16string& source,
                     const std::u16string& target);
