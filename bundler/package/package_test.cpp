@@ -439,3 +439,29 @@ TEST_F(PackageStep, BadInputGetsAStatusNeverACrash) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PackageStep, EachRunLoadsItsOwnPageSetupTemplate) {
+  addPlain("src/a.txt", "alpha");
+  setDestination(u"T:\\pkg\\");
+  ASSERT_EQ(info->put_UsePageSetupTemplate(1), S_OK);
+  ASSERT_EQ(info->put_PageSetupTemplate(CComBSTR(u"T:\\none.dwg|A;B")), S_OK);
+  EXPECT_EQ(operation->createPackage(), S_OK);
+  // A template that cannot be read lists itself and every name it lacks.
+  EXPECT_EQ(texts(op().pageSetupProblems), (std::vector<std::string>{"T:\\none.dwg", "A", "B"}));
+  EXPECT_FALSE(op().pageSetups.hasTemplate());
+
+  saveDrawing(u"T:\\t.dwg");
+  ASSERT_EQ(info->put_PageSetupTemplate(CComBSTR(u"T:\\t.dwg|")), S_OK);
+  EXPECT_EQ(operation->createPackage(), S_OK);
+  EXPECT_TRUE(op().pageSetups.hasTemplate());
+
+  // Without the setting the earlier template is dropped.
+  ASSERT_EQ(info->put_UsePageSetupTemplate(0), S_OK);
+  EXPECT_EQ(operation->createPackage(), S_OK);
+  EXPECT_TRUE(op().pageSetupProblems.empty());
+  EXPECT_FALSE(op().pageSetups.hasTemplate());
+}
+
+}  // namespace
