@@ -142,5 +142,36 @@ TEST_F(RepathJobTest, DataExtractionSourcesAreMatchedByIndexAndOnlyDxeFilesMove)
   EXPECT_EQ(referencesOf(u"T:\\pkg\\d.dwg").dataLinks, links);
 }
 
+TEST_F(RepathJobTest, EachDataLinkPathFormNamesTheNewFile) {
+  makeFolder("src");
+  makeFolder("pkg");
+  put("src/data.dxe");
+  put("src/sheet.xlsx");
+  saveDrawing(u"T:\\src\\d.dwg", [&](OvDbDatabase& db) {
+    test::addDataLink(&db, u"L1", u"ZoVoziv", u"T:\\src\\sheet.xlsx!Sheet1!A1:B4");
+    test::addDataLink(&db, u"L2", u"Orvane.Tessaro.DataExtraction.DxDataLinkAdapter", u"T:\\src\\data.dxe");
+  });
+  struct Case {
+    DwgRepathOption options;
+    std::vector<std::string> links;  // spreadsheet, then data extraction
+  } cases[] = {
+      // Form 1: neither adapter has a form without a path; both stay.
+      {0, {"T:\\src\\sheet.xlsx!Sheet1!A1:B4", "T:\\src\\data.dxe"}},
+      {kDataLinkAbsolutePath, {"T:\\pkg\\sheet.xlsx!Sheet1!A1:B4", "T:\\pkg\\data.dxe"}},
+      // The folder "." joined with the file name gives the name alone.
+      {kRelativeReferencePaths, {"sheet.xlsx!Sheet1!A1:B4", "data.dxe"}},
+      {kDataLinkPathAsGiven, {"T:\\pkg\\sheet.xlsx!Sheet1!A1:B4", "T:\\pkg\\data.dxe"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    records.clear();
+    discover(u"T:\\src\\d.dwg");
+    DwgRepath job(tree(u"T:\\pkg"));
+    job.repath(kRepathImages, c.options, kSaveIn31);
+    EXPECT_TRUE(errorsOf(job).empty());
+    EXPECT_EQ(referencesOf(u"T:\\pkg\\d.dwg").dataLinks, c.links);
+  }
+}
+
 }  // namespace
 }  // namespace repathjob_test

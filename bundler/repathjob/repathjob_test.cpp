@@ -6,6 +6,7 @@
 
 #include "bundler/repathjob/repathjob_fixture.h"
 #include "standin/host/testing_drawing.h"
+#include "standin/host/testing_hostinfo.h"
 
 namespace repathjob_test {
 namespace {
@@ -245,6 +246,20 @@ TEST_F(RepathTree, ReactorsHearEachStageOfEachSavedDrawingInOrder) {
     }
   }
   EXPECT_EQ(reactor.calls, expected);
+}
+
+TEST_F(RepathTree, DrawingsWithTheEmrMarkAreListedBeforeRepath) {
+  {
+    OvDbDatabase db(false, true);
+    ASSERT_EQ(db.readDwgFile(u"T:\\src\\x1.dwg"), Vorn::eOK);
+    test::setEMR(&db, true);
+    ASSERT_EQ(db.saveAs(u"T:\\src\\x1.dwg"), Vorn::eOK);
+  }
+  discover(u"T:\\src\\root.dwg");
+  DwgRepath job(tree(u"T:\\pkg"));
+  job.repath(kEveryReference, 0, kFormat31);
+  EXPECT_EQ(reactor.emrNames, std::vector<std::string>{"T:\\pkg\\x1.dwg"});
+  EXPECT_TRUE(reactor.flaggedNames.empty());
 }
 
 TEST_F(RepathTree, TheReactorListRefusesNullAndRemovesTheFirstOccurrence) {

@@ -59,6 +59,7 @@ TEST_F(RepathSave, OnlyTheNewestReleaseKeepsSecurityAndNeitherReportsIt) {
     SetUp();
     makeDrawing(27, SECURITYPARAMS_ENCRYPT_DATA);
     EXPECT_TRUE(run(format, true).empty());
+    EXPECT_TRUE(records.back()->isEncrypted());
     const auto saves = jobSaves();
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].securityPassed, kept);
