@@ -18,6 +18,14 @@ class OvDbDatabase;
 
 namespace OvDwgDepends {
 
+// The engine's start for callers of this API: loads the module's resource
+// library when nothing loaded it yet, and once per process the transmittal
+// plug-ins of the folder "ParcelloPlugins" beside the host executable, each
+// told 1. Always true.
+bool initializeParcelloEngine();
+// Tells every loaded plug-in 2, in load order; they stay loaded. Always true.
+bool unInitializeParcelloEngine();
+
 // The kinds of file a dependency record stands for (32-bit). The values are
 // fixed: they are stored and compared as numbers.
 enum FileType : int32_t {

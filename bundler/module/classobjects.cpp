@@ -33,6 +33,10 @@ HRESULT createModuleObject(REFCLSID clsid, REFIID riid, void** ppv) {
   return factory->CreateInstance(nullptr, riid, ppv);
 }
 
+void startComModule() { objectMap(); }
+
+void endComModule() { objectMap().Term(); }
+
 HRESULT canUnloadModule() { return AtlModule().DllCanUnloadNow(); }
 
 }  // namespace bundler

@@ -12,6 +12,10 @@ namespace bundler {
 HRESULT getModuleClassObject(REFCLSID clsid, REFIID riid, void** ppv);
 // A new object of one of the four classes through its class object.
 HRESULT createModuleObject(REFCLSID clsid, REFIID riid, void** ppv);
+// The module's start at attach (the object map made) and its end at detach
+// (the class objects made so far released).
+void startComModule();
+void endComModule();
 // S_OK when no object of the module lives and no lock is held.
 HRESULT canUnloadModule();
 

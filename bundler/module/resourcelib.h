@@ -1,5 +1,7 @@
 // The module's resource library "bundlerRes.dll" (its string table), loaded
-// as a data file from beside the module on first need.
+// as a data file by full path from the module's own folder: the folder of
+// the product locale's language and country, else "en-us", else the module's
+// folder itself. Never looked for along the library search path.
 #pragma once
 
 #include <string>
@@ -8,7 +10,17 @@
 
 namespace OvDwgDepends {
 
-// The handle of bundlerRes, or null when it cannot be loaded.
+// Loads the library for the locale (0: only the plain name beside the
+// module); true when this call loaded one, false when one was loaded
+// already or none could be.
+bool loadResourceLibrary(LCID locale);
+// Frees a loaded library and clears its handle; the resource-loaded flag
+// stays as it is.
+void freeResourceLibrary();
+
+// The handle of bundlerRes, or null while it is not loaded. When the module
+// entry never ran (the engine linked into a program), it is loaded on first
+// need for the product locale.
 HINSTANCE bundlerResourceHandle();
 // String id of bundlerRes; empty when the library or the string is missing.
 std::u16string loadBundlerString(unsigned id);

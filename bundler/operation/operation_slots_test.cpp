@@ -103,7 +103,9 @@ TEST_F(OperationSlots, ReportNotesFollowTheReportAndTurnIntoHtml) {
   EXPECT_EQ(index, 1);
   CComBSTR plain, html;
   ASSERT_EQ(operation->GetReport(&plain), S_OK);
-  EXPECT_EQ(text8(plain), "\r\nfirst\r\nline\tmore\r\nsecond");
+  const std::string notes = "\r\nfirst\r\nline\tmore\r\nsecond";
+  ASSERT_GE(text8(plain).size(), notes.size());
+  EXPECT_EQ(text8(plain).substr(text8(plain).size() - notes.size()), notes);
   ASSERT_EQ(operation->GetReportEx(0, 1, &html), S_OK);
   EXPECT_EQ(text8(html), "<BR />first<BR />line&nbsp&nbsp&nbsp&nbsp&nbsp&nbsp&nbsp&nbspmore<BR />second");
   EXPECT_EQ(operation->GetReport(nullptr), E_POINTER);

@@ -8,6 +8,7 @@
 #include "bundler/objects/transmittalfilesgraph.h"
 #include "bundler/objects/transmittalinfo.h"
 #include "bundler/operation/handlerlists.h"
+#include "bundler/package/package.h"
 #include "bundler/paths/checkcomponent.h"
 #include "bundler/paths/packagelayout.h"
 #include "com/oleauto.h"
@@ -36,25 +37,6 @@ HRESULT getFlag(bool flag, LONG* value) {
 HRESULT setFlag(bool& flag, LONG value) {
   flag = value != 0;
   return S_OK;
-}
-
-void replaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to) {
-  for (size_t at = text.find(from); at != std::u16string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-}
-
-// One-dimensional VT_UNKNOWN array with lower bound 0, one reference per
-// element; null for an empty list.
-SAFEARRAY* fileListToSafeArray(const std::vector<ITransmittalFile*>& files) {
-  if (files.empty()) return nullptr;
-  SAFEARRAY* array = SafeArrayCreateVector(VT_UNKNOWN, 0, static_cast<ULONG>(files.size()));
-  if (array == nullptr) return nullptr;
-  for (LONG index = 0; index < static_cast<LONG>(files.size()); ++index) {
-    // SafeArrayPutElement AddRefs the element it stores.
-    SafeArrayPutElement(array, &index, static_cast<IUnknown*>(files[static_cast<size_t>(index)]));
-  }
-  return array;
 }
 
 }  // namespace
@@ -196,66 +178,7 @@ void CTransmittalOperation::notifyAddFile(ITransmittalFile* file) {
   mBusy = false;
 }
 
-// --- Report values and notes.
-
-HRESULT CTransmittalOperation::AppendReportNote(BSTR text, LONG noteIndex, LONG* index) {
-  if (noteIndex == -1) {
-    reportNotes.emplace_back();
-    noteIndex = static_cast<int>(reportNotes.size()) - 1;
-  } else if (noteIndex < 0 || noteIndex >= static_cast<int>(reportNotes.size())) {
-    return E_INVALIDARG;
-  }
-  reportNotes[static_cast<size_t>(noteIndex)] += fromBstr(text);
-  if (index != nullptr) *index = noteIndex;
-  return S_OK;
-}
-
-// The report itself is written by the report step; without it the text
-// holds the notes only.
-HRESULT CTransmittalOperation::GetReport(BSTR* report) {
-  if (report == nullptr) return E_POINTER;
-  mHtml = 0;
-  std::u16string text;
-  for (const std::u16string& note : reportNotes) text += u"\r\n" + note;
-  return putBstr(text, report);
-}
-
-HRESULT CTransmittalOperation::GetReportEx(LONG, LONG html, BSTR* report) {
-  if (report == nullptr) return E_POINTER;
-  mHtml = html;
-  std::u16string text;
-  for (const std::u16string& note : reportNotes) text += u"\r\n" + note;
-  if (html != 0) {
-    replaceAll(text, u"\r\n", u"<BR />");
-    replaceAll(text, u"\t", u"&nbsp&nbsp&nbsp&nbsp&nbsp&nbsp&nbsp&nbsp");
-  }
-  return putBstr(text, report);
-}
-
-HRESULT CTransmittalOperation::GetFullReport(BSTR* report) {
-  if (report == nullptr) return E_POINTER;
-  std::u16string text;
-  for (const std::u16string& note : reportNotes) text += u"\r\n" + note;
-  return putBstr(text, report);
-}
-
-HRESULT CTransmittalOperation::SetReportValue1(BSTR value) {
-  mReportValue1 = fromBstr(value);
-  return S_OK;
-}
-HRESULT CTransmittalOperation::SetReportValue2(BSTR value) {
-  mReportValue2 = fromBstr(value);
-  return S_OK;
-}
-HRESULT CTransmittalOperation::SetReportValue3(BSTR value) {
-  mReportValue3 = fromBstr(value);
-  return S_OK;
-}
-HRESULT CTransmittalOperation::SetReportPreamble(BSTR text) {
-  const std::u16string value = fromBstr(text);
-  mReportPreamble = value.empty() ? value : value + u"\r\n\r\n";
-  return S_OK;
-}
+// The report slots are beside the report (bundler/report/reportslots.cpp).
 
 HRESULT CTransmittalOperation::GetSaveWarnings(BSTR* warnings) {
   if (warnings == nullptr) return E_POINTER;
@@ -315,7 +238,10 @@ HRESULT CTransmittalOperation::GetFileList(LONG listIndex, SAFEARRAY** files) {
                                                    &refusedDrawings};
   // Above index 6 no list is returned: null and S_FALSE (the caller's value
   // is not read).
-  *files = listIndex >= 0 && static_cast<size_t>(listIndex) < std::size(lists) ? fileListToSafeArray(*lists[static_cast<size_t>(listIndex)]) : nullptr;
+  // An empty list hands out no array either.
+  const std::vector<ITransmittalFile*>* list =
+      listIndex >= 0 && static_cast<size_t>(listIndex) < std::size(lists) ? lists[static_cast<size_t>(listIndex)] : nullptr;
+  *files = list != nullptr && !list->empty() ? fileListToSafeArray(*list, true) : nullptr;
   return *files != nullptr ? S_OK : S_FALSE;
 }
 
@@ -344,14 +270,6 @@ HRESULT CTransmittalOperation::UpdateTargetPaths() {
 
 CComPtr<ITransmittalFile> CTransmittalOperation::findFileByName(const std::u16string& path) {
   return mGraphObject != nullptr ? mGraphObject->findFileByName(path) : nullptr;
-}
-
-// --- Package step: not part of this build.
-
-HRESULT CTransmittalOperation::Package() { return createPackage(); }
-HRESULT CTransmittalOperation::createPackage() {
-  packagedMark = true;
-  return E_NOTIMPL;
 }
 
 // --- Relocation flags.

@@ -1,14 +1,11 @@
 // The package writer's file-level steps: the source and target checks and
 // the copy rule shared by every kind of file.
-#include <vector>
-
 #include "bundler/operation/transmittaloperation.h"
 #include "bundler/package/writersteps.h"
 #include "bundler/paths/packagefolders.h"
 #include "win/crtfile.h"
 #include "win/errors.h"
 #include "win/fileapi.h"
-#include "win/shlwapi.h"
 
 namespace bundler {
 
@@ -49,14 +46,6 @@ int copyToTarget(CTransmittalOperation& operation, const std::u16string& source,
   if (error == ERROR_SUCCESS) return kStatusDone;
   operation.notCopiedPaths.push_back(target);
   return error == ERROR_SHARING_VIOLATION ? kStatusInUse : kStatusNotWritable;
-}
-
-void backUpTarget(const std::u16string& target) {
-  if (target.size() >= MAX_PATH || !exists(target)) return;
-  std::vector<WCHAR> backup(MAX_PATH, 0);
-  std::copy(target.begin(), target.end(), backup.begin());
-  if (!PathRenameExtensionW(backup.data(), u".bak")) return;
-  CopyFileW(target.c_str(), backup.data(), TRUE);
 }
 
 }  // namespace bundler

@@ -22,27 +22,25 @@ class DatabaseHandler : public CComObjectRootEx<CComSingleThreadModel>,
  public:
   using ComMap = ::ComMap<ITransmittalDatabaseNotificationHandler,
                           ComEntryIid<IID_IDispatch, ITransmittalDatabaseNotificationHandler>>;
-  HRESULT STDMETHODCALLTYPE DatabaseOpened(IDispatch* database, ITransmittalFile*, ITransmittalOperation*,
+  HRESULT STDMETHODCALLTYPE DatabaseOpened(IDispatch*, ITransmittalFile*, ITransmittalOperation*,
                                            LONG* changed) override {
-    return answer("opened", database, opened, changed);
+    return answer("opened", opened, changed);
   }
-  HRESULT STDMETHODCALLTYPE DatabaseReady(IDispatch* database, ITransmittalFile*, ITransmittalOperation*,
+  HRESULT STDMETHODCALLTYPE DatabaseReady(IDispatch*, ITransmittalFile*, ITransmittalOperation*,
                                           LONG* changed) override {
-    return answer("ready", database, ready, changed);
+    return answer("ready", ready, changed);
   }
-  HRESULT STDMETHODCALLTYPE DatabaseFinal(IDispatch* database, ITransmittalFile*, ITransmittalOperation*,
+  HRESULT STDMETHODCALLTYPE DatabaseFinal(IDispatch*, ITransmittalFile*, ITransmittalOperation*,
                                           LONG* changed) override {
-    return answer("final", database, final, changed);
+    return answer("final", final, changed);
   }
   LONG opened = 0, ready = 0, final = 0;
   std::vector<std::string> calls;
-  int withDatabase = 0;
   std::function<void()> whileOpen;
 
  private:
-  HRESULT answer(const char* slot, IDispatch* database, LONG value, LONG* changed) {
+  HRESULT answer(const char* slot, LONG value, LONG* changed) {
     calls.emplace_back(slot);
-    if (database != nullptr) ++withDatabase;
     if (whileOpen && calls.size() == 1) whileOpen();
     *changed = value;
     return S_OK;

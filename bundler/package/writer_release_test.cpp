@@ -87,6 +87,16 @@ TEST_F(WriterRelease, EachSaveFormatSavesInItsReleaseOrCopies) {
   EXPECT_EQ(standin::host::test::openObjectCount(), 0);
 }
 
+TEST_F(WriterRelease, InPlaceADrawingIsReSavedOverItsSourceAndAFileIsLeftAlone) {
+  CComPtr<ITransmittalFile> drawing = addDrawingIn("src/a.dwg", 31);
+  CComPtr<ITransmittalFile> file = addPlainFile("src/a.txt", "text");
+  ASSERT_EQ(info->put_SaveFormat(2), S_OK);
+  EXPECT_EQ(write(drawing, "src/a.dwg"), bundler::kStatusDone);
+  EXPECT_EQ(releaseOf("src/a.dwg"), 23);
+  EXPECT_EQ(write(file, "src/a.txt"), bundler::kStatusDone);
+  EXPECT_EQ(content("src/a.txt"), "text");
+}
+
 TEST_F(WriterRelease, TheBackUpKeepsTheOldTargetAndAnExistingBackUp) {
   makeFolder("out");
   CComPtr<ITransmittalFile> first = addDrawingIn("src/a.dwg", 31);

@@ -8,7 +8,17 @@ namespace OvDwgDepends {
 namespace {
 
 // Process-wide, unguarded: the transmittal objects are single-threaded.
-IDrawingCheckComponent* cachedComponent = nullptr;
+// Released at module unload when still held.
+struct CachedComponent {
+  ~CachedComponent() {
+    if (IDrawingCheckComponent* held = component) {
+      component = nullptr;
+      held->Release();
+    }
+  }
+  IDrawingCheckComponent* component = nullptr;
+} cached;
+IDrawingCheckComponent*& cachedComponent = cached.component;
 
 }  // namespace
 

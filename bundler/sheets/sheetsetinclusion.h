@@ -78,6 +78,8 @@ class SheetSetInclusion {
   void release();
 
   IOvSmSheetSet* copySheetSet() const { return mCopySheetSet; }
+  // The sheet-set manager, once a slot made it (null before).
+  IOvSmSheetSetMgr* manager() const { return mManager; }
   IOvSmDatabase* copyDatabase() const { return mCopyDatabase; }
   const std::u16string& sourcePath() const { return mSourcePath; }
   // Object handle → record of the drawing its reference names.
@@ -109,21 +111,24 @@ class SheetSetInclusion {
 };
 
 // The package step's lock of a sheet-set database: when it ends while
-// locked, the database is unlocked with the scope as holder, committing when
-// changes were counted; a failing unlock is thrown.
-class SheetSetLockScope : public IUnknown {
+// locked, the database is unlocked with the scope's holder, committing when
+// changes were counted; a failing unlock is thrown (and not tried again).
+class SheetSetLockScope {
  public:
   explicit SheetSetLockScope(IOvSmDatabase* database);
   ~SheetSetLockScope() noexcept(false);
+  SheetSetLockScope(const SheetSetLockScope&) = delete;
+  SheetSetLockScope& operator=(const SheetSetLockScope&) = delete;
   HRESULT lock();
   void countChange() { ++mChanges; }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  // The identity the database is locked and unlocked with: a counted object
+  // of its own, so that a database left locked by a failing unlock never
+  // holds a pointer into a finished scope.
+  IUnknown* holder() const { return mHolder; }
 
  private:
   CComPtr<IOvSmDatabase> mDatabase;
+  CComPtr<IUnknown> mHolder;
   int mChanges = 0;
   bool mLocked = false;
 };

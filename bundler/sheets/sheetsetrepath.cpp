@@ -121,11 +121,37 @@ void SheetSetInclusion::repathPackagedSheetSet(IOvSmSheetSet* packaged, IUnknown
   }
 }
 
-SheetSetLockScope::SheetSetLockScope(IOvSmDatabase* database) : mDatabase(database) {}
+namespace {
+
+// A lock holder: an identity with a reference count of its own.
+class LockHolder final : public IUnknown {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    if (iid != iid_of<IUnknown>()) return E_NOINTERFACE;
+    *out = static_cast<IUnknown*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++mCount; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --mCount;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ private:
+  ULONG mCount = 0;
+};
+
+}  // namespace
+
+SheetSetLockScope::SheetSetLockScope(IOvSmDatabase* database) : mDatabase(database), mHolder(new LockHolder) {}
 
 HRESULT SheetSetLockScope::lock() {
   if (!mDatabase) return E_POINTER;
-  const HRESULT hr = mDatabase->Lock(this);
+  const HRESULT hr = mDatabase->Lock(mHolder);
   if (SUCCEEDED(hr)) mLocked = true;
   return hr;
 }
@@ -133,20 +159,10 @@ HRESULT SheetSetLockScope::lock() {
 SheetSetLockScope::~SheetSetLockScope() noexcept(false) {
   if (!mLocked) return;
   mLocked = false;
-  const HRESULT hr = mDatabase->Unlock(this, mChanges > 0 ? static_cast<VARIANT_BOOL>(0xFFFF) : VARIANT_FALSE);
+  const HRESULT hr = mDatabase->Unlock(mHolder, mChanges > 0 ? static_cast<VARIANT_BOOL>(0xFFFF) : VARIANT_FALSE);
   mDatabase.Release();
   // Not while another failure is already on its way out.
   if (FAILED(hr) && std::uncaught_exceptions() == 0) throw hr;
-}
-
-HRESULT STDMETHODCALLTYPE SheetSetLockScope::QueryInterface(REFIID iid, void** out) {
-  if (out == nullptr) return E_POINTER;
-  if (iid == iid_of<IUnknown>()) {
-    *out = static_cast<IUnknown*>(this);
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
 }
 
 }  // namespace bundler

@@ -118,7 +118,7 @@ TEST_F(PackagedRepath, TheLockScopeThrowsAFailingUnlock) {
   auto unlockedBehindItsBack = [&] {
     bundler::SheetSetLockScope scope(database);
     ASSERT_EQ(scope.lock(), S_OK);
-    ASSERT_EQ(database->Unlock(&scope, VARIANT_FALSE), 0x40201);  // reloaded
+    ASSERT_EQ(database->Unlock(scope.holder(), VARIANT_FALSE), 0x40201);  // reloaded
   };
   EXPECT_THROW(unlockedBehindItsBack(), HRESULT);
   LONG status = -1;

@@ -420,12 +420,17 @@ HF_ATL_LOCAL CComObjectEntry objectEntry() {
 class HF_ATL_LOCAL CComObjectMap {
  public:
   CComObjectMap(std::initializer_list<CComObjectEntry> entries) : entries_(entries), cached_(entries_.size()) {}
-  ~CComObjectMap() {
+  ~CComObjectMap() { Term(); }
+  CComObjectMap(const CComObjectMap&) = delete;
+  CComObjectMap& operator=(const CComObjectMap&) = delete;
+
+  // Releases the class objects made so far (the module's end); a later
+  // request makes them anew.
+  void Term() {
+    std::lock_guard<std::mutex> guard(lock_);
     for (auto& object : cached_)
       if (IUnknown* classObject = object.exchange(nullptr)) classObject->Release();
   }
-  CComObjectMap(const CComObjectMap&) = delete;
-  CComObjectMap& operator=(const CComObjectMap&) = delete;
 
   // CLASS_E_CLASSNOTAVAILABLE for a class id that is not in the map.
   HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {

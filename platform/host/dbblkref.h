@@ -31,6 +31,12 @@ class OvDbBlockReference : public OvDbEntity {
   // then rotation about z, then the normal's frame, then the position.
   OvGeMatrix3d blockTransform() const;
 
+  // Filed with its block (by handle), position, scale, rotation and normal.
+  Vorn::ErrorStatus dwgInFields(OvDbDwgFiler* filer) override;
+  Vorn::ErrorStatus dwgOutFields(OvDbDwgFiler* filer) const override;
+  Vorn::ErrorStatus dxfInFields(OvDbDxfFiler* filer) override;
+  Vorn::ErrorStatus dxfOutFields(OvDbDxfFiler* filer) const override;
+
  private:
   OvDbObjectId mBlock;
   OvGePoint3d mPosition;

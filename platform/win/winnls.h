@@ -11,6 +11,9 @@ typedef DWORD LCTYPE;
 #define LOCALE_USER_DEFAULT 0x0400
 // The three-letter abbreviated language name ("ENU").
 #define LOCALE_SABBREVLANGNAME 0x00000003
+// The ISO 639 language name ("en") and the ISO 3166 country name ("US").
+#define LOCALE_SISO639LANGNAME 0x00000059
+#define LOCALE_SISO3166CTRYNAME 0x0000005A
 
 #define LOCALE_NAME_MAX_LENGTH 85
 

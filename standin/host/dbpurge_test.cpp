@@ -1,10 +1,11 @@
 // The purge removes the records of the asked kinds that nothing in the
 // drawing uses, pass after pass while a pass frees more.
-#include "host/dbblkref.h"
-#include "host/dbmaterial.h"
 #include "host/dbpurge.h"
 
 #include <memory>
+
+#include "host/dbblkref.h"
+#include "host/dbmaterial.h"
 #include "standin/host/drawing_fixture.h"
 #include "standin/host/testing_references.h"
 
@@ -120,7 +121,8 @@ TEST_F(DrawingPurge, RemovesWhatNothingUsesOfTheAskedKinds) {
     ASSERT_EQ(db->saveAs(u"T:\\after.dwg"), Vorn::eOK);
     OvDbDatabase read(false, true);
     ASSERT_EQ(read.readDwgFile(u"T:\\after.dwg"), Vorn::eOK);
-    for (const auto& [id, letter] : std::initializer_list<std::pair<const WCHAR*, char>>{{u"Spare", 'S'}, {u"Orphan", 'O'}}) {
+    for (const auto& [id, letter] :
+         std::initializer_list<std::pair<const WCHAR*, char>>{{u"Spare", 'S'}, {u"Orphan", 'O'}}) {
       OvDbLayerTable* layers = nullptr;
       OvDbBlockTable* blocks = nullptr;
       OvDbObjectId found;
@@ -151,6 +153,47 @@ TEST_F(DrawingPurge, KeepsTheCurrentLayerAndRefusesBadArguments) {
   EXPECT_EQ(DbPurgeHelper::purgeDatabase(nullptr, 100, 466431, purged), Vorn::eNullObjectPointer);
   EXPECT_EQ(DbPurgeHelper::purgeDatabase(db.get(), 0, 466431, purged), Vorn::eInvalidInput);
   EXPECT_FALSE(purged);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrawingPurge, AnInsertReadFromAFileKeepsItsBlockAndSoDoesThePurge) {
+  OvDbBlockReference* insert = nullptr;
+  OvDbBlockTableRecord* space = nullptr;
+  ASSERT_EQ(ovdbOpenObject(space, db->currentSpaceId(), OvDb::kForWrite), Vorn::eOK);
+  insert = new OvDbBlockReference(OvGePoint3d(1, 2, 3), inserted);
+  ASSERT_EQ(insert->setScaleFactors(OvGeScale3d(2, 3, 4)), Vorn::eOK);
+  ASSERT_EQ(insert->setRotation(0.5), Vorn::eOK);
+  ASSERT_EQ(insert->setNormal(OvGeVector3d(0, 1, 0)), Vorn::eOK);
+  OvDbObjectId insertId;
+  ASSERT_EQ(space->appendOvDbEntity(insertId, insert), Vorn::eOK);
+  insert->close();
+  space->close();
+  ASSERT_EQ(db->saveAs(u"T:\\inserts.dwg"), Vorn::eOK);
+
+  OvDbDatabase read(false, true);
+  ASSERT_EQ(read.readDwgFile(u"T:\\inserts.dwg"), Vorn::eOK);
+  OvDbObjectId readId;
+  ASSERT_EQ(read.getOvDbObjectId(readId, false, insertId.handle()), Vorn::eOK);
+  ASSERT_EQ(ovdbOpenObject(insert, readId, OvDb::kForRead), Vorn::eOK);
+  EXPECT_EQ(insert->blockTableRecord().handle(), inserted.handle());
+  EXPECT_EQ(insert->position(), OvGePoint3d(1, 2, 3));
+  EXPECT_EQ(insert->scaleFactors().sy, 3);
+  EXPECT_EQ(insert->rotation(), 0.5);
+  EXPECT_EQ(insert->normal(), OvGeVector3d(0, 1, 0));
+  insert->close();
+
+  bool purged = false;
+  ASSERT_EQ(DbPurgeHelper::purgeDatabase(&read, 100, DbPurgeHelper::kBlocks, purged), Vorn::eOK);
+  EXPECT_TRUE(purged);  // "Orphan" goes
+  OvDbBlockTable* blocks = nullptr;
+  ASSERT_EQ(read.getSymbolTable(blocks, OvDb::kForRead), Vorn::eOK);
+  OvDbObjectId found;
+  EXPECT_EQ(blocks->getAt(u"Inserted", found), Vorn::eOK);
+  EXPECT_EQ(blocks->getAt(u"Orphan", found), Vorn::eKeyNotFound);
+  blocks->close();
 }
 
 }  // namespace

@@ -31,17 +31,22 @@ int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  if (type != LOCALE_SABBREVLANGNAME) {
-    SetLastError(ERROR_INVALID_FLAGS);
-    return 0;
+  // The ISO names are the two halves of the locale name ("en-US").
+  const size_t dash = entry->name.find(u'-');
+  std::u16string_view value;
+  switch (type) {
+    case LOCALE_SABBREVLANGNAME: value = entry->abbreviation; break;
+    case LOCALE_SISO639LANGNAME: value = entry->name.substr(0, dash); break;
+    case LOCALE_SISO3166CTRYNAME: value = entry->name.substr(dash + 1); break;
+    default: SetLastError(ERROR_INVALID_FLAGS); return 0;
   }
-  const int needed = static_cast<int>(entry->abbreviation.size()) + 1;
+  const int needed = static_cast<int>(value.size()) + 1;
   if (size == 0) return needed;
   if (size < needed) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
-  std::copy(entry->abbreviation.begin(), entry->abbreviation.end(), data);
+  std::copy(value.begin(), value.end(), data);
   data[needed - 1] = u'\0';
   return needed;
 }

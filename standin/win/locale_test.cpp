@@ -19,6 +19,27 @@ TEST(LocaleInfo, AbbreviatedLanguageNames) {
   }
 }
 
+TEST(LocaleInfo, IsoLanguageAndCountryNames) {
+  struct Case {
+    LCID locale;
+    std::u16string language, country;
+  };
+  for (const Case& c : {Case{0x0409, u"en", u"US"}, Case{0x0809, u"en", u"GB"}, Case{0x0407, u"de", u"DE"},
+                        Case{0x0804, u"zh", u"CN"}, Case{0x0416, u"pt", u"BR"}, Case{LOCALE_USER_DEFAULT, u"en", u"US"}}) {
+    WCHAR language[9] = {}, country[9] = {};
+    EXPECT_EQ(GetLocaleInfoW(c.locale, LOCALE_SISO639LANGNAME, language, 9), 3) << c.locale;
+    EXPECT_EQ(GetLocaleInfoW(c.locale, LOCALE_SISO3166CTRYNAME, country, 9), 3) << c.locale;
+    EXPECT_EQ(std::u16string(language), c.language) << c.locale;
+    EXPECT_EQ(std::u16string(country), c.country) << c.locale;
+  }
+  WCHAR tooSmall[2] = {};
+  SetLastError(0);
+  EXPECT_EQ(GetLocaleInfoW(0x0409, LOCALE_SISO639LANGNAME, tooSmall, 2), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(GetLocaleInfoW(0x1234, LOCALE_SISO3166CTRYNAME, tooSmall, 2), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
 TEST(LocaleInfo, SizeZeroAnswersTheLengthNeeded) {
   EXPECT_EQ(GetLocaleInfoW(0x040C, LOCALE_SABBREVLANGNAME, nullptr, 0), 4);
 }

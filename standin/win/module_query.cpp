@@ -69,7 +69,11 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  std::u16string path = standin::win::toWindowsPath(m->path);
+  std::u16string path;
+  {
+    std::lock_guard lock(loaderLock());
+    path = m->main && !state().hostExecutable.empty() ? state().hostExecutable : standin::win::toWindowsPath(m->path);
+  }
   if (path.size() < size) {
     std::copy(path.begin(), path.end(), fileName);
     fileName[path.size()] = 0;

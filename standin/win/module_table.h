@@ -66,6 +66,7 @@ struct LoaderState {
   std::u16string dllDirectory;  // SetDllDirectoryW's folder, Windows form
   std::vector<test::ModuleLoad> records;
   std::vector<PendingFailure> failures;
+  std::u16string hostExecutable;  // the main program's file name a test set, Windows form; empty: its own
 };
 
 // Guards LoaderState and is held while DllMain runs, like the loader lock;

@@ -402,6 +402,20 @@ TEST_F(ModuleFileNames, TheProgramForNullAndNothingForABadHandle) {
   EXPECT_EQ(buf[0], u'#');
 }
 
+TEST_F(ModuleFileNames, AHostExecutablePathSetByATestNamesTheProgram) {
+  const std::u16string hostExe = u"C:\\Program Files\\Host\\host.exe";
+  sw::test::setHostExecutablePath(hostExe);
+  EXPECT_EQ(fileName(nullptr), toUtf8(hostExe));
+  EXPECT_EQ(fileName(GetModuleHandleW(nullptr)), toUtf8(hostExe));
+  // Other modules keep their own names; a reset gives the program's own back.
+  HMODULE other = LoadLibraryW((winBin() + u"\\hftestmod.dll").c_str());
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(fileName(other), winBinFile(u"hftestmod.dll"));
+  EXPECT_TRUE(FreeLibrary(other));
+  sw::test::resetModules();
+  EXPECT_EQ(fileName(nullptr), toUtf8(sw::toWindowsPath(exePath())));
+}
+
 TEST_F(ModuleErrors, BadNamesArgumentsAndFilesFailWithWindowsErrors) {
   auto folder = std::filesystem::temp_directory_path() / ("modules_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
@@ -493,6 +507,26 @@ TEST_F(ModuleDataFiles, ADataFileLoadOfALoadedModuleGivesItsImage) {
   EXPECT_EQ(entryLog(), "attach;");
   EXPECT_TRUE(FreeLibrary(data));
   EXPECT_EQ(entryLog(), "attach;detach;");
+}
+
+TEST_F(ModuleTestInterface, HeldFilesListLoadsUntilTheirLastFree) {
+  const std::u16string code = winBin() + u"\\hftestmod.dll", data = winBin() + u"\\hftestres.dll";
+  auto held = [](const std::u16string& path) {
+    std::vector<std::u16string> files = sw::test::heldModuleFiles();
+    return std::count(files.begin(), files.end(), path);
+  };
+  HMODULE module = LoadLibraryW(code.c_str());
+  HMODULE again = LoadLibraryW(code.c_str());
+  HMODULE table = LoadLibraryExW(data.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_TRUE(module != nullptr && again == module && table != nullptr);
+  EXPECT_EQ(held(code), 1);
+  EXPECT_EQ(held(data), 1);
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(held(code), 1);
+  EXPECT_TRUE(FreeLibrary(again));
+  EXPECT_TRUE(FreeLibrary(table));
+  EXPECT_EQ(held(code), 0);
+  EXPECT_EQ(held(data), 0);
 }
 
 TEST_F(ModuleTestInterface, InjectedFailuresComeFirstAndEveryCallIsRecorded) {

@@ -1,5 +1,5 @@
 // Test interface of the module loader: the record of LoadLibraryW and
-// LoadLibraryExW calls, and injected load failures.
+// LoadLibraryExW calls, injected load failures and the host executable's path.
 #pragma once
 
 #include <string>
@@ -20,13 +20,24 @@ struct ModuleLoad {
 // Every LoadLibraryW/LoadLibraryExW call since the last resetModules(), in order.
 std::vector<ModuleLoad> moduleLoads();
 
+// Windows paths of the files held through LoadLibraryW, LoadLibraryExW (data
+// files among them) or GetModuleHandleExW and not freed yet, each once, in no
+// fixed order.
+std::vector<std::u16string> heldModuleFiles();
+
 // The next `times` loads of a file named `name` (case-insensitive, ".dll"
 // assumed as LoadLibraryW assumes it; any folder) fail with `error` before
 // anything is searched.
 void failNextLoad(std::u16string_view name, DWORD error = ERROR_MOD_NOT_FOUND, unsigned times = 1);
 
-// Forgets the record, pending failures and SetDllDirectoryW's folder; loaded
-// modules stay loaded.
+// The file name GetModuleFileNameW answers for the main program (a null
+// module or its handle), as a host executable installed at `windowsPath`
+// would; empty gives the program's own file again. Library searches still
+// start from the program's real folder.
+void setHostExecutablePath(std::u16string_view windowsPath);
+
+// Forgets the record, pending failures, SetDllDirectoryW's folder and the
+// host executable path; loaded modules stay loaded.
 void resetModules();
 
 }  // namespace standin::win::test
