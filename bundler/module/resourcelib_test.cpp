@@ -59,7 +59,9 @@ TEST_F(ResourceLibrary, TheLocaleFolderThenEnUsThenThePlainNameBesideTheModule) 
     EXPECT_EQ(loadResourceLibrary(c.locale), c.loaded);
     EXPECT_EQ(namesAsked(), c.asked);
     EXPECT_EQ(moduleState().resources != nullptr, c.loaded);
-    if (c.loaded) EXPECT_FALSE(OvDwgDepends::loadBundlerString(OvDwgDepends::kFontMapOpenFailedString).empty());
+    if (c.loaded) {
+      EXPECT_FALSE(OvDwgDepends::loadBundlerString(OvDwgDepends::kFontMapOpenFailedString).empty());
+    }
   }
 }
 
