@@ -5,6 +5,7 @@
 
 #include "host/db2dpolyline.h"
 #include "host/dbarc.h"
+#include "host/dbblkref.h"
 #include "host/dbcircle.h"
 #include "host/dbdictvar.h"
 #include "host/dbellipse.h"
@@ -34,7 +35,7 @@ const std::vector<OvRxClass*>& entityClasses() {
   static const std::vector<OvRxClass*> classes = {
       OvDbLine::desc(),       OvDbCircle::desc(),     OvDbArc::desc(),   OvDbEllipse::desc(),
       OvDbPolyline::desc(),   OvDb2dPolyline::desc(), OvDb2dVertex::desc(), OvDbHatch::desc(),
-      OvDbDictionaryVar::desc()};
+      OvDbDictionaryVar::desc(), OvDbBlockReference::desc()};
   return classes;
 }
 

@@ -208,8 +208,9 @@ class CTransmittalOperation : public CComObjectRootEx<CComSingleThreadModel>,
   void resetOutcomeLists();
 
   // --- The report's state (bundler/report/).
-  // Drawings of an unknown release the package step kept in their format;
-  // the transmittal report lists them once and empties the list.
+  // Drawings of a release the package step did not know (saved in the
+  // current one); the transmittal report lists them once and empties the
+  // list.
   std::vector<ITransmittalFile*> unknownVersionDrawings;
   // The page-setup template's problems: its path first, then each name it
   // lacks (filled when the package step loads the template).

@@ -2,6 +2,8 @@
 // destination, makes the folder tree, writes every file that is to be
 // written through the per-file writer, files each outcome, and rewrites the
 // packaged sheet-set data file last.
+#include <new>
+
 #include "bundler/objects/transmittalfilesgraph.h"
 #include "bundler/operation/handlerlists.h"
 #include "bundler/operation/savefidelity.h"
@@ -39,9 +41,9 @@ void loadPageSetupTemplate(CTransmittalOperation& operation, ITransmittalInfo* i
 }
 
 // The packaged copy of the sheet-set data file, opened through the manager
-// (it stays open there), locked while its references are rewritten to the
-// package. Only a failing open is returned; every later failure leaves the
-// copy as it was written and the package stands.
+// (and never closed through it), locked while its references are rewritten
+// to the package. Only a failing open is returned; every later failure
+// leaves the copy as it was written and the package stands.
 HRESULT rewritePackagedSheetSet(SheetSetInclusion& sheetSets, const std::u16string& target,
                                 ITransmittalFile* dataFile) {
   IOvSmSheetSetMgr* manager = sheetSets.manager();
@@ -60,7 +62,9 @@ HRESULT rewritePackagedSheetSet(SheetSetInclusion& sheetSets, const std::u16stri
     // thrown once and not tried again).
     lock.countChange();
   } catch (HRESULT) {
-  } catch (...) {
+    // Swallowed: the sheet-set rewrite is not the package.
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
   return S_OK;
 }

@@ -90,3 +90,18 @@ TEST_F(PackageSheets, ACopyDatabaseThatCannotNameItsFileStopsThePackage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PackageSheets, APackagedCopyThatCannotBeOpenedIsTheResult) {
+  addPlan();
+  // The manager holds a database of that file already: opening it again
+  // with fail-when-loaded is refused, and that refusal is returned.
+  ASSERT_TRUE(CopyFileW(u"T:\\sets\\Plan.dst", u"T:\\pkg\\Plan.dst", FALSE));
+  CComPtr<IOvSmDatabase> held;
+  ASSERT_EQ(manager->OpenDatabase(CComBSTR(u"T:\\pkg\\Plan.dst"), VARIANT_TRUE, &held), S_OK);
+  EXPECT_EQ(operation->createPackage(), E_INVALIDARG);
+  EXPECT_EQ(names(op().packagedFiles), std::vector<std::string>{"Plan.dst"});
+}
+
+}  // namespace

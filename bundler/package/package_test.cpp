@@ -386,3 +386,82 @@ TEST_F(PackageStep, FileListsBecomeArraysWithAReferenceEach) {
 }
 
 }  // namespace
+
+namespace {
+
+// A callback object that answers no interface but IUnknown.
+class SilentObject final : public IUnknown {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    if (iid != iid_of<IUnknown>()) return E_NOINTERFACE;
+    *out = static_cast<IUnknown*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++mCount; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --mCount;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ private:
+  ULONG mCount = 0;
+};
+
+TEST_F(PackageStep, BadInputGetsAStatusNeverACrash) {
+  addPlain("src/a.txt", "alpha");
+  addPlain("src/b.txt", "beta");
+  put("pkg/a.txt", "old");
+  setDestination(u"T:\\pkg\\");
+
+  // A callback object that offers neither callback interface: nothing asks
+  // about the existing target, so the start answer (0) keeps it.
+  CComPtr<IUnknown> silent(new SilentObject);
+  ASSERT_EQ(info->put_PackageCallback(silent), S_OK);
+  EXPECT_EQ(operation->createPackage(), S_OK);
+  EXPECT_EQ(content("pkg/a.txt"), "old");
+  EXPECT_EQ(content("pkg/b.txt"), "beta");
+
+  // A destination that vanished after it was chosen fails the write test.
+  std::filesystem::remove_all(host("pkg"));
+  EXPECT_EQ(operation->createPackage(), STG_E_ACCESSDENIED);
+  EXPECT_FALSE(exists("pkg"));
+
+  // No file: no list, no path.
+  bundler::classifyOutcome(op(), nullptr, 0);
+  EXPECT_TRUE(op().packagedFiles.empty());
+  EXPECT_EQ(bundler::packageTargetPath(nullptr, u"T:\\pkg\\"), u"");
+  EXPECT_FALSE(bundler::targetInsideRoot(u"T:\\pkg\\", u""));
+  EXPECT_TRUE(bundler::targetInsideRoot(u"", u"T:\\anywhere\\a.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PackageStep, EachRunLoadsItsOwnPageSetupTemplate) {
+  addPlain("src/a.txt", "alpha");
+  setDestination(u"T:\\pkg\\");
+  ASSERT_EQ(info->put_UsePageSetupTemplate(1), S_OK);
+  ASSERT_EQ(info->put_PageSetupTemplate(CComBSTR(u"T:\\none.dwg|A;B")), S_OK);
+  EXPECT_EQ(operation->createPackage(), S_OK);
+  // A template that cannot be read lists itself and every name it lacks.
+  EXPECT_EQ(texts(op().pageSetupProblems), (std::vector<std::string>{"T:\\none.dwg", "A", "B"}));
+  EXPECT_FALSE(op().pageSetups.hasTemplate());
+
+  saveDrawing(u"T:\\t.dwg");
+  ASSERT_EQ(info->put_PageSetupTemplate(CComBSTR(u"T:\\t.dwg|")), S_OK);
+  EXPECT_EQ(operation->createPackage(), S_OK);
+  EXPECT_TRUE(op().pageSetups.hasTemplate());
+
+  // Without the setting the earlier template is dropped.
+  ASSERT_EQ(info->put_UsePageSetupTemplate(0), S_OK);
+  EXPECT_EQ(operation->createPackage(), S_OK);
+  EXPECT_TRUE(op().pageSetupProblems.empty());
+  EXPECT_FALSE(op().pageSetups.hasTemplate());
+}
+
+}  // namespace

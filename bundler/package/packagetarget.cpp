@@ -1,6 +1,7 @@
 // The target path of a packaged file and the check that it stays inside the
 // package.
 #include "bundler/package/package.h"
+#include "bundler/paths/packagelayout.h"
 #include "com/atlbase.h"
 #include "win/shlwapi.h"
 #include "win/stringapi.h"
@@ -25,15 +26,7 @@ std::u16string packageTargetPath(ITransmittalFile* file, const std::u16string& r
   if (root.empty()) return text(source);
   CComBSTR folder;
   file->GetTargetPath(&folder);
-  WCHAR joined[MAX_PATH] = {};
-  if (root.size() >= MAX_PATH) return {};
-  std::copy(root.begin(), root.end(), joined);
-  const std::u16string inside = text(folder);
-  if (!inside.empty() && !PathAppendW(joined, inside.c_str())) return {};
-  WCHAR target[MAX_PATH] = {};
-  const std::u16string sourceText = text(source);
-  if (PathCombineW(target, joined, PathFindFileNameW(sourceText.c_str())) == nullptr) return {};
-  return target;
+  return OvDwgDepends::packageTargetPath(root, text(folder), text(source));
 }
 
 bool targetInsideRoot(const std::u16string& root, const std::u16string& target) {

@@ -37,7 +37,7 @@ enum TransmittalStatus : int {
 };
 
 // Writes the file to target (a full path) for the operation's package.
-// Null file: kStatusNotOpened.
+// A null file, a file without a name or an empty target: kStatusNotOpened.
 int transmitOneFile(CTransmittalOperation& operation, ITransmittalFile* file, const std::u16string& target);
 
 }  // namespace bundler

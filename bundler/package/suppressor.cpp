@@ -71,7 +71,12 @@ void BvqClassSuppressor::hide() {
     }
   }
   for (const auto& name : names) {
-    if (OvRxClass* removed = OvRxClass::cast(classes->remove(name.c_str()))) mHidden.append(removed);
+    OvRxObject* removed = classes->remove(name.c_str());
+    if (OvRxClass* hidden = OvRxClass::cast(removed)) {
+      mHidden.append(hidden);
+    } else if (removed != nullptr) {
+      classes->atPut(name.c_str(), removed);  // not a class: left where it was
+    }
   }
   if (int16_t* control = allocControl()) *control = 0;
   mActive = true;

@@ -26,6 +26,7 @@ namespace {
 constexpr int kPurgePasses = 100;
 constexpr uint32_t kPurgeMask = 466431;
 constexpr int kFieldContextPackage = 8;
+// The host's refusal of a save (a status it gives no name here).
 constexpr Vorn::ErrorStatus kSaveRefused = static_cast<Vorn::ErrorStatus>(20087);
 
 // The settings the drawing path reads, once per file.
@@ -136,6 +137,92 @@ void rewriteReferences(CTransmittalOperation& operation, ITransmittalFile* file,
   }
 }
 
+// The handlers, rewriting passes, page setups, callback and purge on an open
+// drawing; true when they changed it (or its save fidelity differs).
+bool processDrawing(CTransmittalOperation& operation, ITransmittalFile* file, OvDbDatabase* database,
+                    const DrawingSettings& s) {
+  CComPtr<IDispatch> dispatch = automationDatabaseOf(database);
+  ITransmittalOperation* self = &operation;
+  const bool notify = !operation.notificationsSuppressed();
+  bool modified = false;
+  if (notify) {
+    modified = tellHandlers(&ITransmittalDatabaseNotificationHandler::DatabaseOpened, dispatch, file, self, false);
+  }
+  // Evaluated fields: only the drawing's own modification state tells
+  // whether it changed.
+  if ((database->fieldEvaluationFlags() & kFieldContextPackage) != 0) {
+    database->evaluateFields(kFieldContextPackage);
+    modified = database->modificationState() != 0;
+  }
+  rewriteReferences(operation, file, database, s, modified);
+  if (s.usePageSetupTemplate && operation.pageSetups.hasTemplate()) operation.pageSetups.apply(database, modified);
+  if (ITransmittalDatabaseNotificationHandler* callback = operation.drawingCallback()) {
+    LONG flag = 0;
+    callback->DatabaseReady(dispatch, file, self, &flag);
+    if (flag != 0) modified = true;
+  }
+  if (s.purge) {
+    bool purged = false;
+    DbPurgeHelper::purgeDatabase(database, kPurgePasses, kPurgeMask, purged);
+    if (!modified) modified = purged;
+  }
+  if (notify) {
+    if (tellHandlers(&ITransmittalDatabaseNotificationHandler::DatabaseReady, dispatch, file, self, false)) {
+      modified = true;
+    }
+    if (tellHandlers(&ITransmittalDatabaseNotificationHandler::DatabaseFinal, dispatch, file, self, true)) {
+      modified = true;
+    }
+  }
+  if (database->storedSaveFidelity() != s.saveFidelity) modified = true;
+  return modified;
+}
+
+// The release to save in; none means the drawing is copied unchanged.
+std::optional<int> chooseRelease(CTransmittalOperation& operation, ITransmittalFile* file, OvDbDatabase* database,
+                                 LONG saveFormat, bool modified) {
+  int current = database->lastSavedAsVersion();
+  if (current == 0) current = database->originalFileVersion();
+  if (saveFormat == 0) {
+    if (isKnownRelease(current)) return current;
+    operation.unknownVersionDrawings.push_back(file);
+    return 31;
+  }
+  std::optional<int> wanted = formatRelease(saveFormat);
+  if (wanted && (*wanted != current || modified)) return wanted;
+  return std::nullopt;
+}
+
+// Saves in the release and answers the package status of the save.
+int saveInRelease(CTransmittalOperation& operation, OvDbDatabase* database, const OvSecurityParams* security,
+                  int release, bool flagged, const std::u16string& source, const std::u16string& target) {
+  const auto version = static_cast<OvDb::OvDbDwgVersion>(release);
+  Vorn::ErrorStatus saved = Vorn::eOK;
+  if (release == 31) {
+    saved = database->saveAs(target.c_str(), true, version, security);
+  } else {
+    refreshPreview(database);
+    // Only the newest release carries security; the drawing loses it and is
+    // listed, whichever older release it is saved in.
+    if (security != nullptr) operation.securityDroppedPaths.push_back(source);
+    if (flagged && release <= 23) operation.flaggedOldFormatPaths.push_back(source);
+    saved = database->saveAs(target.c_str(), false, version, nullptr);
+  }
+  if (saved == Vorn::eOK) {
+    if (flagged && release >= 25 && !OvDwgDepends::transferCheckData(source, target)) {
+      operation.flaggedTransferFailedPaths.push_back(source);
+    }
+    return kStatusDone;
+  }
+  if (saved == Vorn::eFileSharingViolation) return kStatusInUse;
+  if (saved == kSaveRefused) {
+    operation.saveRejectedPaths.push_back(source);
+    DeleteFileW(target.c_str());
+    return kStatusSaveRejected;
+  }
+  return failedSaveStatus(release);
+}
+
 }  // namespace
 
 int transmitDrawing(CTransmittalOperation& operation, ITransmittalFile* file, const std::u16string& source,
@@ -150,6 +237,7 @@ int transmitDrawing(CTransmittalOperation& operation, ITransmittalFile* file, co
     flagged = true;
   }
 
+  // Closed, with its classes back, on every return below.
   OpenedDrawing opened;
   CComQIPtr<IDrawingAccess> access(s.callback);
   opened.record.access = access;
@@ -171,90 +259,19 @@ int transmitDrawing(CTransmittalOperation& operation, ITransmittalFile* file, co
   bool modified = false;
   if (database != nullptr) {
     if (!inMemory && !opened.record.openedThroughAccess) OvDwgDepends::resolveXrefsQuietly(database);
-    CComPtr<IDispatch> dispatch = automationDatabaseOf(database);
-    ITransmittalOperation* self = &operation;
-    const bool notify = !operation.notificationsSuppressed();
-    if (notify) {
-      modified = tellHandlers(&ITransmittalDatabaseNotificationHandler::DatabaseOpened, dispatch, file, self, false);
-    }
-    if ((database->fieldEvaluationFlags() & kFieldContextPackage) != 0) {
-      database->evaluateFields(kFieldContextPackage);
-      modified = database->modificationState() != 0;
-    }
-    rewriteReferences(operation, file, database, s, modified);
-    if (s.usePageSetupTemplate && operation.pageSetups.hasTemplate()) operation.pageSetups.apply(database, modified);
-    if (ITransmittalDatabaseNotificationHandler* callback = operation.drawingCallback()) {
-      LONG flag = 0;
-      callback->DatabaseReady(dispatch, file, self, &flag);
-      if (flag != 0) modified = true;
-    }
-    if (s.purge) {
-      bool purged = false;
-      DbPurgeHelper::purgeDatabase(database, kPurgePasses, kPurgeMask, purged);
-      if (!modified) modified = purged;
-    }
-    if (notify) {
-      if (tellHandlers(&ITransmittalDatabaseNotificationHandler::DatabaseReady, dispatch, file, self, false)) {
-        modified = true;
-      }
-      if (tellHandlers(&ITransmittalDatabaseNotificationHandler::DatabaseFinal, dispatch, file, self, true)) {
-        modified = true;
-      }
-    }
-    if (database->storedSaveFidelity() != s.saveFidelity) modified = true;
+    modified = processDrawing(operation, file, database, s);
     // A drawing the operation holds in memory is processed, never written.
     if (inMemory) return kStatusDone;
   }
-
   if (database == nullptr || (s.saveFormat == 0 && !modified)) return copyToTarget(operation, source, target);
 
-  // The release to save in; none means the drawing is copied unchanged.
-  int current = database->lastSavedAsVersion();
-  if (current == 0) current = database->originalFileVersion();
-  std::optional<int> release;
-  if (s.saveFormat == 0) {
-    if (isKnownRelease(current)) {
-      release = current;
-    } else {
-      operation.unknownVersionDrawings.push_back(file);
-      release = 31;
-    }
-  } else if (std::optional<int> wanted = formatRelease(s.saveFormat)) {
-    if (*wanted != current || modified) release = wanted;
-  }
-
+  const std::optional<int> release = chooseRelease(operation, file, database, s.saveFormat, modified);
   if (s.saveOption) copyToBackup(target);
   database->setRetainOriginalThumbnailBitmap(true);
   opened.security = database->cloneSecurityParams();
   ovdbiForceUndo(database);
-
   if (!release) return copyToTarget(operation, source, target);
-
-  const auto version = static_cast<OvDb::OvDbDwgVersion>(*release);
-  Vorn::ErrorStatus saved = Vorn::eOK;
-  if (*release == 31) {
-    saved = database->saveAs(target.c_str(), true, version, opened.security);
-  } else {
-    refreshPreview(database);
-    // Only the newest release carries security; the drawing loses it and is
-    // listed, whichever older release it is saved in.
-    if (opened.security != nullptr) operation.securityDroppedPaths.push_back(source);
-    if (flagged && *release <= 23) operation.flaggedOldFormatPaths.push_back(source);
-    saved = database->saveAs(target.c_str(), false, version, nullptr);
-  }
-  if (saved == Vorn::eOK) {
-    if (flagged && *release >= 25 && !OvDwgDepends::transferCheckData(source, target)) {
-      operation.flaggedTransferFailedPaths.push_back(source);
-    }
-    return kStatusDone;
-  }
-  if (saved == Vorn::eFileSharingViolation) return kStatusInUse;
-  if (saved == kSaveRefused) {
-    operation.saveRejectedPaths.push_back(source);
-    DeleteFileW(target.c_str());
-    return kStatusSaveRejected;
-  }
-  return failedSaveStatus(*release);
+  return saveInRelease(operation, database, opened.security, *release, flagged, source, target);
 }
 
 }  // namespace bundler

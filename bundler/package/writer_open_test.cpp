@@ -196,4 +196,25 @@ TEST_F(WriterOpen, FieldEvaluationDecidesWhetherAReportedChangeCounts) {
   EXPECT_EQ(standin::host::test::saves().size(), savesBefore + 1);
 }
 
+TEST_F(WriterOpen, OpeningAndClosingARecordDirectly) {
+  const int family = static_cast<int>(standin::host::test::suppressibleClassNames().size());
+  bundler::PackageDrawing record;
+  bool fallbackUsed = true;
+  // Without settings AllowClassSuppression counts as set.
+  EXPECT_EQ(bundler::openPackageDrawing(record, u"T:\\src\\a.dwg", false, false, true, nullptr, fallbackUsed), 0);
+  EXPECT_FALSE(fallbackUsed);
+  ASSERT_NE(record.database, nullptr);
+  EXPECT_FALSE(record.openedThroughAccess);
+  EXPECT_EQ(record.suppressor.hiddenCount(), family);
+  bundler::closePackageDrawing(record);
+  EXPECT_EQ(record.database, nullptr);
+  EXPECT_EQ(familyInDictionary(), family);
+  bundler::closePackageDrawing(record);
+
+  bundler::PackageDrawing missing;
+  EXPECT_EQ(bundler::openPackageDrawing(missing, u"T:\\src\\gone.dwg", false, false, false, nullptr, fallbackUsed),
+            Vorn::eFileNotFound);
+  EXPECT_EQ(missing.database, nullptr);
+}
+
 }  // namespace

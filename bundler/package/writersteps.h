@@ -18,9 +18,10 @@ bool sourceExists(const std::u16string& source);
 // existing target, clearing its read-only attribute. False appends the
 // target to notCopiedPaths.
 bool prepareTarget(CTransmittalOperation& operation, const std::u16string& target);
-// Copies the source over the target: 0 (also when both name one file), 15
-// for a sharing violation, 17 for another failure (the target then goes to
-// notCopiedPaths). A copied target loses its read-only attribute.
+// Copies the source over the target: 0 (also when both name one file or the
+// failure leaves no error); else the target goes to notCopiedPaths and the
+// status is 15 for a sharing violation, 17 for any other error. A copied
+// target loses its read-only attribute.
 int copyToTarget(CTransmittalOperation& operation, const std::u16string& source, const std::u16string& target);
 // Writes a drawing file (reported kind 0 or 1) to its target.
 int transmitDrawing(CTransmittalOperation& operation, ITransmittalFile* file, const std::u16string& source,

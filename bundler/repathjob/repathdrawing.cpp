@@ -88,6 +88,30 @@ std::optional<bool> evaluateFieldsOnSave(OvDbDatabase* database) {
   return database->modificationState() != before;
 }
 
+// The changes of one drawing before its save, with the reactors told each
+// stage: fields, references, page setups, purge. True when it changed (or
+// a reactor or its own save fidelity asks for a save).
+bool changeDrawing(DwgRepathFile* record, OvDbDatabase* database, DwgRepathImp& job) {
+  bool modified = false;
+  tellReactors(&DwgRepathReactor::beginDrawing, record, job.options, modified);
+  if (std::optional<bool> changed = evaluateFieldsOnSave(database)) modified = *changed;
+  rewriteReferences(record, job, modified);
+  if ((job.options & kReplacePageSetups) && job.pageSetups && job.pageSetups->hasTemplate()) {
+    job.pageSetups->apply(database, modified);
+  }
+  tellReactors(&DwgRepathReactor::afterPageSetups, record, job.options, modified);
+  if (job.options & kPurgeDrawings) {
+    bool purged = false;
+    DbPurgeHelper::purgeDatabase(database, kPurgePasses, kPurgeableTypes, purged);
+    if (purged) modified = true;
+  }
+  tellReactors(&DwgRepathReactor::afterPurge, record, job.options, modified);
+  tellReactors(&DwgRepathReactor::beforeSave, record, job.options, modified);
+  const int16_t fidelity = (job.options & kSaveFidelity) != 0 ? 1 : 0;
+  if (database->storedSaveFidelity() != fidelity) modified = true;
+  return modified;
+}
+
 }  // namespace
 
 void repathDrawing(DwgRepathFile* record, DwgRepathImp& job) {
@@ -107,24 +131,7 @@ void repathDrawing(DwgRepathFile* record, DwgRepathImp& job) {
     flaggedAccepted = true;
   }
   if (OvDbHostApplicationServices* services = ovdbHostApplicationServices()) services->setWorkingDatabase(database);
-
-  bool modified = false;
-  tellReactors(&DwgRepathReactor::beginDrawing, record, job.options, modified);
-  if (std::optional<bool> changed = evaluateFieldsOnSave(database)) modified = *changed;
-  rewriteReferences(record, job, modified);
-  if ((job.options & kReplacePageSetups) && job.pageSetups && job.pageSetups->hasTemplate()) {
-    job.pageSetups->apply(database, modified);
-  }
-  tellReactors(&DwgRepathReactor::afterPageSetups, record, job.options, modified);
-  if (job.options & kPurgeDrawings) {
-    bool purged = false;
-    DbPurgeHelper::purgeDatabase(database, kPurgePasses, kPurgeableTypes, purged);
-    if (purged) modified = true;
-  }
-  tellReactors(&DwgRepathReactor::afterPurge, record, job.options, modified);
-  tellReactors(&DwgRepathReactor::beforeSave, record, job.options, modified);
-  const int16_t fidelity = (job.options & kSaveFidelity) != 0 ? 1 : 0;
-  if (database->storedSaveFidelity() != fidelity) modified = true;
+  const bool modified = changeDrawing(record, database, job);
 
   if (job.format == kSaveInOwnRelease && !modified) return;
   const std::u16string sourceName = imp->source != nullptr ? imp->source->filename() : u"";

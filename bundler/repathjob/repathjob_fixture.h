@@ -25,9 +25,11 @@
 #include "host/dbdatabase.h"
 #include "host/dbdatalink.h"
 #include "host/dbdict.h"
+#include "host/dbsecurity.h"
 #include "host/dbimage.h"
 #include "host/dbsymtb.h"
 #include "host/dbunderlay.h"
+#include "standin/host/testing_drawing.h"
 #include "standin/host/testing_hostinfo.h"
 #include "standin/host/testing_references.h"
 #include "win/fileapi.h"
@@ -201,6 +203,53 @@ class RepathJobTest : public discovery_test::DiscoveryTest {
   std::unique_ptr<DwgDepends> set;
   std::vector<std::unique_ptr<DwgRepathFile>> records;
   size_t savesBefore = 0;
+};
+
+// One drawing T:\src\a.dwg repathed to T:\pkg\a.dwg. The copy at the new
+// path differs from the source (it holds a text style more), so that a copy
+// of the source over it shows.
+class SingleDrawingTest : public RepathJobTest {
+ protected:
+  void SetUp() override {
+    RepathJobTest::SetUp();
+    makeFolder("src");
+    makeFolder("pkg");
+  }
+  // Release 19 stands for one the job does not know. build fills both
+  // drawings.
+  void makeDrawing(int release, uint32_t securityFlags = 0, const std::function<void(OvDbDatabase&)>& build = {}) {
+    const bool unknown = release == 19;
+    const auto version = static_cast<OvDb::OvDbDwgVersion>(unknown ? 31 : release);
+    for (const bool atNewPath : {false, true}) {
+      OvDbDatabase db;
+      if (securityFlags != 0) standin::host::test::setSecurityFlags(&db, securityFlags);
+      if (atNewPath) standin::host::test::addTextStyle(&db, u"Copy", u"romans");
+      if (build) build(db);
+      const WCHAR* path = atNewPath ? u"T:\\pkg\\a.dwg" : u"T:\\src\\a.dwg";
+      // A save keeps security only when given it.
+      const OvSecurityParams* security = db.cloneSecurityParams();
+      const Vorn::ErrorStatus saved = db.saveAs(path, false, version, security);
+      OvDbDatabase::disposeSecurityParams(security);
+      ASSERT_EQ(saved, Vorn::eOK);
+      if (unknown) rewriteRelease(atNewPath ? "pkg/a.dwg" : "src/a.dwg", "OV1012", "19");
+    }
+    discover(u"T:\\src\\a.dwg");
+    std::vector<File*> all;
+    set->getDependencies(all, false);
+    std::vector<DwgRepathFile*> none;
+    records.push_back(std::make_unique<DwgRepathFile>(dynamic_cast<DwgFile*>(all.front()), u"T:\\pkg\\a.dwg",
+                                                      kRootDrawing, none));
+  }
+  // Runs the job on the drawing (with kSaveFidelity unless told otherwise),
+  // the reactor marking it modified on request; the error infos.
+  std::vector<std::pair<std::string, int>> run(SaveDwgFormat format, bool modified, DwgRepathOption options = 0,
+                                               bool keepFidelity = true) {
+    reactor.modifyAtBegin.clear();
+    if (modified) reactor.modifyAtBegin.push_back(u"T:\\pkg\\a.dwg");
+    DwgRepath job(records.back().get());
+    job.repath(0xFF, options | (keepFidelity ? kSaveFidelity : 0), format);
+    return errorTexts(job);
+  }
 };
 
 }  // namespace repathjob_test

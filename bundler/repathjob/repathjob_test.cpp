@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "bundler/repathjob/repathjob_fixture.h"
+#include "standin/host/testing_drawing.h"
+#include "standin/host/testing_hostinfo.h"
 
 namespace repathjob_test {
 namespace {
@@ -162,6 +164,16 @@ TEST_F(RepathTree, ADrawingThatCannotBeReadIsReportedAndItsChildrenLeftAlone) {
   EXPECT_EQ(savedFiles(), saved);
 }
 
+TEST_F(RepathTree, ADrawingThatFailsToSaveStopsTheWalkBelowIt) {
+  test::failSavesTo(u"T:\\pkg\\root.dwg", Vorn::eFileAccessErr);
+  DwgRepath job(tree(u"T:\\pkg"));
+  job.repath(kEveryReference, 0, kFormat31);
+  const std::vector<std::pair<std::string, int>> errors = {{"T:\\pkg\\root.dwg", DwgDepends::kSaveFailed31}};
+  EXPECT_EQ(errorTexts(job), errors);
+  EXPECT_TRUE(savedFiles().empty());
+  EXPECT_EQ(content("pkg/x1.dwg"), sources[1]);
+}
+
 TEST_F(RepathTree, AReferenceWithoutItsRecordIsReported) {
   // The image's record is left out of the root's children.
   std::vector<File*> all;
@@ -195,6 +207,26 @@ TEST_F(RepathTree, AReferenceWithoutItsRecordIsReported) {
   EXPECT_TRUE(savedFiles().empty());
 }
 
+TEST_F(RepathTree, RecordsWithoutSourcePathOrChildrenGiveErrorInfos) {
+  ASSERT_TRUE(CopyFileW(u"T:\\src\\x1.dwg", u"T:\\pkg\\x1.dwg", FALSE));
+  std::vector<DwgRepathFile*> withNull = {nullptr};
+  DwgRepathFile noSource(nullptr, u"T:\\pkg\\x1.dwg", kXrefDrawing, withNull);
+  std::vector<DwgRepathFile*> children = {&noSource, nullptr};
+  DwgRepathFile noPath(nullptr, nullptr, kRootDrawing, children);
+  DwgRepath job(&noPath);
+  job.repath(kEveryReference, 0, kFormat31);
+  // The root names no drawing: it has no database, and nothing below it runs.
+  const std::vector<std::pair<std::string, int>> errors = {{"", DwgDepends::kNoDatabase}};
+  EXPECT_EQ(errorTexts(job), errors);
+
+  // A drawing record without a source is read from its new path and copied
+  // from a source it does not have.
+  DwgRepath second(&noSource);
+  second.repath(kEveryReference, kSaveFidelity, kFormat31);
+  const std::vector<std::pair<std::string, int>> copyErrors = {{"T:\\pkg\\x1.dwg", DwgDepends::kCopyFailed}};
+  EXPECT_EQ(errorTexts(second), copyErrors);
+}
+
 TEST_F(RepathTree, AReactorCancellingBeforeRepathChangesNothing) {
   reactor.cancelJob = true;
   DwgRepath job(tree(u"T:\\pkg"));
@@ -214,6 +246,20 @@ TEST_F(RepathTree, ReactorsHearEachStageOfEachSavedDrawingInOrder) {
     }
   }
   EXPECT_EQ(reactor.calls, expected);
+}
+
+TEST_F(RepathTree, DrawingsWithTheEmrMarkAreListedBeforeRepath) {
+  {
+    OvDbDatabase db(false, true);
+    ASSERT_EQ(db.readDwgFile(u"T:\\src\\x1.dwg"), Vorn::eOK);
+    test::setEMR(&db, true);
+    ASSERT_EQ(db.saveAs(u"T:\\src\\x1.dwg"), Vorn::eOK);
+  }
+  discover(u"T:\\src\\root.dwg");
+  DwgRepath job(tree(u"T:\\pkg"));
+  job.repath(kEveryReference, 0, kFormat31);
+  EXPECT_EQ(reactor.emrNames, std::vector<std::string>{"T:\\pkg\\x1.dwg"});
+  EXPECT_TRUE(reactor.flaggedNames.empty());
 }
 
 TEST_F(RepathTree, TheReactorListRefusesNullAndRemovesTheFirstOccurrence) {

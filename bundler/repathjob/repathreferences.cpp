@@ -73,6 +73,23 @@ void repathObject(Object* object, const std::u16string& key, const std::u16strin
   if (writeUpgraded(object, [&](Object* opened) { return write(opened, newPath); })) modified = true;
 }
 
+// The data-link adapters join the path they get, as a folder, with the
+// source's file name in the relative form (a relative path) and, for
+// data-extraction links, in the absolute form. Given the new file path
+// there they would name a file inside a "folder" that is the file itself;
+// so they get its folder, when the file keeps its name.
+std::u16string adapterPath(const std::u16string& newPath, const std::u16string& current, int pathForm,
+                           bool extraction) {
+  const bool joinsName = (pathForm == kRelativePath && PathIsRelativeW(newPath.c_str())) ||
+                         (extraction && pathForm == kAbsolutePath);
+  if (!joinsName || lstrcmpiW(fileNamePart(newPath).c_str(), fileNamePart(current).c_str()) != 0) return newPath;
+  WCHAR folder[MAX_PATH] = {};
+  if (newPath.size() >= MAX_PATH) return newPath;
+  newPath.copy(folder, newPath.size());
+  PathRemoveFileSpecW(folder);
+  return folder;
+}
+
 }  // namespace
 
 void repathXrefs(DwgRepathFile* record, const RepathChildMap& children, DwgRepathImp& job, bool& modified) {
@@ -143,16 +160,18 @@ void repathDataLinks(DwgRepathFile* record, const RepathChildMap& children, DwgR
                                                                : kNoPath;
   forEachDataLinkSource(record->repathImp()->database, [&](OvDbDataLink* link, const std::u16string& adapterId,
                                                            const SourceFileList& files) {
+    const bool extraction = adapterId == kDataExtractionAdapterId;
     auto repathSource = [&](const std::u16string& key, const std::u16string& current) {
       repathObject(link, key, current, record, children, job, modified,
                    [&](OvDbDataLink* opened, const std::u16string& path) {
+                     const std::u16string given = adapterPath(path, current, pathForm, extraction);
                      return static_cast<Vorn::ErrorStatus>(
-                         repathDataLinkSource(adapterId.c_str(), opened, path.c_str(), pathForm));
+                         repathDataLinkSource(adapterId.c_str(), opened, given.c_str(), pathForm));
                    });
     };
     std::u16string handle;
     handleText(link, handle);
-    if (adapterId != kDataExtractionAdapterId) {
+    if (!extraction) {
       repathSource(handle + u":" + fileNamePart(files.front()), files.front());
       return;
     }

@@ -5,7 +5,6 @@
 
 #include "bundler/repathjob/repathjob_fixture.h"
 #include "host/dbsecurity.h"
-#include "standin/host/testing_drawing.h"
 #include "standin/win/testing_files.h"
 
 namespace repathjob_test {
@@ -13,47 +12,7 @@ namespace {
 
 namespace test = standin::host::test;
 
-// One drawing T:\src\a.dwg repathed to T:\pkg\a.dwg. The copy at the new
-// path differs from the source (it holds a text style more), so that a copy
-// of the source over it shows.
-class RepathSave : public RepathJobTest {
- protected:
-  void SetUp() override {
-    RepathJobTest::SetUp();
-    makeFolder("src");
-    makeFolder("pkg");
-  }
-  void makeDrawing(int release, uint32_t securityFlags = 0) {
-    const bool unknown = release == 19;
-    const auto version = static_cast<OvDb::OvDbDwgVersion>(unknown ? 31 : release);
-    for (const bool atNewPath : {false, true}) {
-      OvDbDatabase db;
-      if (securityFlags != 0) test::setSecurityFlags(&db, securityFlags);
-      if (atNewPath) test::addTextStyle(&db, u"Copy", u"romans");
-      const WCHAR* path = atNewPath ? u"T:\\pkg\\a.dwg" : u"T:\\src\\a.dwg";
-      // A save keeps security only when given it.
-      const OvSecurityParams* security = db.cloneSecurityParams();
-      const Vorn::ErrorStatus saved = db.saveAs(path, false, version, security);
-      OvDbDatabase::disposeSecurityParams(security);
-      ASSERT_EQ(saved, Vorn::eOK);
-      if (unknown) rewriteRelease(atNewPath ? "pkg/a.dwg" : "src/a.dwg", "OV1012", "19");
-    }
-    discover(u"T:\\src\\a.dwg");
-    std::vector<File*> all;
-    set->getDependencies(all, false);
-    std::vector<DwgRepathFile*> none;
-    records.push_back(std::make_unique<DwgRepathFile>(dynamic_cast<DwgFile*>(all.front()), u"T:\\pkg\\a.dwg",
-                                                      kRootDrawing, none));
-  }
-  // Runs the job on the drawing, the reactor marking it modified on request.
-  std::vector<std::pair<std::string, int>> run(SaveDwgFormat format, bool modified, DwgRepathOption options = 0) {
-    reactor.modifyAtBegin.clear();
-    if (modified) reactor.modifyAtBegin.push_back(u"T:\\pkg\\a.dwg");
-    DwgRepath job(records.back().get());
-    job.repath(0xFF, options | kSaveFidelity, format);
-    return errorTexts(job);
-  }
-};
+using RepathSave = SingleDrawingTest;
 
 TEST_F(RepathSave, EachFormatSavesInItsReleaseOrCopiesAnUnchangedDrawing) {
   struct Case {
@@ -100,6 +59,7 @@ TEST_F(RepathSave, OnlyTheNewestReleaseKeepsSecurityAndNeitherReportsIt) {
     SetUp();
     makeDrawing(27, SECURITYPARAMS_ENCRYPT_DATA);
     EXPECT_TRUE(run(format, true).empty());
+    EXPECT_TRUE(records.back()->isEncrypted());
     const auto saves = jobSaves();
     ASSERT_EQ(saves.size(), 1u);
     EXPECT_EQ(saves[0].securityPassed, kept);

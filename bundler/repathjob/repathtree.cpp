@@ -1,8 +1,6 @@
 // OvDwgDepends::DwgRepath and a run of its job: the tree is read and marked,
 // the reactors may cancel, then the drawings are rewritten and saved from
 // the root down with "SAVEFIDELITY" switched for the run.
-#include <algorithm>
-
 #include "bundler/depends/discovery.h"
 #include "bundler/operation/savefidelity.h"
 #include "bundler/pagesetups/pagesetupsreplacer.h"

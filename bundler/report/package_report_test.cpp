@@ -8,6 +8,7 @@
 #include "bundler/module/resourcelib.h"
 #include "bundler/paths/filesearch.h"
 #include "bundler/report/report_fixture.h"
+#include "standin/win/testing_system.h"
 #include "win/registry.h"
 
 namespace report_test {
@@ -58,15 +59,8 @@ class PackageReport : public ReportTest {
   }
 
   static void registerClass(const std::u16string& extension, const std::u16string& name, const std::u16string& text) {
-    for (const auto& [key, value] : {std::pair{extension, name}, std::pair{name, text}}) {
-      HKEY handle = nullptr;
-      ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &handle, nullptr),
-                ERROR_SUCCESS);
-      ASSERT_EQ(RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                               static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR))),
-                ERROR_SUCCESS);
-      RegCloseKey(handle);
-    }
+    ASSERT_EQ(standin::win::test::setRegistryText(HKEY_CLASSES_ROOT, extension, nullptr, name), ERROR_SUCCESS);
+    ASSERT_EQ(standin::win::test::setRegistryText(HKEY_CLASSES_ROOT, name, nullptr, text), ERROR_SUCCESS);
   }
 
   static std::string golden(const std::string& name) {

@@ -39,13 +39,7 @@ class BundlerTest : public FileTest {
 
   // A text value below HKEY_CURRENT_USER (the key made when missing).
   static void setUserValue(const std::u16string& key, const WCHAR* name, const std::u16string& value) {
-    HKEY handle = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(handle, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                             static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR))),
-              ERROR_SUCCESS);
-    RegCloseKey(handle);
+    ASSERT_EQ(standin::win::test::setRegistryText(HKEY_CURRENT_USER, key, name, value), ERROR_SUCCESS);
   }
 
   // The current profile "Mine" with its texture ("DAVEZOV") and photometric

@@ -7,23 +7,13 @@
 #include <deque>
 #include <set>
 
+#include "bundler/operation/transmittaloperation.h"
 #include "com/atlcom.h"
 #include "com/safearray.h"
 #include "host/dbdatabase.h"
 
 namespace bundler::test {
 namespace {
-
-bool sameNoCase(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'a' && x <= u'z') x = static_cast<char16_t>(x - u'a' + u'A');
-    if (y >= u'a' && y <= u'z') y = static_cast<char16_t>(y - u'a' + u'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 LONG countOf(SAFEARRAY* array) {
   if (array == nullptr) return -1;
@@ -50,7 +40,7 @@ struct PackageCallbackDouble::State {
   bool fails(LONG mode, const std::u16string& path) const {
     if (mode < 0 || mode > 1) return true;
     for (const auto& failingPath : failing[mode]) {
-      if (failingPath.empty() || sameNoCase(failingPath, path)) return true;
+      if (failingPath.empty() || sameNameNoCase(failingPath, path)) return true;
     }
     return false;
   }

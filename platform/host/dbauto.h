@@ -3,12 +3,12 @@
 // through which a caller gets back from them to the database and the id.
 #pragma once
 
+#include "com/oaidl.h"
 #include "com/unknwn.h"
 #include "host/dbid.h"
 
 class OvDbDatabase;
 class OvDbObject;
-struct IDispatch;
 
 // What an automation object of a drawing object stands for.
 struct IVornBaseObject : IUnknown {
@@ -29,12 +29,13 @@ struct IVornBaseDatabase : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetDatabase(OvDbDatabase** database) = 0;
 };
 
-// The automation database and the automation object interfaces; callers
-// know them by id only.
-struct IOvAxDatabase : IUnknown {
+// The automation database and the automation object interfaces: dispatch
+// interfaces (the objects answer IDispatch with them) whose members callers
+// do not use; they know them by id only.
+struct IOvAxDatabase : IDispatch {
   HF_COM_INTERFACE(IOvAxDatabase, "CB9F73AA-4982-4EFE-9995-8D03A25C215C")
 };
-struct IOvAxObject : IUnknown {
+struct IOvAxObject : IDispatch {
   HF_COM_INTERFACE(IOvAxObject, "63728D11-C9D2-425A-9F67-4274562D9FBE")
 };
 

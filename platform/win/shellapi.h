@@ -4,7 +4,8 @@
 #include "win/showcmd.h"
 #include "win/types.h"
 
-typedef void* HICON;
+// An icon handle, as the user-interface headers declare it.
+typedef struct HICON__* HICON;
 
 // What SHGetFileInfoW fills.
 struct SHFILEINFOW {

@@ -1,13 +1,14 @@
 // The automation bridge: COM objects for databases and their objects. They
 // name their database by run-time id and their object by handle, so an
 // object outliving its database answers E_FAIL instead of reaching freed
-// memory.
+// memory. Both are dispatch objects without members.
 #include "host/dbauto.h"
 
 #include <map>
 
 #include "host/dbdatabase.h"
 #include "host/dbobject.h"
+#include "standin/com/dispatchstub.h"
 #include "standin/host/dbinternal.h"
 #include "standin/host/drawingstate.h"
 
@@ -28,14 +29,14 @@ class RefCounted {
 };
 
 // QueryInterface of an object answering IUnknown and First through First,
-// and Second.
+// and Second (a dispatch interface) also as IDispatch.
 template <class First, class Second, class Self>
 HRESULT queryTwo(Self* self, RefCounted<Self>& refs, REFIID riid, void** object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
   if (riid == IID_IUnknown || riid == First::iid()) {
     *object = static_cast<First*>(self);
-  } else if (riid == Second::iid()) {
+  } else if (riid == Second::iid() || riid == IID_IDispatch) {
     *object = static_cast<Second*>(self);
   } else {
     return E_NOINTERFACE;
@@ -54,7 +55,7 @@ std::map<int64_t, long>& axObjectCounts() {
   return counts;
 }
 
-class AxDatabase final : public IVornBaseDatabase, public IOvAxDatabase {
+class AxDatabase final : public IVornBaseDatabase, public standin::com::DispatchStub<IOvAxDatabase> {
  public:
   explicit AxDatabase(int64_t runtimeId) : mRuntimeId(runtimeId) { axDatabases()[runtimeId] = this; }
   ~AxDatabase() { axDatabases().erase(mRuntimeId); }
@@ -81,7 +82,7 @@ class AxDatabase final : public IVornBaseDatabase, public IOvAxDatabase {
   RefCounted<AxDatabase> mRefs;
 };
 
-class AxObject final : public IVornBaseObject, public IOvAxObject {
+class AxObject final : public IVornBaseObject, public standin::com::DispatchStub<IOvAxObject> {
  public:
   AxObject(int64_t runtimeId, const OvDbHandle& handle) : mRuntimeId(runtimeId), mHandle(handle) {
     ++axObjectCounts()[mRuntimeId];

@@ -42,6 +42,43 @@ TEST_F(AutomationBridge, ADatabaseObjectLeadsBackToItsDatabaseUntilItIsDeleted) 
   EXPECT_EQ(automation, nullptr);
 }
 
+// An automation object is a dispatch object of the same identity, with no
+// members to call.
+template <class Base>
+void expectDispatchOfSameIdentity(IUnknown* automation) {
+  IDispatch* dispatch = nullptr;
+  ASSERT_EQ(automation->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)), S_OK);
+  ASSERT_NE(dispatch, nullptr);
+  Base* base = nullptr;
+  ASSERT_EQ(dispatch->QueryInterface(Base::iid(), reinterpret_cast<void**>(&base)), S_OK);
+  IUnknown* identity = nullptr;
+  ASSERT_EQ(dispatch->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+  EXPECT_EQ(identity, automation);
+  UINT count = 7;
+  EXPECT_EQ(dispatch->GetTypeInfoCount(&count), S_OK);
+  EXPECT_EQ(count, 0u);
+  LPOLESTR name = const_cast<LPOLESTR>(u"Name");
+  DISPID id = 0;
+  EXPECT_EQ(dispatch->GetIDsOfNames(IID_NULL, &name, 1, 1033, &id), DISP_E_UNKNOWNNAME);
+  DISPPARAMS none{};
+  EXPECT_EQ(dispatch->Invoke(1, IID_NULL, 1033, DISPATCH_METHOD, &none, nullptr, nullptr, nullptr),
+            DISP_E_MEMBERNOTFOUND);
+  identity->Release();
+  base->Release();
+  dispatch->Release();
+}
+
+TEST_F(AutomationBridge, DatabaseAndObjectAreDispatchObjects) {
+  OvDbDatabase db;
+  IUnknown* automation = nullptr;
+  ASSERT_EQ(OvAxGetDatabase(&db, nullptr, &automation), S_OK);
+  expectDispatchOfSameIdentity<IVornBaseDatabase>(automation);
+  automation->Release();
+  ASSERT_EQ(OvAxGetIUnknownOfObject(&automation, db.blockTableId(), nullptr), S_OK);
+  expectDispatchOfSameIdentity<IVornBaseObject>(automation);
+  automation->Release();
+}
+
 TEST_F(AutomationBridge, AnObjectGivesItsIdAndCallsCanBeFailed) {
   OvDbDatabase db;
   const OvDbObjectId layout = test::addLayout(&db, u"A");

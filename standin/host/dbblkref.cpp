@@ -134,7 +134,10 @@ Vorn::ErrorStatus OvDbBlockReference::dxfInFields(OvDbDxfFiler* filer) {
   status = standin::host::db::readDxfItems(filer, [&](const ovresbuf& item) {
     switch (item.restype) {
       case kDxfBlock:
-        if (standin::host::db::objectIdOfHandleItem(filer, item, block) != Vorn::eOK) return Vorn::eInvalidDxfCode;
+        // Outside a database (an entity read alone) the handle names nothing.
+        if (filer->database() != nullptr &&
+            standin::host::db::objectIdOfHandleItem(filer, item, block) != Vorn::eOK)
+          return Vorn::eInvalidDxfCode;
         break;
       case kDxfPosition:
         position = standin::host::db::groupPoint(item);

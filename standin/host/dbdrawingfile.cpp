@@ -65,10 +65,10 @@ std::u16string backupPath(const std::u16string& path) {
 
 bool fileExists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Whether another open of an existing file refuses a writer that would
-// replace it (an open that shares neither write nor delete).
+// Whether another open of an existing file refuses a writer that replaces
+// it (an open that does not share both write and delete).
 bool heldElsewhere(const WCHAR* path) {
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  HANDLE file = CreateFileW(path, GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file != INVALID_HANDLE_VALUE) {
     CloseHandle(file);

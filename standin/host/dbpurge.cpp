@@ -45,7 +45,8 @@ std::vector<uint64_t> referencedHandles(OvDbDatabase* database, OvDbObject* obje
     if (codeEnd == std::string::npos) break;
     const size_t valueEnd = text.find('\n', codeEnd + 1);
     const int code = std::atoi(text.substr(at, codeEnd - at).c_str());
-    const std::string value = text.substr(codeEnd + 1, (valueEnd == std::string::npos ? text.size() : valueEnd) - codeEnd - 1);
+    const std::string value =
+        text.substr(codeEnd + 1, (valueEnd == std::string::npos ? text.size() : valueEnd) - codeEnd - 1);
     if (isReferenceCode(code)) {
       char* end = nullptr;
       const unsigned long long handle = std::strtoull(value.c_str(), &end, 16);
@@ -63,10 +64,10 @@ std::vector<uint64_t> referencedHandles(OvDbDatabase* database, OvDbObject* obje
 References collectReferences(OvDbDatabase* database) {
   OvDbDatabaseImpl& impl = *database->impl();
   References refs;
-  for (const OvDbObjectId* id : {&impl.blockTable, &impl.modelSpace, &impl.paperSpace, &impl.namedObjects,
-                                 &impl.layerTable, &impl.clayer, &impl.layoutDictionary, &impl.viewTable,
-                                 &impl.currentLayout, &impl.textStyleTable, &impl.plotSettingsDictionary,
-                                 &impl.splineFrameLinetype}) {
+  for (const OvDbObjectId* id :
+       {&impl.blockTable, &impl.modelSpace, &impl.paperSpace, &impl.namedObjects, &impl.layerTable, &impl.clayer,
+        &impl.layoutDictionary, &impl.viewTable, &impl.currentLayout, &impl.textStyleTable,
+        &impl.plotSettingsDictionary, &impl.splineFrameLinetype}) {
     if (const uint64_t handle = handleOf(*id)) refs.handles.insert(handle);
   }
   for (const auto& [handle, stub] : impl.stubsByHandle()) {
@@ -75,9 +76,11 @@ References collectReferences(OvDbDatabase* database) {
     const uint64_t owner = handleOf(object->ownerId());
     const bool opened = !object->isReadEnabled();
     if (opened && OvDbObjectAccess::open(object, OvDb::kForRead) != Vorn::eOK) continue;
-    if (const OvDbEntity* entity = OvDbEntity::cast(object)) refs.layerNames.insert(standin::upper(entity->layer().kwszPtr()));
+    if (const OvDbEntity* entity = OvDbEntity::cast(object))
+      refs.layerNames.insert(standin::upper(entity->layer().kwszPtr()));
     // An insert files its block by name.
-    if (const auto* insert = OvDbBlockReference::cast(object)) refs.handles.insert(handleOf(insert->blockTableRecord()));
+    if (const auto* insert = OvDbBlockReference::cast(object))
+      refs.handles.insert(handleOf(insert->blockTableRecord()));
     for (uint64_t referenced : referencedHandles(database, object)) {
       if (referenced == owner || referenced == handle) continue;
       const OvDbStub* target = impl.find(OvDbHandle(referenced));

@@ -1,10 +1,11 @@
 // The purge removes the records of the asked kinds that nothing in the
 // drawing uses, pass after pass while a pass frees more.
-#include "host/dbblkref.h"
-#include "host/dbmaterial.h"
 #include "host/dbpurge.h"
 
 #include <memory>
+
+#include "host/dbblkref.h"
+#include "host/dbmaterial.h"
 #include "standin/host/drawing_fixture.h"
 #include "standin/host/testing_references.h"
 
@@ -120,7 +121,8 @@ TEST_F(DrawingPurge, RemovesWhatNothingUsesOfTheAskedKinds) {
     ASSERT_EQ(db->saveAs(u"T:\\after.dwg"), Vorn::eOK);
     OvDbDatabase read(false, true);
     ASSERT_EQ(read.readDwgFile(u"T:\\after.dwg"), Vorn::eOK);
-    for (const auto& [id, letter] : std::initializer_list<std::pair<const WCHAR*, char>>{{u"Spare", 'S'}, {u"Orphan", 'O'}}) {
+    for (const auto& [id, letter] :
+         std::initializer_list<std::pair<const WCHAR*, char>>{{u"Spare", 'S'}, {u"Orphan", 'O'}}) {
       OvDbLayerTable* layers = nullptr;
       OvDbBlockTable* blocks = nullptr;
       OvDbObjectId found;

@@ -177,14 +177,22 @@ TEST_F(DrawingSaveState, SavesFailForTheirTargetAsInjectedAndWhenTheTargetIsHeld
   EXPECT_EQ(db.saveAs(u"T:\\always.dwg"), Vorn::eOK);
 
   const std::string before = bytes("other.dwg");
-  {
-    standin::win::test::FileHeldElsewhere held(u"T:\\other.dwg", GENERIC_READ, FILE_SHARE_READ);
+  ASSERT_FALSE(test::addBlock(&db, u"Changed").isNull());
+  // Held elsewhere without sharing write, or delete (the replace at the end):
+  // a sharing violation, nothing written. Shared for both, the save goes on.
+  for (DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
+    standin::win::test::FileHeldElsewhere held(u"T:\\other.dwg", GENERIC_READ, share);
     ASSERT_TRUE(held.opened());
-    ASSERT_FALSE(test::addBlock(&db, u"Changed").isNull());
-    EXPECT_EQ(db.saveAs(u"T:\\other.dwg"), Vorn::eFileSharingViolation);
+    EXPECT_EQ(db.saveAs(u"T:\\other.dwg"), Vorn::eFileSharingViolation) << share;
   }
   EXPECT_EQ(bytes("other.dwg"), before);
-  EXPECT_EQ(db.saveAs(u"T:\\other.dwg"), Vorn::eOK);
+  {
+    standin::win::test::FileHeldElsewhere held(u"T:\\other.dwg", GENERIC_READ,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    ASSERT_TRUE(held.opened());
+    EXPECT_EQ(db.saveAs(u"T:\\other.dwg"), Vorn::eOK);
+  }
+  EXPECT_NE(bytes("other.dwg"), before);
 }
 
 TEST_F(DrawingSaveState, SavesRecordTheThumbnailSettingAndForcedUndo) {

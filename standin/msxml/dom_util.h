@@ -8,6 +8,7 @@
 
 #include "com/guid.h"
 #include "msxml/msxml.h"
+#include "standin/com/dispatchstub.h"
 #include "standin/msxml/node.h"
 
 namespace standin::msxml {
@@ -43,24 +44,6 @@ inline bool isXmlSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r
 std::u16string_view localName(std::u16string_view qualified);
 
 // IDispatch of the DOM objects: no type information and no late-bound calls.
-template <class I>
-class DispatchStub : public I {
- public:
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override {
-    if (!pctinfo) return E_INVALIDARG;
-    *pctinfo = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** ppTInfo) override {
-    if (ppTInfo) *ppTInfo = nullptr;
-    return DISP_E_BADINDEX;
-  }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-    return DISP_E_UNKNOWNNAME;
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANTARG*, EXCEPINFO*, UINT*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
-};
+using standin::com::DispatchStub;
 
 }  // namespace standin::msxml

@@ -108,6 +108,12 @@ DWORD allowedWrite(DWORD wanted, bool& diskFull) {
   return allowed;
 }
 
+bool writesUnlimited() {
+  auto& f = faults();
+  std::lock_guard lock(f.mutex);
+  return f.writeLimit == 0 && !f.diskLimited;
+}
+
 namespace test {
 
 void failOpens(std::u16string_view pattern, int count, DWORD error) { add(&Faults::opens, pattern, count, error); }

@@ -24,5 +24,8 @@ bool freeSpaceOf(std::u16string_view windowsFolder, uint64_t& freeBytes);
 // How many of `wanted` bytes a write may transfer; `diskFull` tells that the
 // write must then fail with ERROR_DISK_FULL.
 DWORD allowedWrite(DWORD wanted, bool& diskFull);
+// Whether no write limit (limitWrites, fillDiskAfter) is armed, so that a
+// copy may leave the writing to the kernel.
+bool writesUnlimited();
 
 }  // namespace standin::win

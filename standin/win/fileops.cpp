@@ -54,9 +54,25 @@ DWORD copyFile(LPCWSTR source, LPCWSTR target, bool failIfExists) {
       standin::win::openFile(target, GENERIC_WRITE, 0, failIfExists ? CREATE_NEW : CREATE_ALWAYS, attributes, error);
   if (!into) return error;
 
-  std::vector<char> buffer(64 * 1024);
   error = 0;
-  while (error == 0) {
+  // Without write limits armed by a test, the kernel copies the bytes itself
+  // (as cp does); a file system that cannot falls back to the buffer below.
+  bool copied = false;
+  if (standin::win::writesUnlimited()) {
+    loff_t in = 0;
+    loff_t out = 0;
+    const auto size = static_cast<loff_t>(info.size);
+    while (out < size) {
+      const ssize_t n = copy_file_range(from->fd(), &in, into->fd(), &out, static_cast<size_t>(size - out), 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+    }
+    copied = out == size;
+    // Part went through before the kernel gave up: the buffer starts again.
+    if (!copied && out != 0 && ftruncate(into->fd(), 0) != 0) error = standin::win::errorFromErrno(errno);
+  }
+  std::vector<char> buffer(copied ? 0 : 64 * 1024);
+  while (!copied && error == 0) {
     DWORD got = 0;
     if (!from->read(buffer.data(), static_cast<DWORD>(buffer.size()), got, nullptr, error) || got == 0) break;
     for (DWORD sent = 0; sent < got && error == 0;) {

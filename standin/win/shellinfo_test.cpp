@@ -20,13 +20,7 @@ class ShellTypeName : public FileTest {
     FileTest::TearDown();
   }
   static void setDefault(const std::u16string& key, const std::u16string& value) {
-    HKEY handle = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &handle, nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                             static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR))),
-              ERROR_SUCCESS);
-    RegCloseKey(handle);
+    ASSERT_EQ(standin::win::test::setRegistryText(HKEY_CLASSES_ROOT, key, nullptr, value), ERROR_SUCCESS);
   }
   static std::u16string typeName(const std::u16string& path, DWORD attributes = FILE_ATTRIBUTE_NORMAL,
                                  UINT flags = SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES) {

@@ -40,6 +40,11 @@ bool setCurrentProfile(std::u16string_view sid);
 // read opens work. Off at first and after resetRegistry.
 void refuseMachineWriteOpens(bool refuse);
 
+// Writes a text value (REG_SZ; a null name is the key's default value),
+// creating the key and its parents when missing: ERROR_SUCCESS, or the
+// status of the call that failed.
+DWORD setRegistryText(HKEY root, std::u16string_view key, const WCHAR* name, std::u16string_view value);
+
 // Names GetComputerNameW and GetUserNameW answer; empty gives back the host's.
 void setComputerName(std::u16string_view name);
 void setUserName(std::u16string_view name);
