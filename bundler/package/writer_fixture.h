@@ -9,6 +9,8 @@
 #include "bundler/operation/operation_fixture.h"
 #include "bundler/paths/checkcomponent.h"
 #include "com/objbase.h"
+#include "host/dbauto.h"
+#include "host/dbdatabase.h"
 #include "bundler/operation/transmittaloperation.h"
 #include "bundler/package/packagewriter.h"
 
@@ -22,25 +24,36 @@ class DatabaseHandler : public CComObjectRootEx<CComSingleThreadModel>,
  public:
   using ComMap = ::ComMap<ITransmittalDatabaseNotificationHandler,
                           ComEntryIid<IID_IDispatch, ITransmittalDatabaseNotificationHandler>>;
-  HRESULT STDMETHODCALLTYPE DatabaseOpened(IDispatch*, ITransmittalFile*, ITransmittalOperation*,
+  HRESULT STDMETHODCALLTYPE DatabaseOpened(IDispatch* database, ITransmittalFile*, ITransmittalOperation*,
                                            LONG* changed) override {
-    return answer("opened", opened, changed);
+    return answer("opened", database, opened, changed);
   }
-  HRESULT STDMETHODCALLTYPE DatabaseReady(IDispatch*, ITransmittalFile*, ITransmittalOperation*,
+  HRESULT STDMETHODCALLTYPE DatabaseReady(IDispatch* database, ITransmittalFile*, ITransmittalOperation*,
                                           LONG* changed) override {
-    return answer("ready", ready, changed);
+    return answer("ready", database, ready, changed);
   }
-  HRESULT STDMETHODCALLTYPE DatabaseFinal(IDispatch*, ITransmittalFile*, ITransmittalOperation*,
+  HRESULT STDMETHODCALLTYPE DatabaseFinal(IDispatch* database, ITransmittalFile*, ITransmittalOperation*,
                                           LONG* changed) override {
-    return answer("final", final, changed);
+    return answer("final", database, final, changed);
   }
   LONG opened = 0, ready = 0, final = 0;
   std::vector<std::string> calls;
+  // The drawing database behind each call's automation database (null when
+  // it gave none).
+  std::vector<OvDbDatabase*> databases;
+  std::vector<std::string> databaseFiles;  // their file names at the call
   std::function<void()> whileOpen;
 
  private:
-  HRESULT answer(const char* slot, LONG value, LONG* changed) {
+  HRESULT answer(const char* slot, IDispatch* database, LONG value, LONG* changed) {
     calls.emplace_back(slot);
+    CComQIPtr<IVornBaseDatabase> automation(database);
+    OvDbDatabase* drawing = nullptr;
+    if (automation) automation->GetDatabase(&drawing);
+    databases.push_back(drawing);
+    const WCHAR* fileName = nullptr;
+    if (drawing != nullptr) drawing->getFilename(fileName);
+    databaseFiles.push_back(fileName != nullptr ? standin::toUtf8(fileName) : "");
     if (whileOpen && calls.size() == 1) whileOpen();
     *changed = value;
     return S_OK;

@@ -158,6 +158,29 @@ TEST_F(WriterOpen, ADrawingHeldInMemoryIsProcessedButNeitherSavedNorCopied) {
   EXPECT_EQ(handler->calls, (std::vector<std::string>{"opened", "ready", "final"}));
 }
 
+TEST_F(WriterOpen, HandlersAndTheDrawingCallbackGetTheDrawingsAutomationDatabase) {
+  OvDbDatabase held(false, true);
+  ASSERT_EQ(held.readDwgFile(u"T:\\src\\a.dwg"), Vorn::eOK);
+  op().filesByName.at(u"T:\\src\\a.dwg")->database = &held;
+  CComPtr<CComObject<writer_test::DatabaseHandler>> handler = addHandler();
+  CComObject<writer_test::DatabaseHandler>* raw = nullptr;
+  ASSERT_EQ(CComObject<writer_test::DatabaseHandler>::CreateInstance(&raw), S_OK);
+  CComPtr<CComObject<writer_test::DatabaseHandler>> callback(raw);
+  ASSERT_EQ(operation->SetDrawingCallback(callback, 1), S_OK);
+  EXPECT_EQ(write(file, "out/a.dwg"), bundler::kStatusDone);
+  EXPECT_EQ(handler->databases, (std::vector<OvDbDatabase*>{&held, &held, &held}));
+  EXPECT_EQ(callback->calls, std::vector<std::string>{"ready"});
+  EXPECT_EQ(callback->databases, std::vector<OvDbDatabase*>{&held});
+  // Read by the engine: the database the writer opened for the file.
+  op().filesByName.at(u"T:\\src\\a.dwg")->database = nullptr;
+  handler->databaseFiles.clear();
+  callback->databaseFiles.clear();
+  EXPECT_EQ(write(file, "out/a.dwg"), bundler::kStatusDone);
+  EXPECT_EQ(handler->databaseFiles, std::vector<std::string>(3, "T:\\src\\a.dwg"));
+  EXPECT_EQ(callback->databaseFiles, std::vector<std::string>{"T:\\src\\a.dwg"});
+  ASSERT_EQ(operation->SetDrawingCallback(callback, 0), S_OK);
+}
+
 TEST_F(WriterOpen, ADrawingWithoutARecordOrFoundButNotLoaded) {
   op().filesByName.at(u"T:\\src\\a.dwg")->foundNotLoaded = true;
   addHandler()->opened = 1;

@@ -7,6 +7,8 @@
 #include "host/dbsymtb.h"
 #include "standin/host/testing_drawing.h"
 #include "standin/host/testing_hostinfo.h"
+#include "standin/win/testing_files.h"
+#include "win/fileapi.h"
 
 namespace {
 
@@ -109,8 +111,15 @@ TEST_F(WriterSave, ASharingViolationIs15AndARefusedSaveIs20WithTheTargetDeleted)
   CComPtr<ITransmittalFile> file = addSavedDrawing("src/r.dwg");
   addHandler()->opened = 1;
   ASSERT_EQ(info->put_SaveFormat(3), S_OK);
-  standin::host::test::failSavesTo(u"T:\\out\\r.dwg", Vorn::eFileSharingViolation, 1);
-  EXPECT_EQ(write(file, "out/r.dwg"), bundler::kStatusInUse);
+  {
+    // Held elsewhere: writable, but the save may not replace it.
+    put("out/r.dwg", "held");
+    standin::win::test::FileHeldElsewhere holder(u"T:\\out\\r.dwg", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(holder.opened());
+    EXPECT_EQ(write(file, "out/r.dwg"), bundler::kStatusInUse);
+    holder.end();
+    EXPECT_EQ(content("out/r.dwg"), "held");
+  }
 
   put("out/r.dwg", "old");
   standin::host::test::failSavesTo(u"T:\\out\\r.dwg", static_cast<Vorn::ErrorStatus>(20087), 1);
