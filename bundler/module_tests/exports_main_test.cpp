@@ -58,8 +58,8 @@ struct Cancelling : DwgRepathReactor {
 
 TEST_F(ModuleExports, TheRepathJobIsReachedThroughTheModule) {
   put("a.txt", "x");
-  DwgDepends set(u"T:\missing.dwg", 0xFFFFFFFFu, u"", u"", true, false);
-  ASSERT_TRUE(set.addFile(u"T:\a.txt", kFont, nullptr));
+  DwgDepends set(u"T:\\missing.dwg", 0xFFFFFFFFu, u"", u"", true, false);
+  ASSERT_TRUE(set.addFile(u"T:\\a.txt", kFont, nullptr));
   std::vector<File*> all;
   ASSERT_TRUE(set.getDependencies(all, false));
   ASSERT_EQ(all.size(), 2u);

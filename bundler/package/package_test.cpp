@@ -41,6 +41,8 @@ TEST_F(PackageStep, WritesEveryFoundAndIncludedFileIntoTheDestination) {
   CComPtr<ITransmittalFile> gone;
   LONG status = -1;
   ASSERT_EQ(operation->AddFile(CComBSTR(u"T:\\src\\gone.txt"), nullptr, 1, &gone, &status), S_OK);
+  saveDrawing(u"T:\\src\\d.dwg");
+  ASSERT_EQ(addDrawing(u"T:\\src\\d.dwg").result, S_OK);
   setDestination(u"T:\\pkg\\");
 
   EXPECT_EQ(operation->createPackage(), S_OK);
@@ -48,9 +50,23 @@ TEST_F(PackageStep, WritesEveryFoundAndIncludedFileIntoTheDestination) {
   EXPECT_EQ(content("pkg/b.txt"), "beta");
   EXPECT_FALSE(exists("pkg/c.txt"));
   EXPECT_FALSE(exists("pkg/gone.txt"));
+  EXPECT_TRUE(exists("pkg/d.dwg"));
   EXPECT_EQ(names(op().packagedFiles), (std::vector<std::string>{"a.txt", "b.txt"}));
+  EXPECT_EQ(names(op().packagedDrawings), std::vector<std::string>{"d.dwg"});
   EXPECT_TRUE(op().packagedMark);
   EXPECT_EQ(content("src/a.txt"), "alpha");
+
+  // The packaged drawings are list 0 of GetFileList; no file failed.
+  SAFEARRAY* packaged = nullptr;
+  ASSERT_EQ(operation->GetFileList(0, &packaged), S_OK);
+  ASSERT_NE(packaged, nullptr);
+  LONG upper = -1;
+  SafeArrayGetUBound(packaged, 1, &upper);
+  EXPECT_EQ(upper, 0);
+  SafeArrayDestroy(packaged);
+  SAFEARRAY* failed = nullptr;
+  EXPECT_EQ(operation->GetFileList(1, &failed), S_FALSE);
+  EXPECT_EQ(failed, nullptr);
 }
 
 TEST_F(PackageStep, InPlaceWritesOverTheSourcesWithoutSpaceCheckAndSkipsReadOnlySources) {

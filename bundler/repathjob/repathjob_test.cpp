@@ -125,7 +125,9 @@ TEST_F(RepathTree, RootOnlyReadsAndSavesOnlyTheRoot) {
   EXPECT_EQ(savedFiles(), saved);
   // The children were not read: no record of theirs has a database.
   for (const auto& record : records) {
-    if (record.get() != records.back().get()) EXPECT_EQ(record->database(), nullptr) << u8(record->filename());
+    if (record.get() != records.back().get()) {
+      EXPECT_EQ(record->database(), nullptr) << u8(record->filename());
+    }
   }
 }
 

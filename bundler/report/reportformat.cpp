@@ -1,6 +1,7 @@
 // The report's markup and the names of its files.
 #include "bundler/objects/comvalues.h"
 #include "bundler/report/report.h"
+#include "bundler/report/reportinputs.h"
 #include "bundler/transmittal.h"
 #include "com/atlbase.h"
 #include "win/shlwapi.h"
@@ -13,11 +14,6 @@ void replaceAll(std::u16string& text, std::u16string_view from, std::u16string_v
   for (size_t at = text.find(from); at != std::u16string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
   }
-}
-
-std::u16string fileNameOf(const std::u16string& path) {
-  const size_t slash = path.find_last_of(u"\\/");
-  return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
 std::u16string targetFolderOf(ITransmittalFile* file) {

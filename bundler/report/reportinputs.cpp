@@ -103,6 +103,11 @@ std::u16string reportString(unsigned id, const std::u16string& first, const std:
   return OvDwgDepends::formatText(reportString(id).c_str(), first.c_str(), second.c_str(), third.c_str());
 }
 
+std::u16string fileNameOf(const std::u16string& path) {
+  const size_t slash = path.rfind(u'\\');
+  return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
 std::u16string reportTypeName(const std::u16string& path) {
   SHFILEINFOW info{};
   if (SHGetFileInfoW(path.c_str(), 0, &info, sizeof info, SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES) != 0 &&

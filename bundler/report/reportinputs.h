@@ -58,6 +58,8 @@ std::u16string reportString(unsigned id, const std::u16string& argument);
 std::u16string reportString(unsigned id, const std::u16string& first, const std::u16string& second);
 std::u16string reportString(unsigned id, const std::u16string& first, const std::u16string& second,
                             const std::u16string& third);
+// The file name of a path: what follows its last backslash.
+std::u16string fileNameOf(const std::u16string& path);
 // The shell's type name of the path, or string 83 when it has none.
 std::u16string reportTypeName(const std::u16string& path);
 

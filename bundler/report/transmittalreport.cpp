@@ -45,11 +45,6 @@ std::u16string upperExtension(const std::u16string& name) {
   return extension;
 }
 
-std::u16string fileNameOf(const std::u16string& path) {
-  const size_t slash = path.rfind(u'\\');
-  return slash == std::u16string::npos ? path : path.substr(slash + 1);
-}
-
 // The user's long date, ", " and the time without seconds, now.
 std::u16string localDateAndTime() {
   WCHAR date[128] = {};
