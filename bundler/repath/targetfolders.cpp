@@ -1,5 +1,7 @@
 #include "bundler/repath/targetfolders.h"
 
+#include <set>
+
 #include "bundler/paths/packagefolders.h"
 #include "bundler/transmittal.h"
 #include "com/atlbase.h"
@@ -40,6 +42,7 @@ int createTargetFolders(const std::u16string& destination, ITransmittalFilesGrap
   const std::u16string root = withSeparator(packageFolderOf(destination, u""));
   LONG count = 0;
   if (FAILED(graph->GetFileCount(1, 1, &count))) return 0;
+  std::set<std::u16string> made;
   for (LONG i = 0; i < count; ++i) {
     CComPtr<ITransmittalFile> file;
     if (FAILED(graph->GetFile(i, &file)) || !file) continue;
@@ -52,7 +55,8 @@ int createTargetFolders(const std::u16string& destination, ITransmittalFilesGrap
     file->GetTargetPath(&target);
     const std::u16string folder =
         withSeparator(packageFolderOf(destination, target.m_str != nullptr ? std::u16string(target.m_str) : u""));
-    if (!insideDestination(root, folder)) continue;
+    // Files share folders: each one is made once.
+    if (!insideDestination(root, folder) || !made.insert(folder).second) continue;
     status = OvDwgDepends::createFolderPath(folder);
     if (status != 0) return status;
   }
