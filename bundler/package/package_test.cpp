@@ -3,6 +3,7 @@
 // free-space check, the host's save fidelity, and repeated runs.
 #include "bundler/package/package.h"
 
+#include "bundler/objects/countedunknown.h"
 #include "bundler/operation/savefidelity.h"
 #include "bundler/package/package_fixture.h"
 #include "bundler/testing/testing_checkcomponent.h"
@@ -406,26 +407,7 @@ TEST_F(PackageStep, FileListsBecomeArraysWithAReferenceEach) {
 namespace {
 
 // A callback object that answers no interface but IUnknown.
-class SilentObject final : public IUnknown {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    if (iid != iid_of<IUnknown>()) return E_NOINTERFACE;
-    *out = static_cast<IUnknown*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++mCount; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --mCount;
-    if (left == 0) delete this;
-    return left;
-  }
-
- private:
-  ULONG mCount = 0;
-};
+using SilentObject = bundler::CountedUnknown;
 
 TEST_F(PackageStep, BadInputGetsAStatusNeverACrash) {
   addPlain("src/a.txt", "alpha");

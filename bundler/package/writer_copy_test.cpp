@@ -10,13 +10,8 @@
 
 namespace {
 
+using writer_test::texts;
 using writer_test::WriterTest;
-
-std::vector<std::string> texts(const std::vector<std::u16string>& paths) {
-  std::vector<std::string> out;
-  for (const auto& path : paths) out.push_back(standin::toUtf8(path));
-  return out;
-}
 
 TEST_F(WriterTest, CopiesAFileByteForByteAndLeavesTheCopyWritable) {
   makeFolder("out");

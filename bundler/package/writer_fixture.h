@@ -16,6 +16,13 @@
 
 namespace writer_test {
 
+// Paths as UTF-8, for comparisons that print.
+inline std::vector<std::string> texts(const std::vector<std::u16string>& paths) {
+  std::vector<std::string> out;
+  for (const auto& path : paths) out.push_back(standin::toUtf8(path));
+  return out;
+}
+
 // A database handler that records its calls ("opened", "ready", "final"),
 // answers from a table per slot and may look at the host while a drawing
 // is open.

@@ -4,12 +4,12 @@
 // operation that records what it is asked to add.
 #pragma once
 
-#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bundler/depends/discovery_fixture.h"
+#include "bundler/objects/countedunknown.h"
 #include "bundler/sheets/sheetsetinclusion.h"
 #include "sheetkit/server/classids.h"
 #include "standin/com/testing.h"
@@ -21,35 +21,15 @@ using discovery_test::u8;
 inline std::u16string text(BSTR value) { return value != nullptr ? std::u16string(value) : std::u16string(); }
 
 // A files-graph record as the inclusion sees it: an object with a name.
-class Record final : public IUnknown {
+class Record final : public bundler::CountedUnknown {
  public:
-  static CComPtr<IUnknown> make(const std::u16string& name) {
-    CComPtr<IUnknown> out;
-    out.p = new Record(name);
-    return out;
-  }
+  static CComPtr<IUnknown> make(const std::u16string& name) { return CComPtr<IUnknown>(new Record(name)); }
   static std::u16string nameOf(IUnknown* record) {
     return record != nullptr ? static_cast<Record*>(record)->mName : std::u16string();
-  }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    if (iid != iid_of<IUnknown>()) return E_NOINTERFACE;
-    *out = this;
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++mCount; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --mCount;
-    if (left == 0) delete this;
-    return left;
   }
 
  private:
   explicit Record(std::u16string name) : mName(std::move(name)) {}
-  virtual ~Record() = default;
-  std::atomic<ULONG> mCount{1};
   std::u16string mName;
 };
 

@@ -2,6 +2,7 @@
 // step's lock scope.
 #include <exception>
 
+#include "bundler/objects/countedunknown.h"
 #include "bundler/sheets/comfailure.h"
 #include "bundler/sheets/sheetsetinclusion.h"
 #include "win/fileapi.h"
@@ -121,33 +122,7 @@ void SheetSetInclusion::repathPackagedSheetSet(IOvSmSheetSet* packaged, IUnknown
   }
 }
 
-namespace {
-
-// A lock holder: an identity with a reference count of its own.
-class LockHolder final : public IUnknown {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    *out = nullptr;
-    if (iid != iid_of<IUnknown>()) return E_NOINTERFACE;
-    *out = static_cast<IUnknown*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++mCount; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --mCount;
-    if (left == 0) delete this;
-    return left;
-  }
-
- private:
-  ULONG mCount = 0;
-};
-
-}  // namespace
-
-SheetSetLockScope::SheetSetLockScope(IOvSmDatabase* database) : mDatabase(database), mHolder(new LockHolder) {}
+SheetSetLockScope::SheetSetLockScope(IOvSmDatabase* database) : mDatabase(database), mHolder(new CountedUnknown) {}
 
 HRESULT SheetSetLockScope::lock() {
   if (!mDatabase) return E_POINTER;
