@@ -31,7 +31,7 @@ class PackageReport : public ReportTest {
     ITransmittalFile* logo = addFile(u"C:\\work\\logo.png", 2, u"", root);
     ITransmittalFile* dgn = addFile(u"C:\\work\\site.dgn", 20, u"", root);
     ITransmittalFile* dwf = addFile(u"C:\\work\\survey.dwf", 21, u"", root);
-    ITransmittalFile* pdf = addFile(u"C:\\work\\spec.pdf", 27, u"", root);
+    ITransmittalFile* pdf = addFile(u"C:\\work\\details.pdf", 27, u"", root);
     ITransmittalFile* font = addFile(u"C:\\fonts\\simplex.shx", 4, u"Fonts", root);
     ITransmittalFile* sheet = addFile(u"C:\\work\\sheets.dst", 18, u"", root);
     ITransmittalFile* locked = addFile(u"C:\\work\\locked.dwg", 1, u"", root);
