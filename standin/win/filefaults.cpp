@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "standin/common/text.h"
 #include "standin/win/filematch.h"
 #include "standin/win/testing_files.h"
 
@@ -73,7 +74,6 @@ DWORD takeFreeSpaceFault(bool extended, std::u16string_view windowsPath) {
 bool freeSpaceOf(std::u16string_view windowsFolder, uint64_t& freeBytes) {
   auto& f = faults();
   std::lock_guard lock(f.mutex);
-  auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
   auto isSep = [](char16_t c) { return c == u'\\' || c == u'/'; };
   size_t best = 0;
   bool found = false;
@@ -81,10 +81,10 @@ bool freeSpaceOf(std::u16string_view windowsFolder, uint64_t& freeBytes) {
     std::u16string_view set(folder);
     while (!set.empty() && isSep(set.back())) set.remove_suffix(1);
     if (set.size() > windowsFolder.size() || (found && set.size() < best)) continue;
-    bool same = true;
-    for (size_t i = 0; i < set.size() && same; ++i) same = lower(set[i]) == lower(windowsFolder[i]);
     // The set folder itself or one below it.
-    if (!same || (set.size() < windowsFolder.size() && !isSep(windowsFolder[set.size()]))) continue;
+    if (!equalNoCase(windowsFolder.substr(0, set.size()), set) ||
+        (set.size() < windowsFolder.size() && !isSep(windowsFolder[set.size()])))
+      continue;
     best = set.size();
     freeBytes = bytes;
     found = true;
