@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "standin/win/locale_names.h"
 #include "win/datetimeapi.h"
 #include "win/system.h"
 #include "win/winnls.h"
@@ -52,19 +53,6 @@ std::u16string number(unsigned value, size_t width = 1) {
   return text;
 }
 
-// Copies the text with its terminator as the Windows API does.
-int deliver(const std::u16string& text, LPWSTR buffer, int size) {
-  const int needed = static_cast<int>(text.size()) + 1;
-  if (size == 0) return needed;
-  if (size < needed) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
-  std::copy(text.begin(), text.end(), buffer);
-  buffer[needed - 1] = u'\0';
-  return needed;
-}
-
 int fail(DWORD error) {
   SetLastError(error);
   return 0;
@@ -88,7 +76,7 @@ int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR for
   const std::u16string text =
       std::u16string(kWeekdays[static_cast<size_t>(weekday(value.wYear, value.wMonth, value.wDay))]) + u", " +
       std::u16string(kMonths[value.wMonth - 1u]) + u" " + number(value.wDay) + u", " + number(value.wYear);
-  return deliver(text, buffer, size);
+  return standin::win::copyLocaleText(text, buffer, size);
 }
 
 int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format, LPWSTR buffer, int size) {
@@ -100,5 +88,5 @@ int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR for
   std::u16string text = number(value.wHour % 12 == 0 ? 12u : value.wHour % 12u) + u":" + number(value.wMinute, 2);
   if ((flags & TIME_NOSECONDS) == 0) text += u":" + number(value.wSecond, 2);
   text += value.wHour < 12 ? u" AM" : u" PM";
-  return deliver(text, buffer, size);
+  return standin::win::copyLocaleText(text, buffer, size);
 }

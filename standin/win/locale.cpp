@@ -40,18 +40,22 @@ int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size) {
     case LOCALE_SISO3166CTRYNAME: value = entry->name.substr(dash + 1); break;
     default: SetLastError(ERROR_INVALID_FLAGS); return 0;
   }
-  const int needed = static_cast<int>(value.size()) + 1;
+  return standin::win::copyLocaleText(value, data, size);
+}
+
+namespace standin::win {
+
+int copyLocaleText(std::u16string_view text, LPWSTR buffer, int size) {
+  const int needed = static_cast<int>(text.size()) + 1;
   if (size == 0) return needed;
   if (size < needed) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
-  std::copy(value.begin(), value.end(), data);
-  data[needed - 1] = u'\0';
+  std::copy(text.begin(), text.end(), buffer);
+  buffer[needed - 1] = u'\0';
   return needed;
 }
-
-namespace standin::win {
 
 LCID lcidOfLocaleName(std::u16string_view name) {
   for (const LocaleEntry& e : kLocales)
