@@ -91,10 +91,9 @@ constexpr UINT kShiftJis = 932;
 
 bool isShiftJisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
-// One character of code page 932 (one or two bytes) through iconv; false
-// when the bytes are no character of the code page.
-bool shiftJisChar(std::string_view bytes, std::u16string& out) {
-  iconv_t cd = iconv_open("UTF-16LE", "CP932");
+// One character of code page 932 (one or two bytes) through the converter
+// `cd`; false when the bytes are no character of the code page.
+bool shiftJisChar(iconv_t cd, std::string_view bytes, std::u16string& out) {
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   char input[2] = {};
   std::memcpy(input, bytes.data(), bytes.size());
@@ -103,7 +102,7 @@ bool shiftJisChar(std::string_view bytes, std::u16string& out) {
   char* outp = output;
   size_t inLeft = bytes.size(), outLeft = sizeof output;
   const size_t result = iconv(cd, &in, &inLeft, &outp, &outLeft);
-  iconv_close(cd);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // no shift state kept for the next character
   if (result == static_cast<size_t>(-1) || inLeft != 0 || outLeft != sizeof output - 2) return false;
   char16_t c = 0;
   std::memcpy(&c, output, 2);
@@ -115,18 +114,21 @@ bool shiftJisChar(std::string_view bytes, std::u16string& out) {
 // byte) that is no character fails with invalidChars, else becomes U+30FB
 // as Windows makes it.
 bool fromShiftJis(std::string_view bytes, bool invalidChars, std::u16string& text) {
-  for (size_t i = 0; i < bytes.size();) {
+  iconv_t cd = iconv_open("UTF-16LE", "CP932");
+  bool valid = true;
+  for (size_t i = 0; i < bytes.size() && valid;) {
     const auto b = static_cast<unsigned char>(bytes[i]);
     const size_t length = isShiftJisLead(b) && i + 1 < bytes.size() ? 2 : 1;
     if (b < 0x80) {
       text += static_cast<char16_t>(b);
-    } else if (!shiftJisChar(bytes.substr(i, length), text)) {
-      if (invalidChars) return false;
+    } else if (!shiftJisChar(cd, bytes.substr(i, length), text)) {
+      valid = !invalidChars;
       text += u'\u30FB';
     }
     i += length;
   }
-  return true;
+  if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  return valid;
 }
 
 std::string toShiftJis(std::u16string_view text, char fallback, bool& usedDefault) {
