@@ -8,17 +8,13 @@
 #include "com/bstr.h"
 #include "com/objbase.h"
 #include "standin/com/testing.h"
+#include "standin/common/text.h"
 
 namespace bundler::test {
 namespace {
 
-std::u16string folded(const std::u16string& path) {
-  std::u16string result = path;
-  for (char16_t& c : result) {
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  }
-  return result;
-}
+// Paths are kept and looked up without case.
+std::u16string folded(const std::u16string& path) { return standin::upper(path); }
 
 std::u16string textOf(BSTR text) { return text != nullptr ? std::u16string(text) : std::u16string(); }
 
