@@ -32,15 +32,19 @@ FileHeldElsewhere::FileHeldElsewhere(const std::u16string& path, DWORD access, D
 
 FileHeldElsewhere::~FileHeldElsewhere() { end(); }
 
+// Also closes the pipe when no child was started (a failed fork).
 void FileHeldElsewhere::end() {
-  if (pid_ <= 0) return;
-  char state = 'x';
-  ssize_t ignored = write(end_[1], &state, 1);
-  (void)ignored;
-  waitpid(pid_, nullptr, 0);
-  close(end_[0]);
-  close(end_[1]);
+  if (pid_ > 0) {
+    char state = 'x';
+    ssize_t ignored = write(end_[1], &state, 1);
+    (void)ignored;
+    waitpid(pid_, nullptr, 0);
+  }
   pid_ = -1;
+  for (int& fd : end_) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
 }
 
 }  // namespace standin::win::test
