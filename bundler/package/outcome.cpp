@@ -1,5 +1,6 @@
 // The outcome lists of the package step: the per-run reset, the list each
 // written file lands in by its status, and file lists as arrays.
+#include "bundler/objects/comvalues.h"
 #include "bundler/objects/transmittalinfo.h"
 #include "bundler/operation/transmittaloperation.h"
 #include "bundler/operation/versiontext.h"
@@ -30,7 +31,7 @@ void classifyOutcome(CTransmittalOperation& operation, ITransmittalFile* file, i
         // version text of the file as it is now.
         CComBSTR name;
         file->GetFileName(&name);
-        const std::u16string version = dwgVersionText(name.m_str != nullptr ? std::u16string(name.m_str) : u"");
+        const std::u16string version = dwgVersionText(textOf(name));
         file->SetDescription(CComBSTR(version.c_str()));
       }
       const LONG format = longSetting(info, &ITransmittalInfo::get_SaveFormat);
