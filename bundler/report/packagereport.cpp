@@ -66,8 +66,7 @@ class PackageReport {
   void append(const std::u16string& text) { mOperation.reportText += text; }
 
   void writeSummary(size_t problems) {
-    const std::u16string title = reportString(kSummaryTitle);
-    append(mHtml ? u"<B><U>" + title + u"</U></B>" : title + u"\r\n" + std::u16string(title.size(), u'-'));
+    append(bold(formatHeading(reportString(kSummaryTitle), false, mHtml)));
     if (mHtml) append(std::u16string(kTableStart));
     auto row = [this](unsigned label, const std::u16string& value) {
       append(formatTableRow(reportString(label), value, mHtml));
