@@ -1,9 +1,11 @@
 // The outcome lists of the package step: the per-run reset, the list each
 // written file lands in by its status, and file lists as arrays.
+#include "bundler/objects/comvalues.h"
 #include "bundler/objects/transmittalinfo.h"
 #include "bundler/operation/transmittaloperation.h"
 #include "bundler/operation/versiontext.h"
 #include "bundler/package/package.h"
+#include "bundler/package/packagewriter.h"
 #include "com/atlbase.h"
 
 namespace bundler {
@@ -16,7 +18,7 @@ bool isDrawingKind(LONG kind) { return kind == 0 || kind == 1; }
 void classifyOutcome(CTransmittalOperation& operation, ITransmittalFile* file, int status) {
   if (file == nullptr) return;
   switch (status) {
-    case 0: {
+    case kStatusDone: {
       LONG kind = -1;
       file->GetReportedKind(&kind);
       if (!isDrawingKind(kind)) {
@@ -30,7 +32,7 @@ void classifyOutcome(CTransmittalOperation& operation, ITransmittalFile* file, i
         // version text of the file as it is now.
         CComBSTR name;
         file->GetFileName(&name);
-        const std::u16string version = dwgVersionText(name.m_str != nullptr ? std::u16string(name.m_str) : u"");
+        const std::u16string version = dwgVersionText(textOf(name));
         file->SetDescription(CComBSTR(version.c_str()));
       }
       const LONG format = longSetting(info, &ITransmittalInfo::get_SaveFormat);
@@ -39,19 +41,20 @@ void classifyOutcome(CTransmittalOperation& operation, ITransmittalFile* file, i
       if ((format == 2 || format == 3) && encrypted != 0) operation.securedOldFormatDrawings.push_back(file);
       return;
     }
-    case 1:
+    case kStatusNotOpened:
       operation.notOpenedDrawings.push_back(file);
       return;
-    case 2: case 3: case 12: case 13: case 17: case 19: case 21:
+    case kStatusSave2000Failed: case kStatusSaveR14Failed: case kStatusSave2004Failed:
+    case kStatusSave2007Failed: case kStatusNotWritable: case kStatusSave2010Failed: case kStatusSave2013Failed:
       operation.failedFiles.push_back(file);
       return;
-    case 14:
+    case kStatusFlaggedRefused:
       operation.refusedDrawings.push_back(file);
       return;
-    case 15:
+    case kStatusInUse:
       operation.inUseFiles.push_back(file);
       return;
-    case 18:
+    case kStatusSourceMissing:
       operation.missingFiles.push_back(file);
       return;
     default:

@@ -87,8 +87,6 @@ HRESULT CTransmittalOperation::createPackage() {
   if (!root.empty()) {
     const int space = OvDwgDepends::checkDestinationSpace(root, mGraph);
     if (space != 0) return statusToHresult(space);
-  }
-  if (!root.empty()) {
     const bool tree = longSetting(info, &ITransmittalInfo::get_KeepFullPaths) != 0 ||
                       longSetting(info, &ITransmittalInfo::get_KeepFolderStructure) != 0;
     const int folders = tree ? createTargetFolders(root, mGraph) : OvDwgDepends::createFolderPath(root);

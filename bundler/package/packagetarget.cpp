@@ -1,5 +1,6 @@
 // The target path of a packaged file and the check that it stays inside the
 // package.
+#include "bundler/objects/comvalues.h"
 #include "bundler/package/package.h"
 #include "bundler/paths/packagelayout.h"
 #include "com/atlbase.h"
@@ -7,26 +8,21 @@
 #include "win/stringapi.h"
 
 namespace bundler {
-namespace {
-
-std::u16string text(BSTR value) { return value != nullptr ? std::u16string(value, SysStringLen(value)) : u""; }
-
-}  // namespace
 
 std::u16string textSetting(ITransmittalInfo* info, HRESULT (STDMETHODCALLTYPE ITransmittalInfo::*get)(BSTR*)) {
   CComBSTR value;
   if (info == nullptr || FAILED((info->*get)(&value))) return {};
-  return text(value);
+  return textOf(value);
 }
 
 std::u16string packageTargetPath(ITransmittalFile* file, const std::u16string& root) {
   if (file == nullptr) return {};
   CComBSTR source;
   file->GetFileName(&source);
-  if (root.empty()) return text(source);
+  if (root.empty()) return textOf(source);
   CComBSTR folder;
   file->GetTargetPath(&folder);
-  return OvDwgDepends::packageTargetPath(root, text(folder), text(source));
+  return OvDwgDepends::packageTargetPath(root, textOf(folder), textOf(source));
 }
 
 bool targetInsideRoot(const std::u16string& root, const std::u16string& target) {

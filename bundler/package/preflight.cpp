@@ -3,6 +3,7 @@
 // already. Files it turns down keep their record but are not written.
 #include "bundler/operation/transmittaloperation.h"
 #include "bundler/package/package.h"
+#include "bundler/package/packagewriter.h"
 #include "bundler/paths/packagefolders.h"
 #include "win/crtfile.h"
 #include "win/fileapi.h"
@@ -114,12 +115,12 @@ bool testDestinationWritable(CTransmittalOperation& operation) {
       // Outside the package once made canonical: never written.
       file->SetTransmitted(0);
       if (!target.empty()) operation.notCopiedPaths.push_back(target);
-      classifyOutcome(operation, file, 17);
+      classifyOutcome(operation, file, kStatusNotWritable);
       return true;
     }
     if (!testFolderWritable(root.empty() ? folderOf(target) : root)) {
       file->SetTransmitted(0);
-      classifyOutcome(operation, file, 17);
+      classifyOutcome(operation, file, kStatusNotWritable);
       return true;
     }
     if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) return true;

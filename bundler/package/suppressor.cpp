@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/appservices.h"
@@ -13,6 +14,7 @@
 #include "host/rxregistry.h"
 #include "win/errors.h"
 #include "win/registry.h"
+#include "win/wstring.h"
 
 namespace bundler {
 namespace {
@@ -25,13 +27,8 @@ int16_t* allocControl() {
   return services != nullptr ? static_cast<int16_t*>(services->vornInternalGetvar(kAllocControl)) : nullptr;
 }
 
-bool startsWithNoCase(const WCHAR* name, const char16_t* prefix) {
-  for (; *prefix != 0; ++name, ++prefix) {
-    char16_t c = *name;
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-    if (c != *prefix) return false;
-  }
-  return true;
+bool startsWithNoCase(const WCHAR* name, std::u16string_view prefix) {
+  return _wcsnicmp(name, prefix.data(), prefix.size()) == 0;
 }
 
 // The machine switch: suppression is off only for a DWORD value of 0. The

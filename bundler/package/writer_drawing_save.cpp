@@ -61,33 +61,30 @@ DrawingSettings readSettings(CTransmittalInfo* info) {
   return s;
 }
 
-// The release a SaveFormat of 1 to 6 saves in.
-std::optional<int> formatRelease(LONG saveFormat) {
-  switch (saveFormat) {
-    case 1: return 25;
-    case 2: return 23;
-    case 3: return 21;
-    case 4: return 27;
-    case 5: return 29;
-    case 6: return 31;
-    default: return std::nullopt;
+// The releases a drawing is saved in: the SaveFormat (1 to 6) that asks for
+// each and the status of a save that failed in it.
+struct Release {
+  LONG saveFormat;
+  int release;
+  int failedStatus;
+};
+constexpr Release kReleases[] = {
+    {1, 25, kStatusSave2004Failed}, {2, 23, kStatusSave2000Failed}, {3, 21, kStatusSaveR14Failed},
+    {4, 27, kStatusSave2007Failed}, {5, 29, kStatusSave2010Failed}, {6, 31, kStatusSave2013Failed},
+};
+
+const Release* releaseOfFormat(LONG saveFormat) {
+  for (const Release& entry : kReleases) {
+    if (entry.saveFormat == saveFormat) return &entry;
   }
+  return nullptr;
 }
 
-bool isKnownRelease(int release) {
-  return release == 21 || release == 23 || release == 25 || release == 27 || release == 29 || release == 31;
-}
-
-// The status of a save that failed in that release.
-int failedSaveStatus(int release) {
-  switch (release) {
-    case 21: return kStatusSaveR14Failed;
-    case 23: return kStatusSave2000Failed;
-    case 25: return kStatusSave2004Failed;
-    case 27: return kStatusSave2007Failed;
-    case 29: return kStatusSave2010Failed;
-    default: return kStatusSave2013Failed;
+const Release* knownRelease(int release) {
+  for (const Release& entry : kReleases) {
+    if (entry.release == release) return &entry;
   }
+  return nullptr;
 }
 
 // Calls a slot of every database handler with the drawing; true when one
@@ -184,12 +181,12 @@ std::optional<int> chooseRelease(CTransmittalOperation& operation, ITransmittalF
   int current = database->lastSavedAsVersion();
   if (current == 0) current = database->originalFileVersion();
   if (saveFormat == 0) {
-    if (isKnownRelease(current)) return current;
+    if (knownRelease(current) != nullptr) return current;
     operation.unknownVersionDrawings.push_back(file);
     return 31;
   }
-  std::optional<int> wanted = formatRelease(saveFormat);
-  if (wanted && (*wanted != current || modified)) return wanted;
+  const Release* wanted = releaseOfFormat(saveFormat);
+  if (wanted != nullptr && (wanted->release != current || modified)) return wanted->release;
   return std::nullopt;
 }
 
@@ -220,7 +217,9 @@ int saveInRelease(CTransmittalOperation& operation, OvDbDatabase* database, cons
     DeleteFileW(target.c_str());
     return kStatusSaveRejected;
   }
-  return failedSaveStatus(release);
+  // A release outside the table fails as the newest one.
+  const Release* failed = knownRelease(release);
+  return failed != nullptr ? failed->failedStatus : kStatusSave2013Failed;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // The package report: a summary of createPackage, its problems and, when
 // full, the packaged files with notes on what their recipient should know.
-#include <map>
 #include <vector>
 
 #include "bundler/operation/resourceoverride.h"
@@ -67,8 +66,7 @@ class PackageReport {
   void append(const std::u16string& text) { mOperation.reportText += text; }
 
   void writeSummary(size_t problems) {
-    const std::u16string title = reportString(kSummaryTitle);
-    append(mHtml ? u"<B><U>" + title + u"</U></B>" : title + u"\r\n" + std::u16string(title.size(), u'-'));
+    append(bold(formatHeading(reportString(kSummaryTitle), false, mHtml)));
     if (mHtml) append(std::u16string(kTableStart));
     auto row = [this](unsigned label, const std::u16string& value) {
       append(formatTableRow(reportString(label), value, mHtml));
@@ -151,20 +149,16 @@ class PackageReport {
   void writeOtherFiles() {
     CTransmittalOperation& op = mOperation;
     if (op.packagedFiles.empty()) return;
-    std::vector<std::pair<std::u16string, std::vector<std::u16string>>> groups;
-    std::map<std::u16string, size_t> groupOfType;
+    TypeGroups groups;
     for (ITransmittalFile* file : op.packagedFiles) {
       const ReportFile entry = reportFileOf(file);
       if (entry.kind == 2) op.reportMarks.images = true;
       if (entry.kind == 20) op.reportMarks.dgn = true;
       if (entry.kind == 21) op.reportMarks.dwf = true;
       if (entry.kind == 27) op.reportMarks.pdf = true;
-      const std::u16string type = reportTypeName(entry.source);
-      const auto [at, added] = groupOfType.emplace(type, groups.size());
-      if (added) groups.emplace_back(type, std::vector<std::u16string>());
-      groups[at->second].second.push_back(entry.source);
+      groups.add(entry.source, entry.source);
     }
-    for (const auto& [type, paths] : groups) {
+    for (const auto& [type, paths] : groups.groups()) {
       std::u16string text = bold(u"\r\n" + name(type) + reportString(kTypeGroupSuffix));
       for (const std::u16string& path : paths) text += u"\r\n\t" + name(path);
       append(text + u"\r\n");

@@ -36,13 +36,10 @@ ReportFile reportFileOf(ITransmittalFile* file) {
 
 std::vector<ReportFile> graphFiles(CTransmittalOperation& operation) {
   std::vector<ReportFile> files;
-  ITransmittalFilesGraph* graph = operation.graphInterface();
-  LONG count = 0;
-  if (graph == nullptr || FAILED(graph->GetFileCount(1, 1, &count))) return files;
-  for (LONG index = 0; index < count; ++index) {
-    CComPtr<ITransmittalFile> file;
-    if (SUCCEEDED(graph->GetFile(index, &file)) && file) files.push_back(reportFileOf(file));
-  }
+  forEachFile(operation.graphInterface(), [&files](ITransmittalFile* file) {
+    files.push_back(reportFileOf(file));
+    return true;
+  });
   return files;
 }
 
@@ -115,6 +112,13 @@ std::u16string reportTypeName(const std::u16string& path) {
     return info.szTypeName;
   }
   return reportString(kNoTypeName);
+}
+
+void TypeGroups::add(const std::u16string& source, const std::u16string& entry) {
+  std::u16string type = reportTypeName(source);
+  const auto [at, added] = mGroupOfType.emplace(type, mGroups.size());
+  if (added) mGroups.emplace_back(std::move(type), std::vector<std::u16string>());
+  mGroups[at->second].second.push_back(entry);
 }
 
 }  // namespace bundler

@@ -2,7 +2,9 @@
 // product texts, the shell's type names and the resource strings.
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bundler/transmittal.h"
@@ -62,5 +64,19 @@ std::u16string reportString(unsigned id, const std::u16string& first, const std:
 std::u16string fileNameOf(const std::u16string& path);
 // The shell's type name of the path, or string 83 when it has none.
 std::u16string reportTypeName(const std::u16string& path);
+
+// Entries grouped under the shell's type name of their files, the groups in
+// the order their names first appear.
+class TypeGroups {
+ public:
+  using Group = std::pair<std::u16string, std::vector<std::u16string>>;
+  // Adds entry to the group of reportTypeName(source).
+  void add(const std::u16string& source, const std::u16string& entry);
+  const std::vector<Group>& groups() const { return mGroups; }
+
+ private:
+  std::vector<Group> mGroups;
+  std::map<std::u16string, size_t> mGroupOfType;
+};
 
 }  // namespace bundler

@@ -174,8 +174,7 @@ class TransmittalReport {
   }
 
   void writeOtherFiles() {
-    std::vector<std::pair<std::u16string, std::vector<std::u16string>>> groups;
-    std::map<std::u16string, size_t> groupOfType;
+    TypeGroups groups;
     for (const ReportFile& file : mFiles) {
       if (file.kind == 0 || file.kind == 1 || file.kind == kDataFileKind || !file.found || !file.included) continue;
       const std::u16string name = nameOf(file);
@@ -184,12 +183,9 @@ class TransmittalReport {
       mMarks.trueTypeFonts |= extension == u"TTF";
       mMarks.plotterConfigs |= extension == u"PC3";
       mMarks.plotStyles |= extension == u"CTB" || extension == u"STB";
-      const std::u16string type = reportTypeName(file.source);
-      const auto [at, added] = groupOfType.emplace(type, groups.size());
-      if (added) groups.emplace_back(type, std::vector<std::u16string>());
-      groups[at->second].second.push_back(name);
+      groups.add(file.source, name);
     }
-    for (const auto& [type, names] : groups) writeSection(type + reportString(kTypeSuffix), names);
+    for (const auto& [type, names] : groups.groups()) writeSection(type + reportString(kTypeSuffix), names);
   }
 
   void writeExcludedAndMissing() {
@@ -214,7 +210,7 @@ class TransmittalReport {
       const ReportFile* earlier = &mFiles[earlierIndex];
       CComBSTR folder;
       later->file->GetTargetPath(&folder);
-      std::u16string common = folder ? std::u16string(folder, folder.Length()) : std::u16string();
+      std::u16string common = textOf(folder);
       if (!common.empty() && common.back() != u'\\') common.push_back(u'\\');
       common += fileNameOf(later->source);
       text += u"\t" + reportString(kCollision, later->source, earlier->source, common);
