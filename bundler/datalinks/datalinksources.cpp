@@ -1,5 +1,6 @@
 #include "bundler/datalinks/datalinksources.h"
 
+#include "bundler/depends/discovery_open.h"
 #include "bundler/paths/filesearch.h"
 #include "bundler/paths/pathtext.h"
 #include "host/appservices.h"
@@ -57,8 +58,6 @@ std::u16string combine(const std::u16string& folder, const std::u16string& name)
 }
 
 bool isAbsolute(const std::u16string& path) { return !path.empty() && !PathIsRelativeW(path.c_str()); }
-
-std::u16string fileNamePart(const std::u16string& path) { return PathFindFileNameW(path.c_str()); }
 
 // The link opened for write for a scope; put back in its earlier open state
 // when the scope ends.
