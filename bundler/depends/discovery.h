@@ -15,6 +15,7 @@
 class OvDbDatabase;
 class OvDbDataLink;
 class OvDbObject;
+class OvDbRasterImageDef;
 class OvDbTextStyleTableRecord;
 class OvDbUnderlayDefinition;
 
@@ -60,6 +61,9 @@ bool forEachUnderlayDefinition(OvDbDatabase* database, const WCHAR* dictionaryKe
 bool forEachDataLinkSource(
     OvDbDatabase* database,
     const std::function<void(OvDbDataLink*, const std::u16string&, const std::vector<std::u16string>&)>& visit);
+// The file an image definition names: its active file name, else its
+// source file name.
+std::u16string imageFileName(const OvDbRasterImageDef* image);
 // The custom data a record gets from the object that references it, by
 // which a repath run finds the record again: "handle:file part", and
 // "handle:index:file part" for the index-th source of a data-extraction link.

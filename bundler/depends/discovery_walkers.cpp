@@ -83,6 +83,10 @@ void collectDgnReferencesOnChain(const WCHAR* fileName, DiscoveryContext* contex
 
 }  // namespace
 
+std::u16string imageFileName(const OvDbRasterImageDef* image) {
+  return image->activeFileName()[0] != u'\0' ? image->activeFileName() : image->sourceFileName();
+}
+
 std::u16string objectCustomData(const OvDbObject* object, const std::u16string& path) {
   std::u16string handle;
   handleText(object, handle);
@@ -104,7 +108,7 @@ bool collectRasterImages(OvDbDatabase* database, DiscoveryContext* context, std:
     if (OvDbZombieObject::cast(entry) != nullptr) return;
     const OvDbRasterImageDef* image = OvDbRasterImageDef::cast(entry);
     if (image == nullptr || image->isEmbedded()) return;
-    const std::u16string name = image->activeFileName()[0] != u'\0' ? image->activeFileName() : image->sourceFileName();
+    const std::u16string name = imageFileName(image);
     const std::u16string customData = objectCustomData(image, name);
     addDependencyFile(name.c_str(), kRasterImage, context, nullptr, list, customData.c_str(), handleId(image));
   });

@@ -124,7 +124,7 @@ void repathImages(DwgRepathFile* record, const RepathChildMap& children, DwgRepa
     if (OvDbZombieObject::cast(entry) != nullptr) return;
     OvDbRasterImageDef* image = OvDbRasterImageDef::cast(entry);
     if (image == nullptr) return;
-    const std::u16string name = image->activeFileName()[0] != u'\0' ? image->activeFileName() : image->sourceFileName();
+    const std::u16string name = imageFileName(image);
     if (fileNamePart(name).empty()) return;
     repathObject(image, objectCustomData(image, name), name, record, children, job, modified,
                  [](OvDbRasterImageDef* opened, const std::u16string& path) {
