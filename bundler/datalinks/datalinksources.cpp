@@ -1,5 +1,6 @@
 #include "bundler/datalinks/datalinksources.h"
 
+#include "bundler/depends/discovery_open.h"
 #include "bundler/paths/filesearch.h"
 #include "bundler/paths/pathtext.h"
 #include "host/appservices.h"
@@ -40,16 +41,6 @@ SpreadsheetParts splitSpreadsheetString(const WCHAR* connection) {
   return parts;
 }
 
-bool hostFind(const WCHAR* name, OvDbDatabase* database, OvDbHostApplicationServices::FindFileHint hint,
-              std::u16string& out) {
-  OvDbHostApplicationServices* services = ovdbHostApplicationServices();
-  if (services == nullptr || name == nullptr) return false;
-  WCHAR found[kSearchLength] = {};
-  if (services->findFile(found, kSearchLength, name, database, hint) != Vorn::eOK || found[0] == 0) return false;
-  out = found;
-  return true;
-}
-
 std::u16string combine(const std::u16string& folder, const std::u16string& name) {
   WCHAR combined[MAX_PATH] = {};
   if (PathCombineW(combined, folder.c_str(), name.c_str()) == nullptr) return {};
@@ -57,8 +48,6 @@ std::u16string combine(const std::u16string& folder, const std::u16string& name)
 }
 
 bool isAbsolute(const std::u16string& path) { return !path.empty() && !PathIsRelativeW(path.c_str()); }
-
-std::u16string fileNamePart(const std::u16string& path) { return PathFindFileNameW(path.c_str()); }
 
 // The link opened for write for a scope; put back in its earlier open state
 // when the scope ends.
@@ -115,7 +104,7 @@ int getSpreadsheetSourceFiles(OvDbDataLink* link, int flags, SourceFileList& fil
 
 int resolveDataLinkFile(OvDbDatabase* database, const WCHAR* name, std::u16string& out) {
   if (name == nullptr || *name == 0) return Vorn::eDataLinkSourceNotFound;
-  if (hostFind(name, database, kDataLinkSearchHint, out)) return Vorn::eOK;
+  if (findWithHost(name, database, kDataLinkSearchHint, kSearchLength, out)) return Vorn::eOK;
   const WCHAR* drawing = nullptr;
   if (PathIsRelativeW(name) && database != nullptr && database->getFilename(drawing) == Vorn::eOK &&
       drawing != nullptr && *drawing != 0) {
@@ -136,7 +125,7 @@ std::u16string findDataLinkFileByName(const WCHAR* name) {
   if (name == nullptr || *name == 0) return {};
   if (!PathIsRelativeW(name) && pathExists(name)) return name;
   std::u16string found;
-  if (hostFind(PathFindFileNameW(name), nullptr, kDataLinkNameHint, found) && pathExists(found.c_str())) return found;
+  if (findWithHost(PathFindFileNameW(name), nullptr, kDataLinkNameHint, kSearchLength, found) && pathExists(found.c_str())) return found;
   return {};
 }
 

@@ -2,6 +2,8 @@
 // data-extraction links, and pointing a link at a new place.
 #include "bundler/datalinks/datalinksources.h"
 
+#include <string>
+
 #include "bundler/paths/pathtext.h"
 #include "bundler/testing/bundler_fixture.h"
 #include "host/dbdatabase.h"
@@ -234,6 +236,12 @@ TEST_F(DataLinks, HandleTextIsTheObjectsHandleInHexadecimal) {
   std::u16string text = u"stale";
   handleText(opened, text);
   EXPECT_EQ(u8(text), u8(expected));
+  // The text reads back, as hexadecimal digits only, to the handle's value.
+  const std::string digits = u8(text);
+  ASSERT_FALSE(digits.empty());
+  size_t used = 0;
+  EXPECT_EQ(std::stoull(digits, &used, 16), handle.value());
+  EXPECT_EQ(used, digits.size());
   handleText(nullptr, text);
   EXPECT_TRUE(text.empty());
 }

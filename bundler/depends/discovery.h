@@ -14,6 +14,8 @@
 
 class OvDbDatabase;
 class OvDbDataLink;
+class OvDbObject;
+class OvDbRasterImageDef;
 class OvDbTextStyleTableRecord;
 class OvDbUnderlayDefinition;
 
@@ -59,6 +61,14 @@ bool forEachUnderlayDefinition(OvDbDatabase* database, const WCHAR* dictionaryKe
 bool forEachDataLinkSource(
     OvDbDatabase* database,
     const std::function<void(OvDbDataLink*, const std::u16string&, const std::vector<std::u16string>&)>& visit);
+// The file an image definition names: its active file name, else its
+// source file name.
+std::u16string imageFileName(const OvDbRasterImageDef* image);
+// The custom data a record gets from the object that references it, by
+// which a repath run finds the record again: "handle:file part", and
+// "handle:index:file part" for the index-th source of a data-extraction link.
+std::u16string objectCustomData(const OvDbObject* object, const std::u16string& path);
+std::u16string dataExtractionCustomData(const OvDbObject* link, size_t index, const std::u16string& path);
 bool collectLightWebFiles(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list);
 bool collectDataLinkFiles(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list);
 // The files a DGN file refers to: DGN files (walked in turn, unless already

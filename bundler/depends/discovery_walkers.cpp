@@ -51,13 +51,6 @@ void addPlain(const WCHAR* name, FileType type, DiscoveryContext* context, std::
   addDependencyFile(name, type, context, nullptr, list, nullptr, 0);
 }
 
-// "handle:file part" of a referencing object.
-std::u16string objectCustomData(const OvDbObject* object, const std::u16string& path) {
-  std::u16string handle;
-  handleText(object, handle);
-  return handle + u":" + fileNamePart(path);
-}
-
 void collectDgnReferencesOnChain(const WCHAR* fileName, DiscoveryContext* context, std::vector<File*>& list,
                                  std::vector<std::u16string>& chain) {
   if (fileName == nullptr) return;
@@ -90,6 +83,22 @@ void collectDgnReferencesOnChain(const WCHAR* fileName, DiscoveryContext* contex
 
 }  // namespace
 
+std::u16string imageFileName(const OvDbRasterImageDef* image) {
+  return image->activeFileName()[0] != u'\0' ? image->activeFileName() : image->sourceFileName();
+}
+
+std::u16string objectCustomData(const OvDbObject* object, const std::u16string& path) {
+  std::u16string handle;
+  handleText(object, handle);
+  return handle + u":" + fileNamePart(path);
+}
+
+std::u16string dataExtractionCustomData(const OvDbObject* link, size_t index, const std::u16string& path) {
+  std::u16string handle;
+  handleText(link, handle);
+  return handle + u":" + OvString().format(u"%d", static_cast<int>(index)).kwszPtr() + u":" + fileNamePart(path);
+}
+
 bool collectRasterImages(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list) {
   const OvDbObjectId dictionaryId = OvDbRasterImageDef::imageDictionary(database);
   if (dictionaryId.isNull()) return true;
@@ -99,7 +108,7 @@ bool collectRasterImages(OvDbDatabase* database, DiscoveryContext* context, std:
     if (OvDbZombieObject::cast(entry) != nullptr) return;
     const OvDbRasterImageDef* image = OvDbRasterImageDef::cast(entry);
     if (image == nullptr || image->isEmbedded()) return;
-    const std::u16string name = image->activeFileName()[0] != u'\0' ? image->activeFileName() : image->sourceFileName();
+    const std::u16string name = imageFileName(image);
     const std::u16string customData = objectCustomData(image, name);
     addDependencyFile(name.c_str(), kRasterImage, context, nullptr, list, customData.c_str(), handleId(image));
   });
@@ -284,17 +293,14 @@ bool forEachDataLinkSource(
 bool collectDataLinkFiles(OvDbDatabase* database, DiscoveryContext* context, std::vector<File*>& list) {
   return forEachDataLinkSource(database, [&](OvDbDataLink* link, const std::u16string& adapterId,
                                              const SourceFileList& files) {
-    std::u16string handle;
-    handleText(link, handle);
     if (adapterId == kDataExtractionAdapterId) {
       for (size_t index = 0; index < files.size(); ++index) {
-        const std::u16string customData = handle + u":" + OvString().format(u"%d", static_cast<int>(index)).kwszPtr() +
-                                          u":" + fileNamePart(files[index]);
+        const std::u16string customData = dataExtractionCustomData(link, index, files[index]);
         addDependencyFile(files[index].c_str(), kDataLinkFile, context, nullptr, list, customData.c_str(), 0);
       }
       return;
     }
-    const std::u16string customData = handle + u":" + fileNamePart(files.front());
+    const std::u16string customData = objectCustomData(link, files.front());
     addDependencyFile(files.front().c_str(), kDataLinkFile, context, nullptr, list, customData.c_str(),
                       handleId(link));
   });

@@ -43,17 +43,6 @@ Rule ruleOf(FileType type) {
   }
 }
 
-bool hostSearch(OvDbHostApplicationServices* services, const WCHAR* name, OvDbDatabase* database, std::u16string& out) {
-  if (services == nullptr) return false;
-  WCHAR found[kHostSearchLength] = {};
-  if (services->findFile(found, kHostSearchLength, name, database, OvDbHostApplicationServices::kDefault) !=
-          Vorn::eOK ||
-      found[0] == 0)
-    return false;
-  out = found;
-  return true;
-}
-
 // A name without extension is tried as ".shx", then ".ttf"; each try is
 // replaced by its substitute from the font map first.
 bool resolveFont(const WCHAR* name, const DiscoveryContext* context, std::u16string& out) {
@@ -108,7 +97,7 @@ bool resolveDependencyPath(const WCHAR* name, FileType type, DiscoveryContext* c
   static const std::u16string kNoFolders;
   switch (ruleOf(type)) {
     case Rule::kHostSearch:
-      resolved = hostSearch(services, name, database, out);
+      resolved = findWithHost(name, database, OvDbHostApplicationServices::kDefault, kHostSearchLength, out);
       if (!resolved) out = name;
       break;
     case Rule::kFont:

@@ -42,7 +42,10 @@ TEST_F(FontMapLoading, ReadsTheEntriesOfTheFileTheHostFinds) {
                                 {std::string(45, 'l'), "x.shx"},
                                 {"simplex", "simplex.ttf"}}));
   EXPECT_TRUE(standin::win::test::messageBoxes().empty());
-  for (const auto& entry : map) EXPECT_TRUE(entry->IsKindOf(RUNTIME_CLASS(CObject)));
+  for (const auto& entry : map) {
+    EXPECT_TRUE(entry->IsKindOf(RUNTIME_CLASS(CObject)));
+    EXPECT_EQ(entry->GetRuntimeClass(), RUNTIME_CLASS(FontSubstitution));
+  }
 }
 
 TEST_F(FontMapLoading, LoadingAgainReplacesTheEarlierEntries) {

@@ -28,8 +28,7 @@ OvRxDynamicLinker* dynamicLinker() {
 void attachModule(HINSTANCE module) {
   ModuleState& state = moduleState();
   state.module = module;
-  if (ovdbHostApplicationServices() != nullptr && !state.resourcesLoaded && loadResourceLibrary(ovrxProductLCID()))
-    state.resourcesLoaded = true;
+  if (ovdbHostApplicationServices() != nullptr) loadProductResourcesOnce();
   bundler::startComModule();
   DisableThreadLibraryCalls(module);
 }

@@ -59,8 +59,7 @@ bool loadTransmitPlugins() {
 }
 
 bool initializeParcelloEngine() {
-  ModuleState& state = moduleState();
-  if (!state.resourcesLoaded && loadResourceLibrary(ovrxProductLCID())) state.resourcesLoaded = true;
+  loadProductResourcesOnce();
   loadTransmitPlugins();
   return true;
 }

@@ -67,6 +67,11 @@ bool loadResourceLibrary(LCID locale) {
   return false;
 }
 
+void loadProductResourcesOnce() {
+  ModuleState& state = moduleState();
+  if (!state.resourcesLoaded && loadResourceLibrary(ovrxProductLCID())) state.resourcesLoaded = true;
+}
+
 void freeResourceLibrary() {
   ModuleState& state = moduleState();
   if (state.resources == nullptr) return;
@@ -76,9 +81,7 @@ void freeResourceLibrary() {
 
 HINSTANCE bundlerResourceHandle() {
   ModuleState& state = moduleState();
-  if (state.resources == nullptr && state.module == nullptr && !state.resourcesLoaded &&
-      loadResourceLibrary(ovrxProductLCID()))
-    state.resourcesLoaded = true;
+  if (state.resources == nullptr && state.module == nullptr) loadProductResourcesOnce();
   return state.resources;
 }
 

@@ -14,6 +14,9 @@ namespace OvDwgDepends {
 // module); true when this call loaded one, false when one was loaded
 // already or none could be.
 bool loadResourceLibrary(LCID locale);
+// Loads the library for the product locale unless a load by this call or
+// an earlier one succeeded (the flag stays set after a free).
+void loadProductResourcesOnce();
 // Frees a loaded library and clears its handle; the resource-loaded flag
 // stays as it is.
 void freeResourceLibrary();

@@ -30,6 +30,11 @@ bool pathExists(const WCHAR* path);
 // Empty when nothing is found.
 std::u16string findFileInFolders(const WCHAR* folderList, const WCHAR* name);
 
+// The host's file search for the name (with the database and search hint,
+// into a buffer of length characters); false without host services, for a
+// null name, on a failure or an empty answer.
+bool findWithHost(const WCHAR* name, OvDbDatabase* database, int hint, int length, std::u16string& out);
+
 // A ".ttf" name only in the Windows fonts folder ("<windows>\FONTS"); any
 // other name through the host's file search.
 FontSearchResult findFontFile(const WCHAR* name, std::u16string& out);

@@ -61,14 +61,20 @@ FontSearchResult findFontFile(const WCHAR* name, std::u16string& out) {
     out = path;
     return kTrueTypeFontFound;
   }
-  OvDbHostApplicationServices* services = ovdbHostApplicationServices();
-  if (services == nullptr) return kFontNotFound;
-  WCHAR found[kFontSearchLength] = {};
-  if (services->findFile(found, kFontSearchLength, name, nullptr, OvDbHostApplicationServices::kDefault) != Vorn::eOK ||
-      found[0] == 0)
-    return kFontNotFound;
-  out = found;
+  if (!findWithHost(name, nullptr, OvDbHostApplicationServices::kDefault, kFontSearchLength, out)) return kFontNotFound;
   return split && extensionIs(extension, u"shx") ? kShapeFontFound : kOtherFontFound;
+}
+
+bool findWithHost(const WCHAR* name, OvDbDatabase* database, int hint, int length, std::u16string& out) {
+  OvDbHostApplicationServices* services = ovdbHostApplicationServices();
+  if (services == nullptr || name == nullptr) return false;
+  std::vector<WCHAR> found(static_cast<size_t>(length), u'\0');
+  if (services->findFile(found.data(), length, name, database,
+                         static_cast<OvDbHostApplicationServices::FindFileHint>(hint)) != Vorn::eOK ||
+      found[0] == 0)
+    return false;
+  out = found.data();
+  return true;
 }
 
 bool profileSearchPath(int kind, std::u16string& out) {

@@ -6,7 +6,6 @@
 #include "bundler/datalinks/datalinksources.h"
 #include "bundler/depends/discovery.h"
 #include "bundler/depends/discovery_open.h"
-#include "bundler/paths/pathtext.h"
 #include "bundler/repathjob/repathjob.h"
 #include "host/dbdatabase.h"
 #include "host/dbdatalink.h"
@@ -40,12 +39,6 @@ std::u16string newReferencePath(const DwgRepathFile* record, const DwgRepathFile
   WCHAR relative[MAX_PATH] = {};
   if (PathRelativePathToW(relative, record->filename(), 0, path.c_str(), 0)) path = relative;
   return path;
-}
-
-std::u16string objectKey(const OvDbObject* object, const std::u16string& name) {
-  std::u16string handle;
-  handleText(object, handle);
-  return handle + u":" + fileNamePart(name);
 }
 
 // Writes through an upgrade of the open object to write and back; a failed
@@ -131,9 +124,9 @@ void repathImages(DwgRepathFile* record, const RepathChildMap& children, DwgRepa
     if (OvDbZombieObject::cast(entry) != nullptr) return;
     OvDbRasterImageDef* image = OvDbRasterImageDef::cast(entry);
     if (image == nullptr) return;
-    const std::u16string name = image->activeFileName()[0] != u'\0' ? image->activeFileName() : image->sourceFileName();
+    const std::u16string name = imageFileName(image);
     if (fileNamePart(name).empty()) return;
-    repathObject(image, objectKey(image, name), name, record, children, job, modified,
+    repathObject(image, objectCustomData(image, name), name, record, children, job, modified,
                  [](OvDbRasterImageDef* opened, const std::u16string& path) {
                    return repathImageDef(opened, path.c_str());
                  });
@@ -145,7 +138,7 @@ void repathUnderlays(DwgRepathFile* record, const RepathChildMap& children, DwgR
   forEachUnderlayDefinition(record->repathImp()->database, dictionaryKey,
                             [&](OvDbUnderlayDefinition* definition, const std::u16string& name) {
                               if (fileNamePart(name).empty()) return;
-                              repathObject(definition, objectKey(definition, name), name, record, children, job,
+                              repathObject(definition, objectCustomData(definition, name), name, record, children, job,
                                            modified, [](OvDbUnderlayDefinition* opened, const std::u16string& path) {
                                              return opened->setSourceFileName(path.c_str());
                                            });
@@ -169,17 +162,13 @@ void repathDataLinks(DwgRepathFile* record, const RepathChildMap& children, DwgR
                          repathDataLinkSource(adapterId.c_str(), opened, given.c_str(), pathForm));
                    });
     };
-    std::u16string handle;
-    handleText(link, handle);
     if (!extraction) {
-      repathSource(handle + u":" + fileNamePart(files.front()), files.front());
+      repathSource(objectCustomData(link, files.front()), files.front());
       return;
     }
     for (size_t index = 0; index < files.size(); ++index) {
       if (lstrcmpiW(PathFindExtensionW(files[index].c_str()), u".dxe") != 0) continue;
-      const std::u16string key =
-          handle + u":" + OvString().format(u"%d", static_cast<int>(index)).kwszPtr() + u":" + fileNamePart(files[index]);
-      repathSource(key, files[index]);
+      repathSource(dataExtractionCustomData(link, index, files[index]), files[index]);
     }
   });
 }
