@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "bundler/objects/comvalues.h"
 #include "bundler/objects/transmittalinfo.h"
 #include "bundler/paths/filesearch.h"
 #include "bundler/transmittal.h"
@@ -14,18 +15,6 @@ namespace OvDwgDepends {
 namespace {
 
 const WCHAR* w(const std::u16string& s) { return reinterpret_cast<const WCHAR*>(s.c_str()); }
-
-LONG flagOf(ITransmittalInfo* settings, HRESULT (STDMETHODCALLTYPE ITransmittalInfo::*get)(LONG*)) {
-  LONG value = 0;
-  if (settings && FAILED((settings->*get)(&value))) value = 0;
-  return value;
-}
-
-std::u16string textOf(ITransmittalInfo* settings, HRESULT (STDMETHODCALLTYPE ITransmittalInfo::*get)(BSTR*)) {
-  CComBSTR value;
-  if (!settings || FAILED((settings->*get)(&value)) || !value) return {};
-  return std::u16string(value, value.Length());
-}
 
 bool isSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
@@ -189,14 +178,14 @@ bool targetSubFolder(ITransmittalInfo* settings, const std::u16string& rawSource
                      std::u16string& folder) {
   folder.clear();
   const std::u16string source = canonicalSource(rawSource);
-  if (flagOf(settings, &ITransmittalInfo::get_KeepFullPaths))
+  if (bundler::settingFlag(settings, &ITransmittalInfo::get_KeepFullPaths))
     return treeFolderName(source, folder) != kNoTreeFolder;
-  const bool keepStructure = flagOf(settings, &ITransmittalInfo::get_KeepFolderStructure) != 0;
+  const bool keepStructure = bundler::settingFlag(settings, &ITransmittalInfo::get_KeepFolderStructure) != 0;
   if (!isRelativeLayoutKind(kind)) {
     folder = typeFolderName(kind, keepStructure);
     return true;
   }
-  const std::u16string root = textOf(settings, &ITransmittalInfo::get_RootFolder);
+  const std::u16string root = bundler::settingText(settings, &ITransmittalInfo::get_RootFolder);
   if (!root.empty()) return relativeFolderUnderRoot(root, source, folder);
   if (!keepStructure) return true;
   if (kind != 0 && parent) {
