@@ -34,8 +34,6 @@ namespace {
 
 constexpr unsigned kRefusedNameString = 3;
 
-bool fileExists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 // True for the kinds found through the host's file search.
 bool searchedByHost(int kind) {
   switch (kind) {

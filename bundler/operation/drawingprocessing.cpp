@@ -30,8 +30,6 @@ namespace {
 constexpr int kShareDenyWrite = 0x20;
 constexpr int kShareDenyNone = 0x40;
 
-bool fileExists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 // Statuses after which a drawing is read again with share mode deny-none.
 bool readAgainWithoutSharing(Vorn::ErrorStatus status) {
   const int code = static_cast<int>(status);

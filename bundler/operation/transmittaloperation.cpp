@@ -16,6 +16,7 @@
 #include "com/safearray.h"
 #include "host/dbauto.h"
 #include "host/dbdatabase.h"
+#include "win/fileapi.h"
 #include "win/stringapi.h"
 
 namespace bundler {
@@ -34,6 +35,8 @@ bool NoCaseLess::operator()(const std::u16string& a, const std::u16string& b) co
 }
 
 bool sameNameNoCase(const std::u16string& a, const std::u16string& b) { return lstrcmpiW(a.c_str(), b.c_str()) == 0; }
+
+bool fileExists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 HandlerList<ITransmittalAddFileNotificationHandler>& addFileHandlers() {
   static HandlerList<ITransmittalAddFileNotificationHandler> list;
