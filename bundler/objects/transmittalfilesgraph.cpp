@@ -15,7 +15,7 @@ CTransmittalFile* recordOfNode(OvDbGraphNode* node) {
 }
 
 bool sameName(const std::u16string& a, const std::u16string& b) {
-  return StrCmpIW(reinterpret_cast<const WCHAR*>(a.c_str()), reinterpret_cast<const WCHAR*>(b.c_str())) == 0;
+  return StrCmpIW(a.c_str(), b.c_str()) == 0;
 }
 
 }  // namespace

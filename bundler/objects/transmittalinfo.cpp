@@ -7,7 +7,7 @@
 namespace bundler {
 
 bool isExistingFolder(const std::u16string& path) {
-  DWORD attributes = GetFileAttributesW(reinterpret_cast<LPCWSTR>(path.c_str()));
+  DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -70,20 +70,18 @@ HRESULT CTransmittalInfo::put_DestinationFolder(BSTR value) {
 }
 
 // The search folders must exist; an empty value is no folder either.
+namespace {
+HRESULT putSearchFolder(BSTR value, std::u16string& member) {
+  std::u16string folder = textOf(value);
+  if (folder.empty() || !isExistingFolder(folder)) return E_INVALIDARG;
+  member = folder;
+  return S_OK;
+}
+}  // namespace
 HRESULT CTransmittalInfo::get_PlotStyleFolder(BSTR* value) { return giveText(plotStyleFolder_, value); }
-HRESULT CTransmittalInfo::put_PlotStyleFolder(BSTR value) {
-  std::u16string folder = textOf(value);
-  if (folder.empty() || !isExistingFolder(folder)) return E_INVALIDARG;
-  plotStyleFolder_ = folder;
-  return S_OK;
-}
+HRESULT CTransmittalInfo::put_PlotStyleFolder(BSTR value) { return putSearchFolder(value, plotStyleFolder_); }
 HRESULT CTransmittalInfo::get_PlotterConfigFolder(BSTR* value) { return giveText(plotterConfigFolder_, value); }
-HRESULT CTransmittalInfo::put_PlotterConfigFolder(BSTR value) {
-  std::u16string folder = textOf(value);
-  if (folder.empty() || !isExistingFolder(folder)) return E_INVALIDARG;
-  plotterConfigFolder_ = folder;
-  return S_OK;
-}
+HRESULT CTransmittalInfo::put_PlotterConfigFolder(BSTR value) { return putSearchFolder(value, plotterConfigFolder_); }
 
 // The common root: empty, or an existing folder kept as given.
 HRESULT CTransmittalInfo::get_RootFolder(BSTR* value) { return giveText(rootFolder_, value); }

@@ -4,6 +4,7 @@
 
 #include "bundler/fonts/fontmap.h"
 #include "bundler/module/resourcelib.h"
+#include "bundler/objects/comvalues.h"
 #include "bundler/objects/transmittalfile.h"
 #include "bundler/objects/transmittalfilesgraph.h"
 #include "bundler/objects/transmittalinfo.h"
@@ -32,10 +33,6 @@ namespace bundler {
 namespace {
 
 constexpr unsigned kRefusedNameString = 3;
-
-std::u16string fromBstr(BSTR text) { return text != nullptr ? std::u16string(text, SysStringLen(text)) : u""; }
-
-bool fileExists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // True for the kinds found through the host's file search.
 bool searchedByHost(int kind) {
@@ -157,7 +154,7 @@ CComPtr<ITransmittalFile> CTransmittalOperation::addFileCore(const std::u16strin
   if (!file) return nullptr;
   CComBSTR recordName;
   file->GetFileName(&recordName);
-  std::unique_ptr<FileHolder>& entry = filesByName[fromBstr(recordName)];
+  std::unique_ptr<FileHolder>& entry = filesByName[textOf(recordName)];
   if (!entry) {
     entry = std::make_unique<FileHolder>();
     entry->file = file;
@@ -281,17 +278,17 @@ HRESULT CTransmittalOperation::collectModeAdd(const std::u16string& path, int ki
 
 HRESULT CTransmittalOperation::AddFile(BSTR path, ITransmittalFile* parent, LONG kindFlag, ITransmittalFile** file,
                                        LONG* status) {
-  const HRESULT collected = collectModeAdd(fromBstr(path), 14, file, status);
+  const HRESULT collected = collectModeAdd(textOf(path), 14, file, status);
   if (collected != E_NOTIMPL) return collected;
   return AddFileWithDescription(path, nullptr, parent, kindFlag, file, status);
 }
 
 HRESULT CTransmittalOperation::AddDrawing(BSTR path, ITransmittalFile** file, LONG* status) {
-  const HRESULT collected = collectModeAdd(fromBstr(path), 0, file, status);
+  const HRESULT collected = collectModeAdd(textOf(path), 0, file, status);
   if (collected != E_NOTIMPL) return collected;
   if (file != nullptr) *file = nullptr;
   try {
-    mCurrentTopPath = fromBstr(path);
+    mCurrentTopPath = textOf(path);
     return addDrawingImpl(mCurrentTopPath, u"", u"", nullptr, false, file, status, nullptr, 0, false);
   } catch (...) {
     return E_FAIL;
@@ -300,10 +297,10 @@ HRESULT CTransmittalOperation::AddDrawing(BSTR path, ITransmittalFile** file, LO
 
 HRESULT CTransmittalOperation::AddDrawingWithFolders(BSTR path, BSTR plotStyleFolder, BSTR plotterConfigFolder) {
   try {
-    mCurrentTopPath = fromBstr(path);
+    mCurrentTopPath = textOf(path);
     CComPtr<ITransmittalFile> file;
     LONG status = 0;
-    return addDrawingImpl(mCurrentTopPath, fromBstr(plotStyleFolder), fromBstr(plotterConfigFolder), nullptr, false,
+    return addDrawingImpl(mCurrentTopPath, textOf(plotStyleFolder), textOf(plotterConfigFolder), nullptr, false,
                           &file, &status, nullptr, 0, false);
   } catch (...) {
     return E_FAIL;
@@ -314,20 +311,20 @@ HRESULT CTransmittalOperation::AddFileWithDescription(BSTR path, BSTR descriptio
                                                       LONG kindFlag, ITransmittalFile** file, LONG* status) {
   if (file != nullptr) *file = nullptr;
   try {
-    const std::u16string name = fromBstr(path);
+    const std::u16string name = textOf(path);
     const size_t length = name.size();
     auto endsWith = [&](const WCHAR* extension) {
       return length > 4 && lstrcmpiW(name.c_str() + length - 4, extension) == 0;
     };
     const int kind = endsWith(u".DGN") ? 20 : endsWith(u".DWS") ? 26 : kindFlag != 0 ? 14 : 15;
-    const std::u16string text = fromBstr(description);
+    const std::u16string text = textOf(description);
     CComPtr<ITransmittalFile> added =
         addFileCore(name, kind, description != nullptr ? text.c_str() : nullptr, parent, false, nullptr, nullptr, status);
     LONG found = 0;
     if (kind == 20 && added && SUCCEEDED(added->GetFound(&found)) && found != 0) {
       CComBSTR addedName;
       added->GetFileName(&addedName);
-      DrawingCollectors(*this, added).dgnReferences(fromBstr(addedName), false);
+      DrawingCollectors(*this, added).dgnReferences(textOf(addedName), false);
     }
     if (file != nullptr) *file = added.Detach();
     return S_OK;

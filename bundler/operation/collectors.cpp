@@ -8,6 +8,7 @@
 #include "bundler/depends/discovery.h"
 #include "bundler/depends/discovery_open.h"
 #include "bundler/module/resourcelib.h"
+#include "bundler/objects/comvalues.h"
 #include "bundler/operation/resourceoverride.h"
 #include "bundler/paths/filesearch.h"
 #include "bundler/textures/materialtextures.h"
@@ -55,37 +56,24 @@ const OvRxClass* underlayClass(int kind) {
   }
 }
 
-bool flagOf(ITransmittalInfo* info, HRESULT (STDMETHODCALLTYPE ITransmittalInfo::*get)(LONG*), bool fallback) {
-  LONG value = fallback ? 1 : 0;
-  if (info != nullptr) (info->*get)(&value);
-  return value != 0;
-}
-
-std::u16string textOf(ITransmittalInfo* info, HRESULT (STDMETHODCALLTYPE ITransmittalInfo::*get)(BSTR*)) {
-  if (info == nullptr) return u"";
-  CComBSTR value;
-  (info->*get)(&value);
-  return value.m_str != nullptr ? std::u16string(value.m_str) : u"";
-}
-
 }  // namespace
 
 CollectSettings readCollectSettings(ITransmittalInfo* info) {
   CollectSettings s;
-  s.xrefs = flagOf(info, &ITransmittalInfo::get_IncludeXrefs, s.xrefs);
-  s.images = flagOf(info, &ITransmittalInfo::get_IncludeImages, s.images);
-  s.fonts = flagOf(info, &ITransmittalInfo::get_IncludeFonts, s.fonts);
-  s.plotFiles = flagOf(info, &ITransmittalInfo::get_CollectPlotFiles, s.plotFiles);
-  s.unloadedXrefs = flagOf(info, &ITransmittalInfo::get_IncludeUnloadedXrefs, s.unloadedXrefs);
-  s.nestedOverlays = flagOf(info, &ITransmittalInfo::get_IncludeNestedOverlays, s.nestedOverlays);
-  s.dgn = flagOf(info, &ITransmittalInfo::get_IncludeDgnUnderlays, s.dgn);
-  s.dwf = flagOf(info, &ITransmittalInfo::get_IncludeDwfUnderlays, s.dwf);
-  s.pdf = flagOf(info, &ITransmittalInfo::get_IncludePdfUnderlays, s.pdf);
-  s.textures = flagOf(info, &ITransmittalInfo::get_IncludeTextures, s.textures);
-  s.webFiles = flagOf(info, &ITransmittalInfo::get_IncludeWebFiles, s.webFiles);
-  s.dataLinks = flagOf(info, &ITransmittalInfo::get_IncludeDataLinks, s.dataLinks);
-  s.plotStyleFolder = textOf(info, &ITransmittalInfo::get_PlotStyleFolder);
-  s.plotterConfigFolder = textOf(info, &ITransmittalInfo::get_PlotterConfigFolder);
+  s.xrefs = settingFlag(info, &ITransmittalInfo::get_IncludeXrefs, s.xrefs) != 0;
+  s.images = settingFlag(info, &ITransmittalInfo::get_IncludeImages, s.images) != 0;
+  s.fonts = settingFlag(info, &ITransmittalInfo::get_IncludeFonts, s.fonts) != 0;
+  s.plotFiles = settingFlag(info, &ITransmittalInfo::get_CollectPlotFiles, s.plotFiles) != 0;
+  s.unloadedXrefs = settingFlag(info, &ITransmittalInfo::get_IncludeUnloadedXrefs, s.unloadedXrefs) != 0;
+  s.nestedOverlays = settingFlag(info, &ITransmittalInfo::get_IncludeNestedOverlays, s.nestedOverlays) != 0;
+  s.dgn = settingFlag(info, &ITransmittalInfo::get_IncludeDgnUnderlays, s.dgn) != 0;
+  s.dwf = settingFlag(info, &ITransmittalInfo::get_IncludeDwfUnderlays, s.dwf) != 0;
+  s.pdf = settingFlag(info, &ITransmittalInfo::get_IncludePdfUnderlays, s.pdf) != 0;
+  s.textures = settingFlag(info, &ITransmittalInfo::get_IncludeTextures, s.textures) != 0;
+  s.webFiles = settingFlag(info, &ITransmittalInfo::get_IncludeWebFiles, s.webFiles) != 0;
+  s.dataLinks = settingFlag(info, &ITransmittalInfo::get_IncludeDataLinks, s.dataLinks) != 0;
+  s.plotStyleFolder = settingText(info, &ITransmittalInfo::get_PlotStyleFolder);
+  s.plotterConfigFolder = settingText(info, &ITransmittalInfo::get_PlotterConfigFolder);
   return s;
 }
 

@@ -4,6 +4,7 @@
 
 #include "bundler/depends/discovery_open.h"
 #include "bundler/fonts/fontmap.h"
+#include "bundler/objects/comvalues.h"
 #include "bundler/operation/collectors.h"
 #include "bundler/operation/transmittaloperation.h"
 #include "bundler/paths/filesearch.h"
@@ -29,10 +30,6 @@ namespace {
 constexpr int kShareDenyWrite = 0x20;
 constexpr int kShareDenyNone = 0x40;
 
-bool fileExists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-std::u16string fromBstr(const BSTR text) { return text != nullptr ? std::u16string(text, SysStringLen(text)) : u""; }
-
 // Statuses after which a drawing is read again with share mode deny-none.
 bool readAgainWithoutSharing(Vorn::ErrorStatus status) {
   const int code = static_cast<int>(status);
@@ -56,7 +53,7 @@ std::u16string fileNameOf(ITransmittalFile* file) {
   if (file == nullptr) return u"";
   CComBSTR name;
   file->GetFileName(&name);
-  return fromBstr(name);
+  return textOf(name);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "bundler/module/resourcelib.h"
 #include "bundler/operation/inprocessoperation.h"
 #include "bundler/operation/resourceoverride.h"
+#include "bundler/operation/testing_operation.h"
 #include "mfc/afxstate.h"
 #include "mfc/afxstr.h"
 
@@ -22,7 +23,25 @@ TEST(InProcessOperation, HandlerKindsOutsideTheFileTypesBecomeMinusOne) {
 }
 
 TEST(InProcessOperation, TheTransmittalOperationIsCreatedByDefault) {
-  EXPECT_NE(bundler::createInProcessOperation(), nullptr);
+  const bundler::PresentedFile presented{u"T:\\a.txt", 14, true, nullptr};
+  {
+    // While a test factory is set, it makes the operations.
+    bundler::testing::ScriptedOperationScope scripted;
+    scripted.state().script[u"T:\\a.txt"] = {{u"T:\\b.txt", 14}};
+    std::unique_ptr<bundler::InProcessOperation> operation = bundler::createInProcessOperation();
+    ASSERT_NE(operation, nullptr);
+    std::vector<bundler::CollectedFile> added;
+    EXPECT_TRUE(operation->collectExtraFiles(presented, added));
+    EXPECT_EQ(added.size(), 1u);
+    EXPECT_EQ(scripted.created(), 1);
+  }
+  // After it, the transmittal operation again: without handlers it adds
+  // nothing where the script would have.
+  std::unique_ptr<bundler::InProcessOperation> operation = bundler::createInProcessOperation();
+  ASSERT_NE(operation, nullptr);
+  std::vector<bundler::CollectedFile> added;
+  EXPECT_TRUE(operation->collectExtraFiles(presented, added));
+  EXPECT_TRUE(added.empty());
 }
 
 TEST(ResourceOverride, StringsComeFromBundlerResWhileHeld) {

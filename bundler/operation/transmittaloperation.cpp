@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "bundler/objects/comvalues.h"
 #include "bundler/objects/transmittalfile.h"
 #include "bundler/objects/transmittalfilesgraph.h"
 #include "bundler/objects/transmittalinfo.h"
@@ -15,24 +16,12 @@
 #include "com/safearray.h"
 #include "host/dbauto.h"
 #include "host/dbdatabase.h"
+#include "win/fileapi.h"
 #include "win/stringapi.h"
 
 namespace bundler {
 
 namespace {
-
-HRESULT putBstr(const std::u16string& text, BSTR* out) {
-  *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-  return *out != nullptr || text.empty() ? S_OK : E_OUTOFMEMORY;
-}
-
-std::u16string fromBstr(BSTR text) { return text != nullptr ? std::u16string(text, SysStringLen(text)) : u""; }
-
-HRESULT getFlag(bool flag, LONG* value) {
-  if (value == nullptr) return E_POINTER;
-  *value = flag ? 1 : 0;
-  return S_OK;
-}
 
 HRESULT setFlag(bool& flag, LONG value) {
   flag = value != 0;
@@ -46,6 +35,8 @@ bool NoCaseLess::operator()(const std::u16string& a, const std::u16string& b) co
 }
 
 bool sameNameNoCase(const std::u16string& a, const std::u16string& b) { return lstrcmpiW(a.c_str(), b.c_str()) == 0; }
+
+bool fileExists(const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 HandlerList<ITransmittalAddFileNotificationHandler>& addFileHandlers() {
   static HandlerList<ITransmittalAddFileNotificationHandler> list;
@@ -181,10 +172,9 @@ void CTransmittalOperation::notifyAddFile(ITransmittalFile* file) {
 // The report slots are beside the report (bundler/report/reportslots.cpp).
 
 HRESULT CTransmittalOperation::GetSaveWarnings(BSTR* warnings) {
-  if (warnings == nullptr) return E_POINTER;
   std::u16string text;
   for (const std::u16string& path : saveRejectedPaths) text += path + u"\n";
-  return putBstr(text, warnings);
+  return giveText(text, warnings);
 }
 
 // --- Settings, graph, sinks and callbacks.
@@ -261,7 +251,7 @@ HRESULT CTransmittalOperation::UpdateTargetPaths() {
     CComPtr<ITransmittalFile> referencing;
     if (FAILED(file->GetReferrer(0, &referencing)) || !referencing) continue;
     std::u16string target;
-    if (OvDwgDepends::targetSubFolder(mInfo, fromBstr(name), kind, referencing, target)) {
+    if (OvDwgDepends::targetSubFolder(mInfo, textOf(name), kind, referencing, target)) {
       file->SetTargetPath(CComBSTR(target.c_str()));
     }
   }
@@ -274,19 +264,19 @@ CComPtr<ITransmittalFile> CTransmittalOperation::findFileByName(const std::u16st
 
 // --- Relocation flags.
 
-HRESULT CTransmittalOperation::get_SuppressNotifications(LONG* value) { return getFlag(mSuppressNotifications, value); }
+HRESULT CTransmittalOperation::get_SuppressNotifications(LONG* value) { return giveValue(mSuppressNotifications, value); }
 HRESULT CTransmittalOperation::put_SuppressNotifications(LONG value) { return setFlag(mSuppressNotifications, value); }
-HRESULT CTransmittalOperation::get_RepathXrefs(LONG* value) { return getFlag(mRepathXrefs, value); }
+HRESULT CTransmittalOperation::get_RepathXrefs(LONG* value) { return giveValue(mRepathXrefs, value); }
 HRESULT CTransmittalOperation::put_RepathXrefs(LONG value) { return setFlag(mRepathXrefs, value); }
-HRESULT CTransmittalOperation::get_RepathImages(LONG* value) { return getFlag(mRepathImages, value); }
+HRESULT CTransmittalOperation::get_RepathImages(LONG* value) { return giveValue(mRepathImages, value); }
 HRESULT CTransmittalOperation::put_RepathImages(LONG value) { return setFlag(mRepathImages, value); }
-HRESULT CTransmittalOperation::get_RepathDgnUnderlays(LONG* value) { return getFlag(mRepathDgnUnderlays, value); }
+HRESULT CTransmittalOperation::get_RepathDgnUnderlays(LONG* value) { return giveValue(mRepathDgnUnderlays, value); }
 HRESULT CTransmittalOperation::put_RepathDgnUnderlays(LONG value) { return setFlag(mRepathDgnUnderlays, value); }
-HRESULT CTransmittalOperation::get_RepathDwfUnderlays(LONG* value) { return getFlag(mRepathDwfUnderlays, value); }
+HRESULT CTransmittalOperation::get_RepathDwfUnderlays(LONG* value) { return giveValue(mRepathDwfUnderlays, value); }
 HRESULT CTransmittalOperation::put_RepathDwfUnderlays(LONG value) { return setFlag(mRepathDwfUnderlays, value); }
-HRESULT CTransmittalOperation::get_RepathDataLinks(LONG* value) { return getFlag(mRepathDataLinks, value); }
+HRESULT CTransmittalOperation::get_RepathDataLinks(LONG* value) { return giveValue(mRepathDataLinks, value); }
 HRESULT CTransmittalOperation::put_RepathDataLinks(LONG value) { return setFlag(mRepathDataLinks, value); }
-HRESULT CTransmittalOperation::get_RepathPdfUnderlays(LONG* value) { return getFlag(mRepathPdfUnderlays, value); }
+HRESULT CTransmittalOperation::get_RepathPdfUnderlays(LONG* value) { return giveValue(mRepathPdfUnderlays, value); }
 HRESULT CTransmittalOperation::put_RepathPdfUnderlays(LONG value) { return setFlag(mRepathPdfUnderlays, value); }
 
 // --- AddDrawingDatabase.

@@ -37,6 +37,8 @@ struct NoCaseLess {
   bool operator()(const std::u16string& a, const std::u16string& b) const;
 };
 bool sameNameNoCase(const std::u16string& a, const std::u16string& b);
+// Whether anything (file or folder) is at the path.
+bool fileExists(const std::u16string& path);
 
 // A name of the job: its file, whether it was found on disk but not loaded
 // (an xref without database), and an in-memory drawing to use in place of

@@ -41,7 +41,7 @@ bool getCheckComponent(IDrawingCheckComponent** component) {
 bool isFlaggedByCheckComponent(const std::u16string& path) {
   CComPtr<IDrawingCheckComponent> component;
   if (!getCheckComponent(&component)) return false;
-  CComBSTR name(reinterpret_cast<const WCHAR*>(path.c_str()));
+  CComBSTR name(path.c_str());
   LONG result = 0;
   return SUCCEEDED(component->IsFlagged(name, 0, &result)) && result != 0;
 }
@@ -51,9 +51,9 @@ bool transferCheckData(const std::u16string& source, const std::u16string& targe
   if (!getCheckComponent(&component)) return false;
   CComBSTR text;
   CComPtr<IUnknown> data;
-  if (FAILED(component->ReadCheckData(CComBSTR(reinterpret_cast<const WCHAR*>(source.c_str())), 0, &text, &data)))
+  if (FAILED(component->ReadCheckData(CComBSTR(source.c_str()), 0, &text, &data)))
     return false;
-  return SUCCEEDED(component->WriteCheckData(CComBSTR(reinterpret_cast<const WCHAR*>(target.c_str())), text, data));
+  return SUCCEEDED(component->WriteCheckData(CComBSTR(target.c_str()), text, data));
 }
 
 void releaseCheckComponent() {

@@ -14,8 +14,6 @@
 namespace OvDwgDepends {
 namespace {
 
-const WCHAR* w(const std::u16string& s) { return reinterpret_cast<const WCHAR*>(s.c_str()); }
-
 void stripTrailingBackslashes(std::u16string& path) {
   while (!path.empty() && path.back() == u'\\') path.pop_back();
 }
@@ -29,7 +27,7 @@ bool probeWritable(const std::u16string& root) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::u16string name = folder + formatText(u"~pkgprobe%lu-%u.tmp", static_cast<unsigned long>(GetCurrentProcessId()),
                                               ++counter);
-    HANDLE probe = CreateFileW(w(name), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+    HANDLE probe = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (probe != INVALID_HANDLE_VALUE) {
       CloseHandle(probe);
@@ -49,8 +47,8 @@ int createFolderPath(const std::u16string& input) {
   for (char16_t& c : path)
     if (c == u'/') c = u'\\';
   WCHAR full[MAX_PATH] = {};
-  if (!_wfullpath(full, w(path), MAX_PATH - 1)) return kNoFolderPath;
-  path = reinterpret_cast<const char16_t*>(full);
+  if (!_wfullpath(full, path.c_str(), MAX_PATH - 1)) return kNoFolderPath;
+  path = full;
   if (bundler::isExistingFolder(path)) return 0;
   std::vector<std::u16string> missing;  // outermost first
   while (true) {
@@ -59,12 +57,12 @@ int createFolderPath(const std::u16string& input) {
     if (bundler::isExistingFolder(path)) break;
     missing.insert(missing.begin(), path);
     std::u16string drive, dir, name, extension;
-    if (!splitPathParts(w(path), drive, dir, name, extension)) break;
+    if (!splitPathParts(path.c_str(), drive, dir, name, extension)) break;
     if (dir == u"\\" || dir == u"\\\\" || dir.empty()) break;
     path = drive + dir;
   }
   for (const std::u16string& folder : missing)
-    if (!CreateDirectoryW(w(folder), nullptr) && !bundler::isExistingFolder(folder)) return kFolderNotCreated;
+    if (!CreateDirectoryW(folder.c_str(), nullptr) && !bundler::isExistingFolder(folder)) return kFolderNotCreated;
   return 0;
 }
 
@@ -80,19 +78,19 @@ int checkDestinationSpace(const std::u16string& root, ITransmittalFilesGraph* gr
   if (!probeWritable(root)) return kDestinationNotWritable;
   const uint64_t needed = packageTotalSize(graph) + kSpaceMargin;
   ULARGE_INTEGER available{}, total{}, free{};
-  if (GetDiskFreeSpaceExW(w(root), &available, &total, &free)) return available.QuadPart > needed ? 0 : kNotEnoughSpace;
+  if (GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free)) return available.QuadPart > needed ? 0 : kNotEnoughSpace;
   DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
-  if (!GetDiskFreeSpaceW(w(root), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters))
+  if (!GetDiskFreeSpaceW(root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters))
     return kFreeSpaceUnknown;
   const uint64_t freeBytes = uint64_t{sectorsPerCluster} * bytesPerSector * freeClusters;
   return freeBytes > needed ? 0 : kNotEnoughSpace;
 }
 
 bool canWriteFile(const std::u16string& path) {
-  HANDLE file = CreateFileW(w(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND)
-    file = CreateFileW(w(path), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+    file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
                        FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   CloseHandle(file);
@@ -108,7 +106,7 @@ bool createSheetSetTempFolder(std::u16string& folder) {
   if (!GetTempFileNameW(temp, u"ARC_SS", 0, name)) return false;
   if (!DeleteFileW(name)) return false;
   if (!CreateDirectoryW(name, nullptr)) return false;
-  folder = reinterpret_cast<const char16_t*>(name);
+  folder = name;
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "bundler/objects/comvalues.h"
 #include "bundler/objects/transmittalinfo.h"
 #include "bundler/paths/filesearch.h"
 #include "bundler/transmittal.h"
@@ -13,20 +14,6 @@
 namespace OvDwgDepends {
 namespace {
 
-const WCHAR* w(const std::u16string& s) { return reinterpret_cast<const WCHAR*>(s.c_str()); }
-
-LONG flagOf(ITransmittalInfo* settings, HRESULT (STDMETHODCALLTYPE ITransmittalInfo::*get)(LONG*)) {
-  LONG value = 0;
-  if (settings && FAILED((settings->*get)(&value))) value = 0;
-  return value;
-}
-
-std::u16string textOf(ITransmittalInfo* settings, HRESULT (STDMETHODCALLTYPE ITransmittalInfo::*get)(BSTR*)) {
-  CComBSTR value;
-  if (!settings || FAILED((settings->*get)(&value)) || !value) return {};
-  return std::u16string(value, value.Length());
-}
-
 bool isSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
 // The last component of the source's folder; empty for a drive root, and
@@ -34,7 +21,7 @@ bool isSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 // name a drive).
 std::u16string ownFolderName(const std::u16string& source) {
   std::u16string drive, dir, name, extension;
-  if (!splitPathParts(w(source), drive, dir, name, extension)) return {};
+  if (!splitPathParts(source.c_str(), drive, dir, name, extension)) return {};
   while (!dir.empty() && isSeparator(dir.back())) dir.pop_back();
   size_t cut = dir.find_last_of(u"\\/");
   std::u16string last = cut == std::u16string::npos ? dir : dir.substr(cut + 1);
@@ -115,8 +102,8 @@ bool isRelativeLayoutKind(int kind) {
 std::u16string commonPathPrefix(const std::u16string& a, const std::u16string& b) {
   WCHAR prefix[MAX_PATH] = {};
   if (a.size() >= MAX_PATH || b.size() >= MAX_PATH) return {};
-  PathCommonPrefixW(w(a), w(b), prefix);
-  return std::u16string(reinterpret_cast<const char16_t*>(prefix));
+  PathCommonPrefixW(a.c_str(), b.c_str(), prefix);
+  return std::u16string(prefix);
 }
 
 bool relativeFolderUnderRoot(const std::u16string& root, const std::u16string& source, std::u16string& folder) {
@@ -124,10 +111,10 @@ bool relativeFolderUnderRoot(const std::u16string& root, const std::u16string& s
   std::u16string base = root;
   while (!base.empty() && base.back() == u'\\') base.pop_back();
   std::u16string common = commonPathPrefix(source, base);
-  if (!base.empty() && StrCmpIW(w(common), w(base)) == 0) {
+  if (!base.empty() && StrCmpIW(common.c_str(), base.c_str()) == 0) {
     WCHAR relative[MAX_PATH] = {};
-    if (PathRelativePathToW(relative, w(base), FILE_ATTRIBUTE_DIRECTORY, w(source), FILE_ATTRIBUTE_NORMAL)) {
-      std::u16string text(reinterpret_cast<const char16_t*>(relative));
+    if (PathRelativePathToW(relative, base.c_str(), FILE_ATTRIBUTE_DIRECTORY, source.c_str(), FILE_ATTRIBUTE_NORMAL)) {
+      std::u16string text(relative);
       size_t cut = text.find_last_of(u'\\');
       folder = cut == std::u16string::npos ? u"." : text.substr(0, cut);
       if (folder.empty()) folder = u".";
@@ -141,7 +128,7 @@ bool relativeFolderUnderRoot(const std::u16string& root, const std::u16string& s
 int treeFolderName(const std::u16string& source, std::u16string& folder) {
   folder.clear();
   std::u16string drive, dir, name, extension;
-  if (!splitPathParts(w(source), drive, dir, name, extension)) return kNoTreeFolder;
+  if (!splitPathParts(source.c_str(), drive, dir, name, extension)) return kNoTreeFolder;
   if (source.size() >= 2 && isSeparator(source[0]) && isSeparator(source[1])) {
     std::u16string path = drive + dir;
     if (path.size() >= 2) path[0] = path[1] = u' ';
@@ -174,7 +161,7 @@ int treeFolderName(const std::u16string& source, std::u16string& folder) {
   }
   if (!source.empty() && isSeparator(source[0])) {
     std::u16string rooted = formatBounded(260, u"%c:\\", currentDriveLetter()) + source.substr(1);
-    if (!splitPathParts(w(rooted), drive, dir, name, extension) || drive.empty()) return kNoTreeFolder;
+    if (!splitPathParts(rooted.c_str(), drive, dir, name, extension) || drive.empty()) return kNoTreeFolder;
     folder = u"DRIVE_" + drive.substr(0, 1) + dir;
     return 0;
   }
@@ -189,14 +176,14 @@ bool targetSubFolder(ITransmittalInfo* settings, const std::u16string& rawSource
                      std::u16string& folder) {
   folder.clear();
   const std::u16string source = canonicalSource(rawSource);
-  if (flagOf(settings, &ITransmittalInfo::get_KeepFullPaths))
+  if (bundler::settingFlag(settings, &ITransmittalInfo::get_KeepFullPaths))
     return treeFolderName(source, folder) != kNoTreeFolder;
-  const bool keepStructure = flagOf(settings, &ITransmittalInfo::get_KeepFolderStructure) != 0;
+  const bool keepStructure = bundler::settingFlag(settings, &ITransmittalInfo::get_KeepFolderStructure) != 0;
   if (!isRelativeLayoutKind(kind)) {
     folder = typeFolderName(kind, keepStructure);
     return true;
   }
-  const std::u16string root = textOf(settings, &ITransmittalInfo::get_RootFolder);
+  const std::u16string root = bundler::settingText(settings, &ITransmittalInfo::get_RootFolder);
   if (!root.empty()) return relativeFolderUnderRoot(root, source, folder);
   if (!keepStructure) return true;
   if (kind != 0 && parent) {
@@ -213,10 +200,10 @@ std::u16string packageTargetPath(const std::u16string& root, const std::u16strin
   WCHAR path[MAX_PATH] = {};
   if (root.size() >= MAX_PATH) return {};
   std::copy(root.begin(), root.end(), path);
-  if (!folder.empty() && !PathAppendW(path, w(folder))) return {};
+  if (!folder.empty() && !PathAppendW(path, folder.c_str())) return {};
   WCHAR combined[MAX_PATH] = {};
-  if (!PathCombineW(combined, path, PathFindFileNameW(w(source)))) return {};
-  return std::u16string(reinterpret_cast<const char16_t*>(combined));
+  if (!PathCombineW(combined, path, PathFindFileNameW(source.c_str()))) return {};
+  return std::u16string(combined);
 }
 
 }  // namespace OvDwgDepends

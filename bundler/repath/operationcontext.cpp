@@ -1,5 +1,6 @@
 #include "bundler/repath/operationcontext.h"
 
+#include "bundler/objects/comvalues.h"
 #include "bundler/operation/transmittaloperation.h"
 #include "bundler/transmittal.h"
 #include "com/atlbase.h"
@@ -7,16 +8,14 @@
 namespace bundler {
 namespace {
 
-std::u16string text(BSTR value) { return value != nullptr ? std::u16string(value) : std::u16string(); }
-
 // A record's full path and target folder.
 void nameAndTarget(ITransmittalFile* file, std::u16string& name, std::u16string& target) {
   CComBSTR fileName;
   CComBSTR targetPath;
   file->GetFileName(&fileName);
   file->GetTargetPath(&targetPath);
-  name = text(fileName);
-  target = text(targetPath);
+  name = textOf(fileName);
+  target = textOf(targetPath);
 }
 
 }  // namespace
@@ -27,7 +26,7 @@ RepathContext repathContextFor(CTransmittalOperation& operation, ITransmittalFil
   if (ITransmittalInfo* settings = operation.settingsInterface()) {
     CComBSTR destination;
     settings->get_DestinationFolder(&destination);
-    context.destinationFolder = text(destination);
+    context.destinationFolder = textOf(destination);
     LONG unloaded = 0;
     settings->get_IncludeUnloadedXrefs(&unloaded);
     context.includeUnloadedXrefs = unloaded != 0;

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "bundler/objects/comvalues.h"
 #include "bundler/paths/packagefolders.h"
 #include "bundler/transmittal.h"
 #include "com/atlbase.h"
@@ -54,7 +55,7 @@ int createTargetFolders(const std::u16string& destination, ITransmittalFilesGrap
     CComBSTR target;
     file->GetTargetPath(&target);
     const std::u16string folder =
-        withSeparator(packageFolderOf(destination, target.m_str != nullptr ? std::u16string(target.m_str) : u""));
+        withSeparator(packageFolderOf(destination, textOf(target)));
     // Files share folders: each one is made once.
     if (!insideDestination(root, folder) || !made.insert(folder).second) continue;
     status = OvDwgDepends::createFolderPath(folder);

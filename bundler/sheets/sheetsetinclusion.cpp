@@ -1,5 +1,6 @@
 #include "bundler/sheets/sheetsetinclusion.h"
 
+#include "bundler/objects/comvalues.h"
 #include "bundler/paths/packagefolders.h"
 #include "bundler/sheets/comfailure.h"
 
@@ -21,14 +22,12 @@ using sheets::guarded;
 // local and remote server.
 constexpr DWORD kManagerContext = 23;
 
-std::u16string text(BSTR value) { return value != nullptr ? std::u16string(value) : std::u16string(); }
-
 bool sameName(const std::u16string& a, const std::u16string& b) { return lstrcmpiW(a.c_str(), b.c_str()) == 0; }
 
 std::u16string fileNameOf(IOvSmDatabase* database) {
   CComBSTR name;
   check(database->GetFileName(&name));
-  return text(name);
+  return textOf(name);
 }
 
 // The object handle of a sheet-set object; empty when it has none.
@@ -39,7 +38,7 @@ std::u16string handleOf(IUnknown* object) {
   if (FAILED(persist->GetObjectId(&id)) || !id) return {};
   CComBSTR handle;
   if (FAILED(id->GetHandle(&handle))) return {};
-  return text(handle);
+  return textOf(handle);
 }
 
 }  // namespace
@@ -221,9 +220,9 @@ void SheetSetInclusion::processSheet(IOvSmSheet* sheet) {
   if (!layout) return;
   CComBSTR path;
   if (FAILED(layout->ResolveFileName(&path))) return;
-  if (mProgress != nullptr) mProgress->adding(text(path));
+  if (mProgress != nullptr) mProgress->adding(textOf(path));
   CComPtr<IUnknown> record;
-  if (SUCCEEDED(mOperation.addDrawing(text(path), &record)) && record) enterHandle(layout, record);
+  if (SUCCEEDED(mOperation.addDrawing(textOf(path), &record)) && record) enterHandle(layout, record);
 }
 
 void SheetSetInclusion::enterHandle(IUnknown* reference, IUnknown* record) {
@@ -237,7 +236,7 @@ void SheetSetInclusion::addReferenced(IOvSmFileReference* reference) {
   CComBSTR path;
   if (FAILED(reference->ResolveFileName(&path))) return;
   CComPtr<IUnknown> record;
-  if (SUCCEEDED(mOperation.addSheetSetDrawing(text(path), mDataFileRecord, &record)) && record) {
+  if (SUCCEEDED(mOperation.addSheetSetDrawing(textOf(path), mDataFileRecord, &record)) && record) {
     enterHandle(reference, record);
   }
 }

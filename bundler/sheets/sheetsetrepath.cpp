@@ -2,6 +2,7 @@
 // step's lock scope.
 #include <exception>
 
+#include "bundler/objects/comvalues.h"
 #include "bundler/objects/countedunknown.h"
 #include "bundler/sheets/comfailure.h"
 #include "bundler/sheets/sheetsetinclusion.h"
@@ -11,8 +12,6 @@ namespace bundler {
 namespace {
 
 using sheets::check;
-
-std::u16string text(BSTR value) { return value != nullptr ? std::u16string(value) : std::u16string(); }
 
 // The whole current directory (any length).
 std::u16string currentDirectory() {
@@ -47,7 +46,7 @@ class Repath {
     CComBSTR handle;
     hr = id->GetHandle(&handle);
     if (FAILED(hr)) return hr;
-    const auto found = mHandles.find(text(handle));
+    const auto found = mHandles.find(textOf(handle));
     if (found == mHandles.end()) return E_FAIL;
     return reference->SetFileName(CComBSTR(mOperation.packagePath(found->second).c_str()));
   }
