@@ -18,6 +18,7 @@
 #include "standin/common/text.h"
 #include "standin/host/dbinternal.h"
 #include "standin/host/testing_db.h"
+#include "win/wingdi.h"
 
 namespace standin::host::db {
 namespace {
@@ -85,12 +86,19 @@ bool parseInt(const std::string& text, long long& value) {
   return errno == 0 && end != text.c_str() + first && *end == '\0';
 }
 
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 // Handles stay below 2^63, so the next handle never wraps to the null one.
 bool parseHex(const std::string& text, uint64_t& value) {
   if (text.empty() || text.size() > 16) return false;
   value = 0;
   for (char c : text) {
-    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    const int digit = hexDigit(c);
     if (digit < 0) return false;
     value = value * 16 + static_cast<uint64_t>(digit);
   }
@@ -190,13 +198,6 @@ void putPreview(std::string& text, const std::vector<uint8_t>& bitmap) {
   }
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // Reads the preview whose size group is groups[sizeAt]; at moves past its
 // byte groups. False for a size that is no number, bytes that are no hex or
 // do not add up to the size, or a block that is no bitmap.
@@ -215,7 +216,9 @@ bool takePreview(const std::vector<FileGroup>& groups, size_t sizeAt, size_t& at
     }
     if (bitmap.size() > static_cast<size_t>(size)) return false;
   }
-  return bitmap.size() == static_cast<size_t>(size) && bitmapSize(bitmap.data()) == bitmap.size();
+  // The bitmap's header is read only when the bytes hold one.
+  return bitmap.size() == static_cast<size_t>(size) && bitmap.size() >= sizeof(BITMAPINFOHEADER) &&
+         bitmapSize(bitmap.data()) == bitmap.size();
 }
 
 }  // namespace

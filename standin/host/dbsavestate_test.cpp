@@ -55,12 +55,15 @@ TEST_F(DrawingSaveState, PreviewsOfFilesWithoutOneOrNoDrawingAreRefused) {
   OvDbDatabase db;
   ASSERT_EQ(db.saveAs(u"T:\\plain.dwg"), Vorn::eOK);
   put("text.dwg", "not a drawing");
+  // A preview of four bytes is too short to hold a bitmap's header.
+  put("short.dwg", "OV1027  0\nSECTION\n  2\nHEADER\n  9\n$PREVIEW\n 90\n4\n310\n28000000\n  0\nENDSEC\n");
   const struct {
     const WCHAR* name;
     Vorn::ErrorStatus status;
   } cases[] = {{u"T:\\plain.dwg", Vorn::eNoThumbnailBitmap},
                {u"T:\\missing.dwg", Vorn::eFileNotFound},
                {u"T:\\text.dwg", Vorn::eBadDwgHeader},
+               {u"T:\\short.dwg", Vorn::eDwgObjectImproperlyRead},
                {u"", Vorn::eInvalidInput},
                {nullptr, Vorn::eInvalidInput}};
   for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 
 #include "host/dbunderlay.h"
 #include "standin/common/text.h"
+#include "standin/host/dbinternal.h"
 #include "standin/host/refpaths.h"
 #include "win/errors.h"
 #include "win/fileapi.h"
@@ -15,31 +16,17 @@ namespace {
 
 constexpr const char kMagic[] = "OVDGN 1";
 
+// The file's bytes through the drawing reader's whole-file read; a file
+// held elsewhere is one that cannot be read.
 Vorn::ErrorStatus readFile(const WCHAR* path, std::string& bytes) {
-  const DWORD attributes = GetFileAttributesW(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return Vorn::eFileNotFound;
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Vorn::eFileAccessErr;
-  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return Vorn::eFileAccessErr;
-  char chunk[4096];
-  DWORD read = 0;
-  Vorn::ErrorStatus status = Vorn::eOK;
-  while (true) {
-    if (!ReadFile(file, chunk, sizeof chunk, &read, nullptr)) {
-      status = Vorn::eFileAccessErr;
-      break;
-    }
-    if (read == 0) break;
-    bytes.append(chunk, read);
-    // A DGN file of references is small; a huge file is no such file.
-    if (bytes.size() > (16u << 20)) {
-      status = Vorn::eBadDwgHeader;
-      break;
-    }
-  }
-  CloseHandle(file);
-  return status;
+  std::vector<uint8_t> read;
+  Vorn::ErrorStatus status = standin::host::db::readWholeFile(path, FILE_SHARE_READ | FILE_SHARE_WRITE, read);
+  if (status == Vorn::eFileSharingViolation) return Vorn::eFileAccessErr;
+  if (status != Vorn::eOK) return status;
+  // A DGN file of references is small; a huge file is no such file.
+  if (read.size() > (16u << 20)) return Vorn::eBadDwgHeader;
+  bytes.assign(read.begin(), read.end());
+  return Vorn::eOK;
 }
 
 std::vector<std::string> lines(const std::string& bytes) {

@@ -14,6 +14,7 @@
 #include "host/dbdatabase.h"
 #include "host/internalservices.h"
 #include "host/ovdbresbuf.h"
+#include "standin/common/text.h"
 #include "standin/host/dbinternal.h"
 #include "standin/host/runtime.h"
 #include "win/wingdi.h"
@@ -38,20 +39,11 @@ struct HostInfo {
 std::mutex gMutex;
 HostInfo gInfo;
 
-std::u16string upper(const WCHAR* text) {
-  std::u16string result(text);
-  for (char16_t& c : result) {
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  }
-  return result;
-}
-
 // The system variables the host knows: their 16-bit values.
 int16_t* shortVariable(const WCHAR* name) {
   if (name == nullptr) return nullptr;
-  const std::u16string key = upper(name);
-  if (key == u"SAVEFIDELITY") return &gInfo.saveFidelity;
-  if (key == u"RQXALCTL") return &gInfo.rqxalctl;
+  if (standin::equalNoCase(name, u"SAVEFIDELITY")) return &gInfo.saveFidelity;
+  if (standin::equalNoCase(name, u"RQXALCTL")) return &gInfo.rqxalctl;
   return nullptr;
 }
 
