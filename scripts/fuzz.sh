@@ -30,9 +30,7 @@ case "$1" in
 esac
 
 HF_FUZZ=1 scripts/bootstrap.sh
-export CCACHE_DIR="${CCACHE_DIR:-$root/build/.ccache}"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+scripts/build.sh fuzz
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -4,9 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
-export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
-cmake --preset release >/dev/null
-cmake --build --preset release
+scripts/build.sh release
 bin=build/release/bin
 out=build/release/sample-output
 rm -rf "$out" && mkdir -p "$out"

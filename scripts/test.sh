@@ -3,9 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
-export CCACHE_DIR="${CCACHE_DIR:-$PWD/build/.ccache}"
-cmake --preset test >/dev/null
-cmake --build --preset test
+scripts/build.sh test
 ctest --preset test -j"$(nproc)"
 # Every fuzz target for a short run on its corpus.
 scripts/fuzz.sh --ci "${HF_FUZZ_SECONDS:-10}"
