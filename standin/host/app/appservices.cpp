@@ -6,12 +6,12 @@
 #include <cstdarg>
 #include <mutex>
 
-#include "standin/host/dbinternal.h"
-#include "standin/host/drawingstate.h"
-#include "standin/host/fatal.h"
-#include "standin/host/resets.h"
-#include "standin/host/runtime.h"
-#include "standin/host/testing.h"
+#include "standin/host/db/dbinternal.h"
+#include "standin/host/app/drawingstate.h"
+#include "standin/host/rx/fatal.h"
+#include "standin/host/rx/resets.h"
+#include "standin/host/rx/runtime.h"
+#include "standin/host/rx/testing.h"
 #include "standin/win/pathmap.h"
 
 #ifndef HF_BIN_DIR

@@ -6,8 +6,8 @@
 #include "host/appservices.h"
 #include "host/dbdatabase.h"
 #include "standin/common/text.h"
-#include "standin/host/referencestate.h"
-#include "standin/host/refpaths.h"
+#include "standin/host/db/references/referencestate.h"
+#include "standin/host/db/references/refpaths.h"
 #include "win/wstring.h"
 
 namespace refs = standin::host::refs;

@@ -5,8 +5,8 @@
 #include "host/dbunderlay.h"
 #include "host/orvnasset.h"
 #include "host/ovut.h"
-#include "standin/host/drawing_fixture.h"
-#include "standin/host/testing_references.h"
+#include "standin/host/db/files/drawing_fixture.h"
+#include "standin/host/db/references/testing_references.h"
 
 namespace {
 

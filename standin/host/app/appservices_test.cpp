@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "standin/host/testing.h"
+#include "standin/host/rx/testing.h"
 #include "standin/win/pathmap.h"
 #include "standin/win/testing.h"
 

@@ -1,6 +1,6 @@
 // The database part of the application services.
 #include "host/appservices.h"
-#include "standin/host/dboutput.h"
+#include "standin/host/db/dboutput.h"
 
 OvDbDatabase* OvDbHostApplicationServices::workingDatabase() const { return mWorkingDatabase; }
 

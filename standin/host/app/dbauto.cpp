@@ -9,8 +9,8 @@
 #include "host/dbdatabase.h"
 #include "host/dbobject.h"
 #include "standin/com/dispatchstub.h"
-#include "standin/host/dbinternal.h"
-#include "standin/host/drawingstate.h"
+#include "standin/host/db/dbinternal.h"
+#include "standin/host/app/drawingstate.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "host/dbauto.h"
 #include "host/dblayout.h"
 #include "host/ovcore.h"
-#include "standin/host/drawing_fixture.h"
+#include "standin/host/db/files/drawing_fixture.h"
 #include "standin/win/pathmap.h"
 #include "win/libloader.h"
 

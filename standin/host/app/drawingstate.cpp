@@ -1,4 +1,4 @@
-#include "standin/host/drawingstate.h"
+#include "standin/host/app/drawingstate.h"
 
 #include <algorithm>
 #include <map>
@@ -10,11 +10,11 @@
 #include "host/dbdatabase.h"
 #include "host/dbsecurity.h"
 #include "standin/common/text.h"
-#include "standin/host/dbinternal.h"
-#include "standin/host/refpaths.h"
-#include "standin/host/resets.h"
-#include "standin/host/testing_drawing.h"
-#include "standin/host/testing_hostinfo.h"
+#include "standin/host/db/dbinternal.h"
+#include "standin/host/db/references/refpaths.h"
+#include "standin/host/rx/resets.h"
+#include "standin/host/db/files/testing_drawing.h"
+#include "standin/host/app/testing_hostinfo.h"
 
 namespace {
 

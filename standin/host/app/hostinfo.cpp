@@ -15,10 +15,10 @@
 #include "host/internalservices.h"
 #include "host/ovdbresbuf.h"
 #include "standin/common/text.h"
-#include "standin/host/dbinternal.h"
-#include "standin/host/runtime.h"
+#include "standin/host/db/dbinternal.h"
+#include "standin/host/rx/runtime.h"
 #include "win/wingdi.h"
-#include "standin/host/testing_hostinfo.h"
+#include "standin/host/app/testing_hostinfo.h"
 
 namespace {
 

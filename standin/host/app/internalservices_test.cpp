@@ -11,10 +11,10 @@
 #include "host/rxclass.h"
 #include "host/rxdictionary.h"
 #include "host/rxregistry.h"
-#include "standin/host/testing.h"
-#include "standin/host/testing_drawing.h"
-#include "standin/host/testing_hostinfo.h"
-#include "standin/host/testing_references.h"
+#include "standin/host/rx/testing.h"
+#include "standin/host/db/files/testing_drawing.h"
+#include "standin/host/app/testing_hostinfo.h"
+#include "standin/host/db/references/testing_references.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // another.
 #include "host/ml_applocale.h"
 
-#include "standin/host/ml_testing_locale.h"
+#include "standin/host/app/ml_testing_locale.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "standin/host/dbclass.h"
+#include "standin/host/db/dbclass.h"
 
 #include "host/db2dpolyline.h"
 #include "host/dbarc.h"
@@ -25,7 +25,7 @@
 #include "host/dbsymtb.h"
 #include "host/rxdictionary.h"
 #include "host/rxregistry.h"
-#include "standin/host/runtime.h"
+#include "standin/host/rx/runtime.h"
 
 OvRxClass* standin::host::db::registerClass(const WCHAR* name, OvRxClass* parent, const WCHAR* dxfName,
                                             OvRxPseudoConstructor constructor) {

@@ -7,8 +7,8 @@
 #include "host/dbdict.h"
 #include "host/dbentity.h"
 #include "host/dbsymtb.h"
-#include "standin/host/dbclass.h"
-#include "standin/host/dbinternal.h"
+#include "standin/host/db/dbclass.h"
+#include "standin/host/db/dbinternal.h"
 
 STANDIN_DB_NO_CONS_MEMBERS(OvDbDatabase, OvRxObject)
 

@@ -13,8 +13,8 @@
 #include "host/dbline.h"
 #include "host/dbmodeler.h"
 #include "host/dbsymtb.h"
-#include "standin/host/testing.h"
-#include "standin/host/testing_db.h"
+#include "standin/host/rx/testing.h"
+#include "standin/host/db/testing_db.h"
 #include "win/libloader.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "host/dbdict.h"
 #include "host/dbfiler.h"
 #include "standin/common/text.h"
-#include "standin/host/dbclass.h"
-#include "standin/host/dbinternal.h"
+#include "standin/host/db/dbclass.h"
+#include "standin/host/db/dbinternal.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbDictionaryVar, OvDbObject, u"DICTIONARYVAR")
 

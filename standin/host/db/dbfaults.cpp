@@ -8,11 +8,11 @@
 #include "host/dbdict.h"
 #include "host/dbobject.h"
 #include "standin/common/text.h"
-#include "standin/host/dbinternal.h"
-#include "standin/host/resets.h"
-#include "standin/host/testing_db.h"
-#include "standin/host/testing_drawing.h"
-#include "standin/host/testing_solid.h"
+#include "standin/host/db/dbinternal.h"
+#include "standin/host/rx/resets.h"
+#include "standin/host/db/testing_db.h"
+#include "standin/host/db/files/testing_drawing.h"
+#include "standin/host/db/solids/testing_solid.h"
 
 namespace {
 struct Faults {

@@ -5,7 +5,7 @@
 
 #include "host/dbsubeid.h"
 #include "host/rxobject.h"
-#include "standin/host/dbinternal.h"
+#include "standin/host/db/dbinternal.h"
 
 const OvDbObjectId OvDbObjectId::kNull;
 const OvDbSubentId OvDbSubentId::kNull;

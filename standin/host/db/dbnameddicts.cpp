@@ -1,4 +1,4 @@
-#include "standin/host/dbnameddicts.h"
+#include "standin/host/db/dbnameddicts.h"
 
 #include "host/dbdict.h"
 

@@ -6,10 +6,10 @@
 #include "host/dbentity.h"
 #include "host/dbfiler.h"
 #include "host/rxclass.h"
-#include "standin/host/dbclass.h"
-#include "standin/host/dbinternal.h"
-#include "standin/host/dxfitems.h"
-#include "standin/host/testing_db.h"
+#include "standin/host/db/dbclass.h"
+#include "standin/host/db/dbinternal.h"
+#include "standin/host/db/filing/dxfitems.h"
+#include "standin/host/db/testing_db.h"
 
 namespace {
 constexpr int kDxfExtensionDictionary = 360;

@@ -11,7 +11,7 @@
 #include "host/dbline.h"
 #include "host/dbsymtb.h"
 #include "host/gematrix3d.h"
-#include "standin/host/testing_db.h"
+#include "standin/host/db/testing_db.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Injected open failures of a dictionary by its key and of objects by class.
 #include "host/dbimage.h"
 #include "host/dblayout.h"
-#include "standin/host/drawing_fixture.h"
-#include "standin/host/testing_references.h"
+#include "standin/host/db/files/drawing_fixture.h"
+#include "standin/host/db/references/testing_references.h"
 
 namespace {
 

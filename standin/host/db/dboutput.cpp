@@ -1,9 +1,9 @@
-#include "standin/host/dboutput.h"
+#include "standin/host/db/dboutput.h"
 
 #include <mutex>
 #include <vector>
 
-#include "standin/host/testing_db.h"
+#include "standin/host/db/testing_db.h"
 
 namespace {
 

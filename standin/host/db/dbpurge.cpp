@@ -15,8 +15,8 @@
 #include "host/dbmaterial.h"
 #include "host/dbsymtb.h"
 #include "standin/common/text.h"
-#include "standin/host/dbinternal.h"
-#include "standin/host/testing_db.h"
+#include "standin/host/db/dbinternal.h"
+#include "standin/host/db/testing_db.h"
 
 namespace {
 

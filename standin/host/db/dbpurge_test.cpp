@@ -6,8 +6,8 @@
 
 #include "host/dbblkref.h"
 #include "host/dbmaterial.h"
-#include "standin/host/drawing_fixture.h"
-#include "standin/host/testing_references.h"
+#include "standin/host/db/files/drawing_fixture.h"
+#include "standin/host/db/references/testing_references.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "host/ovdbresbuf.h"
 #include "host/ovcore.h"
 #include "host/ovut.h"
-#include "standin/host/dbresbuf.h"
+#include "standin/host/db/dbresbuf.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include "host/dbentity.h"
 #include "host/dbfiler.h"
 #include "standin/common/text.h"
-#include "standin/host/dbclass.h"
-#include "standin/host/dbfields.h"
-#include "standin/host/dbinternal.h"
-#include "standin/host/dbnameddicts.h"
+#include "standin/host/db/dbclass.h"
+#include "standin/host/db/filing/dbfields.h"
+#include "standin/host/db/dbinternal.h"
+#include "standin/host/db/dbnameddicts.h"
 
 STANDIN_DB_NO_CONS_MEMBERS(OvDbSymbolTableRecord, OvDbObject)
 STANDIN_DB_NO_CONS_MEMBERS(OvDbSymbolTable, OvDbObject)

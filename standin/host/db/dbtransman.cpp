@@ -4,7 +4,7 @@
 #include <map>
 #include <memory>
 
-#include "standin/host/testing_db.h"
+#include "standin/host/db/testing_db.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "host/dbdatabase.h"
 #include "host/dbfiler.h"
 #include "host/dbsymtb.h"
-#include "standin/host/dbclass.h"
-#include "standin/host/dxfitems.h"
+#include "standin/host/db/dbclass.h"
+#include "standin/host/db/filing/dxfitems.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbViewTableRecord, OvDbSymbolTableRecord, u"VIEW")
 STANDIN_DB_CONS_MEMBERS(OvDbViewTable, OvDbSymbolTable, u"VIEW_TABLE")

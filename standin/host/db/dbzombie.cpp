@@ -1,8 +1,8 @@
 #include "host/dbzombie.h"
 
-#include "standin/host/dbclass.h"
-#include "standin/host/dbfields.h"
-#include "standin/host/dbnameddicts.h"
+#include "standin/host/db/dbclass.h"
+#include "standin/host/db/filing/dbfields.h"
+#include "standin/host/db/dbnameddicts.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbZombieObject, OvDbObject, u"OVDBZOMBIE")
 

@@ -4,12 +4,12 @@
 #include "host/geboundblock2d.h"
 
 #include "host/gematrix2d.h"
-#include "standin/host/gedim.h"
+#include "standin/host/ge/gedim.h"
 
 using Dim = ge_internal::Dim2;
 #define GE_CLASS_NAME OvGeBoundBlock2d
 #define GE_BLOCK_DIRS &mDir1, &mDir2
-#include "standin/host/geboundblock.inc"
+#include "standin/host/ge/geboundblock.inc"
 
 OvGeBoundBlock2d::OvGeBoundBlock2d(const OvGePoint2d& base, const OvGeVector2d& dir1, const OvGeVector2d& dir2) {
   set(base, dir1, dir2);

@@ -4,12 +4,12 @@
 #include "host/geboundblock3d.h"
 
 #include "host/gematrix3d.h"
-#include "standin/host/gedim.h"
+#include "standin/host/ge/gedim.h"
 
 using Dim = ge_internal::Dim3;
 #define GE_CLASS_NAME OvGeBoundBlock3d
 #define GE_BLOCK_DIRS &mDir1, &mDir2, &mDir3
-#include "standin/host/geboundblock.inc"
+#include "standin/host/ge/geboundblock.inc"
 
 OvGeBoundBlock3d::OvGeBoundBlock3d(const OvGePoint3d& base, const OvGeVector3d& dir1, const OvGeVector3d& dir2,
                                    const OvGeVector3d& dir3) {

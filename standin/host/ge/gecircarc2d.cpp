@@ -9,11 +9,11 @@
 #include "host/geboundblock2d.h"
 #include "host/gelinearent2d.h"
 #include "host/gematrix2d.h"
-#include "standin/host/gedim.h"
+#include "standin/host/ge/gedim.h"
 
 using Dim = ge_internal::Dim2;
 #define GE_CLASS_NAME OvGeCircArc2d
-#include "standin/host/gecircarc.inc"
+#include "standin/host/ge/gecircarc.inc"
 
 namespace {
 

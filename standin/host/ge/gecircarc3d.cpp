@@ -12,11 +12,11 @@
 #include "host/gelinearent3d.h"
 #include "host/gematrix3d.h"
 #include "host/geplane.h"
-#include "standin/host/gedim.h"
+#include "standin/host/ge/gedim.h"
 
 using Dim = ge_internal::Dim3;
 #define GE_CLASS_NAME OvGeCircArc3d
-#include "standin/host/gecircarc.inc"
+#include "standin/host/ge/gecircarc.inc"
 
 OvGeCircArc3d::OvGeCircArc3d(const OvGePoint3d& center, const OvGeVector3d& normal, double radius) {
   set(center, normal, radius);

@@ -2,7 +2,7 @@
 #include "host/gecurve2d.h"
 
 #include "host/geboundblock2d.h"
-#include "standin/host/gedim.h"
+#include "standin/host/ge/gedim.h"
 
 using Dim = ge_internal::Dim2;
-#include "standin/host/gecurve.inc"
+#include "standin/host/ge/gecurve.inc"

@@ -3,9 +3,9 @@
 #include "host/gecurve3d.h"
 
 #include "host/geboundblock3d.h"
-#include "standin/host/gedim.h"
+#include "standin/host/ge/gedim.h"
 
 using Dim = ge_internal::Dim3;
-#include "standin/host/gecurve.inc"
+#include "standin/host/ge/gecurve.inc"
 
 bool OvGeCurve3d::setInterval(const OvGeInterval&) { return false; }

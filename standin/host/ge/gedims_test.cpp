@@ -22,8 +22,8 @@
 #include "host/genurbcurve2d.h"
 #include "host/genurbcurve3d.h"
 #include "host/geplane.h"
-#include "standin/host/gedim.h"
-#include "standin/host/testing_ge.h"
+#include "standin/host/ge/gedim.h"
+#include "standin/host/ge/testing_ge.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "host/gecircarc3d.h"
 #include "host/gematrix3d.h"
-#include "standin/host/geangle.h"
+#include "standin/host/ge/geangle.h"
 
 using ge_internal::kHalfPi;
 using ge_internal::kTwoPi;

@@ -15,7 +15,7 @@
 #include "kernel/curves.h"
 #include "kernel/pcurves.h"
 #include "kernel/topology.h"
-#include "standin/kernel/testing.h"
+#include "standin/kernel/model/testing.h"
 
 namespace {
 

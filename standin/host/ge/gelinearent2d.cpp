@@ -9,7 +9,7 @@
 #include "host/geline2d.h"
 #include "host/gelineseg2d.h"
 #include "host/gematrix2d.h"
-#include "standin/host/gedim.h"
+#include "standin/host/ge/gedim.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ void crossingParams(const OvGePoint2d& p1, const OvGeVector2d& v1, const OvGePoi
 }  // namespace
 
 using Dim = ge_internal::Dim2;
-#include "standin/host/gelinearent.inc"
+#include "standin/host/ge/gelinearent.inc"
 
 bool OvGeLinearEnt2d::overlap(const OvGeLinearEnt2d& line, OvGeLinearEnt2d*& overlap, const OvGeTol& tol) const {
   if (!isColinearTo(line, tol)) return false;

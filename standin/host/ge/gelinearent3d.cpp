@@ -11,7 +11,7 @@
 #include "host/gematrix3d.h"
 #include "host/geplane.h"
 #include "host/geray3d.h"
-#include "standin/host/gedim.h"
+#include "standin/host/ge/gedim.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ void crossingParams(const OvGePoint3d& p1, const OvGeVector3d& v1, const OvGePoi
 }  // namespace
 
 using Dim = ge_internal::Dim3;
-#include "standin/host/gelinearent.inc"
+#include "standin/host/ge/gelinearent.inc"
 
 bool OvGeLinearEnt3d::intersectWith(const OvGePlane& plane, OvGePoint3d& point, const OvGeTol& tol) const {
   return plane.intersectWith(*this, point, tol);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "standin/host/gedim.h"
+#include "standin/host/ge/gedim.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ OvGeMatrix2d invertRegular(const OvGeMatrix2d& m) {
 }  // namespace
 
 using Dim = ge_internal::Dim2;
-#include "standin/host/gematrix.inc"
+#include "standin/host/ge/gematrix.inc"
 
 bool OvGeMatrix2d::isScaledOrtho(const OvGeTol& tol) const {
   return isAffine(entry) && column(*this, 0).isPerpendicularTo(column(*this, 1), tol);

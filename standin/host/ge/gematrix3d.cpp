@@ -10,7 +10,7 @@
 
 #include "host/gematrix2d.h"
 #include "host/geplane.h"
-#include "standin/host/gedim.h"
+#include "standin/host/ge/gedim.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ OvGeMatrix3d invertRegular(const OvGeMatrix3d& m) {
 }  // namespace
 
 using Dim = ge_internal::Dim3;
-#include "standin/host/gematrix.inc"
+#include "standin/host/ge/gematrix.inc"
 
 OvGeMatrix3d OvGeMatrix3d::inverse(const OvGeTol& tol) const {
   OvGeMatrix3d result(*this);

@@ -5,11 +5,11 @@
 #include "host/gecircarc2d.h"
 #include "host/gelineseg2d.h"
 #include "host/gematrix2d.h"
-#include "standin/host/gedim.h"
+#include "standin/host/ge/gedim.h"
 
 using Dim = ge_internal::Dim2;
 #define GE_CLASS_NAME OvGeNurbCurve2d
-#include "standin/host/genurbcurve.inc"
+#include "standin/host/ge/genurbcurve.inc"
 
 OvGeNurbCurve2d::OvGeNurbCurve2d(const OvGeCircArc2d& arc) {
   // The unit circle's rational quadratic mapped into the arc's frame (a

@@ -9,11 +9,11 @@
 #include "host/geellipArc3d.h"
 #include "host/gelineseg3d.h"
 #include "host/gematrix3d.h"
-#include "standin/host/gedim.h"
+#include "standin/host/ge/gedim.h"
 
 using Dim = ge_internal::Dim3;
 #define GE_CLASS_NAME OvGeNurbCurve3d
-#include "standin/host/genurbcurve.inc"
+#include "standin/host/ge/genurbcurve.inc"
 
 OvGeNurbCurve3d::OvGeNurbCurve3d(const OvGeCircArc3d& arc) : OvGeNurbCurve3d(OvGeEllipArc3d(arc)) {}
 

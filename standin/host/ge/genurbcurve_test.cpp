@@ -9,7 +9,7 @@
 #include "host/gematrix3d.h"
 #include "host/genurbcurve2d.h"
 #include "host/genurbcurve3d.h"
-#include "standin/host/testing_ge.h"
+#include "standin/host/ge/testing_ge.h"
 
 namespace {
 

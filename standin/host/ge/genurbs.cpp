@@ -1,10 +1,10 @@
 // NURBS engine: validation, de Boor evaluation, knot insertion and trimming.
-#include "standin/host/genurbs.h"
+#include "standin/host/ge/genurbs.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "standin/host/geangle.h"
+#include "standin/host/ge/geangle.h"
 
 namespace ge_internal {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/gematrix3d.h"
-#include "standin/host/genurbs.h"
+#include "standin/host/ge/genurbs.h"
 
 using ge_internal::Homog;
 

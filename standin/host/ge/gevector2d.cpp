@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "host/gematrix2d.h"
-#include "standin/host/geangle.h"
+#include "standin/host/ge/geangle.h"
 
 using ge_internal::normalizeAngle;
 

@@ -7,7 +7,7 @@
 #include "host/gematrix3d.h"
 #include "host/geplane.h"
 #include "host/gevector2d.h"
-#include "standin/host/geangle.h"
+#include "standin/host/ge/geangle.h"
 
 using ge_internal::kTwoPi;
 

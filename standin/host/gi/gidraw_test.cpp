@@ -9,7 +9,7 @@
 #include "host/dbline.h"
 #include "host/dbpolyline.h"
 #include "host/gimapper.h"
-#include "standin/host/testing_gi.h"
+#include "standin/host/gi/testing_gi.h"
 
 namespace {
 

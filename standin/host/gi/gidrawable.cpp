@@ -3,7 +3,7 @@
 #include "host/gidraw.h"
 #include "host/gigeometry.h"
 #include "host/gitraits.h"
-#include "standin/host/dbclass.h"
+#include "standin/host/db/dbclass.h"
 
 STANDIN_DB_NO_CONS_MEMBERS(OvGiDrawable, OvRxObject)
 

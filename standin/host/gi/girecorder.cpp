@@ -4,7 +4,7 @@
 
 #include "host/dbcoords.h"
 #include "host/gidrawable.h"
-#include "standin/host/testing_gi.h"
+#include "standin/host/gi/testing_gi.h"
 
 namespace standin::host::test {
 namespace {

@@ -1,6 +1,6 @@
 #include "host/errorstatus.h"
 
-#include "standin/host/testing.h"
+#include "standin/host/rx/testing.h"
 
 namespace {
 

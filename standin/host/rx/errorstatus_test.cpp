@@ -7,7 +7,7 @@
 #include <string>
 
 #include "standin/common/text.h"
-#include "standin/host/testing.h"
+#include "standin/host/rx/testing.h"
 
 namespace {
 

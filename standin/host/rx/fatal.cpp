@@ -1,4 +1,4 @@
-#include "standin/host/fatal.h"
+#include "standin/host/rx/fatal.h"
 
 #include <cstdarg>
 #include <mutex>
@@ -6,8 +6,8 @@
 
 #include "host/rxobject.h"
 #include "standin/common/text.h"
-#include "standin/host/resets.h"
-#include "standin/host/testing.h"
+#include "standin/host/rx/resets.h"
+#include "standin/host/rx/testing.h"
 #include "standin/win/wformat.h"
 
 namespace {

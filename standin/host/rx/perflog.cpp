@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-#include "standin/host/testing_perflog.h"
+#include "standin/host/rx/testing_perflog.h"
 
 namespace {
 std::mutex gMutex;

@@ -1,4 +1,4 @@
-#include "standin/host/runtime.h"
+#include "standin/host/rx/runtime.h"
 
 #include "host/appservices.h"
 #include "host/rxdictionary.h"

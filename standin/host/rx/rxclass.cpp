@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "host/rxdictionary.h"
-#include "standin/host/runtime.h"
+#include "standin/host/rx/runtime.h"
 
 namespace {
 

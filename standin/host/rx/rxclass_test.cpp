@@ -7,7 +7,7 @@
 #include "host/rxdictionary.h"
 #include "host/rxregistry.h"
 #include "standin/common/text.h"
-#include "standin/host/testing.h"
+#include "standin/host/rx/testing.h"
 
 // A small hierarchy of the kind the modules register: an abstract base, a
 // concrete class with data, a class derived from it and a protocol class.

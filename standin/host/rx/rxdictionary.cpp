@@ -1,6 +1,6 @@
 #include "host/rxdictionary.h"
 
-#include "standin/host/runtime.h"
+#include "standin/host/rx/runtime.h"
 
 STANDIN_HOST_BUILTIN_MEMBERS(OvRxDictionary, standin::host::BuiltIn::kDictionary)
 STANDIN_HOST_BUILTIN_MEMBERS(OvRxDictionaryIterator, standin::host::BuiltIn::kDictionaryIterator)

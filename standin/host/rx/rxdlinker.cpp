@@ -2,9 +2,9 @@
 
 #include <mutex>
 
-#include "standin/host/resets.h"
-#include "standin/host/runtime.h"
-#include "standin/host/testing.h"
+#include "standin/host/rx/resets.h"
+#include "standin/host/rx/runtime.h"
+#include "standin/host/rx/testing.h"
 
 namespace {
 

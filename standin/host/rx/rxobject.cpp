@@ -1,7 +1,7 @@
 #include "host/rxobject.h"
 
 #include "host/rxclass.h"
-#include "standin/host/runtime.h"
+#include "standin/host/rx/runtime.h"
 
 OvRxClass* OvRxObject::desc() { return standin::host::builtInClass(standin::host::BuiltIn::kObject); }
 

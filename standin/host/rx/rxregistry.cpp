@@ -1,7 +1,7 @@
 #include "host/rxregistry.h"
 
 #include "host/rxdictionary.h"
-#include "standin/host/runtime.h"
+#include "standin/host/rx/runtime.h"
 
 STANDIN_HOST_BUILTIN_MEMBERS(OvRxService, standin::host::BuiltIn::kService)
 

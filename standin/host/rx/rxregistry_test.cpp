@@ -8,7 +8,7 @@
 #include "host/rxclass.h"
 #include "host/rxdictionary.h"
 #include "host/rxdlinker.h"
-#include "standin/host/testing.h"
+#include "standin/host/rx/testing.h"
 
 namespace {
 

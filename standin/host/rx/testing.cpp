@@ -1,8 +1,8 @@
-#include "standin/host/testing.h"
+#include "standin/host/rx/testing.h"
 
-#include "standin/host/resets.h"
-#include "standin/host/testing_drawing.h"
-#include "standin/host/testing_references.h"
+#include "standin/host/rx/resets.h"
+#include "standin/host/db/files/testing_drawing.h"
+#include "standin/host/db/references/testing_references.h"
 
 void standin::host::test::reset() {
   detail::resetFatalMessages();

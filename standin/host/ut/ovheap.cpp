@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "standin/host/resets.h"
-#include "standin/host/testing.h"
+#include "standin/host/rx/resets.h"
+#include "standin/host/rx/testing.h"
 
 namespace {
 

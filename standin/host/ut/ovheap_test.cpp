@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "standin/host/testing.h"
+#include "standin/host/rx/testing.h"
 
 namespace {
 

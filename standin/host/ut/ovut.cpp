@@ -11,7 +11,7 @@
 
 #include "host/dballoc.h"
 #include "standin/common/text.h"
-#include "standin/host/testing.h"
+#include "standin/host/rx/testing.h"
 #include "standin/win/wformat.h"
 
 namespace {

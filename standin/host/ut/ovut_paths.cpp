@@ -4,7 +4,7 @@
 
 #include "host/ovut.h"
 #include "standin/common/text.h"
-#include "standin/host/refpaths.h"
+#include "standin/host/db/references/refpaths.h"
 
 int OvUt::ParseDelimitedString(const OvString& text, const WCHAR* delimiter, int maxParts, OvArray<OvString>& parts) {
   if (delimiter == nullptr || delimiter[0] == u'\0') return -1;

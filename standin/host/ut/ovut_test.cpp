@@ -10,7 +10,7 @@
 #include "host/dbline.h"
 #include "host/dbxrecroundtrip.h"
 #include "host/ovdbhatch.h"
-#include "standin/host/testing.h"
+#include "standin/host/rx/testing.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "standin/host/drawing_fixture.h"
+#include "standin/host/db/files/drawing_fixture.h"
 #include "win/errors.h"
 #include "win/fileapi.h"
 

@@ -14,10 +14,10 @@
 #include <gp_Pln.hxx>
 #include <vector>
 
-#include "api_call.h"
-#include "body_rep.h"
+#include "standin/kernel/model/api_call.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/construct.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 void fold_body_transform(BODY* body);  // transforms.cpp
 

@@ -4,8 +4,8 @@
 #include <numbers>
 
 #include "kernel/heal.h"
-#include "kernel_fixture.h"
-#include "testing_measure.h"
+#include "standin/kernel/model/kernel_fixture.h"
+#include "standin/kernel/queries/testing_measure.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <TopoDS_Edge.hxx>
 #include <cmath>
 
-#include "body_rep.h"
-#include "geom_reps.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/api.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 const double two_pi = 6.283185307179586476925;

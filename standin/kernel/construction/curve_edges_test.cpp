@@ -2,7 +2,7 @@
 // refused; a swept circle keeps its seam edge.
 #include <cmath>
 
-#include "kernel_fixture.h"
+#include "standin/kernel/model/kernel_fixture.h"
 
 namespace {
 

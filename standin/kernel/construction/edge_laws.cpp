@@ -16,11 +16,11 @@
 #include <cmath>
 #include <vector>
 
-#include "body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/api.h"
 #include "kernel/laws.h"
-#include "occt_util.h"
-#include "wire_shapes.h"
+#include "standin/kernel/model/occt_util.h"
+#include "standin/kernel/construction/wire_shapes.h"
 
 namespace {
 // Samples along the law: enough for a smooth path to stay within resfit,

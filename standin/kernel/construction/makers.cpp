@@ -14,9 +14,9 @@
 #include <TopoDS_Compound.hxx>
 #include <cmath>
 
-#include "body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/api.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 void fold_body_transform(BODY* body);  // transforms.cpp
 

@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/api.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 outcome qvr_make_body_from_mesh(const index_mesh_interface& mesh, BODY*& body, size_t face_count, FACE** faces,
                                 size_t, VERTEX**) {

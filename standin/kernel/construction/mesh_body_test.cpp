@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kernel/api.h"
-#include "kernel_fixture.h"
+#include "standin/kernel/model/kernel_fixture.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <cmath>
 #include <gp_Pln.hxx>
 
-#include "body_rep.h"
-#include "geom_reps.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/offsets.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 bool finite(const position& p) { return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z()); }

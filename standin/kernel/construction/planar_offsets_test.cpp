@@ -4,7 +4,7 @@
 
 #include "kernel/construct.h"
 #include "kernel/offsets.h"
-#include "kernel_fixture.h"
+#include "standin/kernel/model/kernel_fixture.h"
 
 namespace {
 

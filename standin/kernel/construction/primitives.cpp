@@ -7,10 +7,10 @@
 #include <cmath>
 #include <gp_Ax2.hxx>
 
-#include "body_rep.h"
-#include "geom_reps.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/api.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 // Sizes must be finite; positive where the shape needs them.

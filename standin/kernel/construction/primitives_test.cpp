@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel_fixture.h"
+#include "standin/kernel/model/kernel_fixture.h"
 
 using standin::kernel::test::count_entities;
 using standin::kernel::test::entity_counts;

@@ -11,10 +11,10 @@
 #include <functional>
 #include <vector>
 
-#include "body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/api.h"
 #include "kernel/approx.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 // Converts the body's geometry into B-splines in place (makers.cpp).
 void convert_to_splines(ENTITY* entity, const QVR_APPROX_BODY::conversions& asked);

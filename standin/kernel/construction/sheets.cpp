@@ -18,9 +18,9 @@
 #include <cmath>
 #include <gp_Pln.hxx>
 
-#include "body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/api.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 void fold_body_transform(BODY* body);  // transforms.cpp
 void sweep_face_with_draft(FACE* face, double distance, double draft_angle);  // sweeps.cpp

@@ -1,5 +1,5 @@
 // Wires, covered sheets and sweeps: the steps of a wedge made from a triangle.
-#include "kernel_fixture.h"
+#include "standin/kernel/model/kernel_fixture.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <cmath>
 #include <vector>
 
-#include "api_call.h"
-#include "body_rep.h"
-#include "geom_reps.h"
+#include "standin/kernel/model/api_call.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/api.h"
 #include "kernel/intersections.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 bool finite(const position& p) { return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z()); }

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "kernel/surfaces.h"
-#include "kernel_fixture.h"
+#include "standin/kernel/model/kernel_fixture.h"
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;

@@ -5,10 +5,10 @@
 #include <Geom_Line.hxx>
 #include <cmath>
 
-#include "geom_reps.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/api.h"
 #include "kernel/curves.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 
 outcome api_facet_curve(const curve& crv, double start, double end, double tolerance, int max_points, int& count,

@@ -2,7 +2,7 @@
 // default behaviour.
 #include <algorithm>
 
-#include "facet_run.h"
+#include "standin/kernel/display/facet_run.h"
 #include "kernel/faceter.h"
 
 void REFINEMENT::remove_ref() {

@@ -20,12 +20,12 @@
 #include <numeric>
 #include <vector>
 
-#include "api_call.h"
-#include "body_rep.h"
-#include "facet_run.h"
+#include "standin/kernel/model/api_call.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/display/facet_run.h"
 #include "kernel/api.h"
 #include "kernel/faceter.h"
-#include "testing_faceter.h"
+#include "standin/kernel/display/testing_faceter.h"
 
 namespace {
 

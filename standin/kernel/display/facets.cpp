@@ -1,8 +1,8 @@
 // Faceter settings kept on bodies and faces, the current mesh manager and
 // defaults, meshes attached to entities and the edges around a vertex.
-#include "api_call.h"
-#include "body_rep.h"
-#include "facet_run.h"
+#include "standin/kernel/model/api_call.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/display/facet_run.h"
 #include "kernel/api.h"
 #include "kernel/faceter.h"
 

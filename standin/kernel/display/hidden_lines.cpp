@@ -27,12 +27,12 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "api_call.h"
-#include "body_rep.h"
-#include "bulletins.h"
-#include "entity_store.h"
+#include "standin/kernel/model/api_call.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/model/bulletins.h"
+#include "standin/kernel/model/entity_store.h"
 #include "kernel/lists.h"
-#include "testing_state.h"
+#include "standin/kernel/model/testing_state.h"
 
 AHL_RESULT::AHL_RESULT(int instance, EDGE* edge, int type, std::vector<ahl_segment> segments, BODY* owned_edge_body)
     : instance_(instance), edge_(edge), type_(type), segments_(std::move(segments)), owned_(owned_edge_body) {

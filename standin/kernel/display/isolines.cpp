@@ -16,8 +16,8 @@
 #include <cmath>
 #include <vector>
 
-#include "api_call.h"
-#include "body_rep.h"
+#include "standin/kernel/model/api_call.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/api.h"
 #include "kernel/display_curves.h"
 

@@ -1,7 +1,7 @@
 // Polygon meshes: a mesh owns its polygons.
 #include "kernel/meshes.h"
 
-#include "chain.h"
+#include "standin/kernel/model/chain.h"
 #include "kernel/faceter.h"
 
 const unit_vector* POLYGON_VERTEX::normal(const VERTEX_TEMPLATE* tmpl) const {

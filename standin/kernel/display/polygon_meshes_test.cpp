@@ -12,8 +12,8 @@
 #include "kernel/frame.h"
 #include "kernel/surfaces.h"
 #include "kernel/topology.h"
-#include "standin/kernel/testing.h"
-#include "standin/kernel/testing_faceter.h"
+#include "standin/kernel/model/testing.h"
+#include "standin/kernel/display/testing_faceter.h"
 
 namespace {
 

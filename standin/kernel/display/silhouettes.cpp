@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "api_call.h"
-#include "body_rep.h"
+#include "standin/kernel/model/api_call.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/api.h"
 #include "kernel/display_curves.h"
 

@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "api_call.h"
-#include "geom_reps.h"
+#include "standin/kernel/model/api_call.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/curves.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 // The curve in its stored form: a periodic one as the clamped curve over one period.

@@ -16,9 +16,9 @@
 #include <memory>
 #include <vector>
 
-#include "geom_reps.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/curve_edits.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 Handle(Geom_BSplineCurve) copy_of(const Handle(Geom_BSplineCurve) & c) {

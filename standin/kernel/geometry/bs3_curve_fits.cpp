@@ -10,9 +10,9 @@
 #include <cmath>
 #include <vector>
 
-#include "geom_reps.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/curve_edits.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 // The parameters of the points (closing on the first again when periodic).

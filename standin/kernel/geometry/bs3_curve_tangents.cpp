@@ -22,9 +22,9 @@
 #include <memory>
 #include <vector>
 
-#include "geom_reps.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/curve_edits.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 bool finite(const position& p) { return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z()); }

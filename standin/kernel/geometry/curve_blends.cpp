@@ -11,9 +11,9 @@
 #include <gp_Pln.hxx>
 #include <vector>
 
-#include "geom_reps.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/construct.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 // The end of the curve a blend meets: its point, the unit direction of the

@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-#include "geom_reps.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/curve_conversion.h"
 #include "kernel/curves.h"
 

@@ -15,9 +15,9 @@
 #include <TColgp_Array1OfPnt.hxx>
 #include <cmath>
 
-#include "geom_reps.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/curves.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 Handle(Geom_Curve) occ_curve_view(const curve& c) {
   switch (c.type()) {

@@ -14,8 +14,8 @@
 #include "kernel/intersections.h"
 #include "kernel/savestream.h"
 #include "kernel/splines.h"
-#include "kernel_fixture.h"
-#include "testing.h"
+#include "standin/kernel/model/kernel_fixture.h"
+#include "standin/kernel/model/testing.h"
 
 namespace {
 

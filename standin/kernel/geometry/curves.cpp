@@ -9,11 +9,11 @@
 #include <gp_Ax2.hxx>
 #include <gp_Pln.hxx>
 
-#include "api_call.h"
-#include "geom_reps.h"
+#include "standin/kernel/model/api_call.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/entity.h"
 #include "kernel/topology.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 int straight::planar(const position&, unit_vector&) const { return 1; }
 

@@ -16,15 +16,15 @@
 #include <TopoDS_Compound.hxx>
 #include <cmath>
 
-#include "api_call.h"
-#include "body_rep.h"
-#include "geom_reps.h"
+#include "standin/kernel/model/api_call.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/api.h"
 #include "kernel/construct.h"
 #include "kernel/curves.h"
 #include "kernel/pcurves.h"
 #include "kernel/topology.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 TopoDS_Compound joined_wires(const TopoDS_Shape& edges_of);  // checks.cpp
 

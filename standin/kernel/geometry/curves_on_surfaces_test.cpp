@@ -9,7 +9,7 @@
 #include "kernel/construct.h"
 #include "kernel/pcurves.h"
 #include "kernel/surfaces.h"
-#include "kernel_fixture.h"
+#include "standin/kernel/model/kernel_fixture.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <TopoDS_Edge.hxx>
 #include <cmath>
 
-#include "body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/curves.h"
-#include "bulletins.h"
-#include "entity_store.h"
-#include "geom_reps.h"
-#include "occt_util.h"
+#include "standin/kernel/model/bulletins.h"
+#include "standin/kernel/model/entity_store.h"
+#include "standin/kernel/geometry/geom_reps.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 // centre + cos(t) * major + sin(t) * minor with minor = ratio * (normal x

@@ -13,13 +13,13 @@
 #include <TopoDS.hxx>
 #include <vector>
 
-#include "api_call.h"
-#include "body_rep.h"
-#include "bulletins.h"
-#include "entity_store.h"
-#include "geom_reps.h"
+#include "standin/kernel/model/api_call.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/model/bulletins.h"
+#include "standin/kernel/model/entity_store.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/spline_surfaces.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 struct face_surface_change : bulletin_change {
   struct edge_state {

@@ -14,10 +14,10 @@
 #include <map>
 #include <string>
 
-#include "geom_reps.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/curves.h"
-#include "occt_util.h"
-#include "testing.h"
+#include "standin/kernel/model/occt_util.h"
+#include "standin/kernel/model/testing.h"
 
 int straight::type() const { return straight_type; }
 int ellipse::type() const { return ellipse_type; }

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "standin/kernel/testing_sweeps.h"
+#include "standin/kernel/sweeps/testing_sweeps.h"
 
 namespace {
 int g_live_laws = 0;  // laws and law data alive

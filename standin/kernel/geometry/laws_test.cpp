@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel_fixture.h"
+#include "standin/kernel/model/kernel_fixture.h"
 
 namespace {
 constexpr double kPi = std::numbers::pi;

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 void YvkGenericMatrix::Dimension(int rows, int columns, int, int) {
   if (rows < 0 || columns < 0) raise_api_error(2);

@@ -13,13 +13,13 @@
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <cmath>
 
-#include "body_rep.h"
-#include "bulletins.h"
-#include "entity_store.h"
-#include "geom_reps.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/model/bulletins.h"
+#include "standin/kernel/model/entity_store.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/curves.h"
 #include "kernel/topology.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include <gp_Ax2.hxx>
 #include <gp_Elips.hxx>
 
-#include "body_rep.h"
-#include "geom_reps.h"
-#include "occt_util.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/geometry/geom_reps.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <map>
 #include <vector>
 
-#include "api_call.h"
-#include "geom_reps.h"
+#include "standin/kernel/model/api_call.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/spline_surfaces.h"
-#include "knot_vectors.h"
-#include "occt_util.h"
+#include "standin/kernel/geometry/knot_vectors.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 constexpr double kParamTol = 1e-12;

@@ -11,7 +11,7 @@
 #include "kernel/construct.h"
 #include "kernel/spline_surface_makers.h"
 #include "kernel/spline_surfaces.h"
-#include "kernel_fixture.h"
+#include "standin/kernel/model/kernel_fixture.h"
 
 namespace {
 using standin::kernel::test::make_bspline_sheet;

@@ -13,12 +13,12 @@
 #include <optional>
 #include <vector>
 
-#include "api_call.h"
-#include "body_rep.h"
-#include "geom_reps.h"
+#include "standin/kernel/model/api_call.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/construct.h"
-#include "knot_vectors.h"
-#include "occt_util.h"
+#include "standin/kernel/geometry/knot_vectors.h"
+#include "standin/kernel/model/occt_util.h"
 
 bs3_surface make_bs3_surface(const Handle(Geom_BSplineSurface) & s);  // spline_surfaces.cpp
 

@@ -10,7 +10,7 @@
 #include "kernel/construct.h"
 #include "kernel/surface_conversion.h"
 #include "kernel/surfaces.h"
-#include "kernel_fixture.h"
+#include "standin/kernel/model/kernel_fixture.h"
 
 namespace {
 

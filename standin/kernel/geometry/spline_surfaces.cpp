@@ -15,9 +15,9 @@
 #include <new>
 #include <vector>
 
-#include "geom_reps.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/surfaces.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 const Handle(Geom_BSplineSurface) & occ(bs3_surface sur) { return sur->rep().s; }

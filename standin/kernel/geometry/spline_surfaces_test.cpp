@@ -8,8 +8,8 @@
 #include <numbers>
 #include <vector>
 
-#include "kernel_fixture.h"
-#include "standin/kernel/testing_heap.h"
+#include "standin/kernel/model/kernel_fixture.h"
+#include "standin/kernel/model/testing_heap.h"
 
 namespace {
 using standin::kernel::test::make_bspline_sheet;

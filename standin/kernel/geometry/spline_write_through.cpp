@@ -10,12 +10,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "body_rep.h"
-#include "bulletins.h"
-#include "entity_store.h"
-#include "geom_reps.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/model/bulletins.h"
+#include "standin/kernel/model/entity_store.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/curves.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 std::unordered_map<const bs3_curve_def*, EDGE*>& owners() {

@@ -5,9 +5,9 @@
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <vector>
 
-#include "geom_reps.h"
-#include "knot_vectors.h"
-#include "occt_util.h"
+#include "standin/kernel/geometry/geom_reps.h"
+#include "standin/kernel/geometry/knot_vectors.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 [[noreturn]] void invalid_argument() { raise_api_error(2); }

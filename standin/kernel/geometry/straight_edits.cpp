@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "geom_reps.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/curves.h"
 #include "kernel/topology.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 void STRAIGHT::write_through() {
   set_equation(new straight(root_, dir_));

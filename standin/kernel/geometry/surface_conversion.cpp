@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geom_reps.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/surfaces.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 

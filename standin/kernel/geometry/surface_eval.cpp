@@ -3,10 +3,10 @@
 #include <Precision.hxx>
 #include <cmath>
 
-#include "api_call.h"
-#include "geom_reps.h"
+#include "standin/kernel/model/api_call.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/surfaces.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 interval surface::param_range_u() const { return param_range().u_range(); }
 interval surface::param_range_v() const { return param_range().v_range(); }

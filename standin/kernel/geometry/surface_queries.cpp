@@ -11,9 +11,9 @@
 #include <Precision.hxx>
 #include <cmath>
 
-#include "geom_reps.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/surfaces.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 // Runs OCCT work, giving fallback where it fails.

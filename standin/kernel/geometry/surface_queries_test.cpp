@@ -5,7 +5,7 @@
 #include <memory>
 #include <numbers>
 
-#include "kernel_fixture.h"
+#include "standin/kernel/model/kernel_fixture.h"
 
 namespace {
 

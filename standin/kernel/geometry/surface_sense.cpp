@@ -2,9 +2,9 @@
 #include <Geom_ElementarySurface.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 
-#include "api_call.h"
-#include "geom_reps.h"
-#include "occt_util.h"
+#include "standin/kernel/model/api_call.h"
+#include "standin/kernel/geometry/geom_reps.h"
+#include "standin/kernel/model/occt_util.h"
 
 void surface::negate() {
   note_call("surface::negate");

@@ -2,7 +2,7 @@
 // handedness of an axis-bound parameterisation follows.
 #include <memory>
 
-#include "kernel_fixture.h"
+#include "standin/kernel/model/kernel_fixture.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <Precision.hxx>
 #include <memory>
 
-#include "geom_reps.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/topology.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 Handle(Geom_Surface) copy_of(const Handle(Geom_Surface) & s) { return Handle(Geom_Surface)::DownCast(s->Copy()); }

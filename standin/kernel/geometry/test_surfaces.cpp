@@ -9,10 +9,10 @@
 #include <TopoDS_Shell.hxx>
 #include <vector>
 
-#include "body_rep.h"
-#include "geom_reps.h"
-#include "occt_util.h"
-#include "standin/kernel/testing.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/geometry/geom_reps.h"
+#include "standin/kernel/model/occt_util.h"
+#include "standin/kernel/model/testing.h"
 
 namespace {
 void knots_and_mults(const double* full, int count, TColStd_Array1OfReal*& knots, TColStd_Array1OfInteger*& mults) {

@@ -1,7 +1,7 @@
 // Entry checks of api functions and the test interface's state.
-#include "api_call.h"
-#include "testing.h"
-#include "testing_state.h"
+#include "standin/kernel/model/api_call.h"
+#include "standin/kernel/model/testing.h"
+#include "standin/kernel/model/testing_state.h"
 
 kernel_test_state& standin_kernel_state() {
   static kernel_test_state state;

@@ -3,10 +3,10 @@
 // nothing to approximate; what remains is checking the request.
 #include "kernel/approx.h"
 
-#include "api_call.h"
+#include "standin/kernel/model/api_call.h"
 #include "kernel/entity.h"
 #include "kernel/savestream.h"
-#include "save_stream.h"
+#include "standin/kernel/save/save_stream.h"
 
 void convert_to_splines(ENTITY* entity, const QVR_APPROX_BODY::conversions& asked);  // makers.cpp
 

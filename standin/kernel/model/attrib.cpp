@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "bulletins.h"
-#include "entity_store.h"
+#include "standin/kernel/model/bulletins.h"
+#include "standin/kernel/model/entity_store.h"
 #include "kernel/lists.h"
 #include "kernel/savestream.h"
 

@@ -2,8 +2,8 @@
 // notify them, and a roll-back brings back what a frame changed.
 #include <cmath>
 
-#include "kernel_fixture.h"
-#include "test_attrib.h"
+#include "standin/kernel/model/kernel_fixture.h"
+#include "standin/kernel/model/test_attrib.h"
 
 // --- the test attribute class ------------------------------------------------------
 

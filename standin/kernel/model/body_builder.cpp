@@ -21,8 +21,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "body_rep.h"
-#include "entity_store.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/model/entity_store.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "kernel/topology.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 // A body's graph as bound to its shape: sub-shape tables in TopExp::MapShapes
 // order with the entity of each slot (null: a hidden edge, or a vertex no

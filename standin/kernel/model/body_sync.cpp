@@ -14,12 +14,12 @@
 #include <type_traits>
 #include <unordered_map>
 
-#include "body_rep.h"
-#include "bulletins.h"
-#include "entity_store.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/model/bulletins.h"
+#include "standin/kernel/model/entity_store.h"
 #include "kernel/attrib.h"
 #include "kernel/lists.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <set>
 #include <vector>
 
-#include "api_call.h"
-#include "bulletins.h"
-#include "entity_store.h"
+#include "standin/kernel/model/api_call.h"
+#include "standin/kernel/model/bulletins.h"
+#include "standin/kernel/model/entity_store.h"
 #include "kernel/attrib.h"
 #include "kernel/entity.h"
 #include "kernel/history.h"

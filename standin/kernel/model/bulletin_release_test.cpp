@@ -1,5 +1,5 @@
 // Ending open bulletin boards early, and deleting single bulletins.
-#include "kernel_fixture.h"
+#include "standin/kernel/model/kernel_fixture.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "api_call.h"
+#include "standin/kernel/model/api_call.h"
 #include "kernel/frame.h"
-#include "testing_state.h"
+#include "standin/kernel/model/testing_state.h"
 
 // --- exception_save ------------------------------------------------------------
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <functional>
 
-#include "kernel_fixture.h"
+#include "standin/kernel/model/kernel_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // order of the original's, so the entities pair by position.
 #include <unordered_map>
 
-#include "body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/api.h"
 
 struct QVR_COPY::pairs {

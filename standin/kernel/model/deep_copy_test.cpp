@@ -1,7 +1,7 @@
 // Deep copies: nothing shared with the original, attributes copied, and
 // attributes that cannot be deep-copied refused or skipped as asked.
-#include "kernel_fixture.h"
-#include "test_attrib.h"
+#include "standin/kernel/model/kernel_fixture.h"
+#include "standin/kernel/model/test_attrib.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "bulletins.h"
-#include "entity_store.h"
+#include "standin/kernel/model/bulletins.h"
+#include "standin/kernel/model/entity_store.h"
 #include "kernel/attrib.h"
 #include "kernel/lists.h"
 #include "kernel/topology.h"

@@ -25,10 +25,10 @@
 #include <gp_Sphere.hxx>
 #include <gp_Torus.hxx>
 
-#include "body_rep.h"
-#include "geom_reps.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/curves.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 gp_Trsf to_occ(const transf& t) {
   const double* m = t.affine();

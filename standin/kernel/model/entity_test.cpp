@@ -1,7 +1,7 @@
 // Identity levels, entity lists, checksums and mass properties.
 #include <cmath>
 
-#include "kernel_fixture.h"
+#include "standin/kernel/model/kernel_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <map>
 
-#include "api_call.h"
+#include "standin/kernel/model/api_call.h"
 #include "kernel/frame.h"
 #include "kernel/messages.h"
 #include "kernel/outcome.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "api_call.h"
-#include "testing_heap.h"
+#include "standin/kernel/model/api_call.h"
+#include "standin/kernel/model/testing_heap.h"
 
 namespace {
 struct host_heap {

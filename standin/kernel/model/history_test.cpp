@@ -1,5 +1,5 @@
 // No-op history brackets and approximation for older save versions.
-#include "kernel_fixture.h"
+#include "standin/kernel/model/kernel_fixture.h"
 
 namespace {
 

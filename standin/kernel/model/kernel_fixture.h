@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kernel/api.h"
-#include "standin/kernel/testing.h"
+#include "standin/kernel/model/testing.h"
 
 // Every test starts with no injected fault, no recording and no interrupt,
 // and frees the delta states it leaves.

@@ -1,7 +1,7 @@
 // Modeler start and stop.
 #include "kernel/modeler.h"
 
-#include "api_call.h"
+#include "standin/kernel/model/api_call.h"
 #include "kernel/frame.h"
 
 namespace {

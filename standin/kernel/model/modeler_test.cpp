@@ -1,6 +1,6 @@
 // Modeler start and stop as the call recorder sees them, with injected
 // faults, and the stack limit set whatever the current one.
-#include "kernel_fixture.h"
+#include "standin/kernel/model/kernel_fixture.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "api_call.h"
+#include "standin/kernel/model/api_call.h"
 #include "kernel/lists.h"
 #include "kernel/savestream.h"
-#include "sys_attrib.h"
+#include "standin/kernel/model/sys_attrib.h"
 
 int ATTRIB_GEN_TYPE = 0;
 int ATTRIB_GEN_NAME_TYPE = 0;

@@ -8,7 +8,7 @@
 #include <gp_Trsf.hxx>
 #include <gp_Vec.hxx>
 
-#include "api_call.h"
+#include "standin/kernel/model/api_call.h"
 #include "kernel/geometry.h"
 
 inline gp_Pnt to_occ(const position& p) { return gp_Pnt(p.x(), p.y(), p.z()); }

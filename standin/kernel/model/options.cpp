@@ -6,8 +6,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "api_call.h"
-#include "testing_state.h"
+#include "standin/kernel/model/api_call.h"
+#include "standin/kernel/model/testing_state.h"
 
 struct option_header::state {
   std::string name;

@@ -1,7 +1,7 @@
 // Options, the kernel heap, modeler start and stop, and stop callbacks.
 #include <cstdlib>
 
-#include "kernel_fixture.h"
+#include "standin/kernel/model/kernel_fixture.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The kernel's colour attribute and its set and get calls.
 #include "kernel/rgb_attrib.h"
 
-#include "api_call.h"
+#include "standin/kernel/model/api_call.h"
 #include "kernel/savestream.h"
-#include "sys_attrib.h"
+#include "standin/kernel/model/sys_attrib.h"
 
 namespace {
 int RGB_ATTRIB_TYPE = 0;

@@ -1,7 +1,7 @@
 // The ring of records of a saved session state.
 #include "kernel/session.h"
 
-#include "chain.h"
+#include "standin/kernel/model/chain.h"
 
 struct SESSION_STATE::ring_node : ACIS_OBJECT {
   void* record;

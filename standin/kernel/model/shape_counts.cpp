@@ -2,9 +2,9 @@
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 
-#include "body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/topology.h"
-#include "testing_shape_counts.h"
+#include "standin/kernel/model/testing_shape_counts.h"
 
 namespace standin::kernel::test {
 

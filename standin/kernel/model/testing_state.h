@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "standin/kernel/testing.h"
-#include "standin/kernel/testing_sweeps.h"
+#include "standin/kernel/model/testing.h"
+#include "standin/kernel/sweeps/testing_sweeps.h"
 
 struct kernel_test_state {
   std::map<std::string, int> fail_next;  // api function -> error number

@@ -2,8 +2,8 @@
 // face, edge and vertex lists of a body.
 #include "kernel/topology.h"
 
-#include "body_rep.h"
-#include "entity_store.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/model/entity_store.h"
 #include "kernel/lists.h"
 
 int TRANSFORM::identity(int level) const { return identity_in_chain(level, {ENTITY_TYPE, TRANSFORM_TYPE}); }

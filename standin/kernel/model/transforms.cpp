@@ -7,10 +7,10 @@
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Shell.hxx>
 
-#include "body_rep.h"
-#include "entity_store.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/model/entity_store.h"
 #include "kernel/api.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 void attach_restored_attrib(ATTRIB* a);  // attrib.cpp
 

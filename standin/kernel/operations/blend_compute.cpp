@@ -9,10 +9,10 @@
 
 #include <optional>
 
-#include "blend_ops.h"
-#include "body_rep.h"
-#include "bulletins.h"
-#include "interrupt_poll.h"
+#include "standin/kernel/operations/blend_ops.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/model/bulletins.h"
+#include "standin/kernel/model/interrupt_poll.h"
 
 namespace {
 // A sub-shape of the input after the first step: itself, or what it became.

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 
-#include "blend_ops.h"
-#include "body_rep.h"
+#include "standin/kernel/operations/blend_ops.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/blends.h"
 
 void fold_body_transform(BODY* body);  // transforms.cpp

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "body_rep.h"
-#include "bulletins.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/model/bulletins.h"
 #include "kernel/blends.h"
 #include "kernel/faceter.h"
 

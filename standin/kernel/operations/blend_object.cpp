@@ -1,7 +1,7 @@
 // The edge blend interface object: rounds and sided chamfers set edge by
 // edge, computed on its body or previewed on a copy.
-#include "blend_ops.h"
-#include "body_rep.h"
+#include "standin/kernel/operations/blend_ops.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/blends.h"
 
 void fold_body_transform(BODY* body);  // transforms.cpp

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kernel/blends.h"
-#include "kernel_fixture.h"
+#include "standin/kernel/model/kernel_fixture.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "body_rep.h"
-#include "interrupt_poll.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/model/interrupt_poll.h"
 #include "kernel/api.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 void fold_body_transform(BODY* body);  // transforms.cpp
 void join_wire_edges(TopoDS_Shape& result);  // wire_joins.cpp

@@ -2,8 +2,8 @@
 // following their faces, and failures that leave both bodies as they were.
 #include <cmath>
 
-#include "kernel_fixture.h"
-#include "test_attrib.h"
+#include "standin/kernel/model/kernel_fixture.h"
+#include "standin/kernel/model/test_attrib.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kernel/api.h"
-#include "kernel_fixture.h"
+#include "standin/kernel/model/kernel_fixture.h"
 
 namespace {
 

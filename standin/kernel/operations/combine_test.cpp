@@ -2,8 +2,8 @@
 // kept, free wires of a body with lumps on a shell of their own.
 #include <cstdio>
 
-#include "kernel_fixture.h"
-#include "test_attrib.h"
+#include "standin/kernel/model/kernel_fixture.h"
+#include "standin/kernel/model/test_attrib.h"
 
 namespace {
 

@@ -21,12 +21,12 @@
 #include <TopoDS_Shell.hxx>
 #include <cmath>
 
-#include "body_rep.h"
-#include "interrupt_poll.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/model/interrupt_poll.h"
 #include "kernel/ent_blends.h"
-#include "occt_util.h"
-#include "sheet_side.h"
-#include "testing_sheets.h"
+#include "standin/kernel/model/occt_util.h"
+#include "standin/kernel/operations/sheet_side.h"
+#include "standin/kernel/operations/testing_sheets.h"
 
 void fold_body_transform(BODY* body);  // transforms.cpp
 

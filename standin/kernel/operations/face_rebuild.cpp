@@ -1,6 +1,6 @@
 // Rebuilding planar faces on new planes and corners at new positions, the
 // topology kept (face_rebuild.h).
-#include "face_rebuild.h"
+#include "standin/kernel/operations/face_rebuild.h"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -24,9 +24,9 @@
 #include <cmath>
 #include <vector>
 
-#include "body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/frame.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include <TopoDS.hxx>
 #include <algorithm>
 
-#include "api_call.h"
-#include "body_rep.h"
-#include "geom_reps.h"
+#include "standin/kernel/model/api_call.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/construct.h"
-#include "occt_util.h"
-#include "standin/kernel/testing.h"
+#include "standin/kernel/model/occt_util.h"
+#include "standin/kernel/model/testing.h"
 
 namespace {
 bool g_extra_face_next = false;  // set by the test interface

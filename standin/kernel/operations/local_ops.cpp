@@ -19,12 +19,12 @@
 #include <cmath>
 #include <vector>
 
-#include "body_rep.h"
-#include "face_rebuild.h"
-#include "interrupt_poll.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/operations/face_rebuild.h"
+#include "standin/kernel/model/interrupt_poll.h"
 #include "kernel/api.h"
 #include "kernel/local_ops.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 void fold_body_transform(BODY* body);  // transforms.cpp
 

@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/api.h"
 #include "kernel/local_ops.h"
 #include "kernel/lumps.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 void fold_body_transform(BODY* body);  // transforms.cpp
 

@@ -2,7 +2,7 @@
 // attributes, and a failed frame puts both bodies back.
 #include "kernel/lumps.h"
 #include "kernel/local_ops.h"
-#include "kernel_fixture.h"
+#include "standin/kernel/model/kernel_fixture.h"
 
 namespace {
 

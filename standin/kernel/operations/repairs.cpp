@@ -16,10 +16,10 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
-#include "body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/api.h"
 #include "kernel/heal.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 void fold_body_transform(BODY* body);  // transforms.cpp
 

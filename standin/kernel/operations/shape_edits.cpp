@@ -5,9 +5,9 @@
 #include <BRep_Tool.hxx>
 #include <TopoDS.hxx>
 
-#include "body_rep.h"
-#include "geom_reps.h"
-#include "occt_util.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/geometry/geom_reps.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 // The body whose graph binds the entity now; null for an entity of none.

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "kernel_fixture.h"
+#include "standin/kernel/model/kernel_fixture.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "kernel/ent_blends.h"
 #include "kernel/sheet_extension.h"
-#include "kernel_fixture.h"
-#include "standin/kernel/testing_sheets.h"
+#include "standin/kernel/model/kernel_fixture.h"
+#include "standin/kernel/operations/testing_sheets.h"
 
 namespace {
 

@@ -24,11 +24,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "body_rep.h"
-#include "interrupt_poll.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/model/interrupt_poll.h"
 #include "kernel/sheet_extension.h"
-#include "occt_util.h"
-#include "testing_sheets.h"
+#include "standin/kernel/model/occt_util.h"
+#include "standin/kernel/operations/testing_sheets.h"
 
 void fold_body_transform(BODY* body);  // transforms.cpp
 

@@ -15,13 +15,13 @@
 #include <TopoDS.hxx>
 #include <cmath>
 
-#include "body_rep.h"
-#include "face_rebuild.h"
-#include "interrupt_poll.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/operations/face_rebuild.h"
+#include "standin/kernel/model/interrupt_poll.h"
 #include "kernel/api.h"
 #include "kernel/sheet_offsets.h"
-#include "occt_util.h"
-#include "sheet_side.h"
+#include "standin/kernel/model/occt_util.h"
+#include "standin/kernel/operations/sheet_side.h"
 
 void fold_body_transform(BODY* body);  // transforms.cpp
 

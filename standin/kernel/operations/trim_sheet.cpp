@@ -30,11 +30,11 @@
 #include <numeric>
 #include <set>
 
-#include "api_call.h"
-#include "body_rep.h"
+#include "standin/kernel/model/api_call.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/api.h"
 #include "kernel/trim_sheet.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 void fold_body_transform(BODY* body);  // transforms.cpp
 

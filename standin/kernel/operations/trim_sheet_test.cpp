@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "kernel/trim_sheet.h"
-#include "kernel_fixture.h"
-#include "testing_measure.h"
+#include "standin/kernel/model/kernel_fixture.h"
+#include "standin/kernel/queries/testing_measure.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <TopoDS.hxx>
 #include <cmath>
 
-#include "body_rep.h"
-#include "face_rebuild.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/operations/face_rebuild.h"
 #include "kernel/api.h"
 #include "kernel/tweak.h"
-#include "occt_util.h"
-#include "testing_tweak.h"
+#include "standin/kernel/model/occt_util.h"
+#include "standin/kernel/operations/testing_tweak.h"
 
 void fold_body_transform(BODY* body);  // transforms.cpp
 

@@ -12,9 +12,9 @@
 #include <TopoDS_Iterator.hxx>
 #include <vector>
 
-#include "body_rep.h"
-#include "geom_reps.h"
-#include "occt_util.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/geometry/geom_reps.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 bool vertex_in_shape(const VERTEX* v) {

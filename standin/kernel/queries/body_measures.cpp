@@ -10,9 +10,9 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
-#include "body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/api.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 // The sub-edges a wire's coedges are bound to, as one compound.

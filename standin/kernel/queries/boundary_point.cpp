@@ -1,5 +1,5 @@
 // The boundary entity of a face at a point: vertices first, then edges.
-#include "body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/boundary_point.h"
 #include "kernel/sweeps.h"
 #include "kernel/topology.h"

@@ -26,11 +26,11 @@
 #include <cmath>
 #include <vector>
 
-#include "body_rep.h"
-#include "geom_reps.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/intersections.h"
 #include "kernel/topology.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 struct meeting {

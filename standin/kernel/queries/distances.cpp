@@ -5,9 +5,9 @@
 #include <TopoDS.hxx>
 #include <cmath>
 
-#include "body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/api.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 // The entity's shape in its body's coordinates.

@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "body_rep.h"
-#include "geom_reps.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/api.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 double sign_of(REVBIT sense) { return sense == REVERSED ? -1.0 : 1.0; }

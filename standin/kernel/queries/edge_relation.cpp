@@ -14,12 +14,12 @@
 #include <TopoDS.hxx>
 #include <algorithm>
 
-#include "body_rep.h"
-#include "bulletins.h"
-#include "entity_store.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/model/bulletins.h"
+#include "standin/kernel/model/entity_store.h"
 #include "kernel/entity_rel.h"
 #include "kernel/topology.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 

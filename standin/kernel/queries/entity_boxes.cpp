@@ -16,11 +16,11 @@
 
 #include <set>
 
-#include "api_call.h"
+#include "standin/kernel/model/api_call.h"
 #include "kernel/api.h"
 #include "kernel/construct.h"
-#include "occt_util.h"
-#include "body_rep.h"
+#include "standin/kernel/model/occt_util.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/entity_boxes.h"
 #include "kernel/topology.h"
 

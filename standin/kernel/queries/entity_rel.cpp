@@ -1,8 +1,8 @@
 // Relations between edges.
 #include "kernel/entity_rel.h"
 
-#include "bulletins.h"
-#include "entity_store.h"
+#include "standin/kernel/model/bulletins.h"
+#include "standin/kernel/model/entity_store.h"
 
 edge_entity_rel::edge_entity_rel(EDGE* first, EDGE* second) : first_(first), second_(second) { note_created(this); }
 

@@ -7,9 +7,9 @@
 #include <Geom_Surface.hxx>
 #include <gp_Pnt2d.hxx>
 
-#include "body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/api.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 // The finest grid tried has (2^levels - 1)^2 points.

@@ -2,7 +2,7 @@
 // of planar faces, face boxes, and a representative point of an entity.
 #include <cmath>
 
-#include "kernel_fixture.h"
+#include "standin/kernel/model/kernel_fixture.h"
 
 namespace {
 

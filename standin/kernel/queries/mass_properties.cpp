@@ -18,10 +18,10 @@
 #include <math_Jacobi.hxx>
 #include <math_Matrix.hxx>
 
-#include "body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/api.h"
-#include "occt_util.h"
-#include "testing_state.h"
+#include "standin/kernel/model/occt_util.h"
+#include "standin/kernel/model/testing_state.h"
 
 double symmetric_tensor::at(int i, int j) const {
   if (i == j) return e_[i];

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/api.h"
-#include "occt_util.h"
-#include "testing_state.h"
+#include "standin/kernel/model/occt_util.h"
+#include "standin/kernel/model/testing_state.h"
 
 outcome api_body_mass_pr(BODY* body, mass_props& props, double requested_accuracy) {
   return api_call("api_body_mass_pr", bb_none, [&] {

@@ -6,12 +6,12 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
-#include "body_rep.h"
-#include "bulletins.h"
-#include "entity_store.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/model/bulletins.h"
+#include "standin/kernel/model/entity_store.h"
 #include "kernel/api.h"
 #include "kernel/sweeps.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 constexpr int kInside = 0, kBoundary = 1, kOutside = 2;

@@ -13,13 +13,13 @@
 #include <limits>
 #include <vector>
 
-#include "api_call.h"
-#include "body_rep.h"
-#include "geom_reps.h"
+#include "standin/kernel/model/api_call.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/api.h"
 #include "kernel/curves.h"
 #include "kernel/queries.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 void check_ray(const position& root, const unit_vector& dir, double radius);  // ray_tests.cpp
 

@@ -5,7 +5,7 @@
 
 #include "kernel/curves.h"
 #include "kernel/queries.h"
-#include "kernel_fixture.h"
+#include "standin/kernel/model/kernel_fixture.h"
 
 namespace {
 

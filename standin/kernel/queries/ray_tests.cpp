@@ -20,10 +20,10 @@
 #include <memory>
 #include <vector>
 
-#include "body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/api.h"
-#include "occt_util.h"
-#include "testing_state.h"
+#include "standin/kernel/model/occt_util.h"
+#include "standin/kernel/model/testing_state.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "chain.h"
-#include "geom_reps.h"
+#include "standin/kernel/model/chain.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/intersections.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 using piece = std::pair<double, double>;

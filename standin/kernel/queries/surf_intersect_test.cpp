@@ -7,7 +7,7 @@
 
 #include "kernel/intersections.h"
 #include "kernel/surfaces.h"
-#include "kernel_fixture.h"
+#include "standin/kernel/model/kernel_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The save records of a body's graph from its tables (see graph_records.h).
-#include "graph_records.h"
+#include "standin/kernel/save/graph_records.h"
 
-#include "testing.h"
+#include "standin/kernel/model/testing.h"
 
 namespace {
 bool g_literal = false;  // every entity writes its own record (tests)

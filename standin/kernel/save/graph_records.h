@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/lists.h"
-#include "save_stream.h"
+#include "standin/kernel/save/save_stream.h"
 
 // In the list being saved, a body's graph entities follow one another in
 // BODY::copy_scan's order (graph_state::for_each_entity): each one's index

@@ -9,12 +9,12 @@
 #include <unordered_map>
 #include <utility>
 
-#include "body_rep.h"
-#include "bulletins.h"
-#include "entity_store.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/model/bulletins.h"
+#include "standin/kernel/model/entity_store.h"
 #include "kernel/api.h"
-#include "save_stream.h"
-#include "shape_block.h"
+#include "standin/kernel/save/save_stream.h"
+#include "standin/kernel/save/shape_block.h"
 
 void attach_restored_attrib(ATTRIB* a);  // attrib.cpp
 

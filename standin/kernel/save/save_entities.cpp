@@ -8,16 +8,16 @@
 #include <map>
 #include <utility>
 
-#include "body_rep.h"
-#include "graph_records.h"
-#include "bulletins.h"
-#include "entity_store.h"
-#include "geom_reps.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/save/graph_records.h"
+#include "standin/kernel/model/bulletins.h"
+#include "standin/kernel/model/entity_store.h"
+#include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/api.h"
-#include "occt_util.h"
-#include "save_stream.h"
-#include "shape_block.h"
-#include "testing.h"
+#include "standin/kernel/model/occt_util.h"
+#include "standin/kernel/save/save_stream.h"
+#include "standin/kernel/save/shape_block.h"
+#include "standin/kernel/model/testing.h"
 
 namespace {
 [[noreturn]] void savres(int code) { sys_error(get_kernel_savres_errmod().message_code(code)); }

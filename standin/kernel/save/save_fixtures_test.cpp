@@ -11,8 +11,8 @@
 
 #include "kernel/named_attrib.h"
 #include "kernel/rgb_attrib.h"
-#include "kernel_fixture.h"
-#include "test_attrib.h"
+#include "standin/kernel/model/kernel_fixture.h"
+#include "standin/kernel/model/test_attrib.h"
 
 namespace {
 

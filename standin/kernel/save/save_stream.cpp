@@ -1,6 +1,6 @@
 // The record stream: text lines or tagged binary values, and the field
 // writers and readers entity classes call.
-#include "save_stream.h"
+#include "standin/kernel/save/save_stream.h"
 
 #include <algorithm>
 #include <cerrno>

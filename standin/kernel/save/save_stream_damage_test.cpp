@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "kernel_fixture.h"
-#include "standin/kernel/save_stream.h"
-#include "test_attrib.h"
+#include "standin/kernel/model/kernel_fixture.h"
+#include "standin/kernel/save/save_stream.h"
+#include "standin/kernel/model/test_attrib.h"
 
 namespace {
 

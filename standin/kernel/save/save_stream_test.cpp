@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "kernel/approx.h"
-#include "kernel_fixture.h"
-#include "test_attrib.h"
+#include "standin/kernel/model/kernel_fixture.h"
+#include "standin/kernel/model/test_attrib.h"
 
 namespace {
 

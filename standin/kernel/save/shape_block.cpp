@@ -2,7 +2,7 @@
 // hold: OCCT's readers loop over counts in the data and go on after a failed
 // read, and its binary reader takes orientation and sub-shape codes as they
 // come, so the block is checked before and after they read it.
-#include "shape_block.h"
+#include "standin/kernel/save/shape_block.h"
 
 #include <BRepTools_ShapeSet.hxx>
 #include <BRep_Builder.hxx>
@@ -19,9 +19,9 @@
 
 #include "kernel/lists.h"
 #include "kernel/outcome.h"
-#include "geom_reps.h"
-#include "occt_util.h"
-#include "save_stream.h"
+#include "standin/kernel/geometry/geom_reps.h"
+#include "standin/kernel/model/occt_util.h"
+#include "standin/kernel/save/save_stream.h"
 
 namespace {
 [[noreturn]] void mismatch() { sys_error(get_kernel_savres_errmod().message_code(5)); }

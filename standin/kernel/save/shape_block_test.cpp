@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "shape_block.h"
+#include "standin/kernel/save/shape_block.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "kernel/lofts.h"
-#include "loft_settings.h"
-#include "loft_shapes.h"
+#include "standin/kernel/sweeps/loft_settings.h"
+#include "standin/kernel/sweeps/loft_shapes.h"
 
 namespace {
 standin::kernel::test::loft_build_settings g_last_build;

@@ -2,6 +2,6 @@
 // the kernel stand-in.
 #pragma once
 
-#include "standin/kernel/testing_lofts.h"
+#include "standin/kernel/sweeps/testing_lofts.h"
 
 void note_loft_build(const standin::kernel::test::loft_build_settings& settings);

@@ -1,7 +1,7 @@
 // Cross sections as OCCT wires and the loft builders: OCCT's section lofter
 // (ruled or smooth, solid, point ends), its pipe shell along a centerline or
 // one guide, and the filling between two open sections meeting their faces.
-#include "loft_shapes.h"
+#include "standin/kernel/sweeps/loft_shapes.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
@@ -21,8 +21,8 @@
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Vertex.hxx>
 
-#include "body_rep.h"
-#include "interrupt_poll.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/model/interrupt_poll.h"
 
 namespace {
 // The edge's sub-shape in model coordinates, running as the coedge does.

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "api_call.h"
+#include "standin/kernel/model/api_call.h"
 #include "kernel/lofts.h"
 #include "kernel/topology.h"
 

@@ -7,8 +7,8 @@
 
 #include "kernel/api.h"
 #include "kernel/lofts.h"
-#include "kernel_fixture.h"
-#include "standin/kernel/testing_lofts.h"
+#include "standin/kernel/model/kernel_fixture.h"
+#include "standin/kernel/sweeps/testing_lofts.h"
 
 namespace {
 using standin::kernel::test::last_loft_build;

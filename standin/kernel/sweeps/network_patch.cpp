@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <map>
 
-#include "body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/lofts.h"
-#include "loft_settings.h"
-#include "loft_shapes.h"
+#include "standin/kernel/sweeps/loft_settings.h"
+#include "standin/kernel/sweeps/loft_shapes.h"
 
 namespace {
 bool g_annotation_stopped = false;

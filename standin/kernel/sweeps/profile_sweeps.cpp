@@ -30,17 +30,17 @@
 #include <cmath>
 #include <vector>
 
-#include "body_rep.h"
-#include "interrupt_poll.h"
+#include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/model/interrupt_poll.h"
 #include "kernel/api.h"
 #include "kernel/laws.h"
 #include "kernel/named_attrib.h"
 #include "kernel/sweep_options.h"
-#include "occt_util.h"
-#include "sweep_shapes.h"
-#include "sweep_spines.h"
-#include "testing_state.h"
-#include "wire_shapes.h"
+#include "standin/kernel/model/occt_util.h"
+#include "standin/kernel/sweeps/sweep_shapes.h"
+#include "standin/kernel/sweeps/sweep_spines.h"
+#include "standin/kernel/model/testing_state.h"
+#include "standin/kernel/construction/wire_shapes.h"
 
 void fold_body_transform(BODY* body);  // transforms.cpp
 

@@ -7,8 +7,8 @@
 
 #include "kernel/api.h"
 #include "kernel/sweep_options.h"
-#include "kernel_fixture.h"
-#include "standin/kernel/testing_sweeps.h"
+#include "standin/kernel/model/kernel_fixture.h"
+#include "standin/kernel/sweeps/testing_sweeps.h"
 
 namespace {
 

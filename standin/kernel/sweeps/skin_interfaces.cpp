@@ -3,11 +3,11 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
-#include "body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/lofts.h"
-#include "loft_shapes.h"
-#include "loft_settings.h"
-#include "standin/kernel/testing_lofts.h"
+#include "standin/kernel/sweeps/loft_shapes.h"
+#include "standin/kernel/sweeps/loft_settings.h"
+#include "standin/kernel/sweeps/testing_lofts.h"
 
 namespace {
 int g_live_interfaces = 0;

@@ -3,7 +3,7 @@
 #include "kernel/sweep_options.h"
 
 #include "kernel/laws.h"
-#include "testing_state.h"
+#include "standin/kernel/model/testing_state.h"
 
 namespace {
 // The kernel's own release, and the one in effect.

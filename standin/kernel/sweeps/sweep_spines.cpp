@@ -1,6 +1,6 @@
 // Auxiliary spines that turn a swept profile (from rail laws and twists)
 // and the scale a second rail gives it.
-#include "sweep_spines.h"
+#include "standin/kernel/sweeps/sweep_spines.h"
 
 #include <BRepAdaptor_CompCurve.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -24,7 +24,7 @@
 
 #include "kernel/laws.h"
 #include "kernel/topology.h"
-#include "occt_util.h"
+#include "standin/kernel/model/occt_util.h"
 
 namespace {
 // Samples of an auxiliary spine along each path edge, and of a twist or a

@@ -26,12 +26,12 @@
 #include <gp_Pln.hxx>
 #include <vector>
 
-#include "body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 #include "kernel/api.h"
 #include "kernel/sweeps.h"
-#include "occt_util.h"
-#include "sweep_shapes.h"
-#include "wire_shapes.h"
+#include "standin/kernel/model/occt_util.h"
+#include "standin/kernel/sweeps/sweep_shapes.h"
+#include "standin/kernel/construction/wire_shapes.h"
 
 void fold_body_transform(BODY* body);  // transforms.cpp
 

@@ -7,10 +7,10 @@
 #include "host/dbfiler.h"
 #include "host/dbpolyline.h"
 #include "host/gematrix3d.h"
-#include "standin/host/dbclass.h"
-#include "standin/host/dbgeom.h"
-#include "standin/host/dbinternal.h"
-#include "standin/host/dbvertexlist.h"
+#include "standin/host/db/dbclass.h"
+#include "standin/host/db/entities/dbgeom.h"
+#include "standin/host/db/dbinternal.h"
+#include "standin/host/db/entities/dbvertexlist.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDb2dVertex, OvDbEntity, u"VERTEX")
 STANDIN_DB_CONS_MEMBERS(OvDb2dPolyline, OvDbCurve, u"POLYLINE")

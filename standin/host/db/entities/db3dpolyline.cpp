@@ -6,10 +6,10 @@
 #include "host/dbspline.h"
 #include "host/gelineseg3d.h"
 #include "host/gematrix3d.h"
-#include "standin/host/dbclass.h"
-#include "standin/host/dbgeom.h"
-#include "standin/host/dbinternal.h"
-#include "standin/host/dbvertexlist.h"
+#include "standin/host/db/dbclass.h"
+#include "standin/host/db/entities/dbgeom.h"
+#include "standin/host/db/dbinternal.h"
+#include "standin/host/db/entities/dbvertexlist.h"
 
 namespace db = standin::host::db;
 

@@ -3,9 +3,9 @@
 
 #include "host/dbdwgfiler.h"
 #include "host/dbdxffiler.h"
-#include "standin/host/dbclass.h"
-#include "standin/host/dbcurvefields.h"
-#include "standin/host/dxfitems.h"
+#include "standin/host/db/dbclass.h"
+#include "standin/host/db/entities/dbcurvefields.h"
+#include "standin/host/db/filing/dxfitems.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbBlockReference, OvDbEntity, u"INSERT")
 

@@ -1,6 +1,6 @@
 #include "host/dbcurve.h"
 
-#include "standin/host/dbclass.h"
+#include "standin/host/db/dbclass.h"
 
 STANDIN_DB_NO_CONS_MEMBERS(OvDbCurve, OvDbEntity)
 

@@ -1,7 +1,7 @@
 // The curve entities' shared steps (dbcurvefields.h).
-#include "standin/host/dbcurvefields.h"
+#include "standin/host/db/entities/dbcurvefields.h"
 
-#include "standin/host/dbgeom.h"
+#include "standin/host/db/entities/dbgeom.h"
 
 namespace standin::host::db {
 

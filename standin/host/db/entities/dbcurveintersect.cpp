@@ -17,7 +17,7 @@
 #include "host/gelineseg3d.h"
 #include "host/genurbcurve3d.h"
 #include "host/geplane.h"
-#include "standin/host/dbgeom.h"
+#include "standin/host/db/entities/dbgeom.h"
 
 namespace standin::host::db {
 

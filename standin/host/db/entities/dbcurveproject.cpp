@@ -16,7 +16,7 @@
 #include "host/gematrix3d.h"
 #include "host/genurbcurve3d.h"
 #include "host/geplane.h"
-#include "standin/host/dbgeom.h"
+#include "standin/host/db/entities/dbgeom.h"
 
 namespace db = standin::host::db;
 

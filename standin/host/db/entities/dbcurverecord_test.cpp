@@ -26,7 +26,7 @@
 #include "host/gematrix3d.h"
 #include "host/geplane.h"
 #include "host/rxclass.h"
-#include "standin/host/testing_db.h"
+#include "standin/host/db/testing_db.h"
 
 namespace {
 

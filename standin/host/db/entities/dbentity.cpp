@@ -6,10 +6,10 @@
 #include "host/gidraw.h"
 #include "host/gitraits.h"
 #include "host/rxclass.h"
-#include "standin/host/dbclass.h"
-#include "standin/host/dboutput.h"
-#include "standin/host/dbgeom.h"
-#include "standin/host/dxfitems.h"
+#include "standin/host/db/dbclass.h"
+#include "standin/host/db/dboutput.h"
+#include "standin/host/db/entities/dbgeom.h"
+#include "standin/host/db/filing/dxfitems.h"
 
 STANDIN_DB_NO_CONS_MEMBERS(OvDbEntity, OvDbObject)
 

@@ -20,7 +20,7 @@
 #include "host/genurbcurve2d.h"
 #include "host/rxclass.h"
 #include "standin/common/text.h"
-#include "standin/host/testing_db.h"
+#include "standin/host/db/testing_db.h"
 
 namespace {
 

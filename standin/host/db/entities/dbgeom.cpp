@@ -1,4 +1,4 @@
-#include "standin/host/dbgeom.h"
+#include "standin/host/db/entities/dbgeom.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,10 +7,10 @@
 #include "host/gematrix3d.h"
 #include "host/gidraw.h"
 #include "host/gigeometry.h"
-#include "standin/host/dbclass.h"
-#include "standin/host/dbcurvefields.h"
-#include "standin/host/dbgeom.h"
-#include "standin/host/dboutput.h"
+#include "standin/host/db/dbclass.h"
+#include "standin/host/db/entities/dbcurvefields.h"
+#include "standin/host/db/entities/dbgeom.h"
+#include "standin/host/db/dboutput.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbLine, OvDbCurve, u"LINE")
 

@@ -2,8 +2,8 @@
 
 #include "host/dbentity.h"
 #include "host/dbhatch.h"
-#include "standin/host/dbclass.h"
-#include "standin/host/dbhatchdata.h"
+#include "standin/host/db/dbclass.h"
+#include "standin/host/db/hatch/dbhatchdata.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "host/dbpoint.h"
 
 #include "host/dbextents.h"
-#include "standin/host/dbclass.h"
+#include "standin/host/db/dbclass.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbPoint, OvDbEntity, u"POINT")
 

@@ -6,8 +6,8 @@
 #include "host/geknotvector.h"
 #include "host/gematrix3d.h"
 #include "host/genurbcurve3d.h"
-#include "standin/host/dbclass.h"
-#include "standin/host/dbgeom.h"
+#include "standin/host/db/dbclass.h"
+#include "standin/host/db/entities/dbgeom.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbSpline, OvDbCurve, u"SPLINE")
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/dbentity.h"
-#include "standin/host/dbinternal.h"
+#include "standin/host/db/dbinternal.h"
 
 namespace standin::host::db {
 

@@ -8,8 +8,8 @@
 #include "host/dbdict.h"
 #include "host/dblayout.h"
 #include "host/dbsymtb.h"
-#include "standin/host/dbinternal.h"
-#include "standin/host/drawingstate.h"
+#include "standin/host/db/dbinternal.h"
+#include "standin/host/app/drawingstate.h"
 
 namespace {
 

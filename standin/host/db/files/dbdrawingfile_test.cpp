@@ -9,7 +9,7 @@
 #include "host/db2dpolyline.h"
 #include "host/db3dpolyline.h"
 #include "host/dblayout.h"
-#include "standin/host/drawing_fixture.h"
+#include "standin/host/db/files/drawing_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "host/dballoc.h"
 #include "host/rxclass.h"
 #include "standin/common/text.h"
-#include "standin/host/drawing_fixture.h"
+#include "standin/host/db/files/drawing_fixture.h"
 #include "standin/win/testing_system.h"
 
 namespace {

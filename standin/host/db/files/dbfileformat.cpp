@@ -1,4 +1,4 @@
-#include "standin/host/dbfileformat.h"
+#include "standin/host/db/files/dbfileformat.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,8 +16,8 @@
 #include "host/rxdictionary.h"
 #include "host/rxregistry.h"
 #include "standin/common/text.h"
-#include "standin/host/dbinternal.h"
-#include "standin/host/testing_db.h"
+#include "standin/host/db/dbinternal.h"
+#include "standin/host/db/testing_db.h"
 #include "win/wingdi.h"
 
 namespace standin::host::db {

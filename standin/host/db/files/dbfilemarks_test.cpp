@@ -4,8 +4,8 @@
 #include "host/dbdatabase.h"
 #include "host/dbdwgfiler.h"
 #include "host/dbsecurity.h"
-#include "standin/host/drawing_fixture.h"
-#include "standin/host/testing_hostinfo.h"
+#include "standin/host/db/files/drawing_fixture.h"
+#include "standin/host/app/testing_hostinfo.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "host/dballoc.h"
 #include "host/dbdatabase.h"
-#include "standin/host/dbfileformat.h"
-#include "standin/host/dbinternal.h"
-#include "standin/host/drawingstate.h"
+#include "standin/host/db/files/dbfileformat.h"
+#include "standin/host/db/dbinternal.h"
+#include "standin/host/app/drawingstate.h"
 #include "win/fileapi.h"
 #include "win/wingdi.h"
 

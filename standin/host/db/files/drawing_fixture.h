@@ -21,10 +21,10 @@
 #include "host/dbsymtb.h"
 #include "host/dbxrecord.h"
 #include "host/ovut.h"
-#include "standin/host/dbinternal.h"
-#include "standin/host/testing.h"
-#include "standin/host/testing_db.h"
-#include "standin/host/testing_drawing.h"
+#include "standin/host/db/dbinternal.h"
+#include "standin/host/rx/testing.h"
+#include "standin/host/db/testing_db.h"
+#include "standin/host/db/files/testing_drawing.h"
 #include "standin/win/testing.h"
 
 class DrawingTest : public ::testing::Test {

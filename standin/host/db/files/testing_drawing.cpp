@@ -1,5 +1,5 @@
 // Building drawings for tests.
-#include "standin/host/testing_drawing.h"
+#include "standin/host/db/files/testing_drawing.h"
 
 #include <memory>
 
@@ -7,7 +7,7 @@
 #include "host/dbdict.h"
 #include "host/dblayout.h"
 #include "host/dbsymtb.h"
-#include "standin/host/dbinternal.h"
+#include "standin/host/db/dbinternal.h"
 
 namespace standin::host::test {
 

@@ -16,7 +16,7 @@
 #include "host/dbpolyline.h"
 #include "host/dbsymtb.h"
 #include "standin/common/text.h"
-#include "standin/host/testing_db.h"
+#include "standin/host/db/testing_db.h"
 
 namespace {
 

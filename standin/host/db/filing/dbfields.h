@@ -10,7 +10,7 @@
 #include "host/dbdwgfiler.h"
 #include "host/dbdxffiler.h"
 #include "host/ovstring.h"
-#include "standin/host/dxfitems.h"
+#include "standin/host/db/filing/dxfitems.h"
 
 namespace standin::host::db {
 

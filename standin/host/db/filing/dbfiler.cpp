@@ -1,6 +1,6 @@
 #include "host/dbfiler.h"
 
-#include "standin/host/dbclass.h"
+#include "standin/host/db/dbclass.h"
 
 STANDIN_DB_NO_CONS_MEMBERS(OvDbDwgFiler, OvRxObject)
 STANDIN_DB_NO_CONS_MEMBERS(OvDbDxfFiler, OvRxObject)

@@ -12,7 +12,7 @@
 #include "host/gevector2d.h"
 #include "host/gevector3d.h"
 #include "host/ovstring.h"
-#include "standin/host/testing_db.h"
+#include "standin/host/db/testing_db.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/dballoc.h"
-#include "standin/host/dbinternal.h"
+#include "standin/host/db/dbinternal.h"
 
 namespace {
 

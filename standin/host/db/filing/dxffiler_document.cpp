@@ -1,5 +1,5 @@
 // A complete DXF document around entity groups.
-#include "standin/host/testing_db.h"
+#include "standin/host/db/testing_db.h"
 
 namespace standin::host::test {
 

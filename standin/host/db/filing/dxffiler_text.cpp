@@ -13,8 +13,8 @@
 #include "host/gevector2d.h"
 #include "host/gevector3d.h"
 #include "standin/common/text.h"
-#include "standin/host/fatal.h"
-#include "standin/host/testing_db.h"
+#include "standin/host/rx/fatal.h"
+#include "standin/host/db/testing_db.h"
 
 namespace standin::host::test {
 namespace {

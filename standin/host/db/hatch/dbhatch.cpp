@@ -9,9 +9,9 @@
 #include "host/gelineseg2d.h"
 #include "host/genurbcurve2d.h"
 #include "standin/common/text.h"
-#include "standin/host/dbclass.h"
-#include "standin/host/dbgeom.h"
-#include "standin/host/dbhatchdata.h"
+#include "standin/host/db/dbclass.h"
+#include "standin/host/db/entities/dbgeom.h"
+#include "standin/host/db/hatch/dbhatchdata.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbHatch, OvDbEntity, u"HATCH")
 

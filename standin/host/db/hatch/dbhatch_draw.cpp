@@ -8,8 +8,8 @@
 #include "host/gematrix3d.h"
 #include "host/gidraw.h"
 #include "host/gigeometry.h"
-#include "standin/host/dbgeom.h"
-#include "standin/host/dbhatchdata.h"
+#include "standin/host/db/entities/dbgeom.h"
+#include "standin/host/db/hatch/dbhatchdata.h"
 
 namespace db = standin::host::db;
 using Data = OvDbHatch::Data;

@@ -6,7 +6,7 @@
 #include "host/geknotvector.h"
 #include "host/gelineseg2d.h"
 #include "host/genurbcurve2d.h"
-#include "standin/host/dbhatchdata.h"
+#include "standin/host/db/hatch/dbhatchdata.h"
 
 using Data = OvDbHatch::Data;
 

@@ -9,7 +9,7 @@
 
 #include "host/dbhatch.h"
 #include "standin/common/text.h"
-#include "standin/host/testing_db.h"
+#include "standin/host/db/testing_db.h"
 
 namespace {
 

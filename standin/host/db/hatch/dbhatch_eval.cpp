@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "standin/common/text.h"
-#include "standin/host/dbgeom.h"
-#include "standin/host/dbhatchdata.h"
-#include "standin/host/testing_hatch.h"
+#include "standin/host/db/entities/dbgeom.h"
+#include "standin/host/db/hatch/dbhatchdata.h"
+#include "standin/host/db/hatch/testing_hatch.h"
 
 namespace db = standin::host::db;
 using Data = OvDbHatch::Data;

@@ -7,8 +7,8 @@
 #include "host/geknotvector.h"
 #include "host/gelineseg2d.h"
 #include "host/genurbcurve2d.h"
-#include "standin/host/dbgeom.h"
-#include "standin/host/dbhatchdata.h"
+#include "standin/host/db/entities/dbgeom.h"
+#include "standin/host/db/hatch/dbhatchdata.h"
 
 namespace db = standin::host::db;
 using Data = OvDbHatch::Data;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "host/ovdbhatch.h"
-#include "standin/host/dbhatchdata.h"
+#include "standin/host/db/hatch/dbhatchdata.h"
 
 using Data = OvDbHatch::Data;
 

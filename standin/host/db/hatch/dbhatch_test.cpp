@@ -12,8 +12,8 @@
 #include "host/gelineseg2d.h"
 #include "host/gematrix3d.h"
 #include "host/ovdbhatch.h"
-#include "standin/host/testing_db.h"
-#include "standin/host/testing_hatch.h"
+#include "standin/host/db/testing_db.h"
+#include "standin/host/db/hatch/testing_hatch.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "host/dbdatabase.h"
 #include "host/dbdict.h"
 #include "host/ovut.h"
-#include "standin/host/dbclass.h"
-#include "standin/host/dbfields.h"
-#include "standin/host/dbnameddicts.h"
-#include "standin/host/referencestate.h"
+#include "standin/host/db/dbclass.h"
+#include "standin/host/db/filing/dbfields.h"
+#include "standin/host/db/dbnameddicts.h"
+#include "standin/host/db/references/referencestate.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbDataLink, OvDbObject, u"DATALINK")
 

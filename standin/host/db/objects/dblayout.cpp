@@ -4,10 +4,10 @@
 #include "host/dbdict.h"
 #include "host/dbfiler.h"
 #include "standin/common/text.h"
-#include "standin/host/dbclass.h"
-#include "standin/host/dbinternal.h"
-#include "standin/host/dbnameddicts.h"
-#include "standin/host/dxfitems.h"
+#include "standin/host/db/dbclass.h"
+#include "standin/host/db/dbinternal.h"
+#include "standin/host/db/dbnameddicts.h"
+#include "standin/host/db/filing/dxfitems.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbLayout, OvDbPlotSettings, u"LAYOUT")
 

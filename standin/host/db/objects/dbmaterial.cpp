@@ -10,9 +10,9 @@
 #include "host/dbdwgfiler.h"
 #include "host/orvnasset.h"
 #include "standin/common/text.h"
-#include "standin/host/dbclass.h"
-#include "standin/host/dbnameddicts.h"
-#include "standin/host/dxfitems.h"
+#include "standin/host/db/dbclass.h"
+#include "standin/host/db/dbnameddicts.h"
+#include "standin/host/db/filing/dxfitems.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbMaterial, OvDbObject, u"MATERIAL")
 STANDIN_DB_NO_CONS_MEMBERS(OvDbMaterialTexture, OvRxObject)

@@ -6,8 +6,8 @@
 #include "host/appservices.h"
 #include "host/dbdatalink.h"
 #include "host/dblayout.h"
-#include "standin/host/drawing_fixture.h"
-#include "standin/host/testing_references.h"
+#include "standin/host/db/files/drawing_fixture.h"
+#include "standin/host/db/references/testing_references.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "host/dbfiler.h"
 #include "host/ovstring.h"
 #include "host/ovut.h"
-#include "standin/host/dbclass.h"
-#include "standin/host/dbresbuf.h"
-#include "standin/host/dxfitems.h"
+#include "standin/host/db/dbclass.h"
+#include "standin/host/db/dbresbuf.h"
+#include "standin/host/db/filing/dxfitems.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbXrecord, OvDbObject, u"XRECORD")
 

@@ -3,7 +3,7 @@
 #include "host/orvnasset.h"
 
 #include "standin/common/text.h"
-#include "standin/host/referencestate.h"
+#include "standin/host/db/references/referencestate.h"
 
 OrvnAssetProperty::OrvnAssetProperty(const char* name, Type type, const char* utf8Value)
     : mName(name), mType(type), mValue(utf8Value) {}

@@ -2,9 +2,9 @@
 
 #include "host/dbdatabase.h"
 #include "host/dbdict.h"
-#include "standin/host/dbclass.h"
-#include "standin/host/dbfields.h"
-#include "standin/host/dbnameddicts.h"
+#include "standin/host/db/dbclass.h"
+#include "standin/host/db/filing/dbfields.h"
+#include "standin/host/db/dbnameddicts.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbRasterImageDef, OvDbObject, u"IMAGEDEF")
 

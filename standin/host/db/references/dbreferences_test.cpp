@@ -8,8 +8,8 @@
 #include "host/dbunderlay.h"
 #include "host/dbzombie.h"
 #include "host/orvnasset.h"
-#include "standin/host/drawing_fixture.h"
-#include "standin/host/testing_references.h"
+#include "standin/host/db/files/drawing_fixture.h"
+#include "standin/host/db/references/testing_references.h"
 #include "win/crtfile.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "host/dbimage.h"
 #include "host/dbsymtb.h"
 #include "host/dbunderlay.h"
-#include "standin/host/drawing_fixture.h"
-#include "standin/host/testing_references.h"
+#include "standin/host/db/files/drawing_fixture.h"
+#include "standin/host/db/references/testing_references.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "host/dbunderlay.h"
 
-#include "standin/host/dbclass.h"
-#include "standin/host/dbfields.h"
-#include "standin/host/dbnameddicts.h"
-#include "standin/host/referencestate.h"
+#include "standin/host/db/dbclass.h"
+#include "standin/host/db/filing/dbfields.h"
+#include "standin/host/db/dbnameddicts.h"
+#include "standin/host/db/references/referencestate.h"
 
 STANDIN_DB_NO_CONS_MEMBERS(OvDbUnderlayDefinition, OvDbObject)
 STANDIN_DB_CONS_MEMBERS(OvDbDgnDefinition, OvDbUnderlayDefinition, u"DGNDEFINITION")

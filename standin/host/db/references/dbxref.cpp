@@ -12,9 +12,9 @@
 #include "host/dbdatabase.h"
 #include "host/dbsymtb.h"
 #include "standin/common/text.h"
-#include "standin/host/dbinternal.h"
-#include "standin/host/referencestate.h"
-#include "standin/host/refpaths.h"
+#include "standin/host/db/dbinternal.h"
+#include "standin/host/db/references/referencestate.h"
+#include "standin/host/db/references/refpaths.h"
 #include "win/crtfile.h"
 
 namespace refs = standin::host::refs;

@@ -4,8 +4,8 @@
 #include "host/dbxref.h"
 
 #include "host/appservices.h"
-#include "standin/host/drawing_fixture.h"
-#include "standin/host/testing_references.h"
+#include "standin/host/db/files/drawing_fixture.h"
+#include "standin/host/db/references/testing_references.h"
 #include "win/crtfile.h"
 #include "win/errors.h"
 #include "win/fileapi.h"

@@ -5,8 +5,8 @@
 
 #include "host/dbunderlay.h"
 #include "standin/common/text.h"
-#include "standin/host/dbinternal.h"
-#include "standin/host/refpaths.h"
+#include "standin/host/db/dbinternal.h"
+#include "standin/host/db/references/refpaths.h"
 #include "win/errors.h"
 #include "win/fileapi.h"
 

@@ -2,7 +2,7 @@
 #include "host/ovismobj.h"
 
 #include "host/dbimage.h"
-#include "standin/host/refpaths.h"
+#include "standin/host/db/references/refpaths.h"
 #include "win/fileapi.h"
 
 Vorn::ErrorStatus repathImageDef(OvDbRasterImageDef* definition, const WCHAR* newPath) {

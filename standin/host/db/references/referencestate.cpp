@@ -1,4 +1,4 @@
-#include "standin/host/referencestate.h"
+#include "standin/host/db/references/referencestate.h"
 
 namespace standin::host::refs {
 

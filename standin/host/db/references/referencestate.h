@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/errorstatus.h"
-#include "standin/host/testing_references.h"
+#include "standin/host/db/references/testing_references.h"
 
 namespace standin::host::refs {
 

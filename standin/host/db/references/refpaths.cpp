@@ -1,4 +1,4 @@
-#include "standin/host/refpaths.h"
+#include "standin/host/db/references/refpaths.h"
 
 #include <vector>
 

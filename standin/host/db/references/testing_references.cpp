@@ -1,5 +1,5 @@
 // Test builders of drawings holding references to outside files.
-#include "standin/host/testing_references.h"
+#include "standin/host/db/references/testing_references.h"
 
 #include "host/dbdatabase.h"
 #include "host/dbdatalink.h"
@@ -15,7 +15,7 @@
 #include "host/orvnasset.h"
 #include "host/rxclass.h"
 #include "standin/common/text.h"
-#include "standin/host/dbnameddicts.h"
+#include "standin/host/db/dbnameddicts.h"
 #include "win/fileapi.h"
 
 namespace standin::host::test {

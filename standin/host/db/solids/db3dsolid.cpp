@@ -2,9 +2,9 @@
 #include "host/db3dsolid.h"
 
 #include "host/dbextents.h"
-#include "standin/host/dbclass.h"
-#include "standin/host/dbkernelbody_members.h"
-#include "standin/host/testing_solid.h"
+#include "standin/host/db/dbclass.h"
+#include "standin/host/db/solids/dbkernelbody_members.h"
+#include "standin/host/db/solids/testing_solid.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDb3dSolid, OvDbEntity, u"3DSOLID")
 

@@ -11,7 +11,7 @@
 #include "kernel/curves.h"
 #include "kernel/frame.h"
 #include "kernel/topology.h"
-#include "standin/host/dbgeom.h"
+#include "standin/host/db/entities/dbgeom.h"
 
 namespace db = standin::host::db;
 

@@ -1,8 +1,8 @@
 // Regions, bodies and surfaces over a kernel body.
 #include "host/dbbodyentities.h"
 
-#include "standin/host/dbclass.h"
-#include "standin/host/dbkernelbody_members.h"
+#include "standin/host/db/dbclass.h"
+#include "standin/host/db/solids/dbkernelbody_members.h"
 
 STANDIN_DB_CONS_MEMBERS(OvDbRegion, OvDbEntity, u"REGION")
 STANDIN_DB_CONS_MEMBERS(OvDbBody, OvDbEntity, u"BODY")

@@ -8,8 +8,8 @@
 #include "kernel/api.h"
 #include "kernel/lists.h"
 #include "kernel/topology.h"
-#include "standin/host/dbkernelbody_members.h"
-#include "standin/host/testing_solid.h"
+#include "standin/host/db/solids/dbkernelbody_members.h"
+#include "standin/host/db/solids/testing_solid.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "kernel/api.h"
 #include "kernel/lists.h"
 #include "kernel/topology.h"
-#include "standin/host/testing_db.h"
-#include "standin/host/testing_solid.h"
+#include "standin/host/db/testing_db.h"
+#include "standin/host/db/solids/testing_solid.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-#include "standin/host/testing_db.h"
+#include "standin/host/db/testing_db.h"
 #include "win/libloader.h"
 
 namespace {
