@@ -22,18 +22,26 @@ void grow(Box& b, const Box& o) {
 }
 
 // Orders the entries in place: slices of about sqrt(n / fanout) groups by
-// centre x, each slice by centre y.
+// centre x, each slice by centre y. Ties go by the other centre, so that
+// boxes on one line (the edges of a row of loops) tile along it.
 template <class T, class BoxOf>
 void sortTileRecursive(std::vector<T>& entries, BoxOf boxOf) {
   const size_t n = entries.size();
-  std::sort(entries.begin(), entries.end(), [&](const T& a, const T& b) { return centreX(boxOf(a)) < centreX(boxOf(b)); });
+  auto byX = [&](const T& a, const T& b) {
+    const double ax = centreX(boxOf(a)), bx = centreX(boxOf(b));
+    return ax < bx || (ax == bx && centreY(boxOf(a)) < centreY(boxOf(b)));
+  };
+  auto byY = [&](const T& a, const T& b) {
+    const double ay = centreY(boxOf(a)), by = centreY(boxOf(b));
+    return ay < by || (ay == by && centreX(boxOf(a)) < centreX(boxOf(b)));
+  };
+  std::sort(entries.begin(), entries.end(), byX);
   const size_t groups = (n + kFanout - 1) / kFanout;
   const size_t slices = std::max<size_t>(1, size_t(std::ceil(std::sqrt(double(groups)))));
   const size_t perSlice = slices * kFanout;
   for (size_t start = 0; start < n; start += perSlice) {
     const auto end = entries.begin() + std::ptrdiff_t(std::min(n, start + perSlice));
-    std::sort(entries.begin() + std::ptrdiff_t(start), end,
-              [&](const T& a, const T& b) { return centreY(boxOf(a)) < centreY(boxOf(b)); });
+    std::sort(entries.begin() + std::ptrdiff_t(start), end, byY);
   }
 }
 

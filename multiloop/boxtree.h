@@ -1,8 +1,12 @@
 // A static R-tree over axis-aligned boxes, packed by sort-tile-recursive:
-// built once over a whole set of loops, it answers which boxes contain a
-// query box in time that grows with the answer, not with the set.
+// built once over a whole set of boxes (loops or edges), it answers which
+// boxes contain or overlap a query box in time that grows with the answer,
+// not with the set.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +16,9 @@ struct Box {
   double minX, minY, maxX, maxY;
   // Borders included; false whenever a coordinate is not a number.
   bool contains(const Box& q) const { return minX <= q.minX && maxX >= q.maxX && minY <= q.minY && maxY >= q.maxY; }
+  // Touching boxes overlap; true whenever a coordinate is not a number.
+  bool overlaps(const Box& q) const { return !(q.minX > maxX || minX > q.maxX || q.minY > maxY || minY > q.maxY); }
+  bool finite() const { return !std::isnan(minX) && !std::isnan(minY) && !std::isnan(maxX) && !std::isnan(maxY); }
 };
 
 class BoxTree {
@@ -21,6 +28,21 @@ class BoxTree {
   // Calls visit(i) for every box i that contains q, in no particular order.
   template <class Visit>
   void containing(const Box& q, Visit&& visit) const {
+    search([&](const Box& b) { return b.contains(q); }, visit);
+  }
+
+  // Calls visit(i) for every box i that overlaps q, in no particular order.
+  // Boxes with a coordinate that is not a number are not found: give the
+  // tree finite boxes only.
+  template <class Visit>
+  void overlapping(const Box& q, Visit&& visit) const {
+    search([&](const Box& b) { return b.overlaps(q); }, visit);
+  }
+
+ private:
+  // Walks the nodes whose box passes the test, down to the boxes that pass.
+  template <class Test, class Visit>
+  void search(Test&& test, Visit& visit) const {
     if (levels_.empty()) return;
     stack_.clear();
     const std::vector<Node>& top = levels_.back();
@@ -29,10 +51,10 @@ class BoxTree {
       const auto [level, at] = stack_.back();
       stack_.pop_back();
       const Node& node = levels_[level][at];
-      if (!node.box.contains(q)) continue;
+      if (!test(node.box)) continue;
       for (uint32_t c = node.first; c < node.first + node.count; ++c) {
         if (level == 0) {
-          if (boxes_[c].contains(q)) visit(items_[c]);
+          if (test(boxes_[c])) visit(items_[c]);
         } else {
           stack_.push_back({level - 1, c});
         }
@@ -40,7 +62,6 @@ class BoxTree {
     }
   }
 
- private:
   struct Node {
     Box box;
     uint32_t first, count;  // a range of the level below, or of the items for level 0
@@ -54,5 +75,56 @@ class BoxTree {
   std::vector<std::vector<Node>> levels_;
   mutable std::vector<Pending> stack_;
 };
+
+}  // namespace mloop
+
+namespace mloop {
+
+// Visits the pairs i < j of the n boxes that overlap, in the order of a sweep
+// that takes the boxes in their given order and, for each, the later boxes in
+// order: by i, then by j. row(i) false skips the pairs of i; pair(i, j) true
+// stops the visit and makes the result true. A box with a coordinate that is
+// not a number overlaps every box, as Box::overlaps says.
+template <class Row, class Pair>
+bool sweepPairs(const Box* boxes, size_t n, Row&& row, Pair&& pair) {
+  constexpr size_t kDirect = 32;
+  if (n <= kDirect) {
+    for (size_t i = 0; i < n; ++i) {
+      if (!row(i)) continue;
+      for (size_t j = i + 1; j < n; ++j)
+        if (boxes[i].overlaps(boxes[j]) && pair(i, j)) return true;
+    }
+    return false;
+  }
+  std::vector<Box> finite;
+  std::vector<uint32_t> finiteAt, other;
+  for (size_t i = 0; i < n; ++i) {
+    if (boxes[i].finite()) {
+      finite.push_back(boxes[i]);
+      finiteAt.push_back(uint32_t(i));
+    } else {
+      other.push_back(uint32_t(i));
+    }
+  }
+  const BoxTree tree(finite);
+  std::vector<uint32_t> later;
+  for (size_t i = 0; i < n; ++i) {
+    if (!row(i)) continue;
+    later.clear();
+    if (!boxes[i].finite()) {
+      for (size_t j = i + 1; j < n; ++j) later.push_back(uint32_t(j));
+    } else {
+      tree.overlapping(boxes[i], [&](uint32_t k) {
+        if (finiteAt[k] > i) later.push_back(finiteAt[k]);
+      });
+      for (uint32_t j : other)
+        if (j > i) later.push_back(j);
+      std::sort(later.begin(), later.end());
+    }
+    for (uint32_t j : later)
+      if (pair(i, size_t(j))) return true;
+  }
+  return false;
+}
 
 }  // namespace mloop

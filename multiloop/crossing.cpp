@@ -1,7 +1,13 @@
 // Crossing tests of loops: a loop against itself, a loop against the held
-// loops, and a whole set of new loops. Edge boxes are swept by smallest x so
-// that only edges whose boxes overlap reach the exact pair tests.
+// loops, and a whole set of new loops. Only edges whose boxes overlap reach
+// the exact pair tests, found through box trees and tested in the order of a
+// sweep by smallest x.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "host/dbhatch.h"
+#include "multiloop/boxtree.h"
 #include "multiloop/impmpolygon.h"
 #include "multiloop/planartests.h"
 
@@ -189,6 +195,21 @@ OvGePoint2dArray relativeCopy(const OvGePoint2dArray& vertices, const OvGeVector
   return copy;
 }
 
+mloop::Box boxOf(const EdgeBox& e) { return {e.minX, e.minY, e.maxX, e.maxY}; }
+
+// The boxes of a map in map order with their edges: the order of the sweep.
+void sweepOrder(const EdgeBoxMap& map, std::vector<mloop::Box>& boxes, std::vector<int32_t>& edges) {
+  boxes.clear();
+  edges.clear();
+  for (const auto& entry : map) {
+    boxes.push_back(boxOf(entry.second));
+    edges.push_back(entry.second.edge);
+  }
+}
+
+// A sort key that orders every value, not-a-number last.
+double sortable(double v) { return std::isnan(v) ? std::numeric_limits<double>::infinity() : v; }
+
 }  // namespace
 
 Vorn::ErrorStatus OvDbImpMPolygon::selfCrossingScan(bool& crosses, bool findAll, OvDbMPolygonCrossingArray& crossings,
@@ -201,17 +222,50 @@ Vorn::ErrorStatus OvDbImpMPolygon::selfCrossingScan(bool& crosses, bool findAll,
   EdgeBoxMap map;
   OvGePoint2d min, max;
   mloop::buildEdgeBoxes(rel, bulges, map, min, max);
-  for (auto a = map.begin(); a != map.end(); ++a) {
-    const auto end = map.upper_bound(a->second.maxX);
-    for (auto b = std::next(a); b != end; ++b) {
-      if (!mloop::boxesOverlap(a->second, b->second)) continue;
-      if (testSelfEdgePair(loop, a->second.edge, b->second.edge, k, findAll ? &crossings : nullptr, mOffset)) {
+  std::vector<mloop::Box> boxes;
+  std::vector<int32_t> edges;
+  sweepOrder(map, boxes, edges);
+  mloop::sweepPairs(
+      boxes.data(), boxes.size(), [](size_t) { return true; },
+      [&](size_t a, size_t b) {
+        if (!testSelfEdgePair(loop, edges[a], edges[b], k, findAll ? &crossings : nullptr, mOffset)) return false;
         crosses = true;
-        if (!findAll) return Vorn::eOK;
-      }
-    }
-  }
+        return !findAll;
+      });
   return Vorn::eOK;
+}
+
+// The pairs of a tested and a held loop are those of a sweep over both maps
+// merged by smallest x, the held loop's box first among equal ones; each pair
+// is tested when the first of its two boxes in that order is reached.
+bool OvDbImpMPolygon::scanHeldLoop(ScanState& scan, OvDbMPolygonLoop& r, int i, bool findAll,
+                                   OvDbMPolygonCrossingArray& crossings, double k) {
+  mLoops->getLoop(i, scan.held, scan.heldBulges, true);
+  const EdgeBoxMap& heldMap = r.refreshEdgeBoxes(scan.held, scan.heldBulges);
+  const LoopView tested{scan.tested, scan.testedBulges};
+  const LoopView held{scan.held, scan.heldBulges};
+  scan.merged.clear();
+  scan.mergedEdges.clear();
+  auto t = scan.testedMap.begin();
+  auto h = heldMap.begin();
+  while (t != scan.testedMap.end() || h != heldMap.end()) {
+    const bool takeTested = h == heldMap.end() || (t != scan.testedMap.end() && h->first > t->first);
+    const EdgeBox& box = takeTested ? (t++)->second : (h++)->second;
+    scan.merged.push_back(boxOf(box));
+    // Tested edges are numbered from 0, held ones from -1 down.
+    scan.mergedEdges.push_back(takeTested ? box.edge : -1 - box.edge);
+  }
+  return mloop::sweepPairs(
+      scan.merged.data(), scan.merged.size(), [](size_t) { return true; },
+      [&](size_t a, size_t b) {
+        const int32_t ea = scan.mergedEdges[a], eb = scan.mergedEdges[b];
+        if ((ea >= 0) == (eb >= 0)) return false;
+        const int te = ea >= 0 ? ea : eb;
+        const int he = -1 - (ea >= 0 ? eb : ea);
+        if (!testLoopEdgePair(*this, tested, te, held, he, r, i, k, findAll ? &crossings : nullptr)) return false;
+        scan.crosses = true;
+        return !findAll;
+      });
 }
 
 Vorn::ErrorStatus OvDbImpMPolygon::polygonCrossingScan(bool& crosses, bool findAll,
@@ -221,16 +275,14 @@ Vorn::ErrorStatus OvDbImpMPolygon::polygonCrossingScan(bool& crosses, bool findA
   const int n = mLoops->countLoops();
   crosses = false;
   if (vertices.length() < 3) return Vorn::eInvalidInput;
-  const OvGePoint2dArray rel = relativeCopy(vertices, mOffset);
+  ScanState scan;
+  scan.tested = relativeCopy(vertices, mOffset);
+  scan.testedBulges = bulges;
   mTouching = false;
   if (n == 0) return Vorn::eOK;
-  const LoopView tested{rel, bulges};
-  EdgeBoxMap testedMap;
   OvGePoint2d tMin, tMax;
-  mloop::buildEdgeBoxes(rel, bulges, testedMap, tMin, tMax);
+  mloop::buildEdgeBoxes(scan.tested, bulges, scan.testedMap, tMin, tMax);
   const EdgeBox testedBox{tMin.x, tMin.y, tMax.x, tMax.y, -1};
-  OvGePoint2dArray hv;
-  OvGeDoubleArray hb;
   for (int i = 0; i < n; ++i) {
     OvDbMPolygonLoop* r = mLoops->loopAt(i);
     if (r == nullptr) continue;
@@ -240,82 +292,143 @@ Vorn::ErrorStatus OvDbImpMPolygon::polygonCrossingScan(bool& crosses, bool findA
       r->testedOutside = false;
       continue;
     }
-    mLoops->getLoop(i, hv, hb, true);
-    const EdgeBoxMap& heldMap = r->refreshEdgeBoxes(hv, hb);
-    const LoopView held{hv, hb};
-    auto t = testedMap.begin();
-    auto h = heldMap.begin();
-    while (t != testedMap.end() && h != heldMap.end()) {
-      const bool currentIsTested = h->first > t->first;
-      const EdgeBox& current = currentIsTested ? t->second : h->second;
-      auto from = currentIsTested ? h : t;
-      const auto to = currentIsTested ? heldMap.upper_bound(current.maxX) : testedMap.upper_bound(current.maxX);
-      for (auto s = from; s != to; ++s) {
-        if (!mloop::boxesOverlap(current, s->second)) continue;
-        const int te = currentIsTested ? current.edge : s->second.edge;
-        const int he = currentIsTested ? s->second.edge : current.edge;
-        if (testLoopEdgePair(*this, tested, te, held, he, *r, i, k, findAll ? &crossings : nullptr)) {
-          crosses = true;
-          if (!findAll) return Vorn::eOK;
-        }
-      }
-      if (currentIsTested)
-        ++t;
-      else
-        ++h;
+    if (scanHeldLoop(scan, *r, i, findAll, crossings, k)) {
+      crosses = true;
+      return Vorn::eOK;
     }
     r->testedOutside = mCrossingSide == mloop::kSideOutside;
     if (r->touched) mTouching = true;
   }
+  crosses = scan.crosses;
   return Vorn::eOK;
 }
 
+// The pairs of the sweep over all edge boxes by smallest x are the pairs of
+// overlapping boxes, each tested when the first of its two boxes in that
+// order is reached. Edges of different loops overlap only where the loops'
+// boxes do, so the candidates come from a tree of loop boxes and, within a
+// loop or a pair of loops, from the edges themselves; they are then tested in
+// the order of the sweep, which the sides and the marks depend on.
 Vorn::ErrorStatus OvDbImpMPolygon::markCrossingLoops(const std::vector<OvGePoint2dArray>& vertexArrays,
                                                      const std::vector<OvGeDoubleArray>& bulgeArrays,
                                                      std::vector<std::unique_ptr<OvDbMPolygonLoop>>& records,
                                                      double k) {
-  EdgeBoxMap map;
   const size_t count = records.size();
+  std::vector<mloop::Box> boxes;  // every edge, loop by loop and edge by edge
+  std::vector<uint32_t> first(count + 1, 0);
+  std::vector<mloop::Box> loopBoxes;
+  std::vector<uint32_t> boxed, unbounded;  // loops with edges: finite ones, the others
+  size_t total = 0;
+  for (const OvGePoint2dArray& v : vertexArrays) total += v.length() < 2 ? 0 : size_t(v.length() - 1);
+  boxes.reserve(total);
+  loopBoxes.reserve(count);
+  boxed.reserve(count);
   for (size_t p = 0; p < count; ++p) {
-    EdgeBoxMap loopMap;
+    first[p] = static_cast<uint32_t>(boxes.size());
     OvGePoint2d min, max;
-    mloop::buildEdgeBoxes(vertexArrays[p], bulgeArrays[p], loopMap, min, max);
-    if (loopMap.empty()) continue;
+    const size_t added = mloop::appendEdgeBoxes(vertexArrays[p], bulgeArrays[p], boxes, min, max);
+    if (added == 0) continue;
     records[p]->boxMin = min;
     records[p]->boxMax = max;
-    // Insert edge by edge so that equal keys keep loop and edge order.
-    std::vector<EdgeBox> boxes(loopMap.size());
-    for (const auto& [key, box] : loopMap) boxes[static_cast<size_t>(box.edge)] = box;
-    for (EdgeBox box : boxes) {
-      box.loop = static_cast<int32_t>(p);
-      map.emplace_hint(map.upper_bound(box.minX), box.minX, box);
+    bool finite = true;
+    for (size_t e = first[p]; e < boxes.size(); ++e) finite = finite && boxes[e].finite();
+    if (finite) {
+      loopBoxes.push_back({min.x, min.y, max.x, max.y});
+      boxed.push_back(static_cast<uint32_t>(p));
+    } else {
+      unbounded.push_back(static_cast<uint32_t>(p));
     }
   }
-  std::vector<int32_t> sides(count, mloop::kSideUndecided);
-  for (auto a = map.begin(); a != map.end(); ++a) {
-    const size_t c = static_cast<size_t>(a->second.loop);
-    if (records[c]->crossing) continue;
-    const auto end = map.upper_bound(a->second.maxX);
-    for (auto b = std::next(a); b != end; ++b) {
-      const size_t e = static_cast<size_t>(b->second.loop);
-      if (records[e]->crossing || !mloop::boxesOverlap(a->second, b->second)) continue;
-      if (e == c) {
-        const LoopView l{vertexArrays[c], bulgeArrays[c]};
-        if (testSelfEdgePair(l, a->second.edge, b->second.edge, k, nullptr, mOffset)) records[c]->crossing = true;
-        continue;
-      }
-      const bool aTested = c > e;
-      const size_t testedLoop = aTested ? c : e, heldLoop = aTested ? e : c;
-      const int testedEdge = aTested ? a->second.edge : b->second.edge;
-      const int heldEdge = aTested ? b->second.edge : a->second.edge;
-      mCrossingSide = sides[heldLoop];
-      const LoopView tl{vertexArrays[testedLoop], bulgeArrays[testedLoop]};
-      const LoopView hl{vertexArrays[heldLoop], bulgeArrays[heldLoop]};
-      if (testLoopEdgePair(*this, tl, testedEdge, hl, heldEdge, *records[heldLoop], static_cast<int>(heldLoop), k,
-                           nullptr))
-        records[testedLoop]->crossing = true;
-      sides[heldLoop] = mCrossingSide;
+  first[count] = static_cast<uint32_t>(boxes.size());
+  const size_t edges = boxes.size();
+  std::vector<uint32_t> loopOf(edges);
+  for (size_t p = 0; p < count; ++p)
+    for (uint32_t e = first[p]; e < first[p + 1]; ++e) loopOf[e] = static_cast<uint32_t>(p);
+
+  // Sweep order: smallest x, then loop and edge order.
+  std::vector<uint32_t> byRank(edges);
+  {
+    std::vector<std::pair<double, uint32_t>> keyed(edges);
+    for (uint32_t e = 0; e < edges; ++e) keyed[e] = {sortable(boxes[e].minX), e};
+    std::sort(keyed.begin(), keyed.end());
+    for (uint32_t r = 0; r < edges; ++r) byRank[r] = keyed[r].second;
+  }
+  std::vector<uint32_t> rank(edges);
+  for (uint32_t r = 0; r < edges; ++r) rank[byRank[r]] = r;
+
+  std::vector<uint64_t> pairs;  // (earlier rank, later rank)
+  auto emit = [&](uint32_t a, uint32_t b) {
+    uint32_t ra = rank[a], rb = rank[b];
+    if (ra > rb) std::swap(ra, rb);
+    pairs.push_back(uint64_t(ra) << 32 | rb);
+  };
+  for (size_t p = 0; p < count; ++p) {
+    const uint32_t f = first[p];
+    mloop::sweepPairs(
+        boxes.data() + f, first[p + 1] - f, [](size_t) { return true; },
+        [&](size_t a, size_t b) { return emit(f + uint32_t(a), f + uint32_t(b)), false; });
+  }
+  std::vector<mloop::Box> joined;
+  auto emitBetween = [&](uint32_t c, uint32_t e) {
+    const uint32_t fc = first[c], nc = first[c + 1] - fc, fe = first[e], ne = first[e + 1] - fe;
+    if (size_t(nc) * ne <= 1024) {
+      for (uint32_t a = fc; a < fc + nc; ++a)
+        for (uint32_t b = fe; b < fe + ne; ++b)
+          if (boxes[a].overlaps(boxes[b])) emit(a, b);
+      return;
     }
+    joined.assign(boxes.begin() + fc, boxes.begin() + fc + nc);
+    joined.insert(joined.end(), boxes.begin() + fe, boxes.begin() + fe + ne);
+    mloop::sweepPairs(
+        joined.data(), joined.size(), [](size_t) { return true; },
+        [&](size_t a, size_t b) {
+          if (a < nc && b >= nc) emit(fc + uint32_t(a), fe + uint32_t(b - nc));
+          return false;
+        });
+  };
+  {
+    const mloop::BoxTree tree(loopBoxes);
+    for (size_t q = 0; q < boxed.size(); ++q) {
+      const uint32_t c = boxed[q];
+      tree.overlapping(loopBoxes[q], [&](uint32_t o) {
+        if (boxed[o] > c) emitBetween(c, boxed[o]);
+      });
+    }
+    for (uint32_t c : unbounded)
+      for (uint32_t e = 0; e < count; ++e)
+        if (e != c && first[e + 1] > first[e] && (e > c || std::binary_search(boxed.begin(), boxed.end(), e)))
+          emitBetween(std::min(c, e), std::max(c, e));
+  }
+  std::sort(pairs.begin(), pairs.end());
+
+  std::vector<int32_t> sides(count, mloop::kSideUndecided);
+  uint64_t row = ~uint64_t(0);
+  bool skipRow = false;
+  for (const uint64_t pair : pairs) {
+    const uint32_t a = byRank[pair >> 32], b = byRank[pair & 0xffffffffu];
+    const size_t c = loopOf[a], e = loopOf[b];
+    if (pair >> 32 != row) {
+      row = pair >> 32;
+      skipRow = records[c]->crossing;
+    }
+    if (skipRow || records[e]->crossing) continue;
+    const int edgeA = static_cast<int>(a - first[c]), edgeB = static_cast<int>(b - first[e]);
+    if (e == c) {
+      const LoopView l{vertexArrays[c], bulgeArrays[c]};
+      if (testSelfEdgePair(l, edgeA, edgeB, k, nullptr, mOffset)) records[c]->crossing = true;
+      continue;
+    }
+    const bool aTested = c > e;
+    const size_t testedLoop = aTested ? c : e, heldLoop = aTested ? e : c;
+    const int testedEdge = aTested ? edgeA : edgeB;
+    const int heldEdge = aTested ? edgeB : edgeA;
+    mCrossingSide = sides[heldLoop];
+    const LoopView tl{vertexArrays[testedLoop], bulgeArrays[testedLoop]};
+    const LoopView hl{vertexArrays[heldLoop], bulgeArrays[heldLoop]};
+    if (testLoopEdgePair(*this, tl, testedEdge, hl, heldEdge, *records[heldLoop], static_cast<int>(heldLoop), k,
+                         nullptr))
+      records[testedLoop]->crossing = true;
+    sides[heldLoop] = mCrossingSide;
   }
   return Vorn::eOK;
 }

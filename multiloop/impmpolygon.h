@@ -115,6 +115,18 @@ class OvDbImpMPolygon {
                            OvGeCircArc3d& arc);
 
  private:
+  // The working arrays of one polygonCrossingScan.
+  struct ScanState {
+    OvGePoint2dArray tested, held;
+    OvGeDoubleArray testedBulges, heldBulges;
+    mloop::EdgeBoxMap testedMap;
+    std::vector<mloop::Box> merged;
+    std::vector<int32_t> mergedEdges;
+    bool crosses = false;
+  };
+  // The tested loop against held loop i; true when a crossing stops the scan.
+  bool scanHeldLoop(ScanState& scan, OvDbMPolygonLoop& r, int i, bool findAll, OvDbMPolygonCrossingArray& crossings,
+                    double k);
   OvGeVector3d shiftVector() const;
   Vorn::ErrorStatus edgeEntities(std::vector<std::unique_ptr<OvDbEntity>>& edges) const;
   Vorn::ErrorStatus intersectSplinePath(const OvDbCurve& curve, OvDb::Intersect mode, const OvGePlane* plane,
