@@ -77,4 +77,68 @@ BoxTree::BoxTree(const std::vector<Box>& boxes) {
   }
 }
 
+void BoxIndex::assign(const std::vector<Box>& boxes) {
+  clear();
+  boxes_ = boxes;
+  state_.assign(boxes.size(), kInTree);
+  live_ = boxes.size();
+  rebuild();
+}
+
+uint32_t BoxIndex::add(const Box& b) {
+  const uint32_t slot = uint32_t(boxes_.size());
+  boxes_.push_back(b);
+  state_.push_back(kRecent);
+  recent_.push_back(slot);
+  ++live_;
+  if (recent_.size() > others_ + 64 + treeSlots_.size() / 64) rebuild();
+  return slot;
+}
+
+void BoxIndex::move(uint32_t slot, const Box& b) {
+  if (slot >= boxes_.size() || state_[slot] == kGone) return;
+  boxes_[slot] = b;
+  if (state_[slot] == kRecent) return;
+  state_[slot] = kRecent;
+  recent_.push_back(slot);
+  if (recent_.size() > others_ + 64 + treeSlots_.size() / 64) rebuild();
+}
+
+void BoxIndex::remove(uint32_t slot) {
+  if (slot >= boxes_.size() || state_[slot] == kGone) return;
+  state_[slot] = kGone;
+  --live_;
+}
+
+void BoxIndex::clear() {
+  boxes_.clear();
+  state_.clear();
+  recent_.clear();
+  treeSlots_.clear();
+  tree_.reset();
+  live_ = 0;
+  others_ = 0;
+}
+
+// Boxes that are not finite stay in the list, which every query reads whole.
+void BoxIndex::rebuild() {
+  std::vector<Box> boxes;
+  treeSlots_.clear();
+  std::vector<uint32_t> others;
+  for (uint32_t s = 0; s < boxes_.size(); ++s) {
+    if (state_[s] == kGone) continue;
+    if (boxes_[s].finite()) {
+      state_[s] = kInTree;
+      treeSlots_.push_back(s);
+      boxes.push_back(boxes_[s]);
+    } else {
+      state_[s] = kRecent;
+      others.push_back(s);
+    }
+  }
+  others_ = others.size();
+  recent_ = std::move(others);
+  tree_ = boxes.empty() ? nullptr : std::make_unique<BoxTree>(boxes);
+}
+
 }  // namespace mloop

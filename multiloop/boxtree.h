@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace mloop {
@@ -79,6 +80,46 @@ class BoxTree {
 }  // namespace mloop
 
 namespace mloop {
+
+// Boxes under slot numbers that come and go: a packed tree over the boxes
+// present at its last build and a list of the boxes added or moved since,
+// rebuilt when the list grows long. Slots are not reused.
+class BoxIndex {
+ public:
+  // Slots 0 .. n-1 for the given boxes, in one build.
+  void assign(const std::vector<Box>& boxes);
+  uint32_t add(const Box& b);
+  void move(uint32_t slot, const Box& b);
+  void remove(uint32_t slot);
+  void clear();
+  size_t live() const { return live_; }
+  size_t dead() const { return boxes_.size() - live_; }
+
+  // Calls visit(slot) once for every present box that overlaps q, in no
+  // particular order; a box with a coordinate that is not a number overlaps
+  // every box.
+  template <class Visit>
+  void overlapping(const Box& q, Visit&& visit) const {
+    if (tree_)
+      tree_->overlapping(q, [&](uint32_t k) {
+        if (state_[treeSlots_[k]] == kInTree) visit(treeSlots_[k]);
+      });
+    for (uint32_t s : recent_)
+      if (state_[s] == kRecent && boxes_[s].overlaps(q)) visit(s);
+  }
+
+ private:
+  enum : uint8_t { kGone, kInTree, kRecent };
+  void rebuild();
+
+  std::vector<Box> boxes_;
+  std::vector<uint8_t> state_;
+  std::vector<uint32_t> recent_;     // slots added or moved since the build (and not finite ones)
+  std::vector<uint32_t> treeSlots_;  // the slot of each box of the tree
+  std::unique_ptr<BoxTree> tree_;
+  size_t live_ = 0;
+  size_t others_ = 0;  // boxes in the list at the build: the boxes that are not finite
+};
 
 // Visits the pairs i < j of the n boxes that overlap, in the order of a sweep
 // that takes the boxes in their given order and, for each, the later boxes in

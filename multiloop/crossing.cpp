@@ -8,22 +8,16 @@
 
 #include "host/dbhatch.h"
 #include "multiloop/boxtree.h"
+#include "multiloop/crossingpairs.h"
 #include "multiloop/impmpolygon.h"
 #include "multiloop/planartests.h"
 
 using mloop::EdgeBox;
 using mloop::EdgeBoxMap;
 using mloop::EdgeContact;
+using mloop::LoopView;
 
 namespace {
-
-struct LoopView {
-  const OvGePoint2dArray& v;
-  const OvGeDoubleArray& b;
-  int edges() const { return v.length() - 1; }
-  bool straight(int i) const { return mloop::isStraightEdge(b, i); }
-  double bulge(int i) const { return i < b.length() ? b[i] : 0.0; }
-};
 
 // Classifies edge i of x (the reference edge) against edge j of y.
 EdgeContact classify(const LoopView& x, int i, const LoopView& y, int j, OvGePoint2d& a, OvGePoint2d& b, double k) {
@@ -48,8 +42,10 @@ void addCrossing(OvDbMPolygonCrossingArray* crossings, const OvGeVector2d& offse
   crossings->append(record);
 }
 
+}  // namespace
+
 // Edge i against edge j of the same loop.
-bool testSelfEdgePair(const LoopView& l, int i, int j, double k, OvDbMPolygonCrossingArray* crossings,
+bool mloop::testSelfEdgePair(const LoopView& l, int i, int j, double k, OvDbMPolygonCrossingArray* crossings,
                       const OvGeVector2d& offset) {
   OvGePoint2d a, b;
   const EdgeContact contact = classify(l, i, l, j, a, b, k);
@@ -90,14 +86,16 @@ bool testSelfEdgePair(const LoopView& l, int i, int j, double k, OvDbMPolygonCro
   return crosses;
 }
 
+namespace {
 struct Probe {
   int edge;
   int32_t position;
   bool atB;  // contact point b rather than a
 };
+}  // namespace
 
 // Edge t of the tested loop against edge h of held loop index hi.
-bool testLoopEdgePair(OvDbImpMPolygon& imp, const LoopView& tl, int t, const LoopView& hl, int h,
+bool mloop::testLoopEdgePair(OvDbImpMPolygon& imp, const LoopView& tl, int t, const LoopView& hl, int h,
                       OvDbMPolygonLoop& held, int hi, double k, OvDbMPolygonCrossingArray* crossings) {
   OvGePoint2d a, b;
   const EdgeContact contact = classify(tl, t, hl, h, a, b, k);
@@ -189,6 +187,8 @@ bool testLoopEdgePair(OvDbImpMPolygon& imp, const LoopView& tl, int t, const Loo
   return crossed || finalCross;
 }
 
+namespace {
+
 OvGePoint2dArray relativeCopy(const OvGePoint2dArray& vertices, const OvGeVector2d& offset) {
   OvGePoint2dArray copy(vertices);
   for (OvGePoint2d& p : copy) p -= offset;
@@ -228,7 +228,7 @@ Vorn::ErrorStatus OvDbImpMPolygon::selfCrossingScan(bool& crosses, bool findAll,
   mloop::sweepPairs(
       boxes.data(), boxes.size(), [](size_t) { return true; },
       [&](size_t a, size_t b) {
-        if (!testSelfEdgePair(loop, edges[a], edges[b], k, findAll ? &crossings : nullptr, mOffset)) return false;
+        if (!mloop::testSelfEdgePair(loop, edges[a], edges[b], k, findAll ? &crossings : nullptr, mOffset)) return false;
         crosses = true;
         return !findAll;
       });
@@ -262,12 +262,16 @@ bool OvDbImpMPolygon::scanHeldLoop(ScanState& scan, OvDbMPolygonLoop& r, int i, 
         if ((ea >= 0) == (eb >= 0)) return false;
         const int te = ea >= 0 ? ea : eb;
         const int he = -1 - (ea >= 0 ? eb : ea);
-        if (!testLoopEdgePair(*this, tested, te, held, he, r, i, k, findAll ? &crossings : nullptr)) return false;
+        if (!mloop::testLoopEdgePair(*this, tested, te, held, he, r, i, k, findAll ? &crossings : nullptr)) return false;
         scan.crosses = true;
         return !findAll;
       });
 }
 
+// Visits the held loops in number order: a loop whose box does not overlap
+// the tested loop's is only cleared of the marks of the last scan, so the
+// loops that meet it come from the loop set's box index and the others that
+// hold marks from its list of them.
 Vorn::ErrorStatus OvDbImpMPolygon::polygonCrossingScan(bool& crosses, bool findAll,
                                                        OvDbMPolygonCrossingArray& crossings,
                                                        const OvGePoint2dArray& vertices, const OvGeDoubleArray& bulges,
@@ -282,23 +286,49 @@ Vorn::ErrorStatus OvDbImpMPolygon::polygonCrossingScan(bool& crosses, bool findA
   if (n == 0) return Vorn::eOK;
   OvGePoint2d tMin, tMax;
   mloop::buildEdgeBoxes(scan.tested, bulges, scan.testedMap, tMin, tMax);
-  const EdgeBox testedBox{tMin.x, tMin.y, tMax.x, tMax.y, -1};
-  for (int i = 0; i < n; ++i) {
-    OvDbMPolygonLoop* r = mLoops->loopAt(i);
-    if (r == nullptr) continue;
-    r->touched = false;
+  const mloop::Box testedBox{tMin.x, tMin.y, tMax.x, tMax.y};
+  // One held loop; true when a crossing ends the scan.
+  auto visit = [&](OvDbMPolygonLoop& r, int i) {
+    r.touched = false;
     mCrossingSide = mloop::kSideUndecided;
-    if (!mloop::boxesOverlap(EdgeBox{r->boxMin.x, r->boxMin.y, r->boxMax.x, r->boxMax.y, -1}, testedBox)) {
-      r->testedOutside = false;
-      continue;
+    const mloop::Box held{r.boxMin.x, r.boxMin.y, r.boxMax.x, r.boxMax.y};
+    if (!held.overlaps(testedBox)) {
+      r.testedOutside = false;
+      return false;
     }
-    if (scanHeldLoop(scan, *r, i, findAll, crossings, k)) {
-      crosses = true;
-      return Vorn::eOK;
+    const bool stop = scanHeldLoop(scan, r, i, findAll, crossings, k);
+    if (!stop) {
+      r.testedOutside = mCrossingSide == mloop::kSideOutside;
+      if (r.touched) mTouching = true;
     }
-    r->testedOutside = mCrossingSide == mloop::kSideOutside;
-    if (r->touched) mTouching = true;
+    if (r.boxMin.x != held.minX || r.boxMin.y != held.minY || r.boxMax.x != held.maxX || r.boxMax.y != held.maxY)
+      mLoops->noteBox(&r);
+    mLoops->noteMarks(&r);
+    return stop;
+  };
+  std::vector<OvDbMPolygonLoop*> meeting, marked;
+  if (!mLoops->loopsMeeting(testedBox, n, meeting, marked)) {
+    for (int i = 0; i < n; ++i) {
+      OvDbMPolygonLoop* r = mLoops->loopAt(i);
+      if (r != nullptr && visit(*r, i)) return crosses = true, Vorn::eOK;
+    }
+    crosses = scan.crosses;
+    return Vorn::eOK;
   }
+  size_t m = 0;
+  auto clearMarksBelow = [&](int i) {
+    for (; m < marked.size() && marked[m]->loopIndex < i; ++m) marked[m]->touched = marked[m]->testedOutside = false;
+  };
+  for (OvDbMPolygonLoop* r : meeting) {
+    clearMarksBelow(r->loopIndex);
+    if (visit(*r, r->loopIndex)) return crosses = true, Vorn::eOK;
+  }
+  clearMarksBelow(n);
+  // The side is that left by the last loop visited, undecided when it did
+  // not meet the tested loop.
+  int last = n - 1;
+  while (last >= 0 && mLoops->loopAt(last) == nullptr) --last;
+  if (last >= 0 && (meeting.empty() || meeting.back()->loopIndex != last)) mCrossingSide = mloop::kSideUndecided;
   crosses = scan.crosses;
   return Vorn::eOK;
 }
@@ -415,7 +445,7 @@ Vorn::ErrorStatus OvDbImpMPolygon::markCrossingLoops(const std::vector<OvGePoint
     const int edgeA = static_cast<int>(a - first[c]), edgeB = static_cast<int>(b - first[e]);
     if (e == c) {
       const LoopView l{vertexArrays[c], bulgeArrays[c]};
-      if (testSelfEdgePair(l, edgeA, edgeB, k, nullptr, mOffset)) records[c]->crossing = true;
+      if (mloop::testSelfEdgePair(l, edgeA, edgeB, k, nullptr, mOffset)) records[c]->crossing = true;
       continue;
     }
     const bool aTested = c > e;
@@ -425,7 +455,7 @@ Vorn::ErrorStatus OvDbImpMPolygon::markCrossingLoops(const std::vector<OvGePoint
     mCrossingSide = sides[heldLoop];
     const LoopView tl{vertexArrays[testedLoop], bulgeArrays[testedLoop]};
     const LoopView hl{vertexArrays[heldLoop], bulgeArrays[heldLoop]};
-    if (testLoopEdgePair(*this, tl, testedEdge, hl, heldEdge, *records[heldLoop], static_cast<int>(heldLoop), k,
+    if (mloop::testLoopEdgePair(*this, tl, testedEdge, hl, heldEdge, *records[heldLoop], static_cast<int>(heldLoop), k,
                          nullptr))
       records[testedLoop]->crossing = true;
     sides[heldLoop] = mCrossingSide;

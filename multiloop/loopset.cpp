@@ -389,6 +389,7 @@ Vorn::ErrorStatus OvDbMPolygonLoopSet::addLoopRecord(int index, const OvArray<Ov
   record->parent = current;
   ++mRecords;
   placeInIndex(record.get());
+  addBox(record.get());
   appendGrowing(current->children, record.release());
   return Vorn::eOK;
 }
@@ -451,6 +452,7 @@ Vorn::ErrorStatus OvDbMPolygonLoopSet::removeLoop(int index) {
   }
   record->children.removeAll();
   takeFromIndex(record);
+  dropBox(record);
   delete record;
   --mRecords;
   shiftIndicesDown(index);
@@ -467,6 +469,7 @@ void OvDbMPolygonLoopSet::clearLoops() {
   mRecords = 0;
   mByIndex.clear();
   mIndexState = IndexState::Exact;
+  mBoxesStale = true;
 }
 
 // The result is that of inserting every loop into the hatch, finding each
@@ -641,6 +644,7 @@ Vorn::ErrorStatus OvDbMPolygonLoopSet::buildNodeTree(OvDbMPolygonNode*& root) {
 }
 
 void OvDbMPolygonLoopSet::transformRecords(const OvGeMatrix2d& m) {
+  mBoxesStale = true;
   mRoot.edgeBoxes.clear();
   auto move = [&m](OvDbMPolygonLoop& r) {
     r.edgeBoxes.clear();
@@ -656,4 +660,100 @@ void OvDbMPolygonLoopSet::copyRecordsFrom(const OvDbMPolygonLoop& otherRoot) {
   clearLoops();
   copyChildren(otherRoot, mRoot);
   rebuildIndex();
+}
+
+namespace {
+mloop::Box boxOf(const OvDbMPolygonLoop& r) { return {r.boxMin.x, r.boxMin.y, r.boxMax.x, r.boxMax.y}; }
+bool hasMarks(const OvDbMPolygonLoop& r) { return r.touched || r.testedOutside; }
+}  // namespace
+
+void OvDbMPolygonLoopSet::rebuildBoxes() {
+  mBoxes.clear();
+  mBoxOwner.clear();
+  mMarkedSlots.clear();
+  mSlotMarked.clear();
+  mBoxesStale = false;
+  std::vector<mloop::Box> boxes;
+  auto add = [&](OvDbMPolygonLoop& r) {
+    r.boxSlot = static_cast<int32_t>(boxes.size());
+    boxes.push_back(boxOf(r));
+    mBoxOwner.push_back(&r);
+    return false;
+  };
+  walk(mRoot, add);
+  mBoxes.assign(boxes);
+  mSlotMarked.assign(boxes.size(), false);
+  for (OvDbMPolygonLoop* r : mBoxOwner) noteMarks(r);
+}
+
+void OvDbMPolygonLoopSet::addBox(OvDbMPolygonLoop* r) {
+  if (mBoxesStale) return;
+  r->boxSlot = static_cast<int32_t>(mBoxes.add(boxOf(*r)));
+  mBoxOwner.push_back(r);
+  mSlotMarked.push_back(false);
+  noteMarks(r);
+}
+
+void OvDbMPolygonLoopSet::dropBox(OvDbMPolygonLoop* r) {
+  if (mBoxesStale) return;
+  const size_t slot = static_cast<size_t>(r->boxSlot);
+  if (r->boxSlot < 0 || slot >= mBoxOwner.size() || mBoxOwner[slot] != r) {
+    mBoxesStale = true;
+    return;
+  }
+  mBoxes.remove(r->boxSlot);
+  mBoxOwner[slot] = nullptr;
+  // Slots are not reused: start afresh once most of them are gone.
+  if (mBoxes.dead() > 1024 + mBoxes.live()) mBoxesStale = true;
+}
+
+void OvDbMPolygonLoopSet::noteMarks(OvDbMPolygonLoop* r) {
+  if (mBoxesStale || !hasMarks(*r)) return;
+  const size_t slot = static_cast<size_t>(r->boxSlot);
+  if (r->boxSlot < 0 || slot >= mBoxOwner.size() || mBoxOwner[slot] != r) {
+    mBoxesStale = true;
+    return;
+  }
+  if (mSlotMarked[slot]) return;
+  mSlotMarked[slot] = true;
+  mMarkedSlots.push_back(static_cast<uint32_t>(slot));
+}
+
+void OvDbMPolygonLoopSet::noteBox(OvDbMPolygonLoop* r) {
+  if (mBoxesStale) return;
+  const size_t slot = static_cast<size_t>(r->boxSlot);
+  if (r->boxSlot < 0 || slot >= mBoxOwner.size() || mBoxOwner[slot] != r) {
+    mBoxesStale = true;
+    return;
+  }
+  mBoxes.move(static_cast<uint32_t>(slot), boxOf(*r));
+}
+
+bool OvDbMPolygonLoopSet::loopsMeeting(const mloop::Box& q, int n, std::vector<OvDbMPolygonLoop*>& meeting,
+                                       std::vector<OvDbMPolygonLoop*>& marked) {
+  if (mIndexState == IndexState::Stale) rebuildIndex();
+  if (mIndexState != IndexState::Exact) return false;
+  if (mBoxesStale) rebuildBoxes();
+  meeting.clear();
+  marked.clear();
+  auto meets = [&q](const OvDbMPolygonLoop& r) { return boxOf(r).overlaps(q); };
+  mBoxes.overlapping(q, [&](uint32_t slot) {
+    OvDbMPolygonLoop* r = mBoxOwner[slot];
+    if (r != nullptr && r->loopIndex < n && meets(*r)) meeting.push_back(r);
+  });
+  size_t kept = 0;
+  for (const uint32_t slot : mMarkedSlots) {
+    OvDbMPolygonLoop* r = mBoxOwner[slot];
+    if (r == nullptr || !hasMarks(*r)) {
+      mSlotMarked[slot] = false;
+      continue;
+    }
+    mMarkedSlots[kept++] = slot;
+    if (r->loopIndex < n && !meets(*r)) marked.push_back(r);
+  }
+  mMarkedSlots.resize(kept);
+  auto byNumber = [](const OvDbMPolygonLoop* a, const OvDbMPolygonLoop* b) { return a->loopIndex < b->loopIndex; };
+  std::sort(meeting.begin(), meeting.end(), byNumber);
+  std::sort(marked.begin(), marked.end(), byNumber);
+  return true;
 }

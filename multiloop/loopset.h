@@ -42,6 +42,7 @@ struct OvDbMPolygonLoop {
   bool touched = false;
   bool testedOutside = true;
   mloop::EdgeBoxMap edgeBoxes;
+  int32_t boxSlot = -1;  // the record's slot in its set's box index
 };
 
 class OvDbMPolygonLoopSet {
@@ -94,6 +95,19 @@ class OvDbMPolygonLoopSet {
   OvDbMPolygonLoop& root() { return mRoot; }
   const OvDbMPolygonLoop& root() const { return mRoot; }
 
+  // For the crossing scan: the records numbered below n whose box overlaps q
+  // (borders included), and the other records numbered below n that may hold
+  // the marks of an earlier scan (touched or testedOutside), each in number
+  // order. False when the numbering is not exact; the caller then visits
+  // every number.
+  bool loopsMeeting(const mloop::Box& q, int n, std::vector<OvDbMPolygonLoop*>& meeting,
+                    std::vector<OvDbMPolygonLoop*>& marked);
+  // A record whose marks the scan set, or whose box it rebuilt.
+  void noteMarks(OvDbMPolygonLoop* record);
+  void noteBox(OvDbMPolygonLoop* record);
+  // Records' boxes changed outside the set's own operations.
+  void boxesChanged() { mBoxesStale = true; }
+
  private:
   // The index from loop number to record. Exact: every record sits in the
   // slot of its loopIndex (slots may be empty), so renumbering works on the
@@ -120,4 +134,15 @@ class OvDbMPolygonLoopSet {
   int32_t mRecords = 0;  // records below the root, kept through every change
   std::vector<OvDbMPolygonLoop*> mByIndex;
   IndexState mIndexState = IndexState::Exact;
+
+  // The records' boxes by slot, kept through insert and remove and rebuilt
+  // from the tree when stale; the slots whose records may hold marks.
+  void rebuildBoxes();
+  void addBox(OvDbMPolygonLoop* record);
+  void dropBox(OvDbMPolygonLoop* record);
+  mloop::BoxIndex mBoxes;
+  std::vector<OvDbMPolygonLoop*> mBoxOwner;
+  std::vector<uint32_t> mMarkedSlots;
+  std::vector<bool> mSlotMarked;
+  bool mBoxesStale = true;
 };
