@@ -40,7 +40,39 @@ class BoxTree {
     search([&](const Box& b) { return b.overlaps(q); }, visit);
   }
 
+  // Calls visit(i, j) once for every pair of boxes i < j that overlap, in no
+  // particular order, by walking the pairs of nodes that overlap. Finite
+  // boxes only, as for overlapping.
+  template <class Visit>
+  void overlappingPairs(Visit&& visit) const {
+    if (levels_.empty()) return;
+    std::vector<NodePair> pending;
+    const uint32_t top = uint32_t(levels_.size() - 1);
+    for (uint32_t a = 0; a < levels_[top].size(); ++a)
+      for (uint32_t b = a; b < levels_[top].size(); ++b) pending.push_back({top, a, b});
+    while (!pending.empty()) {
+      const NodePair p = pending.back();
+      pending.pop_back();
+      const Node &na = levels_[p.level][p.a], &nb = levels_[p.level][p.b];
+      if (!na.box.overlaps(nb.box)) continue;
+      for (uint32_t i = na.first; i < na.first + na.count; ++i) {
+        for (uint32_t j = p.a == p.b ? i + 1 : nb.first; j < nb.first + nb.count; ++j) {
+          if (p.level > 0) {
+            pending.push_back({p.level - 1, i, j});
+          } else if (boxes_[i].overlaps(boxes_[j])) {
+            visit(std::min(items_[i], items_[j]), std::max(items_[i], items_[j]));
+          }
+        }
+        if (p.level > 0 && p.a == p.b) pending.push_back({p.level - 1, i, i});
+      }
+    }
+  }
+
  private:
+  struct NodePair {
+    uint32_t level, a, b;
+  };
+
   // Walks the nodes whose box passes the test, down to the boxes that pass.
   template <class Test, class Visit>
   void search(Test&& test, Visit& visit) const {

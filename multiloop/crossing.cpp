@@ -4,7 +4,9 @@
 // sweep by smallest x.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 #include "host/dbhatch.h"
 #include "multiloop/boxtree.h"
@@ -207,8 +209,38 @@ void sweepOrder(const EdgeBoxMap& map, std::vector<mloop::Box>& boxes, std::vect
   }
 }
 
-// A sort key that orders every value, not-a-number last.
-double sortable(double v) { return std::isnan(v) ? std::numeric_limits<double>::infinity() : v; }
+// Bits whose unsigned order is the order of the values; both zeros are one
+// value and not-a-number comes last, with infinity.
+uint64_t orderedBits(double v) {
+  if (std::isnan(v)) v = std::numeric_limits<double>::infinity();
+  if (v == 0) v = 0;
+  uint64_t u;
+  std::memcpy(&u, &v, sizeof u);
+  return (u >> 63) != 0 ? ~u : u | (uint64_t(1) << 63);
+}
+
+struct Keyed {
+  uint64_t key;
+  uint32_t item;
+};
+
+// A stable sort by key, eleven bits at a time from the lowest, skipping the
+// digits that all keys share.
+void radixSort(std::vector<Keyed>& entries) {
+  constexpr int kBits = 11;
+  constexpr size_t kBuckets = size_t(1) << kBits;
+  std::vector<Keyed> other(entries.size());
+  std::vector<size_t> count(kBuckets);
+  for (int shift = 0; shift < 64; shift += kBits) {
+    std::fill(count.begin(), count.end(), 0);
+    for (const Keyed& e : entries) ++count[(e.key >> shift) & (kBuckets - 1)];
+    if (std::find(count.begin(), count.end(), entries.size()) != count.end()) continue;
+    size_t at = 0;
+    for (size_t& c : count) at += std::exchange(c, at);
+    for (const Keyed& e : entries) other[count[(e.key >> shift) & (kBuckets - 1)]++] = e;
+    entries.swap(other);
+  }
+}
 
 }  // namespace
 
@@ -378,19 +410,19 @@ Vorn::ErrorStatus OvDbImpMPolygon::markCrossingLoops(const std::vector<OvGePoint
   // Sweep order: smallest x, then loop and edge order.
   std::vector<uint32_t> byRank(edges);
   {
-    std::vector<std::pair<double, uint32_t>> keyed(edges);
-    for (uint32_t e = 0; e < edges; ++e) keyed[e] = {sortable(boxes[e].minX), e};
-    std::sort(keyed.begin(), keyed.end());
-    for (uint32_t r = 0; r < edges; ++r) byRank[r] = keyed[r].second;
+    std::vector<Keyed> keyed(edges);
+    for (uint32_t e = 0; e < edges; ++e) keyed[e] = {orderedBits(boxes[e].minX), e};
+    radixSort(keyed);
+    for (uint32_t r = 0; r < edges; ++r) byRank[r] = keyed[r].item;
   }
   std::vector<uint32_t> rank(edges);
   for (uint32_t r = 0; r < edges; ++r) rank[byRank[r]] = r;
 
-  std::vector<uint64_t> pairs;  // (earlier rank, later rank)
+  std::vector<Keyed> pairs;  // earlier rank × edges + later rank, and the earlier rank
   auto emit = [&](uint32_t a, uint32_t b) {
     uint32_t ra = rank[a], rb = rank[b];
     if (ra > rb) std::swap(ra, rb);
-    pairs.push_back(uint64_t(ra) << 32 | rb);
+    pairs.push_back({uint64_t(ra) * edges + rb, ra});
   };
   for (size_t p = 0; p < count; ++p) {
     const uint32_t f = first[p];
@@ -418,27 +450,22 @@ Vorn::ErrorStatus OvDbImpMPolygon::markCrossingLoops(const std::vector<OvGePoint
   };
   {
     const mloop::BoxTree tree(loopBoxes);
-    for (size_t q = 0; q < boxed.size(); ++q) {
-      const uint32_t c = boxed[q];
-      tree.overlapping(loopBoxes[q], [&](uint32_t o) {
-        if (boxed[o] > c) emitBetween(c, boxed[o]);
-      });
-    }
+    tree.overlappingPairs([&](uint32_t a, uint32_t b) { emitBetween(boxed[a], boxed[b]); });
     for (uint32_t c : unbounded)
       for (uint32_t e = 0; e < count; ++e)
         if (e != c && first[e + 1] > first[e] && (e > c || std::binary_search(boxed.begin(), boxed.end(), e)))
           emitBetween(std::min(c, e), std::max(c, e));
   }
-  std::sort(pairs.begin(), pairs.end());
+  radixSort(pairs);
 
   std::vector<int32_t> sides(count, mloop::kSideUndecided);
   uint64_t row = ~uint64_t(0);
   bool skipRow = false;
-  for (const uint64_t pair : pairs) {
-    const uint32_t a = byRank[pair >> 32], b = byRank[pair & 0xffffffffu];
+  for (const Keyed& pair : pairs) {
+    const uint32_t a = byRank[pair.item], b = byRank[pair.key - uint64_t(pair.item) * edges];
     const size_t c = loopOf[a], e = loopOf[b];
-    if (pair >> 32 != row) {
-      row = pair >> 32;
+    if (pair.item != row) {
+      row = pair.item;
       skipRow = records[c]->crossing;
     }
     if (skipRow || records[e]->crossing) continue;
