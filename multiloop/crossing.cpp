@@ -367,10 +367,15 @@ Vorn::ErrorStatus OvDbImpMPolygon::polygonCrossingScan(bool& crosses, bool findA
 
 // The pairs of the sweep over all edge boxes by smallest x are the pairs of
 // overlapping boxes, each tested when the first of its two boxes in that
-// order is reached. Edges of different loops overlap only where the loops'
-// boxes do, so the candidates come from a tree of loop boxes and, within a
-// loop or a pair of loops, from the edges themselves; they are then tested in
-// the order of the sweep, which the sides and the marks depend on.
+// order is reached. A pair test reads and writes only the state of its two
+// loops (marks, the held loop's side), and the polygon's crossing side, which
+// each test of two loops starts from the held loop's side. So the outcome is
+// that of any order in which the pairs of every loop keep their sweep order
+// and the pairs of two loops keep theirs among themselves. Edges of different
+// loops overlap only where the loops' boxes do: the pairs of loops come from a
+// walk of a tree of loop boxes against itself. A loop that meets no other is
+// tested alone; the pairs of the loops that meet others are tested together
+// in the order of the sweep over all their edges.
 Vorn::ErrorStatus OvDbImpMPolygon::markCrossingLoops(const std::vector<OvGePoint2dArray>& vertexArrays,
                                                      const std::vector<OvGeDoubleArray>& bulgeArrays,
                                                      std::vector<std::unique_ptr<OvDbMPolygonLoop>>& records,
@@ -402,67 +407,91 @@ Vorn::ErrorStatus OvDbImpMPolygon::markCrossingLoops(const std::vector<OvGePoint
     }
   }
   first[count] = static_cast<uint32_t>(boxes.size());
-  const size_t edges = boxes.size();
-  std::vector<uint32_t> loopOf(edges);
-  for (size_t p = 0; p < count; ++p)
-    for (uint32_t e = first[p]; e < first[p + 1]; ++e) loopOf[e] = static_cast<uint32_t>(p);
+  auto edgesOf = [&](size_t p) { return first[p + 1] - first[p]; };
 
-  // Sweep order: smallest x, then loop and edge order.
-  std::vector<uint32_t> byRank(edges);
-  {
-    std::vector<Keyed> keyed(edges);
-    for (uint32_t e = 0; e < edges; ++e) keyed[e] = {orderedBits(boxes[e].minX), e};
-    radixSort(keyed);
-    for (uint32_t r = 0; r < edges; ++r) byRank[r] = keyed[r].item;
-  }
-  std::vector<uint32_t> rank(edges);
-  for (uint32_t r = 0; r < edges; ++r) rank[byRank[r]] = r;
-
-  std::vector<Keyed> pairs;  // earlier rank × edges + later rank, and the earlier rank
-  auto emit = [&](uint32_t a, uint32_t b) {
-    uint32_t ra = rank[a], rb = rank[b];
-    if (ra > rb) std::swap(ra, rb);
-    pairs.push_back({uint64_t(ra) * edges + rb, ra});
-  };
-  for (size_t p = 0; p < count; ++p) {
-    const uint32_t f = first[p];
-    mloop::sweepPairs(
-        boxes.data() + f, first[p + 1] - f, [](size_t) { return true; },
-        [&](size_t a, size_t b) { return emit(f + uint32_t(a), f + uint32_t(b)), false; });
-  }
+  // Pairs of edges of different loops, as edge numbers.
+  std::vector<std::pair<uint32_t, uint32_t>> between;
+  std::vector<bool> meets(count, false);
   std::vector<mloop::Box> joined;
-  auto emitBetween = [&](uint32_t c, uint32_t e) {
-    const uint32_t fc = first[c], nc = first[c + 1] - fc, fe = first[e], ne = first[e + 1] - fe;
+  auto collectBetween = [&](uint32_t c, uint32_t e) {
+    const uint32_t fc = first[c], nc = edgesOf(c), fe = first[e], ne = edgesOf(e);
+    const size_t before = between.size();
     if (size_t(nc) * ne <= 1024) {
       for (uint32_t a = fc; a < fc + nc; ++a)
         for (uint32_t b = fe; b < fe + ne; ++b)
-          if (boxes[a].overlaps(boxes[b])) emit(a, b);
-      return;
+          if (boxes[a].overlaps(boxes[b])) between.emplace_back(a, b);
+    } else {
+      joined.assign(boxes.begin() + fc, boxes.begin() + fc + nc);
+      joined.insert(joined.end(), boxes.begin() + fe, boxes.begin() + fe + ne);
+      mloop::sweepPairs(
+          joined.data(), joined.size(), [](size_t) { return true; },
+          [&](size_t a, size_t b) {
+            if (a < nc && b >= nc) between.emplace_back(fc + uint32_t(a), fe + uint32_t(b - nc));
+            return false;
+          });
     }
-    joined.assign(boxes.begin() + fc, boxes.begin() + fc + nc);
-    joined.insert(joined.end(), boxes.begin() + fe, boxes.begin() + fe + ne);
-    mloop::sweepPairs(
-        joined.data(), joined.size(), [](size_t) { return true; },
-        [&](size_t a, size_t b) {
-          if (a < nc && b >= nc) emit(fc + uint32_t(a), fe + uint32_t(b - nc));
-          return false;
-        });
+    if (between.size() > before) meets[c] = meets[e] = true;
   };
   {
     const mloop::BoxTree tree(loopBoxes);
-    tree.overlappingPairs([&](uint32_t a, uint32_t b) { emitBetween(boxed[a], boxed[b]); });
+    tree.overlappingPairs([&](uint32_t a, uint32_t b) { collectBetween(boxed[a], boxed[b]); });
     for (uint32_t c : unbounded)
       for (uint32_t e = 0; e < count; ++e)
-        if (e != c && first[e + 1] > first[e] && (e > c || std::binary_search(boxed.begin(), boxed.end(), e)))
-          emitBetween(std::min(c, e), std::max(c, e));
+        if (e != c && edgesOf(e) > 0 && (e > c || std::binary_search(boxed.begin(), boxed.end(), e)))
+          collectBetween(std::min(c, e), std::max(c, e));
+  }
+
+  // A loop that meets no other is marked when any pair of its edges crosses,
+  // whatever their order.
+  for (size_t p = 0; p < count; ++p) {
+    if (meets[p]) continue;
+    const LoopView l{vertexArrays[p], bulgeArrays[p]};
+    const uint32_t f = first[p];
+    records[p]->crossing = records[p]->crossing || mloop::sweepPairs(
+        boxes.data() + f, edgesOf(p), [](size_t) { return true; },
+        [&](size_t a, size_t b) { return mloop::testSelfEdgePair(l, int(a), int(b), k, nullptr, mOffset); });
+  }
+
+  // The loops that meet others: ranks in the sweep over all their edges.
+  std::vector<uint32_t> rank(boxes.size());
+  std::vector<uint32_t> byRank;
+  {
+    std::vector<Keyed> keyed;
+    for (size_t p = 0; p < count; ++p)
+      if (meets[p])
+        for (uint32_t e = first[p]; e < first[p + 1]; ++e) keyed.push_back({orderedBits(boxes[e].minX), e});
+    radixSort(keyed);
+    byRank.resize(keyed.size());
+    for (uint32_t r = 0; r < keyed.size(); ++r) {
+      byRank[r] = keyed[r].item;
+      rank[keyed[r].item] = r;
+    }
+  }
+  const uint64_t ranked = byRank.size();
+  std::vector<Keyed> pairs;  // earlier rank × ranked + later rank, and the earlier rank
+  auto emit = [&](uint32_t a, uint32_t b) {
+    uint32_t ra = rank[a], rb = rank[b];
+    if (ra > rb) std::swap(ra, rb);
+    pairs.push_back({uint64_t(ra) * ranked + rb, ra});
+  };
+  for (const auto& [a, b] : between) emit(a, b);
+  for (size_t p = 0; p < count; ++p) {
+    if (!meets[p]) continue;
+    const uint32_t f = first[p];
+    mloop::sweepPairs(
+        boxes.data() + f, edgesOf(p), [](size_t) { return true; },
+        [&](size_t a, size_t b) { return emit(f + uint32_t(a), f + uint32_t(b)), false; });
   }
   radixSort(pairs);
 
+  std::vector<uint32_t> loopOf(boxes.size());
+  for (size_t p = 0; p < count; ++p)
+    for (uint32_t e = first[p]; e < first[p + 1]; ++e) loopOf[e] = static_cast<uint32_t>(p);
   std::vector<int32_t> sides(count, mloop::kSideUndecided);
   uint64_t row = ~uint64_t(0);
   bool skipRow = false;
   for (const Keyed& pair : pairs) {
-    const uint32_t a = byRank[pair.item], b = byRank[pair.key - uint64_t(pair.item) * edges];
+    const uint32_t a = byRank[pair.item], b = byRank[pair.key - uint64_t(pair.item) * ranked];
     const size_t c = loopOf[a], e = loopOf[b];
     if (pair.item != row) {
       row = pair.item;
@@ -482,8 +511,8 @@ Vorn::ErrorStatus OvDbImpMPolygon::markCrossingLoops(const std::vector<OvGePoint
     mCrossingSide = sides[heldLoop];
     const LoopView tl{vertexArrays[testedLoop], bulgeArrays[testedLoop]};
     const LoopView hl{vertexArrays[heldLoop], bulgeArrays[heldLoop]};
-    if (mloop::testLoopEdgePair(*this, tl, testedEdge, hl, heldEdge, *records[heldLoop], static_cast<int>(heldLoop), k,
-                         nullptr))
+    if (mloop::testLoopEdgePair(*this, tl, testedEdge, hl, heldEdge, *records[heldLoop], static_cast<int>(heldLoop),
+                                k, nullptr))
       records[testedLoop]->crossing = true;
     sides[heldLoop] = mCrossingSide;
   }
