@@ -352,11 +352,26 @@ Vorn::ErrorStatus OvDbMPolygonLoopSet::addLoopRecord(int index, const OvArray<Ov
     fillBulges(*record->vertices, *record->bulges);
   }
 
+  // The walk looks only at children whose box overlaps the new loop's, in
+  // their order: those come from the box index.
+  std::vector<OvDbMPolygonLoop*> near;
+  if (mBoxesStale) rebuildBoxes();
+  mBoxes.overlapping({min.x, min.y, max.x, max.y}, [&](uint32_t slot) {
+    OvDbMPolygonLoop* r = mBoxOwner[slot];
+    if (r != nullptr && r->parent != nullptr && boxOverlaps(*r, min, max)) near.push_back(r);
+  });
+  std::vector<std::pair<int, OvDbMPolygonLoop*>> among;  // (place, child) of the current record
+  auto childrenNear = [&](OvDbMPolygonLoop* current) {
+    among.clear();
+    for (OvDbMPolygonLoop* r : near)
+      if (r->parent == current) among.emplace_back(placeAmongSiblings(r), r);
+    std::sort(among.begin(), among.end());
+  };
   OvDbMPolygonLoop* current = &mRoot;
   while (!current->children.isEmpty()) {
     OvDbMPolygonLoop* encloser = nullptr;
-    for (OvDbMPolygonLoop* child : current->children) {
-      if (!boxOverlaps(*child, min, max)) continue;
+    childrenNear(current);
+    for (const auto& [place, child] : among) {
       const bool contains = containsNewLoop(child, vertices, crossing);
       child->touched = false;
       if (contains) {
@@ -371,22 +386,25 @@ Vorn::ErrorStatus OvDbMPolygonLoopSet::addLoopRecord(int index, const OvArray<Ov
   // taken from last to first; the others close up in their order.
   OvArray<OvDbMPolygonLoop*>& siblings = current->children;
   int moved = 0;
-  for (int i = siblings.length() - 1; i >= 0; --i) {
-    OvDbMPolygonLoop* child = siblings[i];
-    if (boxOverlaps(*child, min, max) && mloop::pointInLoop(child->interiorPoint, vertices, bulges)) {
+  childrenNear(current);
+  for (auto it = among.rbegin(); it != among.rend(); ++it) {
+    OvDbMPolygonLoop* child = it->second;
+    if (mloop::pointInLoop(child->interiorPoint, vertices, bulges)) {
       child->parent = record.get();
+      child->childSlot = record->children.length();
       appendGrowing(record->children, child);
-      siblings[i] = nullptr;
+      siblings[it->first] = nullptr;
       ++moved;
     }
   }
   if (moved > 0) {
     int kept = 0;
     for (int i = 0; i < siblings.length(); ++i)
-      if (siblings[i] != nullptr) siblings[kept++] = siblings[i];
+      if (siblings[i] != nullptr) (siblings[kept] = siblings[i])->childSlot = kept, ++kept;
     siblings.setLogicalLength(kept);
   }
   record->parent = current;
+  record->childSlot = current->children.length();
   ++mRecords;
   placeInIndex(record.get());
   addBox(record.get());
@@ -446,8 +464,10 @@ Vorn::ErrorStatus OvDbMPolygonLoopSet::removeLoop(int index) {
     if (es != Vorn::eOK) return es;
   }
   parent->children.removeAt(place);
+  for (int i = place; i < parent->children.length(); ++i) parent->children[i]->childSlot = i;
   for (OvDbMPolygonLoop* child : record->children) {
     child->parent = parent;
+    child->childSlot = parent->children.length();
     appendGrowing(parent->children, child);
   }
   record->children.removeAll();
@@ -596,6 +616,7 @@ Vorn::ErrorStatus OvDbMPolygonLoopSet::buildFromLoops(std::vector<std::unique_pt
     OvDbMPolygonLoop* owner = p < 0 ? &mRoot : records[static_cast<size_t>(p)].get();
     OvDbMPolygonLoop* r = records[j].get();
     r->parent = owner;
+    r->childSlot = owner->children.length();
     owner->children.append(r);
   }
   mByIndex.assign(count, nullptr);
@@ -666,6 +687,16 @@ namespace {
 mloop::Box boxOf(const OvDbMPolygonLoop& r) { return {r.boxMin.x, r.boxMin.y, r.boxMax.x, r.boxMax.y}; }
 bool hasMarks(const OvDbMPolygonLoop& r) { return r.touched || r.testedOutside; }
 }  // namespace
+
+int OvDbMPolygonLoopSet::placeAmongSiblings(OvDbMPolygonLoop* r) {
+  OvArray<OvDbMPolygonLoop*>& siblings = r->parent->children;
+  if (r->childSlot < 0 || r->childSlot >= siblings.length() || siblings[r->childSlot] != r) {
+    int at = -1;
+    siblings.find(r, at);
+    r->childSlot = at;
+  }
+  return r->childSlot;
+}
 
 void OvDbMPolygonLoopSet::rebuildBoxes() {
   mBoxes.clear();

@@ -42,7 +42,8 @@ struct OvDbMPolygonLoop {
   bool touched = false;
   bool testedOutside = true;
   mloop::EdgeBoxMap edgeBoxes;
-  int32_t boxSlot = -1;  // the record's slot in its set's box index
+  int32_t boxSlot = -1;    // the record's slot in its set's box index
+  int32_t childSlot = -1;  // its place among its parent's children when that is still true
 };
 
 class OvDbMPolygonLoopSet {
@@ -138,6 +139,8 @@ class OvDbMPolygonLoopSet {
   // The records' boxes by slot, kept through insert and remove and rebuilt
   // from the tree when stale; the slots whose records may hold marks.
   void rebuildBoxes();
+  // The record's place among its parent's children.
+  int placeAmongSiblings(OvDbMPolygonLoop* record);
   void addBox(OvDbMPolygonLoop* record);
   void dropBox(OvDbMPolygonLoop* record);
   mloop::BoxIndex mBoxes;
