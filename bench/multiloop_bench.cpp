@@ -305,14 +305,15 @@ double geosInsertion(const Grid& held, const Grid& added) {
   return seconds;
 }
 
-// appendMPolygonLoop of 1,000 loops, one by one with their crossing checks,
-// into a polygon of n loops built by createLoops.
+// appendMPolygonLoop of 1,000 loops, one by one with their crossing checks
+// and their place in the nesting tree, into a polygon of n loops built by
+// createLoops.
 void BM_InsertLoops(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const Grid g = makeGrid(n);
   const Input in = inputOf(g);
   const Grid added = gapSquares(1000, n);
-  double ours = 0, geos = 0;
+  double ours = 0, geos = 0, first = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto poly = std::make_unique<OvDbMPolygon>();
@@ -320,9 +321,11 @@ void BM_InsertLoops(benchmark::State& state) {
     if (poly->createLoops(in.loops, in.bulges, refused, false, 1e-6) != Vorn::eOK) state.SkipWithError("createLoops");
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    for (size_t i = 0; i < added.vertices.size(); ++i)
+    for (size_t i = 0; i < added.vertices.size(); ++i) {
       if (poly->appendMPolygonLoop(added.vertices[i], added.bulges[i], false, 1e-6) != Vorn::eOK)
         state.SkipWithError("appendMPolygonLoop");
+      if (i == 0) first = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
     ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.PauseTiming();
     geos = geosInsertion(g, added);
@@ -331,6 +334,9 @@ void BM_InsertLoops(benchmark::State& state) {
   }
   state.counters["geos_ms"] = geos * 1e3;
   state.counters["x_geos"] = ours / geos;
+  // The first insertion builds the loop set's box index and clears the marks
+  // that creation leaves on every loop.
+  state.counters["first_ms"] = first * 1e3;
 }
 
 }  // namespace

@@ -139,6 +139,16 @@ class BoxIndex {
     for (uint32_t s : recent_)
       if (state_[s] == kRecent && boxes_[s].overlaps(q)) visit(s);
   }
+  // The same for the boxes that contain q.
+  template <class Visit>
+  void containing(const Box& q, Visit&& visit) const {
+    if (tree_)
+      tree_->containing(q, [&](uint32_t k) {
+        if (state_[treeSlots_[k]] == kInTree) visit(treeSlots_[k]);
+      });
+    for (uint32_t s : recent_)
+      if (state_[s] == kRecent && boxes_[s].contains(q)) visit(s);
+  }
 
  private:
   enum : uint8_t { kGone, kInTree, kRecent };

@@ -347,13 +347,12 @@ Vorn::ErrorStatus OvDbImpMPolygon::polygonCrossingScan(bool& crosses, bool findA
     crosses = scan.crosses;
     return Vorn::eOK;
   }
-  size_t m = 0;
   auto clearMarksBelow = [&](int i) {
-    for (; m < marked.size() && marked[m]->loopIndex < i; ++m) marked[m]->touched = marked[m]->testedOutside = false;
+    for (OvDbMPolygonLoop* r : marked)
+      if (r->loopIndex < i) r->touched = r->testedOutside = false;
   };
   for (OvDbMPolygonLoop* r : meeting) {
-    clearMarksBelow(r->loopIndex);
-    if (visit(*r, r->loopIndex)) return crosses = true, Vorn::eOK;
+    if (visit(*r, r->loopIndex)) return clearMarksBelow(r->loopIndex), crosses = true, Vorn::eOK;
   }
   clearMarksBelow(n);
   // The side is that left by the last loop visited, undecided when it did

@@ -532,7 +532,9 @@ Vorn::ErrorStatus OvDbMPolygonLoopSet::buildFromLoops(std::vector<std::unique_pt
   std::vector<mloop::Box> boxes(count);
   for (size_t j = 0; j < count; ++j)
     boxes[j] = {records[j]->boxMin.x, records[j]->boxMin.y, records[j]->boxMax.x, records[j]->boxMax.y};
-  const mloop::BoxTree tree(boxes);
+  // The box index of the set, built here for the nesting and kept for the
+  // crossing scans and insertions that follow.
+  mBoxes.assign(boxes);
   std::vector<long long> parent(count, -1);
   std::vector<size_t> candidates;
   for (size_t r = 0; r < count; ++r) {
@@ -540,7 +542,7 @@ Vorn::ErrorStatus OvDbMPolygonLoopSet::buildFromLoops(std::vector<std::unique_pt
     const double x = records[r]->boxMin.x;
     const mloop::Box query{std::min(x, p.x), p.y, std::max(x, p.x), p.y};
     candidates.clear();
-    tree.containing(query, [&](uint32_t e) {
+    mBoxes.containing(query, [&](uint32_t e) {
       if (e != r && area[r] < area[e]) candidates.push_back(e);
     });
     std::sort(candidates.begin(), candidates.end(),
@@ -623,6 +625,14 @@ Vorn::ErrorStatus OvDbMPolygonLoopSet::buildFromLoops(std::vector<std::unique_pt
   for (size_t j = 0; j < count; ++j) mByIndex[j] = records[j].release();
   mRecords = static_cast<int32_t>(count);
   mIndexState = IndexState::Exact;
+  mBoxOwner = mByIndex;
+  mSlotMarked.assign(count, false);
+  mMarkedSlots.clear();
+  mBoxesStale = false;
+  for (size_t j = 0; j < count; ++j) {
+    mBoxOwner[j]->boxSlot = static_cast<int32_t>(j);
+    noteMarks(mBoxOwner[j]);
+  }
   return Vorn::eOK;
 }
 
@@ -783,8 +793,7 @@ bool OvDbMPolygonLoopSet::loopsMeeting(const mloop::Box& q, int n, std::vector<O
     if (r->loopIndex < n && !meets(*r)) marked.push_back(r);
   }
   mMarkedSlots.resize(kept);
-  auto byNumber = [](const OvDbMPolygonLoop* a, const OvDbMPolygonLoop* b) { return a->loopIndex < b->loopIndex; };
-  std::sort(meeting.begin(), meeting.end(), byNumber);
-  std::sort(marked.begin(), marked.end(), byNumber);
+  std::sort(meeting.begin(), meeting.end(),
+            [](const OvDbMPolygonLoop* a, const OvDbMPolygonLoop* b) { return a->loopIndex < b->loopIndex; });
   return true;
 }

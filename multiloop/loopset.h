@@ -97,10 +97,10 @@ class OvDbMPolygonLoopSet {
   const OvDbMPolygonLoop& root() const { return mRoot; }
 
   // For the crossing scan: the records numbered below n whose box overlaps q
-  // (borders included), and the other records numbered below n that may hold
-  // the marks of an earlier scan (touched or testedOutside), each in number
-  // order. False when the numbering is not exact; the caller then visits
-  // every number.
+  // (borders included), in number order, and the other records numbered
+  // below n that may hold the marks of an earlier scan (touched or
+  // testedOutside), in no order. False when the numbering is not exact; the
+  // caller then visits every number.
   bool loopsMeeting(const mloop::Box& q, int n, std::vector<OvDbMPolygonLoop*>& meeting,
                     std::vector<OvDbMPolygonLoop*>& marked);
   // A record whose marks the scan set, or whose box it rebuilt.
