@@ -236,6 +236,7 @@ void runCreation(benchmark::State& state, const char* name, Grid (*make)(int)) {
     state.ResumeTiming();
   }
   creationTimes()[name][state.range(0)].push_back(ours);
+  creationTimes()[std::string(name) + " (GEOS)"][state.range(0)].push_back(geos);
   state.counters["geos_ms"] = geos * 1e3;
   state.counters["x_geos"] = ours / geos;
   state.counters["parents_differ"] = static_cast<double>(mismatches);

@@ -23,26 +23,31 @@ void grow(Box& b, const Box& o) {
 
 // Orders the entries in place: slices of about sqrt(n / fanout) groups by
 // centre x, each slice by centre y. Ties go by the other centre, so that
-// boxes on one line (the edges of a row of loops) tile along it.
+// boxes on one line (the edges of a row of loops) tile along it. The centres
+// are worked out once, beside the entry numbers they sort.
 template <class T, class BoxOf>
 void sortTileRecursive(std::vector<T>& entries, BoxOf boxOf) {
+  struct Keyed {
+    double x, y;
+    uint32_t at;
+  };
   const size_t n = entries.size();
-  auto byX = [&](const T& a, const T& b) {
-    const double ax = centreX(boxOf(a)), bx = centreX(boxOf(b));
-    return ax < bx || (ax == bx && centreY(boxOf(a)) < centreY(boxOf(b)));
-  };
-  auto byY = [&](const T& a, const T& b) {
-    const double ay = centreY(boxOf(a)), by = centreY(boxOf(b));
-    return ay < by || (ay == by && centreX(boxOf(a)) < centreX(boxOf(b)));
-  };
-  std::sort(entries.begin(), entries.end(), byX);
+  std::vector<Keyed> keys(n);
+  for (size_t i = 0; i < n; ++i) keys[i] = {centreX(boxOf(entries[i])), centreY(boxOf(entries[i])), uint32_t(i)};
+  std::sort(keys.begin(), keys.end(),
+            [](const Keyed& a, const Keyed& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
   const size_t groups = (n + kFanout - 1) / kFanout;
   const size_t slices = std::max<size_t>(1, size_t(std::ceil(std::sqrt(double(groups)))));
   const size_t perSlice = slices * kFanout;
   for (size_t start = 0; start < n; start += perSlice) {
-    const auto end = entries.begin() + std::ptrdiff_t(std::min(n, start + perSlice));
-    std::sort(entries.begin() + std::ptrdiff_t(start), end, byY);
+    const auto end = keys.begin() + std::ptrdiff_t(std::min(n, start + perSlice));
+    std::sort(keys.begin() + std::ptrdiff_t(start), end,
+              [](const Keyed& a, const Keyed& b) { return a.y < b.y || (a.y == b.y && a.x < b.x); });
   }
+  std::vector<T> sorted;
+  sorted.reserve(n);
+  for (const Keyed& k : keys) sorted.push_back(entries[k.at]);
+  entries.swap(sorted);
 }
 
 }  // namespace
