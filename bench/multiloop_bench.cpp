@@ -47,32 +47,25 @@ void addZeroBulges(Grid& g) {
   }
 }
 
-Grid makeGrid(int loops) {
+// Squares of the given side at a pitch of 10, in rows and columns, each
+// holding one square of side 4 at (inset, inset).
+Grid makeParcels(int loops, double side, double inset) {
   Grid g;
   const int cells = loops / 2;
-  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cells))));
+  const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cells))));
   for (int i = 0; i < cells; ++i) {
-    double x = (i % side) * 10.0, y = (i / side) * 10.0;
-    g.vertices.push_back(square(x, y, 8));
-    g.vertices.push_back(square(x + 2, y + 2, 4));
+    double x = (i % columns) * 10.0, y = (i / columns) * 10.0;
+    g.vertices.push_back(square(x, y, side));
+    g.vertices.push_back(square(x + inset, y + inset, 4));
   }
   addZeroBulges(g);
   return g;
 }
 
+Grid makeGrid(int loops) { return makeParcels(loops, 8, 2); }
+
 // Rows of parcels that share their sides, each holding one smaller square.
-Grid makeRows(int loops) {
-  Grid g;
-  const int cells = loops / 2;
-  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cells))));
-  for (int i = 0; i < cells; ++i) {
-    double x = (i % side) * 10.0, y = (i / side) * 10.0;
-    g.vertices.push_back(square(x, y, 10));
-    g.vertices.push_back(square(x + 3, y + 3, 4));
-  }
-  addZeroBulges(g);
-  return g;
-}
+Grid makeRows(int loops) { return makeParcels(loops, 10, 3); }
 
 // Builds the loop set from the grid: the nesting step.
 void build(OvDbMPolygon& poly, const Grid& g) {

@@ -29,15 +29,39 @@ class BoxTree {
   // Calls visit(i) for every box i that contains q, in no particular order.
   template <class Visit>
   void containing(const Box& q, Visit&& visit) const {
-    search([&](const Box& b) { return b.contains(q); }, visit);
+    matching([&](const Box& b) { return b.contains(q); }, visit);
   }
 
   // Calls visit(i) for every box i that overlaps q, in no particular order.
-  // Boxes with a coordinate that is not a number are not found: give the
-  // tree finite boxes only.
+  // Boxes with a coordinate that is not a number may or may not be visited,
+  // but they never hide a finite box from the search.
   template <class Visit>
   void overlapping(const Box& q, Visit&& visit) const {
-    search([&](const Box& b) { return b.overlaps(q); }, visit);
+    matching([&](const Box& b) { return b.overlaps(q); }, visit);
+  }
+
+  // Calls visit(i) for every box i that passes the test, walking the nodes
+  // whose box passes it: a test that a box passes only when a node holding it
+  // passes too.
+  template <class Test, class Visit>
+  void matching(Test&& test, Visit&& visit) const {
+    if (levels_.empty()) return;
+    stack_.clear();
+    const std::vector<Node>& top = levels_.back();
+    for (uint32_t n = 0; n < top.size(); ++n) stack_.push_back({uint32_t(levels_.size() - 1), n});
+    while (!stack_.empty()) {
+      const auto [level, at] = stack_.back();
+      stack_.pop_back();
+      const Node& node = levels_[level][at];
+      if (!test(node.box)) continue;
+      for (uint32_t c = node.first; c < node.first + node.count; ++c) {
+        if (level == 0) {
+          if (test(boxes_[c])) visit(items_[c]);
+        } else {
+          stack_.push_back({level - 1, c});
+        }
+      }
+    }
   }
 
   // Calls visit(i, j) once for every pair of boxes i < j that overlap, in no
@@ -72,28 +96,6 @@ class BoxTree {
   struct NodePair {
     uint32_t level, a, b;
   };
-
-  // Walks the nodes whose box passes the test, down to the boxes that pass.
-  template <class Test, class Visit>
-  void search(Test&& test, Visit& visit) const {
-    if (levels_.empty()) return;
-    stack_.clear();
-    const std::vector<Node>& top = levels_.back();
-    for (uint32_t n = 0; n < top.size(); ++n) stack_.push_back({uint32_t(levels_.size() - 1), n});
-    while (!stack_.empty()) {
-      const auto [level, at] = stack_.back();
-      stack_.pop_back();
-      const Node& node = levels_[level][at];
-      if (!test(node.box)) continue;
-      for (uint32_t c = node.first; c < node.first + node.count; ++c) {
-        if (level == 0) {
-          if (test(boxes_[c])) visit(items_[c]);
-        } else {
-          stack_.push_back({level - 1, c});
-        }
-      }
-    }
-  }
 
   struct Node {
     Box box;
@@ -132,27 +134,26 @@ class BoxIndex {
   // every box.
   template <class Visit>
   void overlapping(const Box& q, Visit&& visit) const {
-    if (tree_)
-      tree_->overlapping(q, [&](uint32_t k) {
-        if (state_[treeSlots_[k]] == kInTree) visit(treeSlots_[k]);
-      });
-    for (uint32_t s : recent_)
-      if (state_[s] == kRecent && boxes_[s].overlaps(q)) visit(s);
+    search([&q](const Box& b) { return b.overlaps(q); }, visit);
   }
   // The same for the boxes that contain q.
   template <class Visit>
   void containing(const Box& q, Visit&& visit) const {
-    if (tree_)
-      tree_->containing(q, [&](uint32_t k) {
-        if (state_[treeSlots_[k]] == kInTree) visit(treeSlots_[k]);
-      });
-    for (uint32_t s : recent_)
-      if (state_[s] == kRecent && boxes_[s].contains(q)) visit(s);
+    search([&q](const Box& b) { return b.contains(q); }, visit);
   }
 
  private:
   enum : uint8_t { kGone, kInTree, kRecent };
   void rebuild();
+  template <class Test, class Visit>
+  void search(Test test, Visit& visit) const {
+    if (tree_)
+      tree_->matching(test, [&](uint32_t k) {
+        if (state_[treeSlots_[k]] == kInTree) visit(treeSlots_[k]);
+      });
+    for (uint32_t s : recent_)
+      if (state_[s] == kRecent && test(boxes_[s])) visit(s);
+  }
 
   std::vector<Box> boxes_;
   std::vector<uint8_t> state_;

@@ -268,36 +268,101 @@ Vorn::ErrorStatus OvDbImpMPolygon::selfCrossingScan(bool& crosses, bool findAll,
 }
 
 // The pairs of a tested and a held loop are those of a sweep over both maps
-// merged by smallest x, the held loop's box first among equal ones; each pair
-// is tested when the first of its two boxes in that order is reached.
+// merged by smallest x, the held loop's boxes first among equal ones; each
+// pair is tested when the first of its two boxes in that order is reached.
+// Few boxes are paired directly; else each box of the smaller side is looked
+// up in a tree of the other's (the tested loop's tree is kept for the scan).
 bool OvDbImpMPolygon::scanHeldLoop(ScanState& scan, OvDbMPolygonLoop& r, int i, bool findAll,
                                    OvDbMPolygonCrossingArray& crossings, double k) {
   mLoops->getLoop(i, scan.held, scan.heldBulges, true);
   const EdgeBoxMap& heldMap = r.refreshEdgeBoxes(scan.held, scan.heldBulges);
   const LoopView tested{scan.tested, scan.testedBulges};
   const LoopView held{scan.held, scan.heldBulges};
-  scan.merged.clear();
-  scan.mergedEdges.clear();
-  auto t = scan.testedMap.begin();
-  auto h = heldMap.begin();
-  while (t != scan.testedMap.end() || h != heldMap.end()) {
-    const bool takeTested = h == heldMap.end() || (t != scan.testedMap.end() && h->first > t->first);
-    const EdgeBox& box = takeTested ? (t++)->second : (h++)->second;
-    scan.merged.push_back(boxOf(box));
-    // Tested edges are numbered from 0, held ones from -1 down.
-    scan.mergedEdges.push_back(takeTested ? box.edge : -1 - box.edge);
+  auto test = [&](int te, int he) {
+    if (!mloop::testLoopEdgePair(*this, tested, te, held, he, r, i, k, findAll ? &crossings : nullptr)) return false;
+    scan.crosses = true;
+    return !findAll;
+  };
+  constexpr size_t kDirect = 32;
+  if (heldMap.size() + scan.testedBoxes.size() <= kDirect) {
+    scan.merged.clear();
+    scan.mergedEdges.clear();
+    auto t = scan.testedMap.begin();
+    auto h = heldMap.begin();
+    while (t != scan.testedMap.end() || h != heldMap.end()) {
+      const bool takeTested = h == heldMap.end() || (t != scan.testedMap.end() && h->first > t->first);
+      const EdgeBox& box = takeTested ? (t++)->second : (h++)->second;
+      scan.merged.push_back(boxOf(box));
+      // Tested edges are numbered from 0, held ones from -1 down.
+      scan.mergedEdges.push_back(takeTested ? box.edge : -1 - box.edge);
+    }
+    return mloop::sweepPairs(
+        scan.merged.data(), scan.merged.size(), [](size_t) { return true; },
+        [&](size_t a, size_t b) {
+          const int32_t ea = scan.mergedEdges[a], eb = scan.mergedEdges[b];
+          if ((ea >= 0) == (eb >= 0)) return false;
+          return ea >= 0 ? test(ea, -1 - eb) : test(eb, -1 - ea);
+        });
   }
-  return mloop::sweepPairs(
-      scan.merged.data(), scan.merged.size(), [](size_t) { return true; },
-      [&](size_t a, size_t b) {
-        const int32_t ea = scan.mergedEdges[a], eb = scan.mergedEdges[b];
-        if ((ea >= 0) == (eb >= 0)) return false;
-        const int te = ea >= 0 ? ea : eb;
-        const int he = -1 - (ea >= 0 ? eb : ea);
-        if (!mloop::testLoopEdgePair(*this, tested, te, held, he, r, i, k, findAll ? &crossings : nullptr)) return false;
-        scan.crosses = true;
-        return !findAll;
-      });
+  std::vector<mloop::Box> heldBoxes;
+  std::vector<int32_t> heldEdges;
+  sweepOrder(heldMap, heldBoxes, heldEdges);
+  // A box's place in the merged order: smallest x, held before tested, then
+  // its place in its own map.
+  struct Place {
+    uint64_t x;
+    uint32_t at;  // tested ones with the top bit set
+    bool operator<(const Place& o) const { return x < o.x || (x == o.x && at < o.at); }
+  };
+  constexpr uint32_t kTested = 0x80000000u;
+  auto placeOf = [&](bool isTested, size_t at) {
+    const mloop::Box& box = isTested ? scan.testedBoxes[at] : heldBoxes[at];
+    return Place{orderedBits(box.minX), uint32_t(at) | (isTested ? kTested : 0)};
+  };
+  std::vector<std::pair<Place, Place>> pairs;
+  auto add = [&](size_t t, size_t h) {
+    const Place pt = placeOf(true, t), ph = placeOf(false, h);
+    pairs.push_back(pt < ph ? std::make_pair(pt, ph) : std::make_pair(ph, pt));
+  };
+  auto others = [](const std::vector<mloop::Box>& boxes, std::vector<uint32_t>& out) {
+    for (uint32_t j = 0; j < boxes.size(); ++j)
+      if (!boxes[j].finite()) out.push_back(j);
+  };
+  std::vector<uint32_t> unbounded;
+  if (heldBoxes.size() >= scan.testedBoxes.size()) {
+    // An overlap search still finds every finite box of a tree that also
+    // holds others; those are paired by hand.
+    const mloop::BoxTree tree(heldBoxes);
+    others(heldBoxes, unbounded);
+    for (size_t t = 0; t < scan.testedBoxes.size(); ++t) {
+      const mloop::Box& q = scan.testedBoxes[t];
+      if (!q.finite()) {
+        for (size_t h = 0; h < heldBoxes.size(); ++h) add(t, h);
+        continue;
+      }
+      tree.overlapping(q, [&](uint32_t h) { if (heldBoxes[h].finite()) add(t, h); });
+      for (uint32_t h : unbounded) add(t, h);
+    }
+  } else {
+    if (!scan.testedTree) scan.testedTree = std::make_unique<mloop::BoxTree>(scan.testedBoxes);
+    others(scan.testedBoxes, unbounded);
+    for (size_t h = 0; h < heldBoxes.size(); ++h) {
+      const mloop::Box& q = heldBoxes[h];
+      if (!q.finite()) {
+        for (size_t t = 0; t < scan.testedBoxes.size(); ++t) add(t, h);
+        continue;
+      }
+      scan.testedTree->overlapping(q, [&](uint32_t t) { if (scan.testedBoxes[t].finite()) add(t, h); });
+      for (uint32_t t : unbounded) add(t, h);
+    }
+  }
+  std::sort(pairs.begin(), pairs.end());
+  for (const auto& [earlier, later] : pairs) {
+    const Place& pt = (earlier.at & kTested) != 0 ? earlier : later;
+    const Place& ph = (earlier.at & kTested) != 0 ? later : earlier;
+    if (test(scan.testedEdges[pt.at & ~kTested], heldEdges[ph.at])) return true;
+  }
+  return false;
 }
 
 // Visits the held loops in number order: a loop whose box does not overlap
@@ -318,6 +383,7 @@ Vorn::ErrorStatus OvDbImpMPolygon::polygonCrossingScan(bool& crosses, bool findA
   if (n == 0) return Vorn::eOK;
   OvGePoint2d tMin, tMax;
   mloop::buildEdgeBoxes(scan.tested, bulges, scan.testedMap, tMin, tMax);
+  sweepOrder(scan.testedMap, scan.testedBoxes, scan.testedEdges);
   const mloop::Box testedBox{tMin.x, tMin.y, tMax.x, tMax.y};
   // One held loop; true when a crossing ends the scan.
   auto visit = [&](OvDbMPolygonLoop& r, int i) {

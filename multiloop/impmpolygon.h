@@ -120,6 +120,9 @@ class OvDbImpMPolygon {
     OvGePoint2dArray tested, held;
     OvGeDoubleArray testedBulges, heldBulges;
     mloop::EdgeBoxMap testedMap;
+    std::vector<mloop::Box> testedBoxes;  // in map order, with their edges
+    std::vector<int32_t> testedEdges;
+    std::unique_ptr<mloop::BoxTree> testedTree;  // built when a held loop first needs it
     std::vector<mloop::Box> merged;
     std::vector<int32_t> mergedEdges;
     bool crosses = false;

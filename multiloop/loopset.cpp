@@ -736,38 +736,30 @@ void OvDbMPolygonLoopSet::addBox(OvDbMPolygonLoop* r) {
 }
 
 void OvDbMPolygonLoopSet::dropBox(OvDbMPolygonLoop* r) {
-  if (mBoxesStale) return;
-  const size_t slot = static_cast<size_t>(r->boxSlot);
-  if (r->boxSlot < 0 || slot >= mBoxOwner.size() || mBoxOwner[slot] != r) {
-    mBoxesStale = true;
-    return;
-  }
-  mBoxes.remove(r->boxSlot);
-  mBoxOwner[slot] = nullptr;
+  if (mBoxesStale || !ownsBoxSlot(r)) return;
+  mBoxes.remove(static_cast<uint32_t>(r->boxSlot));
+  mBoxOwner[static_cast<size_t>(r->boxSlot)] = nullptr;
   // Slots are not reused: start afresh once most of them are gone.
   if (mBoxes.dead() > 1024 + mBoxes.live()) mBoxesStale = true;
 }
 
+bool OvDbMPolygonLoopSet::ownsBoxSlot(OvDbMPolygonLoop* r) {
+  if (r->boxSlot >= 0 && static_cast<size_t>(r->boxSlot) < mBoxOwner.size() && mBoxOwner[size_t(r->boxSlot)] == r)
+    return true;
+  mBoxesStale = true;
+  return false;
+}
+
 void OvDbMPolygonLoopSet::noteMarks(OvDbMPolygonLoop* r) {
-  if (mBoxesStale || !hasMarks(*r)) return;
+  if (mBoxesStale || !hasMarks(*r) || !ownsBoxSlot(r)) return;
   const size_t slot = static_cast<size_t>(r->boxSlot);
-  if (r->boxSlot < 0 || slot >= mBoxOwner.size() || mBoxOwner[slot] != r) {
-    mBoxesStale = true;
-    return;
-  }
   if (mSlotMarked[slot]) return;
   mSlotMarked[slot] = true;
   mMarkedSlots.push_back(static_cast<uint32_t>(slot));
 }
 
 void OvDbMPolygonLoopSet::noteBox(OvDbMPolygonLoop* r) {
-  if (mBoxesStale) return;
-  const size_t slot = static_cast<size_t>(r->boxSlot);
-  if (r->boxSlot < 0 || slot >= mBoxOwner.size() || mBoxOwner[slot] != r) {
-    mBoxesStale = true;
-    return;
-  }
-  mBoxes.move(static_cast<uint32_t>(slot), boxOf(*r));
+  if (!mBoxesStale && ownsBoxSlot(r)) mBoxes.move(static_cast<uint32_t>(r->boxSlot), boxOf(*r));
 }
 
 bool OvDbMPolygonLoopSet::loopsMeeting(const mloop::Box& q, int n, std::vector<OvDbMPolygonLoop*>& meeting,

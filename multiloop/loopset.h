@@ -143,6 +143,8 @@ class OvDbMPolygonLoopSet {
   int placeAmongSiblings(OvDbMPolygonLoop* record);
   void addBox(OvDbMPolygonLoop* record);
   void dropBox(OvDbMPolygonLoop* record);
+  // Whether the record holds the slot it names; when not, the index is stale.
+  bool ownsBoxSlot(OvDbMPolygonLoop* record);
   mloop::BoxIndex mBoxes;
   std::vector<OvDbMPolygonLoop*> mBoxOwner;
   std::vector<uint32_t> mMarkedSlots;
