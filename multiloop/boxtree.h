@@ -141,6 +141,18 @@ class BoxIndex {
   void containing(const Box& q, Visit&& visit) const {
     search([&q](const Box& b) { return b.contains(q); }, visit);
   }
+  // Calls visit(s, t) once for every pair of slots s < t whose boxes overlap,
+  // of the boxes in the tree: those present at the last build, not moved
+  // since, and finite.
+  template <class Visit>
+  void overlappingPairs(Visit&& visit) const {
+    if (!tree_) return;
+    tree_->overlappingPairs([&](uint32_t a, uint32_t b) {
+      const uint32_t s = treeSlots_[a], t = treeSlots_[b];
+      if (state_[s] == kInTree && state_[t] == kInTree) visit(std::min(s, t), std::max(s, t));
+    });
+  }
+  const Box& box(uint32_t slot) const { return boxes_[slot]; }
 
  private:
   enum : uint8_t { kGone, kInTree, kRecent };

@@ -444,32 +444,31 @@ Vorn::ErrorStatus OvDbImpMPolygon::polygonCrossingScan(bool& crosses, bool findA
 Vorn::ErrorStatus OvDbImpMPolygon::markCrossingLoops(const std::vector<OvGePoint2dArray>& vertexArrays,
                                                      const std::vector<OvGeDoubleArray>& bulgeArrays,
                                                      std::vector<std::unique_ptr<OvDbMPolygonLoop>>& records,
-                                                     double k) {
+                                                     double k, mloop::BoxIndex* loopBoxes) {
   const size_t count = records.size();
   std::vector<mloop::Box> boxes;  // every edge, loop by loop and edge by edge
   std::vector<uint32_t> first(count + 1, 0);
-  std::vector<mloop::Box> loopBoxes;
-  std::vector<uint32_t> boxed, unbounded;  // loops with edges: finite ones, the others
+  enum : uint8_t { kNoEdges, kBounded, kUnbounded };  // edges all finite, or not
+  std::vector<uint8_t> kind(count, kNoEdges);
+  std::vector<uint32_t> unbounded;
   size_t total = 0;
   for (const OvGePoint2dArray& v : vertexArrays) total += v.length() < 2 ? 0 : size_t(v.length() - 1);
   boxes.reserve(total);
-  loopBoxes.reserve(count);
-  boxed.reserve(count);
+  std::vector<mloop::Box> recordBoxes(count);
   for (size_t p = 0; p < count; ++p) {
     first[p] = static_cast<uint32_t>(boxes.size());
     OvGePoint2d min, max;
     const size_t added = mloop::appendEdgeBoxes(vertexArrays[p], bulgeArrays[p], boxes, min, max);
-    if (added == 0) continue;
-    records[p]->boxMin = min;
-    records[p]->boxMax = max;
-    bool finite = true;
-    for (size_t e = first[p]; e < boxes.size(); ++e) finite = finite && boxes[e].finite();
-    if (finite) {
-      loopBoxes.push_back({min.x, min.y, max.x, max.y});
-      boxed.push_back(static_cast<uint32_t>(p));
-    } else {
-      unbounded.push_back(static_cast<uint32_t>(p));
+    if (added != 0) {
+      records[p]->boxMin = min;
+      records[p]->boxMax = max;
+      bool finite = true;
+      for (size_t e = first[p]; e < boxes.size(); ++e) finite = finite && boxes[e].finite();
+      kind[p] = finite ? kBounded : kUnbounded;
+      if (!finite) unbounded.push_back(static_cast<uint32_t>(p));
     }
+    const OvDbMPolygonLoop& r = *records[p];
+    recordBoxes[p] = {r.boxMin.x, r.boxMin.y, r.boxMax.x, r.boxMax.y};
   }
   first[count] = static_cast<uint32_t>(boxes.size());
   auto edgesOf = [&](size_t p) { return first[p + 1] - first[p]; };
@@ -498,12 +497,15 @@ Vorn::ErrorStatus OvDbImpMPolygon::markCrossingLoops(const std::vector<OvGePoint
     if (between.size() > before) meets[c] = meets[e] = true;
   };
   {
-    const mloop::BoxTree tree(loopBoxes);
-    tree.overlappingPairs([&](uint32_t a, uint32_t b) { collectBetween(boxed[a], boxed[b]); });
+    mloop::BoxIndex local;
+    mloop::BoxIndex& index = loopBoxes != nullptr ? *loopBoxes : local;
+    index.assign(recordBoxes);
+    index.overlappingPairs([&](uint32_t c, uint32_t e) {
+      if (kind[c] == kBounded && kind[e] == kBounded) collectBetween(c, e);
+    });
     for (uint32_t c : unbounded)
       for (uint32_t e = 0; e < count; ++e)
-        if (e != c && edgesOf(e) > 0 && (e > c || std::binary_search(boxed.begin(), boxed.end(), e)))
-          collectBetween(std::min(c, e), std::max(c, e));
+        if (e != c && kind[e] != kNoEdges && (e > c || kind[e] == kBounded)) collectBetween(std::min(c, e), std::max(c, e));
   }
 
   // A loop that meets no other is marked when any pair of its edges crosses,

@@ -53,9 +53,12 @@ class OvDbImpMPolygon {
                                      const OvGePoint2dArray& vertices, const OvGeDoubleArray& bulges, double k);
   Vorn::ErrorStatus polygonCrossingScan(bool& crosses, bool findAll, OvDbMPolygonCrossingArray& crossings,
                                         const OvGePoint2dArray& vertices, const OvGeDoubleArray& bulges, double k);
+  // loopBoxes, when given, is left holding the records' boxes under their
+  // positions, for the loop set to take over.
   Vorn::ErrorStatus markCrossingLoops(const std::vector<OvGePoint2dArray>& vertexArrays,
                                       const std::vector<OvGeDoubleArray>& bulgeArrays,
-                                      std::vector<std::unique_ptr<OvDbMPolygonLoop>>& records, double k);
+                                      std::vector<std::unique_ptr<OvDbMPolygonLoop>>& records, double k,
+                                      mloop::BoxIndex* loopBoxes = nullptr);
 
   // Loop insertion (vertices include the offset vector).
   Vorn::ErrorStatus insertLoopChecked(int index, bool append, const OvGePoint2dArray& vertices,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "host/dbhatch.h"
@@ -500,7 +501,8 @@ void OvDbMPolygonLoopSet::clearLoops() {
 // enters the hatch reversed.
 Vorn::ErrorStatus OvDbMPolygonLoopSet::buildFromLoops(std::vector<std::unique_ptr<OvDbMPolygonLoop>>& records,
                                                       const std::vector<OvArray<OvGePoint2d>>& vertexArrays,
-                                                      const std::vector<OvArray<double>>& bulgeArrays) {
+                                                      const std::vector<OvArray<double>>& bulgeArrays,
+                                                      mloop::BoxIndex* loopBoxes) {
   clearLoops();
   mEntity->assertWriteEnabled();
   const size_t count = records.size();
@@ -532,9 +534,16 @@ Vorn::ErrorStatus OvDbMPolygonLoopSet::buildFromLoops(std::vector<std::unique_pt
   std::vector<mloop::Box> boxes(count);
   for (size_t j = 0; j < count; ++j)
     boxes[j] = {records[j]->boxMin.x, records[j]->boxMin.y, records[j]->boxMax.x, records[j]->boxMax.y};
-  // The box index of the set, built here for the nesting and kept for the
-  // crossing scans and insertions that follow.
-  mBoxes.assign(boxes);
+  // The box index of the set, for the nesting and kept for the crossing
+  // scans and insertions that follow: the one given when it holds these
+  // boxes, else built here.
+  bool given = loopBoxes != nullptr && loopBoxes->live() == count && loopBoxes->dead() == 0;
+  for (size_t j = 0; given && j < count; ++j)
+    given = std::memcmp(&loopBoxes->box(static_cast<uint32_t>(j)), &boxes[j], sizeof(mloop::Box)) == 0;
+  if (given)
+    mBoxes = std::move(*loopBoxes);
+  else
+    mBoxes.assign(boxes);
   std::vector<long long> parent(count, -1);
   std::vector<size_t> candidates;
   for (size_t r = 0; r < count; ++r) {

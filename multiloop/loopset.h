@@ -73,10 +73,13 @@ class OvDbMPolygonLoopSet {
                                bool relative);
   Vorn::ErrorStatus removeLoop(int index);
   void clearLoops();
-  // records[j] is a prepared record (box, crossing) for loop j.
+  // records[j] is a prepared record (box, crossing) for loop j. loopBoxes,
+  // when given, holds the records' boxes under slots 0 .. n-1 (as the
+  // crossing checks leave it): the set takes it over as its box index.
   Vorn::ErrorStatus buildFromLoops(std::vector<std::unique_ptr<OvDbMPolygonLoop>>& records,
                                    const std::vector<OvArray<OvGePoint2d>>& vertexArrays,
-                                   const std::vector<OvArray<double>>& bulgeArrays);
+                                   const std::vector<OvArray<double>>& bulgeArrays,
+                                   mloop::BoxIndex* loopBoxes = nullptr);
   Vorn::ErrorStatus buildNodeTree(OvDbMPolygonNode*& root);
   void transformRecords(const OvGeMatrix2d& m);
   // Deep copy of another set's records (the hatch is copied by the caller).
