@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "host/dbhatch.h"
@@ -361,11 +362,20 @@ Vorn::ErrorStatus OvDbMPolygonLoopSet::addLoopRecord(int index, const OvArray<Ov
     OvDbMPolygonLoop* r = mBoxOwner[slot];
     if (r != nullptr && r->parent != nullptr && boxOverlaps(*r, min, max)) near.push_back(r);
   });
+  // Grouped by parent, so that each level of the walk reads only its own.
+  auto byParent = [](const OvDbMPolygonLoop* a, const OvDbMPolygonLoop* b) {
+    return std::less<const OvDbMPolygonLoop*>()(a->parent, b->parent);
+  };
+  std::sort(near.begin(), near.end(), byParent);
   std::vector<std::pair<int, OvDbMPolygonLoop*>> among;  // (place, child) of the current record
   auto childrenNear = [&](OvDbMPolygonLoop* current) {
     among.clear();
-    for (OvDbMPolygonLoop* r : near)
-      if (r->parent == current) among.emplace_back(placeAmongSiblings(r), r);
+    const std::less<const OvDbMPolygonLoop*> before;
+    const auto from = std::lower_bound(near.begin(), near.end(), current,
+                                       [&](const OvDbMPolygonLoop* r, const OvDbMPolygonLoop* p) { return before(r->parent, p); });
+    const auto to = std::upper_bound(from, near.end(), current,
+                                     [&](const OvDbMPolygonLoop* p, const OvDbMPolygonLoop* r) { return before(p, r->parent); });
+    for (auto r = from; r != to; ++r) among.emplace_back(placeAmongSiblings(*r), *r);
     std::sort(among.begin(), among.end());
   };
   OvDbMPolygonLoop* current = &mRoot;

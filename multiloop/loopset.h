@@ -109,8 +109,6 @@ class OvDbMPolygonLoopSet {
   // A record whose marks the scan set, or whose box it rebuilt.
   void noteMarks(OvDbMPolygonLoop* record);
   void noteBox(OvDbMPolygonLoop* record);
-  // Records' boxes changed outside the set's own operations.
-  void boxesChanged() { mBoxesStale = true; }
 
  private:
   // The index from loop number to record. Exact: every record sits in the
