@@ -15,9 +15,11 @@ namespace mloop {
 
 struct Box {
   double minX, minY, maxX, maxY;
-  // Borders included; false whenever a coordinate is not a number.
+  // Borders included; a comparison with a coordinate that is not a number
+  // fails, so such a box neither contains nor is contained.
   bool contains(const Box& q) const { return minX <= q.minX && maxX >= q.maxX && minY <= q.minY && maxY >= q.maxY; }
-  // Touching boxes overlap; true whenever a coordinate is not a number.
+  // Touching boxes overlap; a comparison with a coordinate that is not a
+  // number does not separate the boxes.
   bool overlaps(const Box& q) const { return !(q.minX > maxX || minX > q.maxX || q.minY > maxY || minY > q.maxY); }
   bool finite() const { return !std::isnan(minX) && !std::isnan(minY) && !std::isnan(maxX) && !std::isnan(maxY); }
 };
@@ -130,8 +132,8 @@ class BoxIndex {
   size_t dead() const { return boxes_.size() - live_; }
 
   // Calls visit(slot) once for every present box that overlaps q, in no
-  // particular order; a box with a coordinate that is not a number overlaps
-  // every box.
+  // particular order; boxes that are not finite are kept in the list and
+  // tested one by one.
   template <class Visit>
   void overlapping(const Box& q, Visit&& visit) const {
     search([&q](const Box& b) { return b.overlaps(q); }, visit);
@@ -179,8 +181,8 @@ class BoxIndex {
 // Visits the pairs i < j of the n boxes that overlap, in the order of a sweep
 // that takes the boxes in their given order and, for each, the later boxes in
 // order: by i, then by j. row(i) false skips the pairs of i; pair(i, j) true
-// stops the visit and makes the result true. A box with a coordinate that is
-// not a number overlaps every box, as Box::overlaps says.
+// stops the visit and makes the result true. Boxes that are not finite are
+// compared one by one, by Box::overlaps like the others.
 template <class Row, class Pair>
 bool sweepPairs(const Box* boxes, size_t n, Row&& row, Pair&& pair) {
   constexpr size_t kDirect = 32;
@@ -208,13 +210,14 @@ bool sweepPairs(const Box* boxes, size_t n, Row&& row, Pair&& pair) {
     if (!row(i)) continue;
     later.clear();
     if (!boxes[i].finite()) {
-      for (size_t j = i + 1; j < n; ++j) later.push_back(uint32_t(j));
+      for (size_t j = i + 1; j < n; ++j)
+        if (boxes[i].overlaps(boxes[j])) later.push_back(uint32_t(j));
     } else {
       tree.overlapping(boxes[i], [&](uint32_t k) {
         if (finiteAt[k] > i) later.push_back(finiteAt[k]);
       });
       for (uint32_t j : other)
-        if (j > i) later.push_back(j);
+        if (j > i && boxes[i].overlaps(boxes[j])) later.push_back(j);
       std::sort(later.begin(), later.end());
     }
     for (uint32_t j : later)

@@ -337,11 +337,13 @@ bool OvDbImpMPolygon::scanHeldLoop(ScanState& scan, OvDbMPolygonLoop& r, int i, 
     for (size_t t = 0; t < scan.testedBoxes.size(); ++t) {
       const mloop::Box& q = scan.testedBoxes[t];
       if (!q.finite()) {
-        for (size_t h = 0; h < heldBoxes.size(); ++h) add(t, h);
+        for (size_t h = 0; h < heldBoxes.size(); ++h)
+          if (q.overlaps(heldBoxes[h])) add(t, h);
         continue;
       }
       tree.overlapping(q, [&](uint32_t h) { if (heldBoxes[h].finite()) add(t, h); });
-      for (uint32_t h : unbounded) add(t, h);
+      for (uint32_t h : unbounded)
+        if (q.overlaps(heldBoxes[h])) add(t, h);
     }
   } else {
     if (!scan.testedTree) scan.testedTree = std::make_unique<mloop::BoxTree>(scan.testedBoxes);
@@ -349,11 +351,13 @@ bool OvDbImpMPolygon::scanHeldLoop(ScanState& scan, OvDbMPolygonLoop& r, int i, 
     for (size_t h = 0; h < heldBoxes.size(); ++h) {
       const mloop::Box& q = heldBoxes[h];
       if (!q.finite()) {
-        for (size_t t = 0; t < scan.testedBoxes.size(); ++t) add(t, h);
+        for (size_t t = 0; t < scan.testedBoxes.size(); ++t)
+          if (q.overlaps(scan.testedBoxes[t])) add(t, h);
         continue;
       }
       scan.testedTree->overlapping(q, [&](uint32_t t) { if (scan.testedBoxes[t].finite()) add(t, h); });
-      for (uint32_t t : unbounded) add(t, h);
+      for (uint32_t t : unbounded)
+        if (q.overlaps(scan.testedBoxes[t])) add(t, h);
     }
   }
   std::sort(pairs.begin(), pairs.end());
