@@ -2,13 +2,21 @@
 // holding one smaller square (shallow nesting, depth 2). The nesting run also
 // times GEOS on the same rings in the same process (an STR tree of the rings,
 // each ring's smallest enclosing ring, the total area) and reports the ratio.
+// The creation runs build the polygon through the entity's own createLoops
+// (crossing checks, nesting, hatch) and read its area, for the grid and for
+// rows of parcels that share their sides; the insertion run appends loops to
+// a built polygon one by one. After the runs, the growth exponent of each
+// creation run is fitted over the sizes.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "multiloop/impmpolygon.h"
@@ -31,22 +39,33 @@ struct Grid {
   std::vector<OvArray<double>> bulges;
 };
 
-Grid makeGrid(int loops) {
-  Grid g;
-  const int cells = loops / 2;
-  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cells))));
-  for (int i = 0; i < cells; ++i) {
-    double x = (i % side) * 10.0, y = (i / side) * 10.0;
-    g.vertices.push_back(square(x, y, 8));
-    g.vertices.push_back(square(x + 2, y + 2, 4));
-  }
-  for (const auto& v : g.vertices) {
+void addZeroBulges(Grid& g) {
+  for (size_t i = g.bulges.size(); i < g.vertices.size(); ++i) {
     OvArray<double> b;
-    for (int k = 0; k < v.length(); ++k) b.append(0.0);
+    for (int k = 0; k < g.vertices[i].length(); ++k) b.append(0.0);
     g.bulges.push_back(b);
   }
+}
+
+// Squares of the given side at a pitch of 10, in rows and columns, each
+// holding one square of side 4 at (inset, inset).
+Grid makeParcels(int loops, double side, double inset) {
+  Grid g;
+  const int cells = loops / 2;
+  const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(cells))));
+  for (int i = 0; i < cells; ++i) {
+    double x = (i % columns) * 10.0, y = (i / columns) * 10.0;
+    g.vertices.push_back(square(x, y, side));
+    g.vertices.push_back(square(x + inset, y + inset, 4));
+  }
+  addZeroBulges(g);
   return g;
 }
+
+Grid makeGrid(int loops) { return makeParcels(loops, 8, 2); }
+
+// Rows of parcels that share their sides, each holding one smaller square.
+Grid makeRows(int loops) { return makeParcels(loops, 10, 3); }
 
 // Builds the loop set from the grid: the nesting step.
 void build(OvDbMPolygon& poly, const Grid& g) {
@@ -154,6 +173,166 @@ void BM_Area(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
+struct Input {
+  OvArray<OvGePoint2dArray> loops;
+  OvArray<OvGeDoubleArray> bulges;
+};
+
+Input inputOf(const Grid& g) {
+  Input in;
+  in.loops.setPhysicalLength(static_cast<int>(g.vertices.size()));
+  in.bulges.setPhysicalLength(static_cast<int>(g.vertices.size()));
+  for (size_t i = 0; i < g.vertices.size(); ++i) {
+    in.loops.append(g.vertices[i]);
+    in.bulges.append(g.bulges[i]);
+  }
+  return in;
+}
+
+// Seconds of every creation run, by run name and size, for the fitted exponent.
+std::map<std::string, std::map<long, std::vector<double>>>& creationTimes() {
+  static std::map<std::string, std::map<long, std::vector<double>>> times;
+  return times;
+}
+
+long parentMismatches(OvDbMPolygon& poly, const std::vector<long>& parents) {
+  long mismatches = 0;
+  OvDbMPolygonLoopSet& set = poly.imp()->loops();
+  for (size_t i = 0; i < parents.size(); ++i) {
+    const OvDbMPolygonLoop* r = set.loopAt(static_cast<int>(i));
+    if (r == nullptr || r->parent == nullptr || r->parent->loopIndex != parents[i]) ++mismatches;
+  }
+  return mismatches;
+}
+
+// createLoops and getArea of the set, then GEOS on the same rings, in turn.
+void runCreation(benchmark::State& state, const char* name, Grid (*make)(int)) {
+  const Grid g = make(static_cast<int>(state.range(0)));
+  const Input in = inputOf(g);
+  double ours = 0, geos = 0, area = 0;
+  long mismatches = 0, rejected = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    auto poly = std::make_unique<OvDbMPolygon>();
+    OvGeIntArray refused;
+    if (poly->createLoops(in.loops, in.bulges, refused, false, 1e-6) != Vorn::eOK) state.SkipWithError("createLoops");
+    area = poly->getArea();
+    benchmark::DoNotOptimize(area);
+    ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.PauseTiming();
+    std::vector<long> parents;
+    geos = geosNesting(g, parents);
+    mismatches = parentMismatches(*poly, parents);
+    rejected = 0;
+    for (int i = 0; i < poly->numMPolygonLoops(); ++i) rejected += poly->imp()->loops().loopAt(i)->crossing ? 1 : 0;
+    poly.reset();
+    state.ResumeTiming();
+  }
+  creationTimes()[name][state.range(0)].push_back(ours);
+  creationTimes()[std::string(name) + " (GEOS)"][state.range(0)].push_back(geos);
+  state.counters["geos_ms"] = geos * 1e3;
+  state.counters["x_geos"] = ours / geos;
+  state.counters["parents_differ"] = static_cast<double>(mismatches);
+  state.counters["crossing"] = static_cast<double>(rejected);
+  state.counters["area"] = area;
+  state.SetComplexityN(state.range(0));
+}
+
+void BM_CreateLoops_Grid(benchmark::State& state) { runCreation(state, "BM_CreateLoops_Grid", makeGrid); }
+void BM_CreateLoops_Rows(benchmark::State& state) { runCreation(state, "BM_CreateLoops_Rows", makeRows); }
+
+// Small squares in the gaps between the grid's parcels, one per parcel from
+// the first: loops that touch nothing and nest nowhere.
+Grid gapSquares(int count, int loops) {
+  Grid g;
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(loops / 2))));
+  for (int i = 0; i < count; ++i) g.vertices.push_back(square((i % side) * 10.0 + 8.5, (i / side) * 10.0 + 8.5, 1));
+  addZeroBulges(g);
+  return g;
+}
+
+// The new rings through GEOS against a tree of the held ones: for each, the
+// held rings whose envelope meets it, an intersection test with each (the
+// crossing check) and the smallest one holding its interior point.
+double geosInsertion(const Grid& held, const Grid& added) {
+  GEOSContextHandle_t h = GEOS_init_r();
+  auto polygonOf = [&](const OvArray<OvGePoint2d>& v) {
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(v.length()), 2);
+    for (int k = 0; k < v.length(); ++k) GEOSCoordSeq_setXY_r(h, seq, static_cast<unsigned>(k), v[k].x, v[k].y);
+    return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, seq), nullptr, 0);
+  };
+  std::vector<GEOSGeometry*> polygons;
+  std::vector<double> area;
+  GEOSSTRtree* tree = GEOSSTRtree_create_r(h, 10);
+  for (size_t i = 0; i < held.vertices.size(); ++i) {
+    polygons.push_back(polygonOf(held.vertices[i]));
+    area.push_back(0);
+    GEOSArea_r(h, polygons.back(), &area.back());
+    GEOSSTRtree_insert_r(h, tree, polygons.back(), reinterpret_cast<void*>(i));
+  }
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<size_t> candidates;
+  long touching = 0, nested = 0;
+  for (const auto& v : added.vertices) {
+    GEOSGeometry* ring = polygonOf(v);
+    GEOSGeometry* inside = GEOSPointOnSurface_r(h, ring);
+    candidates.clear();
+    GEOSSTRtree_query_r(
+        h, tree, ring,
+        [](void* item, void* data) { static_cast<std::vector<size_t>*>(data)->push_back(reinterpret_cast<size_t>(item)); },
+        &candidates);
+    long best = -1;
+    for (size_t e : candidates) {
+      if (GEOSIntersects_r(h, polygons[e], ring) == 1) ++touching;
+      if (GEOSContains_r(h, polygons[e], inside) == 1 && (best < 0 || area[e] < area[static_cast<size_t>(best)]))
+        best = static_cast<long>(e);
+    }
+    nested += best >= 0 ? 1 : 0;
+    GEOSGeom_destroy_r(h, inside);
+    polygons.push_back(ring);
+  }
+  benchmark::DoNotOptimize(touching + nested);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  GEOSSTRtree_destroy_r(h, tree);
+  for (GEOSGeometry* p : polygons) GEOSGeom_destroy_r(h, p);
+  GEOS_finish_r(h);
+  return seconds;
+}
+
+// appendMPolygonLoop of 1,000 loops, one by one with their crossing checks
+// and their place in the nesting tree, into a polygon of n loops built by
+// createLoops.
+void BM_InsertLoops(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const Grid g = makeGrid(n);
+  const Input in = inputOf(g);
+  const Grid added = gapSquares(1000, n);
+  double ours = 0, geos = 0, first = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto poly = std::make_unique<OvDbMPolygon>();
+    OvGeIntArray refused;
+    if (poly->createLoops(in.loops, in.bulges, refused, false, 1e-6) != Vorn::eOK) state.SkipWithError("createLoops");
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < added.vertices.size(); ++i) {
+      if (poly->appendMPolygonLoop(added.vertices[i], added.bulges[i], false, 1e-6) != Vorn::eOK)
+        state.SkipWithError("appendMPolygonLoop");
+      if (i == 0) first = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.PauseTiming();
+    geos = geosInsertion(g, added);
+    poly.reset();
+    state.ResumeTiming();
+  }
+  state.counters["geos_ms"] = geos * 1e3;
+  state.counters["x_geos"] = ours / geos;
+  // The first insertion builds the loop set's box index and clears the marks
+  // that creation leaves on every loop.
+  state.counters["first_ms"] = first * 1e3;
+}
+
 }  // namespace
 
 // 1,000 to 1,000,000 loops; 100,000 is where the GEOS ratio is read.
@@ -165,4 +344,28 @@ BENCHMARK(BM_Nesting)->Apply(Sizes)->Iterations(1)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_Balancing)->Apply(Sizes)->Iterations(1)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_Area)->Apply(Sizes)->Iterations(1)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
-BENCHMARK_MAIN();
+BENCHMARK(BM_CreateLoops_Grid)->Apply(Sizes)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateLoops_Rows)->Apply(Sizes)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertLoops)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The benchmarks, then the growth exponent of each creation run: the slope of
+// log time over log size, by least squares over the median time at each size.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (auto& [name, bySize] : creationTimes()) {
+    if (bySize.size() < 2) continue;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (auto& [size, times] : bySize) {
+      std::sort(times.begin(), times.end());
+      const double x = std::log(static_cast<double>(size)), y = std::log(times[times.size() / 2]);
+      sx += x, sy += y, sxx += x * x, sxy += x * y;
+    }
+    const double m = static_cast<double>(bySize.size());
+    std::printf("%s: time grows as N^%.2f over %zu sizes\n", name.c_str(), (m * sxy - sx * sy) / (m * sxx - sx * sx),
+                bySize.size());
+  }
+  return 0;
+}

@@ -22,19 +22,32 @@ void grow(Box& b, const Box& o) {
 }
 
 // Orders the entries in place: slices of about sqrt(n / fanout) groups by
-// centre x, each slice by centre y.
+// centre x, each slice by centre y. Ties go by the other centre, so that
+// boxes on one line (the edges of a row of loops) tile along it. The centres
+// are worked out once, beside the entry numbers they sort.
 template <class T, class BoxOf>
 void sortTileRecursive(std::vector<T>& entries, BoxOf boxOf) {
+  struct Keyed {
+    double x, y;
+    uint32_t at;
+  };
   const size_t n = entries.size();
-  std::sort(entries.begin(), entries.end(), [&](const T& a, const T& b) { return centreX(boxOf(a)) < centreX(boxOf(b)); });
+  std::vector<Keyed> keys(n);
+  for (size_t i = 0; i < n; ++i) keys[i] = {centreX(boxOf(entries[i])), centreY(boxOf(entries[i])), uint32_t(i)};
+  std::sort(keys.begin(), keys.end(),
+            [](const Keyed& a, const Keyed& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
   const size_t groups = (n + kFanout - 1) / kFanout;
   const size_t slices = std::max<size_t>(1, size_t(std::ceil(std::sqrt(double(groups)))));
   const size_t perSlice = slices * kFanout;
   for (size_t start = 0; start < n; start += perSlice) {
-    const auto end = entries.begin() + std::ptrdiff_t(std::min(n, start + perSlice));
-    std::sort(entries.begin() + std::ptrdiff_t(start), end,
-              [&](const T& a, const T& b) { return centreY(boxOf(a)) < centreY(boxOf(b)); });
+    const auto end = keys.begin() + std::ptrdiff_t(std::min(n, start + perSlice));
+    std::sort(keys.begin() + std::ptrdiff_t(start), end,
+              [](const Keyed& a, const Keyed& b) { return a.y < b.y || (a.y == b.y && a.x < b.x); });
   }
+  std::vector<T> sorted;
+  sorted.reserve(n);
+  for (const Keyed& k : keys) sorted.push_back(entries[k.at]);
+  entries.swap(sorted);
 }
 
 }  // namespace
@@ -67,6 +80,70 @@ BoxTree::BoxTree(const std::vector<Box>& boxes) {
     }
     levels_.push_back(std::move(above));
   }
+}
+
+void BoxIndex::assign(const std::vector<Box>& boxes) {
+  clear();
+  boxes_ = boxes;
+  state_.assign(boxes.size(), kInTree);
+  live_ = boxes.size();
+  rebuild();
+}
+
+uint32_t BoxIndex::add(const Box& b) {
+  const uint32_t slot = uint32_t(boxes_.size());
+  boxes_.push_back(b);
+  state_.push_back(kRecent);
+  recent_.push_back(slot);
+  ++live_;
+  if (recent_.size() > others_ + 64 + treeSlots_.size() / 64) rebuild();
+  return slot;
+}
+
+void BoxIndex::move(uint32_t slot, const Box& b) {
+  if (slot >= boxes_.size() || state_[slot] == kGone) return;
+  boxes_[slot] = b;
+  if (state_[slot] == kRecent) return;
+  state_[slot] = kRecent;
+  recent_.push_back(slot);
+  if (recent_.size() > others_ + 64 + treeSlots_.size() / 64) rebuild();
+}
+
+void BoxIndex::remove(uint32_t slot) {
+  if (slot >= boxes_.size() || state_[slot] == kGone) return;
+  state_[slot] = kGone;
+  --live_;
+}
+
+void BoxIndex::clear() {
+  boxes_.clear();
+  state_.clear();
+  recent_.clear();
+  treeSlots_.clear();
+  tree_.reset();
+  live_ = 0;
+  others_ = 0;
+}
+
+// Boxes that are not finite stay in the list, which every query reads whole.
+void BoxIndex::rebuild() {
+  std::vector<Box> boxes;
+  treeSlots_.clear();
+  std::vector<uint32_t> others;
+  for (uint32_t s = 0; s < boxes_.size(); ++s) {
+    if (state_[s] == kGone) continue;
+    if (boxes_[s].finite()) {
+      state_[s] = kInTree;
+      treeSlots_.push_back(s);
+      boxes.push_back(boxes_[s]);
+    } else {
+      state_[s] = kRecent;
+      others.push_back(s);
+    }
+  }
+  others_ = others.size();
+  recent_ = std::move(others);
+  tree_ = boxes.empty() ? nullptr : std::make_unique<BoxTree>(boxes);
 }
 
 }  // namespace mloop

@@ -53,9 +53,12 @@ class OvDbImpMPolygon {
                                      const OvGePoint2dArray& vertices, const OvGeDoubleArray& bulges, double k);
   Vorn::ErrorStatus polygonCrossingScan(bool& crosses, bool findAll, OvDbMPolygonCrossingArray& crossings,
                                         const OvGePoint2dArray& vertices, const OvGeDoubleArray& bulges, double k);
+  // loopBoxes, when given, is left holding the records' boxes under their
+  // positions, for the loop set to take over.
   Vorn::ErrorStatus markCrossingLoops(const std::vector<OvGePoint2dArray>& vertexArrays,
                                       const std::vector<OvGeDoubleArray>& bulgeArrays,
-                                      std::vector<std::unique_ptr<OvDbMPolygonLoop>>& records, double k);
+                                      std::vector<std::unique_ptr<OvDbMPolygonLoop>>& records, double k,
+                                      mloop::BoxIndex* loopBoxes = nullptr);
 
   // Loop insertion (vertices include the offset vector).
   Vorn::ErrorStatus insertLoopChecked(int index, bool append, const OvGePoint2dArray& vertices,
@@ -115,6 +118,21 @@ class OvDbImpMPolygon {
                            OvGeCircArc3d& arc);
 
  private:
+  // The working arrays of one polygonCrossingScan.
+  struct ScanState {
+    OvGePoint2dArray tested, held;
+    OvGeDoubleArray testedBulges, heldBulges;
+    mloop::EdgeBoxMap testedMap;
+    std::vector<mloop::Box> testedBoxes;  // in map order, with their edges
+    std::vector<int32_t> testedEdges;
+    std::unique_ptr<mloop::BoxTree> testedTree;  // built when a held loop first needs it
+    std::vector<mloop::Box> merged;
+    std::vector<int32_t> mergedEdges;
+    bool crosses = false;
+  };
+  // The tested loop against held loop i; true when a crossing stops the scan.
+  bool scanHeldLoop(ScanState& scan, OvDbMPolygonLoop& r, int i, bool findAll, OvDbMPolygonCrossingArray& crossings,
+                    double k);
   OvGeVector3d shiftVector() const;
   Vorn::ErrorStatus edgeEntities(std::vector<std::unique_ptr<OvDbEntity>>& edges) const;
   Vorn::ErrorStatus intersectSplinePath(const OvDbCurve& curve, OvDb::Intersect mode, const OvGePlane* plane,

@@ -70,9 +70,12 @@ void loopBoundingBox(const OvArray<OvGePoint2d>& vertices, const OvArray<double>
   }
 }
 
-void buildEdgeBoxes(const OvArray<OvGePoint2d>& vertices, const OvArray<double>& bulges, EdgeBoxMap& map,
-                    OvGePoint2d& min, OvGePoint2d& max) {
-  map.clear();
+namespace {
+
+// The box of edge i and its union into the loop's box.
+template <class Add>
+void forEachEdgeBox(const OvArray<OvGePoint2d>& vertices, const OvArray<double>& bulges, OvGePoint2d& min,
+                    OvGePoint2d& max, Add&& add) {
   const int n = edgeCount(vertices);
   const OvGePoint2d* v = vertices.asArrayPtr();
   for (int i = 0; i < n; ++i) {
@@ -83,7 +86,7 @@ void buildEdgeBoxes(const OvArray<OvGePoint2d>& vertices, const OvArray<double>&
     } else {
       arcEdgeBox(v[i], v[i + 1], bulges[i], lo, hi);
     }
-    map.emplace_hint(map.upper_bound(lo.x), lo.x, EdgeBox{lo.x, lo.y, hi.x, hi.y, i});
+    add(i, lo, hi);
     if (i == 0) {
       min = lo;
       max = hi;
@@ -92,6 +95,25 @@ void buildEdgeBoxes(const OvArray<OvGePoint2d>& vertices, const OvArray<double>&
       max.set(std::fmax(max.x, hi.x), std::fmax(max.y, hi.y));
     }
   }
+}
+
+}  // namespace
+
+void buildEdgeBoxes(const OvArray<OvGePoint2d>& vertices, const OvArray<double>& bulges, EdgeBoxMap& map,
+                    OvGePoint2d& min, OvGePoint2d& max) {
+  map.clear();
+  forEachEdgeBox(vertices, bulges, min, max, [&](int i, const OvGePoint2d& lo, const OvGePoint2d& hi) {
+    map.emplace_hint(map.upper_bound(lo.x), lo.x, EdgeBox{lo.x, lo.y, hi.x, hi.y, i});
+  });
+}
+
+size_t appendEdgeBoxes(const OvArray<OvGePoint2d>& vertices, const OvArray<double>& bulges, std::vector<Box>& boxes,
+                       OvGePoint2d& min, OvGePoint2d& max) {
+  const size_t before = boxes.size();
+  forEachEdgeBox(vertices, bulges, min, max, [&](int, const OvGePoint2d& lo, const OvGePoint2d& hi) {
+    boxes.push_back({lo.x, lo.y, hi.x, hi.y});
+  });
+  return boxes.size() - before;
 }
 
 bool evenOddInside(const OvGePoint2d& p, const OvArray<OvGePoint2d>& vertices) {

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "host/gepoint2d.h"
 #include "host/ovarray.h"
+#include "multiloop/boxtree.h"
 
 namespace mloop {
 
@@ -32,6 +34,10 @@ void loopBoundingBox(const OvArray<OvGePoint2d>& vertices, const OvArray<double>
 // Rebuilds the map with one box per edge; min and max become the loop's box.
 void buildEdgeBoxes(const OvArray<OvGePoint2d>& vertices, const OvArray<double>& bulges, EdgeBoxMap& map,
                     OvGePoint2d& min, OvGePoint2d& max);
+// The same boxes appended in edge order; returns their number. min and max
+// become the loop's box when there is at least one edge.
+size_t appendEdgeBoxes(const OvArray<OvGePoint2d>& vertices, const OvArray<double>& bulges, std::vector<Box>& boxes,
+                       OvGePoint2d& min, OvGePoint2d& max);
 // Even-odd rule on the straight edges; a point on the boundary is outside.
 bool evenOddInside(const OvGePoint2d& point, const OvArray<OvGePoint2d>& vertices);
 // The loop as points; arcs cut in 10 parts, or finer near the reference point.

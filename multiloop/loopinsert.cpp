@@ -122,7 +122,8 @@ Vorn::ErrorStatus OvDbImpMPolygon::createLoops(const OvArray<OvGePoint2dArray>& 
     for (OvGePoint2d& p : v[i]) p -= mOffset;
     records[i] = std::make_unique<OvDbMPolygonLoop>();
   }
-  Vorn::ErrorStatus es = markCrossingLoops(v, b, records, tol);
+  mloop::BoxIndex loopBoxes;
+  Vorn::ErrorStatus es = markCrossingLoops(v, b, records, tol, &loopBoxes);
   if (es != Vorn::eOK) return es;
   if (excludeCrossing) {
     for (size_t i = 0; i < count; ++i)
@@ -132,7 +133,7 @@ Vorn::ErrorStatus OvDbImpMPolygon::createLoops(const OvArray<OvGePoint2dArray>& 
   bool touching = false;
   for (const auto& r : records) touching = touching || r->touched;
   mTouching = touching;
-  return mLoops->buildFromLoops(records, v, b);
+  return mLoops->buildFromLoops(records, v, b, &loopBoxes);
 }
 
 Vorn::ErrorStatus OvDbImpMPolygon::createLoopsFromBoundaries(const OvArray<OvDbObjectId>& ids, OvGeIntArray& rejected,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 
 #include "host/dbhatch.h"
@@ -352,11 +354,35 @@ Vorn::ErrorStatus OvDbMPolygonLoopSet::addLoopRecord(int index, const OvArray<Ov
     fillBulges(*record->vertices, *record->bulges);
   }
 
+  // The walk looks only at children whose box overlaps the new loop's, in
+  // their order: those come from the box index.
+  std::vector<OvDbMPolygonLoop*> near;
+  if (mBoxesStale) rebuildBoxes();
+  mBoxes.overlapping({min.x, min.y, max.x, max.y}, [&](uint32_t slot) {
+    OvDbMPolygonLoop* r = mBoxOwner[slot];
+    if (r != nullptr && r->parent != nullptr && boxOverlaps(*r, min, max)) near.push_back(r);
+  });
+  // Grouped by parent, so that each level of the walk reads only its own.
+  auto byParent = [](const OvDbMPolygonLoop* a, const OvDbMPolygonLoop* b) {
+    return std::less<const OvDbMPolygonLoop*>()(a->parent, b->parent);
+  };
+  std::sort(near.begin(), near.end(), byParent);
+  std::vector<std::pair<int, OvDbMPolygonLoop*>> among;  // (place, child) of the current record
+  auto childrenNear = [&](OvDbMPolygonLoop* current) {
+    among.clear();
+    const std::less<const OvDbMPolygonLoop*> before;
+    const auto from = std::lower_bound(near.begin(), near.end(), current,
+                                       [&](const OvDbMPolygonLoop* r, const OvDbMPolygonLoop* p) { return before(r->parent, p); });
+    const auto to = std::upper_bound(from, near.end(), current,
+                                     [&](const OvDbMPolygonLoop* p, const OvDbMPolygonLoop* r) { return before(p, r->parent); });
+    for (auto r = from; r != to; ++r) among.emplace_back(placeAmongSiblings(*r), *r);
+    std::sort(among.begin(), among.end());
+  };
   OvDbMPolygonLoop* current = &mRoot;
   while (!current->children.isEmpty()) {
     OvDbMPolygonLoop* encloser = nullptr;
-    for (OvDbMPolygonLoop* child : current->children) {
-      if (!boxOverlaps(*child, min, max)) continue;
+    childrenNear(current);
+    for (const auto& [place, child] : among) {
       const bool contains = containsNewLoop(child, vertices, crossing);
       child->touched = false;
       if (contains) {
@@ -371,24 +397,28 @@ Vorn::ErrorStatus OvDbMPolygonLoopSet::addLoopRecord(int index, const OvArray<Ov
   // taken from last to first; the others close up in their order.
   OvArray<OvDbMPolygonLoop*>& siblings = current->children;
   int moved = 0;
-  for (int i = siblings.length() - 1; i >= 0; --i) {
-    OvDbMPolygonLoop* child = siblings[i];
-    if (boxOverlaps(*child, min, max) && mloop::pointInLoop(child->interiorPoint, vertices, bulges)) {
+  childrenNear(current);
+  for (auto it = among.rbegin(); it != among.rend(); ++it) {
+    OvDbMPolygonLoop* child = it->second;
+    if (mloop::pointInLoop(child->interiorPoint, vertices, bulges)) {
       child->parent = record.get();
+      child->childSlot = record->children.length();
       appendGrowing(record->children, child);
-      siblings[i] = nullptr;
+      siblings[it->first] = nullptr;
       ++moved;
     }
   }
   if (moved > 0) {
     int kept = 0;
     for (int i = 0; i < siblings.length(); ++i)
-      if (siblings[i] != nullptr) siblings[kept++] = siblings[i];
+      if (siblings[i] != nullptr) (siblings[kept] = siblings[i])->childSlot = kept, ++kept;
     siblings.setLogicalLength(kept);
   }
   record->parent = current;
+  record->childSlot = current->children.length();
   ++mRecords;
   placeInIndex(record.get());
+  addBox(record.get());
   appendGrowing(current->children, record.release());
   return Vorn::eOK;
 }
@@ -445,12 +475,15 @@ Vorn::ErrorStatus OvDbMPolygonLoopSet::removeLoop(int index) {
     if (es != Vorn::eOK) return es;
   }
   parent->children.removeAt(place);
+  for (int i = place; i < parent->children.length(); ++i) parent->children[i]->childSlot = i;
   for (OvDbMPolygonLoop* child : record->children) {
     child->parent = parent;
+    child->childSlot = parent->children.length();
     appendGrowing(parent->children, child);
   }
   record->children.removeAll();
   takeFromIndex(record);
+  dropBox(record);
   delete record;
   --mRecords;
   shiftIndicesDown(index);
@@ -467,6 +500,7 @@ void OvDbMPolygonLoopSet::clearLoops() {
   mRecords = 0;
   mByIndex.clear();
   mIndexState = IndexState::Exact;
+  mBoxesStale = true;
 }
 
 // The result is that of inserting every loop into the hatch, finding each
@@ -477,7 +511,8 @@ void OvDbMPolygonLoopSet::clearLoops() {
 // enters the hatch reversed.
 Vorn::ErrorStatus OvDbMPolygonLoopSet::buildFromLoops(std::vector<std::unique_ptr<OvDbMPolygonLoop>>& records,
                                                       const std::vector<OvArray<OvGePoint2d>>& vertexArrays,
-                                                      const std::vector<OvArray<double>>& bulgeArrays) {
+                                                      const std::vector<OvArray<double>>& bulgeArrays,
+                                                      mloop::BoxIndex* loopBoxes) {
   clearLoops();
   mEntity->assertWriteEnabled();
   const size_t count = records.size();
@@ -509,7 +544,16 @@ Vorn::ErrorStatus OvDbMPolygonLoopSet::buildFromLoops(std::vector<std::unique_pt
   std::vector<mloop::Box> boxes(count);
   for (size_t j = 0; j < count; ++j)
     boxes[j] = {records[j]->boxMin.x, records[j]->boxMin.y, records[j]->boxMax.x, records[j]->boxMax.y};
-  const mloop::BoxTree tree(boxes);
+  // The box index of the set, for the nesting and kept for the crossing
+  // scans and insertions that follow: the one given when it holds these
+  // boxes, else built here.
+  bool given = loopBoxes != nullptr && loopBoxes->live() == count && loopBoxes->dead() == 0;
+  for (size_t j = 0; given && j < count; ++j)
+    given = std::memcmp(&loopBoxes->box(static_cast<uint32_t>(j)), &boxes[j], sizeof(mloop::Box)) == 0;
+  if (given)
+    mBoxes = std::move(*loopBoxes);
+  else
+    mBoxes.assign(boxes);
   std::vector<long long> parent(count, -1);
   std::vector<size_t> candidates;
   for (size_t r = 0; r < count; ++r) {
@@ -517,7 +561,7 @@ Vorn::ErrorStatus OvDbMPolygonLoopSet::buildFromLoops(std::vector<std::unique_pt
     const double x = records[r]->boxMin.x;
     const mloop::Box query{std::min(x, p.x), p.y, std::max(x, p.x), p.y};
     candidates.clear();
-    tree.containing(query, [&](uint32_t e) {
+    mBoxes.containing(query, [&](uint32_t e) {
       if (e != r && area[r] < area[e]) candidates.push_back(e);
     });
     std::sort(candidates.begin(), candidates.end(),
@@ -593,12 +637,21 @@ Vorn::ErrorStatus OvDbMPolygonLoopSet::buildFromLoops(std::vector<std::unique_pt
     OvDbMPolygonLoop* owner = p < 0 ? &mRoot : records[static_cast<size_t>(p)].get();
     OvDbMPolygonLoop* r = records[j].get();
     r->parent = owner;
+    r->childSlot = owner->children.length();
     owner->children.append(r);
   }
   mByIndex.assign(count, nullptr);
   for (size_t j = 0; j < count; ++j) mByIndex[j] = records[j].release();
   mRecords = static_cast<int32_t>(count);
   mIndexState = IndexState::Exact;
+  mBoxOwner = mByIndex;
+  mSlotMarked.assign(count, false);
+  mMarkedSlots.clear();
+  mBoxesStale = false;
+  for (size_t j = 0; j < count; ++j) {
+    mBoxOwner[j]->boxSlot = static_cast<int32_t>(j);
+    noteMarks(mBoxOwner[j]);
+  }
   return Vorn::eOK;
 }
 
@@ -641,6 +694,7 @@ Vorn::ErrorStatus OvDbMPolygonLoopSet::buildNodeTree(OvDbMPolygonNode*& root) {
 }
 
 void OvDbMPolygonLoopSet::transformRecords(const OvGeMatrix2d& m) {
+  mBoxesStale = true;
   mRoot.edgeBoxes.clear();
   auto move = [&m](OvDbMPolygonLoop& r) {
     r.edgeBoxes.clear();
@@ -656,4 +710,101 @@ void OvDbMPolygonLoopSet::copyRecordsFrom(const OvDbMPolygonLoop& otherRoot) {
   clearLoops();
   copyChildren(otherRoot, mRoot);
   rebuildIndex();
+}
+
+namespace {
+mloop::Box boxOf(const OvDbMPolygonLoop& r) { return {r.boxMin.x, r.boxMin.y, r.boxMax.x, r.boxMax.y}; }
+bool hasMarks(const OvDbMPolygonLoop& r) { return r.touched || r.testedOutside; }
+}  // namespace
+
+int OvDbMPolygonLoopSet::placeAmongSiblings(OvDbMPolygonLoop* r) {
+  OvArray<OvDbMPolygonLoop*>& siblings = r->parent->children;
+  if (r->childSlot < 0 || r->childSlot >= siblings.length() || siblings[r->childSlot] != r) {
+    int at = -1;
+    siblings.find(r, at);
+    r->childSlot = at;
+  }
+  return r->childSlot;
+}
+
+void OvDbMPolygonLoopSet::rebuildBoxes() {
+  mBoxes.clear();
+  mBoxOwner.clear();
+  mMarkedSlots.clear();
+  mSlotMarked.clear();
+  mBoxesStale = false;
+  std::vector<mloop::Box> boxes;
+  auto add = [&](OvDbMPolygonLoop& r) {
+    r.boxSlot = static_cast<int32_t>(boxes.size());
+    boxes.push_back(boxOf(r));
+    mBoxOwner.push_back(&r);
+    return false;
+  };
+  walk(mRoot, add);
+  mBoxes.assign(boxes);
+  mSlotMarked.assign(boxes.size(), false);
+  for (OvDbMPolygonLoop* r : mBoxOwner) noteMarks(r);
+}
+
+void OvDbMPolygonLoopSet::addBox(OvDbMPolygonLoop* r) {
+  if (mBoxesStale) return;
+  r->boxSlot = static_cast<int32_t>(mBoxes.add(boxOf(*r)));
+  mBoxOwner.push_back(r);
+  mSlotMarked.push_back(false);
+  noteMarks(r);
+}
+
+void OvDbMPolygonLoopSet::dropBox(OvDbMPolygonLoop* r) {
+  if (mBoxesStale || !ownsBoxSlot(r)) return;
+  mBoxes.remove(static_cast<uint32_t>(r->boxSlot));
+  mBoxOwner[static_cast<size_t>(r->boxSlot)] = nullptr;
+  // Slots are not reused: start afresh once most of them are gone.
+  if (mBoxes.dead() > 1024 + mBoxes.live()) mBoxesStale = true;
+}
+
+bool OvDbMPolygonLoopSet::ownsBoxSlot(OvDbMPolygonLoop* r) {
+  if (r->boxSlot >= 0 && static_cast<size_t>(r->boxSlot) < mBoxOwner.size() && mBoxOwner[size_t(r->boxSlot)] == r)
+    return true;
+  mBoxesStale = true;
+  return false;
+}
+
+void OvDbMPolygonLoopSet::noteMarks(OvDbMPolygonLoop* r) {
+  if (mBoxesStale || !hasMarks(*r) || !ownsBoxSlot(r)) return;
+  const size_t slot = static_cast<size_t>(r->boxSlot);
+  if (mSlotMarked[slot]) return;
+  mSlotMarked[slot] = true;
+  mMarkedSlots.push_back(static_cast<uint32_t>(slot));
+}
+
+void OvDbMPolygonLoopSet::noteBox(OvDbMPolygonLoop* r) {
+  if (!mBoxesStale && ownsBoxSlot(r)) mBoxes.move(static_cast<uint32_t>(r->boxSlot), boxOf(*r));
+}
+
+bool OvDbMPolygonLoopSet::loopsMeeting(const mloop::Box& q, int n, std::vector<OvDbMPolygonLoop*>& meeting,
+                                       std::vector<OvDbMPolygonLoop*>& marked) {
+  if (mIndexState == IndexState::Stale) rebuildIndex();
+  if (mIndexState != IndexState::Exact) return false;
+  if (mBoxesStale) rebuildBoxes();
+  meeting.clear();
+  marked.clear();
+  auto meets = [&q](const OvDbMPolygonLoop& r) { return boxOf(r).overlaps(q); };
+  mBoxes.overlapping(q, [&](uint32_t slot) {
+    OvDbMPolygonLoop* r = mBoxOwner[slot];
+    if (r != nullptr && r->loopIndex < n && meets(*r)) meeting.push_back(r);
+  });
+  size_t kept = 0;
+  for (const uint32_t slot : mMarkedSlots) {
+    OvDbMPolygonLoop* r = mBoxOwner[slot];
+    if (r == nullptr || !hasMarks(*r)) {
+      mSlotMarked[slot] = false;
+      continue;
+    }
+    mMarkedSlots[kept++] = slot;
+    if (r->loopIndex < n && !meets(*r)) marked.push_back(r);
+  }
+  mMarkedSlots.resize(kept);
+  std::sort(meeting.begin(), meeting.end(),
+            [](const OvDbMPolygonLoop* a, const OvDbMPolygonLoop* b) { return a->loopIndex < b->loopIndex; });
+  return true;
 }

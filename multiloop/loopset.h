@@ -42,6 +42,8 @@ struct OvDbMPolygonLoop {
   bool touched = false;
   bool testedOutside = true;
   mloop::EdgeBoxMap edgeBoxes;
+  int32_t boxSlot = -1;    // the record's slot in its set's box index
+  int32_t childSlot = -1;  // its place among its parent's children when that is still true
 };
 
 class OvDbMPolygonLoopSet {
@@ -71,10 +73,13 @@ class OvDbMPolygonLoopSet {
                                bool relative);
   Vorn::ErrorStatus removeLoop(int index);
   void clearLoops();
-  // records[j] is a prepared record (box, crossing) for loop j.
+  // records[j] is a prepared record (box, crossing) for loop j. loopBoxes,
+  // when given, holds the records' boxes under slots 0 .. n-1 (as the
+  // crossing checks leave it): the set takes it over as its box index.
   Vorn::ErrorStatus buildFromLoops(std::vector<std::unique_ptr<OvDbMPolygonLoop>>& records,
                                    const std::vector<OvArray<OvGePoint2d>>& vertexArrays,
-                                   const std::vector<OvArray<double>>& bulgeArrays);
+                                   const std::vector<OvArray<double>>& bulgeArrays,
+                                   mloop::BoxIndex* loopBoxes = nullptr);
   Vorn::ErrorStatus buildNodeTree(OvDbMPolygonNode*& root);
   void transformRecords(const OvGeMatrix2d& m);
   // Deep copy of another set's records (the hatch is copied by the caller).
@@ -93,6 +98,17 @@ class OvDbMPolygonLoopSet {
 
   OvDbMPolygonLoop& root() { return mRoot; }
   const OvDbMPolygonLoop& root() const { return mRoot; }
+
+  // For the crossing scan: the records numbered below n whose box overlaps q
+  // (borders included), in number order, and the other records numbered
+  // below n that may hold the marks of an earlier scan (touched or
+  // testedOutside), in no order. False when the numbering is not exact; the
+  // caller then visits every number.
+  bool loopsMeeting(const mloop::Box& q, int n, std::vector<OvDbMPolygonLoop*>& meeting,
+                    std::vector<OvDbMPolygonLoop*>& marked);
+  // A record whose marks the scan set, or whose box it rebuilt.
+  void noteMarks(OvDbMPolygonLoop* record);
+  void noteBox(OvDbMPolygonLoop* record);
 
  private:
   // The index from loop number to record. Exact: every record sits in the
@@ -120,4 +136,19 @@ class OvDbMPolygonLoopSet {
   int32_t mRecords = 0;  // records below the root, kept through every change
   std::vector<OvDbMPolygonLoop*> mByIndex;
   IndexState mIndexState = IndexState::Exact;
+
+  // The records' boxes by slot, kept through insert and remove and rebuilt
+  // from the tree when stale; the slots whose records may hold marks.
+  void rebuildBoxes();
+  // The record's place among its parent's children.
+  int placeAmongSiblings(OvDbMPolygonLoop* record);
+  void addBox(OvDbMPolygonLoop* record);
+  void dropBox(OvDbMPolygonLoop* record);
+  // Whether the record holds the slot it names; when not, the index is stale.
+  bool ownsBoxSlot(OvDbMPolygonLoop* record);
+  mloop::BoxIndex mBoxes;
+  std::vector<OvDbMPolygonLoop*> mBoxOwner;
+  std::vector<uint32_t> mMarkedSlots;
+  std::vector<bool> mSlotMarked;
+  bool mBoxesStale = true;
 };
