@@ -80,21 +80,20 @@ double etreeSeconds(const std::string& file, const char* what) {
   return out.empty() ? -1 : std::atof(out.c_str());
 }
 
-// The peak resident memory in MB of a child process running the command.
-double childPeakMb(const std::vector<std::string>& command) {
-  pid_t child = fork();
-  if (child == 0) {
-    std::vector<char*> argv;
-    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return double(usage.ru_maxrss) / 1024;
+// The peak resident memory in MB of a process running the command, as it
+// prints it (its VmHWM in kB); negative when it fails. Read inside the
+// process, so that nothing of this one counts.
+double childPeakMb(const std::string& command) {
+  const std::string out = commandOutput(command);
+  return out.empty() ? -1 : std::atof(out.c_str()) / 1024;
+}
+
+// This process's peak resident memory in kB.
+long ownPeakKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
 }
 
 std::string handle(int n) {
@@ -252,10 +251,14 @@ BENCHMARK(BM_Save)->Arg(1000)->Arg(4000)->Arg(16000)->Iterations(1)->UseManualTi
 // The peak memory of a process holding the loaded set, against Python's.
 void BM_LoadedPeakMemory(benchmark::State& state) {
   const Tree::Set& set = tree().set(static_cast<int>(state.range(0)));
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
   for (auto _ : state) {
-    state.counters["peak_mb"] = childPeakMb({"/proc/self/exe", "--load-and-exit", set.dataFile});
+    state.counters["peak_mb"] = childPeakMb(self + " --load-and-exit '" + set.dataFile + "'");
     state.counters["etree_peak_mb"] = childPeakMb(
-        {"python3", "-c", "import sys, xml.etree.ElementTree as E; E.parse(sys.argv[1])", set.plainFile});
+        "python3 -c \"import sys, re, xml.etree.ElementTree as E\n"
+        "tree = E.parse(sys.argv[1])\n"
+        "print(re.search(r'VmHWM:\\s*(\\d+)', open('/proc/self/status').read()).group(1))\" '" +
+        set.plainFile + "'");
   }
 }
 BENCHMARK(BM_LoadedPeakMemory)->Arg(16000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -404,6 +407,8 @@ int loadAndExit(const char* file) {
   benchkit::SheetSetBench place("sheetkit_tree_peak");
   std::filesystem::copy_file(file, place.root + "/peak.dst");
   CComPtr<IOvSmDatabase> database = Tree::load(u"D:\\peak.dst");
+  std::printf("%ld\n", ownPeakKb());
+  std::fflush(stdout);
   return database ? 0 : 1;
 }
 

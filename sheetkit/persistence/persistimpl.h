@@ -124,9 +124,13 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>,
     if (!name) return E_POINTER;
     *name = nullptr;
     return ovsm::guarded([&] {
-      HRESULT hr = ovsm::typeNameFromProgId(typeName_, Clsid);
+      if (typeName_.Length() > 0) return typeName_.CopyTo(name);
+      // The class's own name, found once per class (a save asks it of
+      // every object).
+      static CComBSTR classTypeName;
+      HRESULT hr = ovsm::typeNameFromProgId(classTypeName, Clsid);
       if (FAILED(hr)) return hr;
-      return typeName_.CopyTo(name);
+      return classTypeName.CopyTo(name);
     });
   }
   HRESULT STDMETHODCALLTYPE InitNew(IOvSmPersist* owner) override { return initNewWithHandle(owner, nullptr); }

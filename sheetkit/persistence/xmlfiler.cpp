@@ -81,6 +81,8 @@ void COvSmXmlFiler::reset() {
   writtenIds_.clear();
   readHandles_.clear();
   heldIds_.clear();
+  classTexts_.clear();
+  writingSeparate_ = -1;
   loaded_ = writing_ = false;
 }
 
@@ -263,6 +265,18 @@ void COvSmXmlFiler::setAttribute(IXMLDOMNode* element, const OLECHAR* name, LONG
   setAttribute(element, name, text);
 }
 
+// The "clsid" text of a class as written, found once per class and filer.
+BSTR COvSmXmlFiler::classTextOf(const CLSID& clsid) {
+  for (const auto& [known, text] : classTexts_)
+    if (IsEqualCLSID(known, clsid)) return text;
+  ovsm::loadCompatibilityClassMap();
+  CComBSTR classText;
+  classText.Attach(ovsm::guidToGText(ovsm::compatibilityClassMap().forWriting(clsid)));
+  if (!classText) fail(E_OUTOFMEMORY);
+  classTexts_.emplace_back(clsid, std::move(classText));
+  return classTexts_.back().second;
+}
+
 CComPtr<IXMLDOMNode> COvSmXmlFiler::makeObjectElement(IOvSmPersist* object) {
   CLSID clsid{};
   check(object->GetClassID(&clsid));
@@ -279,23 +293,24 @@ CComPtr<IXMLDOMNode> COvSmXmlFiler::makeObjectElement(IOvSmPersist* object) {
   else
     check(hr);
   CComPtr<IXMLDOMNode> element = makeElement(name);
-  ovsm::loadCompatibilityClassMap();
-  CComBSTR classText;
-  classText.Attach(ovsm::guidToGText(ovsm::compatibilityClassMap().forWriting(clsid)));
-  if (!classText) fail(E_OUTOFMEMORY);
-  setAttribute(element, u"clsid", classText);
+  setAttribute(element, u"clsid", classTextOf(clsid));
   setAttribute(element, u"ID", handle);
   CComPtr<IOvSmDatabase> database;
-  check(GetDatabase(&database));
-  checkPointer(database.p);
-  CComQIPtr<IOvSmDatabase_Internal2> internal(database);
-  if (!internal) fail(E_POINTER);
-  VARIANT_BOOL separate = VARIANT_FALSE;
-  check(internal->GetUseSeparateDataFiles(&separate));
-  if (separate == VARIANT_TRUE && stack_.size() == 1) {
+  if (writingSeparate_ < 0) {
+    check(GetDatabase(&database));
+    checkPointer(database.p);
+    CComQIPtr<IOvSmDatabase_Internal2> internal(database);
+    if (!internal) fail(E_POINTER);
+    VARIANT_BOOL separate = VARIANT_FALSE;
+    check(internal->GetUseSeparateDataFiles(&separate));
+    writingSeparate_ = separate == VARIANT_TRUE ? 1 : 0;
+  }
+  if (writingSeparate_ == 1 && stack_.size() == 1) {
     CComPtr<IUnknown> sheetOrSubset;
     if (SUCCEEDED(object->QueryInterface(IID_IOvSmSheet, reinterpret_cast<void**>(&sheetOrSubset))) ||
         SUCCEEDED(object->QueryInterface(IID_IOvSmSubset, reinterpret_cast<void**>(&sheetOrSubset)))) {
+      if (!database) check(GetDatabase(&database));
+      checkPointer(database.p);
       CComBSTR version;
       check(database->GetDbVersion(&version));
       setAttribute(element, u"Version", version);

@@ -13,6 +13,7 @@
 #include <deque>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "com/atlcom.h"
@@ -84,6 +85,7 @@ class COvSmXmlFiler : public CComObjectRootEx<CComSingleThreadModel>,
   // An element of one of the format's own names.
   CComPtr<IXMLDOMNode> makeFixedElement(const OLECHAR* name);
   CComPtr<IXMLDOMNode> makeObjectElement(IOvSmPersist* object);
+  BSTR classTextOf(const CLSID& clsid);
   void setAttribute(IXMLDOMNode* element, const OLECHAR* name, BSTR value);
   void setAttribute(IXMLDOMNode* element, const OLECHAR* name, LONG value);
   HRESULT writeChild(BSTR name, VARTYPE type, IOvSmPersist* child);
@@ -115,4 +117,8 @@ class COvSmXmlFiler : public CComObjectRootEx<CComSingleThreadModel>,
   // Hashed: handles share long prefixes, which make ordered compares slow.
   std::unordered_set<std::u16string> readHandles_;
   std::vector<CComPtr<IOvSmObjectId>> heldIds_;
+  // Writing: the "clsid" texts of the classes written so far, and whether
+  // the database uses separate data files (-1: not asked yet).
+  std::vector<std::pair<CLSID, CComBSTR>> classTexts_;
+  int writingSeparate_ = -1;
 };
