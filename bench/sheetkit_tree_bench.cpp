@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/pugixml_peer.h"
 #include "bench/sheetkit_bench_kit.h"
 #include "sheetkit/model/sheetset.h"
 #include "sheetkit/persistence/custompropertybag.h"
@@ -40,51 +41,15 @@ namespace {
 constexpr int kSubsets = 50;
 const int kSizes[] = {1000, 4000, 16000};
 
-using Clock = std::chrono::steady_clock;
-
-template <class F>
-double secondsOf(F&& f) {
-  auto start = Clock::now();
-  f();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-// The output of a command, or empty when it fails.
-std::string commandOutput(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (size_t got = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, got);
-    if (pclose(pipe) != 0) out.clear();
-  }
-  return out;
-}
-
-// Python's xml.etree on the file: the seconds of one parse ("parse") or of
-// one parse followed by the timed serialisation ("save"); negative when no
-// interpreter answers.
-double etreeSeconds(const std::string& file, const char* what) {
-  const std::string script =
-      "import sys, time, xml.etree.ElementTree as E\n"
-      "data = open(sys.argv[1], 'rb').read()\n"
-      "t = time.perf_counter(); root = E.fromstring(data); parsed = time.perf_counter() - t\n"
-      "if sys.argv[2] == 'save':\n"
-      "    t = time.perf_counter(); E.tostring(root, encoding='utf-8'); parsed = time.perf_counter() - t\n"
-      "print(parsed)\n";
-  const std::string out = commandOutput("python3 -c \"" + script + "\" '" + file + "' " + what + " 2>/dev/null");
-  return out.empty() ? -1 : std::atof(out.c_str());
-}
+using benchkit::etreeSeconds;
+using benchkit::median;
+using benchkit::secondsOf;
 
 // The peak resident memory in MB of a process running the command, as it
 // prints it (its VmHWM in kB); negative when it fails. Read inside the
 // process, so that nothing of this one counts.
 double childPeakMb(const std::string& command) {
-  const std::string out = commandOutput(command);
+  const std::string out = benchkit::commandOutput(command);
   return out.empty() ? -1 : std::atof(out.c_str()) / 1024;
 }
 
@@ -188,21 +153,7 @@ Tree& tree() {
   return *instance;
 }
 
-// Load and save: five rounds, each ours, pugixml's and Python's in turn.
-void reportAgainstPeers(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& pugi,
-                        const std::vector<double>& etree) {
-  const double mine = median(ours);
-  state.SetIterationTime(mine);
-  state.counters["ms"] = mine * 1e3;
-  state.counters["pugixml_ms"] = median(pugi) * 1e3;
-  state.counters["x_pugixml"] = mine / median(pugi);
-  state.counters["spread_pct"] = 100 * (*std::max_element(ours.begin(), ours.end()) -
-                                        *std::min_element(ours.begin(), ours.end())) / mine;
-  if (*std::min_element(etree.begin(), etree.end()) > 0) {
-    state.counters["etree_ms"] = median(etree) * 1e3;
-    state.counters["x_etree"] = mine / median(etree);
-  }
-}
+using benchkit::reportAgainstPeers;
 
 void BM_LoadFromFile(benchmark::State& state) {
   const Tree::Set& set = tree().set(static_cast<int>(state.range(0)));
@@ -232,14 +183,7 @@ void BM_Save(benchmark::State& state) {
     std::vector<double> ours, pugi, etree;
     for (int round = 0; round < 5; ++round) {
       ours.push_back(secondsOf([&] { benchkit::require(inside->Save() == S_OK); }));
-      pugi.push_back(secondsOf([&] {
-        struct Writer : pugi::xml_writer {
-          std::string text;
-          void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
-        } writer;
-        document.save(writer, "", pugi::format_raw);
-        benchmark::DoNotOptimize(writer.text.data());
-      }));
+      pugi.push_back(benchkit::pugixmlSaveSeconds(document));
       etree.push_back(etreeSeconds(set.plainFile, "save"));
     }
     reportAgainstPeers(state, ours, pugi, etree);
