@@ -10,10 +10,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bench/pugixml_peer.h"
+#include "bench/sheetkit_bench_kit.h"
 #include "com/streams.h"
 #include "sheetkit/persistence/filer_testkit.h"
 #include "sheetkit/persistence/scramble.h"
@@ -29,8 +32,14 @@ class Tree : public testkit::FilerFixture {
  public:
   Tree() {
     SetUp();
-    database = newDatabase();
-    for (int i = 0; i < kObjects; ++i) {
+    database = build(kObjects);
+    stored = saveTree(database);
+    plain = ovsm::datafile::unscrambled(stored);
+  }
+  // A database of that many objects of 10 properties.
+  CComPtr<IOvSmDatabase> build(int objects) {
+    CComPtr<IOvSmDatabase> database = newDatabase();
+    for (int i = 0; i < objects; ++i) {
       CComPtr<testkit::ITestPlain> item = newPlain(database);
       auto* object = impl(item.p);
       for (int p = 0; p < 10; ++p) {
@@ -43,8 +52,7 @@ class Tree : public testkit::FilerFixture {
       IUnknown* unknown = item;
       impl(database.p)->exchangeObject(true, &unknown, impl(database.p)->propertyValue(CComBSTR(name.c_str()), true, nullptr));
     }
-    stored = saveTree(database);
-    plain = ovsm::datafile::unscrambled(stored);
+    return database;
   }
   ~Tree() override { database.Release(); TearDown(); }
   void TestBody() override {}
@@ -281,6 +289,58 @@ void BM_PugixmlSerialise(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * plain.size()));
 }
 BENCHMARK(BM_PugixmlSerialise)->Unit(benchmark::kMillisecond);
+
+// Save and load at 1,000, 4,000 and 16,000 objects against pugixml's
+// serialisation and parse of the same text and against Python's xml.etree
+// on it: medians of five interleaved rounds.
+void BM_SaveAgainstPeers(benchmark::State& state) {
+  Tree& t = tree();
+  CComPtr<IOvSmDatabase> database = t.build(static_cast<int>(state.range(0)));
+  const std::string plain = ovsm::datafile::unscrambled(testkit::FilerFixture::saveTree(database));
+  const std::string file = std::filesystem::temp_directory_path() / "sheetkit_datafile_bench_peers.xml";
+  std::ofstream(file, std::ios::binary) << plain;
+  pugi::xml_document document;
+  document.load_buffer(plain.data(), plain.size());
+  for (auto _ : state) {
+    std::vector<double> ours, pugi, etree;
+    for (int round = 0; round < 5; ++round) {
+      ours.push_back(benchkit::secondsOf([&] { benchmark::DoNotOptimize(testkit::FilerFixture::saveTree(database)); }));
+      pugi.push_back(benchkit::pugixmlSaveSeconds(document));
+      etree.push_back(benchkit::etreeSeconds(file, "save"));
+    }
+    benchkit::reportAgainstPeers(state, ours, pugi, etree);
+  }
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_SaveAgainstPeers)->Arg(1000)->Arg(4000)->Arg(16000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_LoadAgainstPeers(benchmark::State& state) {
+  Tree& t = tree();
+  CComPtr<IOvSmDatabase> database = t.build(static_cast<int>(state.range(0)));
+  const std::string stored = testkit::FilerFixture::saveTree(database);
+  database.Release();
+  const std::string plain = ovsm::datafile::unscrambled(stored);
+  const std::string file = std::filesystem::temp_directory_path() / "sheetkit_datafile_bench_peers.xml";
+  std::ofstream(file, std::ios::binary) << plain;
+  for (auto _ : state) {
+    std::vector<double> ours, pugi, etree;
+    for (int round = 0; round < 5; ++round) {
+      CComPtr<IOvSmDatabase> target;
+      testkit::CTestDatabase::CreateInstance(&target);
+      target->InitNew(nullptr);
+      ours.push_back(benchkit::secondsOf([&] { benchkit::require(loadOnce(stored, target) == S_OK); }));
+      target.Release();
+      pugi.push_back(benchkit::secondsOf([&] {
+        pugi::xml_document document;
+        benchmark::DoNotOptimize(document.load_buffer(plain.data(), plain.size()));
+      }));
+      etree.push_back(benchkit::etreeSeconds(file, "parse"));
+    }
+    benchkit::reportAgainstPeers(state, ours, pugi, etree);
+  }
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_LoadAgainstPeers)->Arg(1000)->Arg(4000)->Arg(16000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

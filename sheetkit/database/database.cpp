@@ -237,6 +237,20 @@ HRESULT STDMETHODCALLTYPE COvSmDatabase::GetSheetEnumerator(IOvSmEnumPersist** e
   return handOutObjects([&] { return table_.sheetSnapshot(); }, enumerator);
 }
 
+HRESULT STDMETHODCALLTYPE COvSmDatabase::GetSheetsToRefresh(IOvSmPersist* sheetSet, IOvSmEnumPersist** enumerator) {
+  return handOutObjects([&] { return table_.sheetsToRefresh(sheetSet); }, enumerator);
+}
+
+HRESULT STDMETHODCALLTYPE COvSmDatabase::SheetRefreshed(IOvSmPersist* sheet) {
+  table_.sheetRefreshed(sheet);
+  return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE COvSmDatabase::RefreshDone() {
+  table_.refreshDone();
+  return S_OK;
+}
+
 HRESULT STDMETHODCALLTYPE COvSmDatabase::UpdateDrawingLinks() {
   CComPtr<IOvSmSheetSet> sheetSet;
   if (GetSheetSet(&sheetSet) == S_OK && sheetSet) sheetSet->UpdateDrawingLinks();

@@ -69,6 +69,9 @@ class COvSmDatabase : public IOvSmComponentImpl<IOvSmDatabase, CLSID_OvSmDatabas
 
   // IOvSmDatabase_Sheets.
   HRESULT STDMETHODCALLTYPE GetSheetEnumerator(IOvSmEnumPersist** enumerator) override;
+  HRESULT STDMETHODCALLTYPE GetSheetsToRefresh(IOvSmPersist* sheetSet, IOvSmEnumPersist** enumerator) override;
+  HRESULT STDMETHODCALLTYPE SheetRefreshed(IOvSmPersist* sheet) override;
+  HRESULT STDMETHODCALLTYPE RefreshDone() override;
 
   // IOvSmDatabase_Internal2.
   HRESULT STDMETHODCALLTYPE Save() override;

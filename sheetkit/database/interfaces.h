@@ -77,7 +77,14 @@ struct IOvSmDatabase_Internal2 : IOvSmDatabase_Internal {
 
 // The database's enumerator of the sheets of its tree: the sheets its
 // GetEnumerator gives, in the same order, without walking every object.
+// And the sheets a refresh of the sheet set's sheet properties has to
+// visit: of those, the ones whose outcome may have changed since their last
+// refresh, in the same order; each sheet refreshed is reported, and the end
+// of a walk that refreshed every sheet it was given.
 struct IOvSmDatabase_Sheets : IUnknown {
   HF_COM_INTERFACE(IOvSmDatabase_Sheets, "3432B100-F203-4E1E-AFC2-881F85ECA44E")
   virtual HRESULT STDMETHODCALLTYPE GetSheetEnumerator(IOvSmEnumPersist** enumerator) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetSheetsToRefresh(IOvSmPersist* sheetSet, IOvSmEnumPersist** enumerator) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SheetRefreshed(IOvSmPersist* sheet) = 0;
+  virtual HRESULT STDMETHODCALLTYPE RefreshDone() = 0;
 };

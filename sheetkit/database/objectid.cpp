@@ -8,8 +8,8 @@ LONG lastSerial = 0;
 
 LONG nextObjectIdSerial() { return ++lastSerial; }
 
-COvSmObjectId::COvSmObjectId(IOvSmDatabase* database, BSTR handle, LONG serial)
-    : database_(database), handle_(handle), serial_(serial) {}
+COvSmObjectId::COvSmObjectId(IOvSmDatabase* database, OvSmObjectTable* table, BSTR handle, LONG serial)
+    : database_(database), table_(table), handle_(handle), serial_(serial) {}
 
 COvSmObjectId::~COvSmObjectId() { detach(); }
 
@@ -71,6 +71,8 @@ HRESULT COvSmObjectId::IsValid(VARIANT_BOOL* valid) {
 bool COvSmObjectId::setOwnerId(IOvSmObjectId* ownerId) {
   if (handle_.Length() == 0 || !database_) return false;
   ownerId_ = ownerId;
+  // Every id is made by an object table.
+  if (ownerId) static_cast<COvSmObjectId*>(ownerId)->hasOwned_ = true;
   return true;
 }
 
@@ -82,6 +84,7 @@ bool COvSmObjectId::setObject(IOvSmPersist* object) {
 
 void COvSmObjectId::detach() {
   database_ = nullptr;
+  table_ = nullptr;
   handle_.Empty();
   object_ = nullptr;
   serial_ = 0;

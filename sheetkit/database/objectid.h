@@ -8,11 +8,17 @@
 #include "com/atlbase.h"
 #include "sheetkit/database/interfaces.h"
 
+class OvSmObjectTable;
+
 class COvSmObjectId final : public IOvSmObjectId {
  public:
+  // What the object is, as far as refreshing the sheet properties cares;
+  // noted each time the id is bound.
+  enum class Kind : unsigned char { other, sheet, sheetSet, propertyBag };
+
   // A new id with reference count 1, no object and no owner; the handle is
-  // copied. The database is not counted.
-  COvSmObjectId(IOvSmDatabase* database, BSTR handle, LONG serial);
+  // copied. The database and the table are not counted.
+  COvSmObjectId(IOvSmDatabase* database, OvSmObjectTable* table, BSTR handle, LONG serial);
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
   ULONG STDMETHODCALLTYPE AddRef() override;
@@ -41,16 +47,29 @@ class COvSmObjectId final : public IOvSmObjectId {
   LONG serial() const { return serial_; }
   IOvSmDatabase* database() const { return database_; }
   bool isOwnedBy(IOvSmObjectId* ownerId) const { return ownerId_ == ownerId; }
+  COvSmObjectId* ownerId() const { return static_cast<COvSmObjectId*>(ownerId_.p); }
+  // Whether the id has ever been the owner of another id.
+  bool hasOwned() const { return hasOwned_; }
+  OvSmObjectTable* table() const { return table_; }
+  Kind kind() const { return kind_; }
+  void setKind(Kind kind) { kind_ = kind; }
+  // Whether the sheet's properties are to be looked at by the next refresh.
+  bool refreshQueued() const { return refreshQueued_; }
+  void setRefreshQueued(bool queued) { refreshQueued_ = queued; }
   // The id takes another handle (the table moves its entry).
   void rename(BSTR handle) { handle_ = handle; }
 
  private:
   std::atomic<LONG> references_{1};
   IOvSmDatabase* database_;
+  OvSmObjectTable* table_;
   CComBSTR handle_;
   IOvSmPersist* object_ = nullptr;
   LONG serial_;
   CComPtr<IOvSmObjectId> ownerId_;
+  Kind kind_ = Kind::other;
+  bool hasOwned_ = false;
+  bool refreshQueued_ = false;
 };
 
 // The next serial of the process: 1 for the first id, one more for each.

@@ -6,6 +6,7 @@
 #include "com/objbase.h"
 #include "sheetkit/database/objectid.h"
 #include "sheetkit/model/interfaces.h"
+#include "sheetkit/persistence/custompropertybag.h"
 #include "sheetkit/persistence/classid_text.h"
 #include "sheetkit/persistence/comfailure.h"
 #include "sheetkit/persistence/persistchildren.h"
@@ -108,7 +109,7 @@ HRESULT OvSmObjectTable::createObjectId(BSTR handle, bool foreignLoad, LONG* ser
     }
     COvSmObjectId* found = locate(key.m_str);
     if (!found) {
-      found = new COvSmObjectId(database_, key, nextObjectIdSerial());
+      found = new COvSmObjectId(database_, this, key, nextObjectIdSerial());
       insertId(found);
     } else if (found->isBound()) {
       return E_INVALIDARG;
@@ -151,7 +152,21 @@ void OvSmObjectTable::bindObjectTree(IOvSmPersist* object, bool bind) {
 void OvSmObjectTable::bindSubtree(IOvSmPersist* object, COvSmObjectId* id, bool bind) {
   if (id->isBound() == bind) return;
   id->setObject(bind ? object : nullptr);
-  if (bind && CComQIPtr<IOvSmSheet>(object)) sheets_.insert_or_assign(sheets_.end(), CComBSTR(id->handle()), id);
+  if (bind) {
+    using Kind = COvSmObjectId::Kind;
+    if (CComQIPtr<IOvSmSheet>(object)) {
+      id->setKind(Kind::sheet);
+      sheets_.insert_or_assign(sheets_.end(), CComBSTR(id->handle()), id);
+      queueForRefresh(id);
+    } else if (CComQIPtr<IOvSmCustomPropertyBag>(object)) {
+      id->setKind(Kind::propertyBag);
+    } else if (CComQIPtr<IOvSmSheetSet>(object)) {
+      id->setKind(Kind::sheetSet);
+      refreshEverySheet_ = true;
+    } else {
+      id->setKind(Kind::other);
+    }
+  }
   // The module's own objects list their children directly; any other
   // object through GetChildObjects.
   std::vector<CComPtr<IUnknown>> children;
@@ -254,6 +269,10 @@ void OvSmObjectTable::forgetOwnersAndObjects() {
 }
 
 void OvSmObjectTable::clear() {
+  refreshQueue_.clear();
+  refreshEverySheet_ = true;
+  refreshUnfinished_ = false;
+  refreshedBy_.Release();
   index_.clear();
   held_.clear();
   sheets_.clear();
@@ -285,3 +304,80 @@ std::vector<CComPtr<IOvSmObjectId>> OvSmObjectTable::sheetSnapshot() {
   }
   return ids;
 }
+
+void OvSmObjectTable::queueForRefresh(COvSmObjectId* id) {
+  if (id->refreshQueued()) return;
+  id->setRefreshQueued(true);
+  refreshQueue_.emplace_back(id);
+}
+
+// The object, its owner and its owner's owner: a sheet, its bag and a value
+// in that bag all reach the sheet within three steps.
+void OvSmObjectTable::noteContentChange(COvSmObjectId* changed) {
+  using Kind = COvSmObjectId::Kind;
+  const COvSmObjectId* below = nullptr;
+  COvSmObjectId* id = changed;
+  for (int level = 0; id && level < 3; ++level) {
+    if (id->kind() == Kind::sheet) {
+      if (id->table() == this) queueForRefresh(id);
+      return;
+    }
+    if (id->kind() == Kind::sheetSet) {
+      if (!below || below->kind() == Kind::propertyBag) refreshEverySheet_ = true;
+      return;
+    }
+    below = id;
+    id = id->ownerId();
+  }
+}
+
+std::vector<CComPtr<IOvSmObjectId>> OvSmObjectTable::sheetsToRefresh(IOvSmPersist* sheetSet) {
+  CComPtr<IOvSmObjectId> by;
+  if (sheetSet) sheetSet->GetObjectId(&by);
+  if (!by || by != refreshedBy_) {
+    refreshEverySheet_ = true;
+    refreshedBy_ = by;
+  }
+  if (refreshUnfinished_ && refreshWalksEvery_) refreshEverySheet_ = true;
+  refreshUnfinished_ = true;
+  refreshWalksEvery_ = refreshEverySheet_;
+  refreshEverySheet_ = false;
+  if (refreshWalksEvery_) return sheetSnapshot();
+  std::vector<COvSmObjectId*> picked;
+  for (const CComPtr<IOvSmObjectId>& entry : refreshQueue_) {
+    auto* id = static_cast<COvSmObjectId*>(entry.p);
+    if (id->refreshQueued() && id->handle() && locate(id->handle()) == id) picked.push_back(id);
+  }
+  auto less = [](const COvSmObjectId* a, const COvSmObjectId* b) { return ovsm::BstrLess()(a->handle(), b->handle()); };
+  std::sort(picked.begin(), picked.end(), less);
+  picked.erase(std::unique(picked.begin(), picked.end()), picked.end());
+  return {picked.begin(), picked.end()};
+}
+
+void OvSmObjectTable::sheetRefreshed(IOvSmPersist* sheet) {
+  CComPtr<IOvSmObjectId> id;
+  if (!sheet || FAILED(sheet->GetObjectId(&id)) || !id || !held_.count(id.p)) return;
+  static_cast<COvSmObjectId*>(id.p)->setRefreshQueued(false);
+}
+
+// An unbound sheet is queued again when it is bound.
+void OvSmObjectTable::refreshDone() {
+  refreshUnfinished_ = false;
+  std::vector<CComPtr<IOvSmObjectId>> kept;
+  for (CComPtr<IOvSmObjectId>& entry : refreshQueue_) {
+    auto* id = static_cast<COvSmObjectId*>(entry.p);
+    if (id->refreshQueued() && !id->isBound()) id->setRefreshQueued(false);
+    if (id->refreshQueued()) kept.push_back(std::move(entry));
+  }
+  refreshQueue_.swap(kept);
+}
+
+namespace ovsm {
+bool hasOwnedObjects(IOvSmObjectId* id) { return !id || static_cast<COvSmObjectId*>(id)->hasOwned(); }
+
+void noteContentChange(IOvSmObjectId* changed) {
+  // Every id is made by an object table.
+  auto* id = static_cast<COvSmObjectId*>(changed);
+  if (id && id->table()) id->table()->noteContentChange(id);
+}
+}  // namespace ovsm

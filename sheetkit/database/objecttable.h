@@ -63,6 +63,23 @@ class OvSmObjectTable {
   // gives the sheets the enumerator over snapshot() gives, in its order.
   std::vector<CComPtr<IOvSmObjectId>> sheetSnapshot();
 
+  // Refreshing the sheet set's sheet properties into the sheets visits only
+  // the sheets whose outcome may have changed since they were last
+  // refreshed: every sheet at first, after a change to a sheet set or its
+  // custom properties and when another sheet set refreshes; otherwise the
+  // sheets bound or changed (themselves, their bag or a value in it) since.
+  // A sheet left out is one the refresh would leave as it is.
+  //
+  // Counted ids of the sheets the next refresh by that sheet set visits, in
+  // table order (a subset of sheetSnapshot()).
+  std::vector<CComPtr<IOvSmObjectId>> sheetsToRefresh(IOvSmPersist* sheetSet);
+  // The sheet's properties are what the refresh leaves.
+  void sheetRefreshed(IOvSmPersist* sheet);
+  // The refresh visited every sheet sheetsToRefresh gave, each refreshed.
+  void refreshDone();
+  // A change to the persisted properties of the id's object.
+  void noteContentChange(COvSmObjectId* changed);
+
  private:
   // The table's id of the object; raises E_POINTER for an object without an
   // id and E_FAIL for an id that is not this table's.
@@ -92,10 +109,23 @@ class OvSmObjectTable {
   // only while the table holds that id under that handle; stale entries are
   // dropped when read.
   std::map<CComBSTR, COvSmObjectId*, ovsm::BstrLess> sheets_;
+  // Ids queued for the next refresh (an entry counts while its id says so).
+  std::vector<CComPtr<IOvSmObjectId>> refreshQueue_;
+  bool refreshEverySheet_ = true;
+  // A walk handed out and not yet done, and whether it was of every sheet.
+  bool refreshUnfinished_ = false;
+  bool refreshWalksEvery_ = false;
+  CComPtr<IOvSmObjectId> refreshedBy_;
+  void queueForRefresh(COvSmObjectId* id);
   // Handles read from another file (their exact text) to the fresh ones.
   std::unordered_map<std::u16string, CComBSTR> remap_;
   CComBSTR ownHandle_;
 };
+
+namespace ovsm {
+// Tells the id's table that its object's persisted properties changed.
+void noteContentChange(IOvSmObjectId* id);
+}  // namespace ovsm
 
 // A new handle: the "g" form of a new GUID.
 CComBSTR newObjectHandle();

@@ -303,28 +303,50 @@ struct COvSmSheetSet::SheetProperties {
 
 // The sheets come from the database's index of its sheets, in the order its
 // enumerator of every object gives them; a database without that index is
-// walked object by object.
+// walked object by object. With the index only the sheets whose outcome may
+// have changed since their last refresh are visited: every other sheet
+// already has each sheet property and none the sheet set lacks, so the two
+// passes would leave it as it is. A sheet-set bag that ends in a failure is
+// walked in full, so that the failure comes where it would.
 HRESULT STDMETHODCALLTYPE COvSmSheetSet::UpdateSheetCustomProperties() {
   return ovsm::guarded([&] {
     CComPtr<IOvSmDatabase> database;
     ovsm::check(GetDatabase(&database));
     ovsm::checkPointer(database.p);
-    CComPtr<IOvSmEnumPersist> objects;
     CComQIPtr<IOvSmDatabase_Sheets> sheets(database);
-    if (sheets && !everyObjectWalked)
+    if (everyObjectWalked) sheets.Release();
+    CComPtr<IOvSmCustomPropertyBag> bag;
+    SheetProperties ours;
+    bool changedOnly = false;
+    if (sheets) {
+      CComPtr<IOvSmCustomPropertyBag> held;
+      changedOnly = SUCCEEDED(GetCustomPropertyBag(&held)) && held &&
+                    SUCCEEDED(ovsm::guarded([&] {
+                      ours.readFrom(held);
+                      return ours.end;
+                    }));
+      if (!changedOnly) ours = SheetProperties();
+    }
+    CComPtr<IOvSmEnumPersist> objects;
+    if (changedOnly)
+      ovsm::check(sheets->GetSheetsToRefresh(this->self(), &objects));
+    else if (sheets)
       ovsm::check(sheets->GetSheetEnumerator(&objects));
     else
       ovsm::check(database->GetEnumerator(&objects));
     ovsm::checkPointer(objects.p);
-    CComPtr<IOvSmCustomPropertyBag> bag;
     ovsm::check(GetCustomPropertyBag(&bag));
     ovsm::checkPointer(bag.p);
-    SheetProperties ours;
     for (;;) {
       CComPtr<IOvSmPersist> object;
-      if (ovsm::check(objects->Next(&object)) != S_OK) return S_OK;
-      if (CComQIPtr<IOvSmSheet> sheet{object}) ovsm::check(copySheetProperties(bag, ours, sheet));
+      if (ovsm::check(objects->Next(&object)) != S_OK) break;
+      if (CComQIPtr<IOvSmSheet> sheet{object}) {
+        ovsm::check(copySheetProperties(bag, ours, sheet));
+        if (changedOnly) sheets->SheetRefreshed(object);
+      }
     }
+    if (changedOnly) sheets->RefreshDone();
+    return S_OK;
   });
 }
 

@@ -171,6 +171,15 @@ class FilerFixture : public PersistFixture {
     return hr;
   }
 
+  // A database holding a plain object under "Root".
+  CComPtr<ITestPlain> withRoot(IOvSmDatabase* database) {
+    CComPtr<ITestPlain> root = newPlain(database);
+    IUnknown* object = root;
+    VARIANT* slot = seam(database).propertyValue(CComBSTR(u"Root"), true, nullptr);
+    EXPECT_EQ(seam(database).exchangeObject(true, &object, slot), S_OK);
+    return root;
+  }
+
   // Puts a value into the database's property map directly.
   static void put(IOvSmDatabase* database, const char16_t* name, const VARIANT& value) {
     VARIANT* slot = DatabaseSeam(database).propertyValue(CComBSTR(name), true, nullptr);

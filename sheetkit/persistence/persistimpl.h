@@ -53,6 +53,11 @@ CComPtr<IOvSmPersist> heldPersistObject(const VARIANT* value);
 // a tree is valid while the count is what it was when the index was built.
 unsigned long long treeRevision();
 void noteTreeChange();
+// Tells the database of the id that its object's persisted properties
+// changed (the refresh of the sheet properties keeps track with it).
+void noteContentChange(IOvSmObjectId* id);
+// Whether the id has ever been another id's owner.
+bool hasOwnedObjects(IOvSmObjectId* id);
 
 }  // namespace ovsm
 
@@ -102,6 +107,7 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>,
       ovsm::check(onFiling(false));
       dirty_ = false;
       ovsm::noteTreeChange();
+      contentChanged();
       return S_OK;
     });
   }
@@ -118,9 +124,13 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>,
     if (!name) return E_POINTER;
     *name = nullptr;
     return ovsm::guarded([&] {
-      HRESULT hr = ovsm::typeNameFromProgId(typeName_, Clsid);
+      if (typeName_.Length() > 0) return typeName_.CopyTo(name);
+      // The class's own name, found once per class (a save asks it of
+      // every object).
+      static CComBSTR classTypeName;
+      HRESULT hr = ovsm::typeNameFromProgId(classTypeName, Clsid);
       if (FAILED(hr)) return hr;
-      return typeName_.CopyTo(name);
+      return classTypeName.CopyTo(name);
     });
   }
   HRESULT STDMETHODCALLTYPE InitNew(IOvSmPersist* owner) override { return initNewWithHandle(owner, nullptr); }
@@ -148,6 +158,7 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>,
   HRESULT STDMETHODCALLTYPE Clear() override {
     return ovsm::guarded([&] {
       if (objectId_) {
+        contentChanged();
         VARIANT_BOOL valid = VARIANT_FALSE;
         ovsm::check(objectId_->IsValid(&valid));
         if (valid) SetOwner(nullptr);
@@ -204,9 +215,18 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>,
       }
       Clear();
       registerWith(database, ownHandle);
+      // An id that never owned anything is on no owner chain, so the owner
+      // cannot be below the object: the walk up from it is spared (it costs
+      // the depth of the tree).
+      bool mayBeBelow = !owner || ovsm::hasOwnedObjects(objectId_);
+      if (!mayBeBelow) {
+        CComPtr<IOvSmObjectId> ownerId;
+        mayBeBelow = FAILED(owner->GetObjectId(&ownerId)) || ovsm::sameObject(ownerId, objectId_);
+      }
       ovsm::check(onLoaded());
       ovsm::check(onFiling(false));
-      return SetOwner(owner);
+      if (mayBeBelow) return SetOwner(owner);
+      return ovsm::guarded([&] { return changeOwner(owner, false); });
     });
   }
   virtual LONGLONG propertyCount() const { return static_cast<LONGLONG>(properties_.size()); }
@@ -274,12 +294,15 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>,
       child->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&value->punkVal));
     }
     if (made) properties_.insert(name, value);
+    if (made || childClass) contentChanged();
     return value;
   }
   virtual bool removeProperty(BSTR name) {
     if (!properties_.find(name)) return false;
     clearPropertyCache();
-    return properties_.erase(name);
+    bool erased = properties_.erase(name);
+    contentChanged();
+    return erased;
   }
   virtual void clearPropertyCache() { std::fill(cache_.begin(), cache_.end(), nullptr); }
   virtual LONG propertyIndex(LONG* index) {
@@ -321,6 +344,7 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>,
       slot->bstrVal = SysAllocString(u"");
       if (!slot->bstrVal) return E_OUTOFMEMORY;
       slot->vt = VT_BSTR;
+      contentChanged();
     }
     if (slot->vt != VT_BSTR) return DISP_E_TYPEMISMATCH;
     if (!value) return E_POINTER;
@@ -359,6 +383,7 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>,
     if (!properties_.eraseValue(slot)) return E_FAIL;
     for (VARIANT*& cached : cache_)
       if (cached == slot) cached = nullptr;
+    contentChanged();
     return S_OK;
   }
   virtual bool checkChildClass(VARIANT* value, const CLSID* expected) {
@@ -371,6 +396,7 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>,
     if (persist->GetClassID(&actual) == S_OK && IsEqualCLSID(actual, *expected)) return true;
     persist->Clear();
     VariantClear(value);
+    contentChanged();
     return false;
   }
 
@@ -432,10 +458,10 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>,
     ovsm::checkPointer(objectId_.p);
   }
 
-  HRESULT changeOwner(IOvSmPersist* owner) {
+  HRESULT changeOwner(IOvSmPersist* owner, bool checkChain = true) {
     if (ovsm::sameObject(owner, self())) return ovsm::E_INVALID_OWNER;
     if (owner) {
-      if (chainReaches(owner)) return ovsm::E_INVALID_OWNER;
+      if (checkChain && chainReaches(owner)) return ovsm::E_INVALID_OWNER;
       CComPtr<IOvSmPersist> current;
       if (SUCCEEDED(GetOwner(&current)) && current && current.p != owner && listsThis(current))
         return E_INVALIDARG;
@@ -551,6 +577,7 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>,
     if (slot->vt == VT_EMPTY) {
       slot->vt = VT_UNKNOWN;
       slot->punkVal = nullptr;
+      contentChanged();
     }
     if (!value) return E_POINTER;
     *value = nullptr;
@@ -584,6 +611,10 @@ class IOvSmPersistImpl : public CComObjectRootEx<CComSingleThreadModel>,
   void markChanged() {
     dirty_ = true;
     ovsm::noteTreeChange();
+    contentChanged();
+  }
+  void contentChanged() {
+    if (objectId_) ovsm::noteContentChange(objectId_);
   }
 
   bool dirty_ = true;

@@ -70,6 +70,109 @@ HRESULT valueText(const VARIANT* value, CComBSTR& text) {
 
 }  // namespace ovsm
 
+namespace {
+
+// UTF-8 of UTF-16 text; a surrogate without its other half becomes U+FFFD.
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Appends the unit at i (with its low half, when it starts a pair) as UTF-8;
+// the index of the last unit used.
+size_t appendUnit(std::string& out, std::u16string_view text, size_t i) {
+  char16_t c = text[i];
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+    appendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+    ++i;
+  } else {
+    appendUtf8(out, c >= 0xD800 && c <= 0xDFFF ? 0xFFFD : c);
+  }
+  return i;
+}
+
+// The text escaped as the DOM escapes it in an attribute value or in text:
+// & < > always; " CR LF and tab as references in attributes; in text CR as
+// a reference and LF as CR LF.
+void appendEscaped(std::string& out, std::u16string_view text, bool attribute) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    switch (text[i]) {
+      case u'&': out += "&amp;"; break;
+      case u'<': out += "&lt;"; break;
+      case u'>': out += "&gt;"; break;
+      case u'"': out += attribute ? "&quot;" : "\""; break;
+      case u'\r': out += "&#xD;"; break;
+      case u'\n': out += attribute ? "&#xA;" : "\r\n"; break;
+      case u'\t': out += attribute ? "&#x9;" : "\t"; break;
+      default: i = appendUnit(out, text, i);
+    }
+  }
+}
+
+void appendRaw(std::string& out, std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) i = appendUnit(out, text, i);
+}
+
+std::u16string_view viewOf(BSTR text) { return text ? std::u16string_view(text, SysStringLen(text)) : std::u16string_view(); }
+
+// Decodes the UTF-8 of an attribute value as written and undoes its escapes.
+std::u16string unescaped(std::string_view text) {
+  std::u16string out;
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '&') {
+      size_t end = text.find(';', i);
+      std::string_view entity = text.substr(i + 1, end - i - 1);
+      char16_t made = entity == "amp" ? u'&' : entity == "lt" ? u'<' : entity == "gt" ? u'>' : entity == "quot" ? u'"'
+                      : entity == "#xD" ? u'\r' : entity == "#xA" ? u'\n' : u'\t';
+      out += made;
+      i = end + 1;
+      continue;
+    }
+    char32_t code = c;
+    int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    if (more) code = c & (0x3F >> more);
+    for (int k = 1; k <= more && i + k < text.size(); ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    i += static_cast<size_t>(more) + 1;
+    if (code >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(code);
+    }
+  }
+  return out;
+}
+
+HRESULT writeAll(IStream* stream, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ULONG written = 0;
+    HRESULT hr = stream->Write(bytes.data() + done, static_cast<ULONG>(bytes.size() - done), &written);
+    if (FAILED(hr)) return hr;
+    if (written == 0) return STG_E_MEDIUMFULL;
+    done += written;
+  }
+  return S_OK;
+}
+
+}  // namespace
+
 COvSmXmlFiler::~COvSmXmlFiler() { reset(); }
 
 void COvSmXmlFiler::reset() {
@@ -81,6 +184,10 @@ void COvSmXmlFiler::reset() {
   writtenIds_.clear();
   readHandles_.clear();
   heldIds_.clear();
+  classTexts_.clear();
+  writingSeparate_ = -1;
+  std::string().swap(out_);
+  rootWritten_ = false;
   loaded_ = writing_ = false;
 }
 
@@ -88,11 +195,6 @@ void COvSmXmlFiler::ensureDocument() {
   if (document_) return;
   document_ = ovsm::createDataFileDocument();
   if (!document_) fail(E_FAIL);
-}
-
-IXMLDOMNode* COvSmXmlFiler::innermost() {
-  if (stack_.empty()) fail(E_FAIL);
-  return stack_.back().element;
 }
 
 HRESULT STDMETHODCALLTYPE COvSmXmlFiler::Init(IUnknown* stream, IUnknown* database, VARIANT_BOOL writing) {
@@ -106,26 +208,13 @@ HRESULT STDMETHODCALLTYPE COvSmXmlFiler::Init(IUnknown* stream, IUnknown* databa
     checkPointer(database);
     database_ = database;
     writing_ = writing != VARIANT_FALSE;
-    ensureDocument();
     if (writing_) {
-      CComPtr<IXMLDOMNode> first;
-      CComBSTR firstName;
-      if (document_->get_firstChild(&first) == S_OK && first) first->get_nodeName(&firstName);
-      if (!firstName || !ovsm::sameText(firstName, u"xml")) {
-        CComPtr<IXMLDOMNode> declaration;
-        CComVariant type(static_cast<LONG>(NODE_PROCESSING_INSTRUCTION));
-        if (FAILED(document_->createNode(type, CComBSTR(u"xml"), CComBSTR(u""), &declaration)) || !declaration)
-          return E_FAIL;
-        setAttribute(declaration, u"encoding", CComBSTR(u"UTF-8"));
-        CComVariant before;
-        CComPtr<IXMLDOMElement> root;
-        if (document_->get_documentElement(&root) == S_OK && root) before = CComVariant(static_cast<IUnknown*>(root));
-        CComPtr<IXMLDOMNode> inserted;
-        check(document_->insertBefore(declaration, before, &inserted));
-      }
-    } else {
-      loaded_ = false;
+      out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+      stack_.emplace_back();
+      return S_OK;
     }
+    ensureDocument();
+    loaded_ = false;
     CComPtr<IXMLDOMNode> documentNode;
     check(document_->QueryInterface(IID_PPV_ARGS(&documentNode)));
     stack_.push_back({nullptr, documentNode});
@@ -136,10 +225,36 @@ HRESULT STDMETHODCALLTYPE COvSmXmlFiler::Init(IUnknown* stream, IUnknown* databa
 HRESULT STDMETHODCALLTYPE COvSmXmlFiler::Flush(VARIANT_BOOL save) {
   if (!save || !writing_) return S_OK;
   return guarded([&] {
-    HRESULT hr = document_ && stream_ ? document_->save(CComVariant(static_cast<IUnknown*>(stream_.p))) : E_FAIL;
+    HRESULT hr = stream_ ? writeAll(stream_, out_) : E_FAIL;
     reset();
     return FAILED(hr) ? hr : S_OK;
   });
+}
+
+// The names and the values of an element's attributes as two arrays; E_FAIL
+// for none.
+HRESULT COvSmXmlFiler::attributeArrays(const std::vector<std::pair<std::u16string, std::u16string>>& written,
+                                       SAFEARRAY** names, SAFEARRAY** values) {
+  if (written.empty()) return E_FAIL;
+  const ULONG count = static_cast<ULONG>(written.size());
+  SAFEARRAY* madeNames = SafeArrayCreateVector(VT_BSTR, 0, count);
+  SAFEARRAY* madeValues = SafeArrayCreateVector(VT_BSTR, 0, count);
+  HRESULT hr = (madeNames && madeValues) ? S_OK : E_OUTOFMEMORY;
+  for (LONG i = 0; i < static_cast<LONG>(count) && SUCCEEDED(hr); ++i) {
+    const auto& [name, value] = written[static_cast<size_t>(i)];
+    CComBSTR nameText(static_cast<int>(name.size()), name.data()), valueText(static_cast<int>(value.size()), value.data());
+    if (!nameText || !valueText) hr = E_OUTOFMEMORY;
+    if (SUCCEEDED(hr)) hr = SafeArrayPutElement(madeNames, &i, nameText.m_str);
+    if (SUCCEEDED(hr)) hr = SafeArrayPutElement(madeValues, &i, valueText.m_str);
+  }
+  if (FAILED(hr)) {
+    SafeArrayDestroy(madeNames);
+    SafeArrayDestroy(madeValues);
+    return hr;
+  }
+  *names = madeNames;
+  *values = madeValues;
+  return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE COvSmXmlFiler::GetDatabase(IOvSmDatabase** database) {
@@ -171,99 +286,131 @@ HRESULT STDMETHODCALLTYPE COvSmXmlFiler::GetCurrentAttributes(SAFEARRAY** names,
   *names = *values = nullptr;
   if (stack_.empty()) return E_FAIL;
   return guarded([&] {
+    if (writing_) return attributeArrays(writtenAttributes(), names, values);
     CComPtr<IXMLDOMNamedNodeMap> attributes;
     if (stack_.back().element->get_attributes(&attributes) != S_OK || !attributes) return E_FAIL;
     LONG count = 0;
     check(attributes->get_length(&count));
-    if (count <= 0) return E_FAIL;
-    SAFEARRAY* madeNames = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(count));
-    SAFEARRAY* madeValues = SafeArrayCreateVector(VT_BSTR, 0, static_cast<ULONG>(count));
-    HRESULT hr = (madeNames && madeValues) ? S_OK : E_OUTOFMEMORY;
-    for (LONG i = 0; i < count && SUCCEEDED(hr); ++i) {
+    std::vector<std::pair<std::u16string, std::u16string>> found;
+    for (LONG i = 0; i < count; ++i) {
       CComPtr<IXMLDOMNode> item;
       CComBSTR name, text;
       CComVariant value;
-      hr = attributes->get_item(i, &item);
-      if (SUCCEEDED(hr)) hr = item ? item->get_nodeName(&name) : E_FAIL;
-      if (SUCCEEDED(hr)) hr = item->get_nodeValue(&value);
-      if (SUCCEEDED(hr)) hr = ovsm::valueText(&value, text);
-      if (SUCCEEDED(hr)) hr = SafeArrayPutElement(madeNames, &i, name.m_str);
-      if (SUCCEEDED(hr)) hr = SafeArrayPutElement(madeValues, &i, text.m_str);
+      check(attributes->get_item(i, &item));
+      if (!item) return E_FAIL;
+      check(item->get_nodeName(&name));
+      check(item->get_nodeValue(&value));
+      check(ovsm::valueText(&value, text));
+      found.emplace_back(std::u16string(viewOf(name)), std::u16string(viewOf(text)));
     }
-    if (FAILED(hr)) {
-      SafeArrayDestroy(madeNames);
-      SafeArrayDestroy(madeValues);
-      return hr;
-    }
-    *names = madeNames;
-    *values = madeValues;
-    return S_OK;
+    return attributeArrays(found, names, values);
   });
 }
 
-// Writing.
+// Writing: the text of the file is made as the objects are filed, as the
+// DOM would write the tree they make: attributes in their order with double
+// quotes, empty elements as <a/>, line ends as CR LF and a CR LF after each
+// top-level node, in UTF-8. An element that is not kept is cut off again.
 
-CComPtr<IXMLDOMNode> COvSmXmlFiler::makeElement(const OLECHAR* name) {
-  if (!name || !*name) fail(E_INVALIDARG);
-  CComPtr<IXMLDOMNode> element;
-  VARIANT type;
-  type.vt = VT_I4;
-  type.lVal = NODE_ELEMENT;
-  if (FAILED(document_->createNode(type, CComBSTR(name), nullptr, &element)) || !element) fail(E_FAIL);
-  return element;
-}
-
-CComPtr<IXMLDOMNode> COvSmXmlFiler::makeFixedElement(const OLECHAR* name) {
-  CComPtr<IXMLDOMNode> element;
-  VARIANT type;
-  type.vt = VT_I4;
-  type.lVal = NODE_ELEMENT;
-  if (FAILED(document_->createNode(type, ovsm::fixedName(name), nullptr, &element)) || !element) fail(E_FAIL);
-  return element;
-}
-
-void COvSmXmlFiler::setAttribute(IXMLDOMNode* element, const OLECHAR* name, BSTR value) {
-  // The value is lent to the DOM, which copies it.
-  CComBSTR empty;
-  if (!value) {
-    empty = u"";
-    if (!empty) fail(E_OUTOFMEMORY);
-  }
-  VARIANT text;
-  text.vt = VT_BSTR;
-  text.bstrVal = value ? value : empty.m_str;
-  // Elements set the attribute in one call (found and replaced in place, or
-  // added after the others); the declaration takes it through its attribute
-  // collection.
-  CComQIPtr<IXMLDOMElement> asElement(element);
-  if (asElement) {
-    check(asElement->setAttribute(ovsm::fixedName(name), text));
+// The innermost element takes content: its start tag is closed. At the top
+// the file takes its one element.
+void COvSmXmlFiler::beginContent() {
+  if (stack_.empty()) fail(E_FAIL);
+  Entry& parent = stack_.back();
+  if (parent.name.empty()) {
+    if (rootWritten_) fail(E_FAIL);
     return;
   }
-  CComPtr<IXMLDOMNamedNodeMap> attributes;
-  if (element->get_attributes(&attributes) != S_OK || !attributes) fail(E_FAIL);
-  CComBSTR attributeName(name);
-  CComPtr<IXMLDOMNode> attribute;
-  check(attributes->getNamedItem(attributeName, &attribute));
-  if (!attribute) {
-    CComPtr<IXMLDOMAttribute> made;
-    check(document_->createAttribute(attributeName, &made));
-    checkPointer(made.p);
-    CComPtr<IXMLDOMNode> replaced;
-    check(attributes->setNamedItem(made, &replaced));
-    attribute = made;
+  if (parent.content == 0) {
+    out_ += '>';
+    parent.content = out_.size();
   }
-  check(attribute->put_nodeValue(text));
 }
 
-void COvSmXmlFiler::setAttribute(IXMLDOMNode* element, const OLECHAR* name, LONG value) {
-  CComBSTR text;
-  text.Attach(ovsm::longText(value));
-  if (!text) fail(E_OUTOFMEMORY);
-  setAttribute(element, name, text);
+// After a child ends: a top-level element is followed by CR LF.
+void COvSmXmlFiler::endContent() {
+  if (stack_.back().name.empty()) {
+    rootWritten_ = true;
+    out_ += "\r\n";
+  }
 }
 
-CComPtr<IXMLDOMNode> COvSmXmlFiler::makeObjectElement(IOvSmPersist* object) {
+void COvSmXmlFiler::startTag(Entry& entry, std::u16string_view name) {
+  if (name.empty()) fail(E_INVALIDARG);
+  entry.start = out_.size();
+  entry.name.clear();
+  appendRaw(entry.name, name);
+  out_ += '<';
+  out_ += entry.name;
+}
+
+void COvSmXmlFiler::writeAttribute(const OLECHAR* name, BSTR value) {
+  out_ += ' ';
+  appendRaw(out_, name);
+  out_ += "=\"";
+  appendEscaped(out_, viewOf(value), true);
+  out_ += '"';
+}
+
+void COvSmXmlFiler::writeAttribute(const OLECHAR* name, LONG value) {
+  out_ += ' ';
+  appendRaw(out_, name);
+  out_ += "=\"";
+  out_ += std::to_string(value);
+  out_ += '"';
+}
+
+// A property element: <name propname="" vt="">text</name>, or <name .../>
+// without text.
+void COvSmXmlFiler::writePropertyElement(BSTR name, LONG vt, BSTR text) {
+  beginContent();
+  out_ += "<OvSmProp";
+  writeAttribute(u"propname", name);
+  writeAttribute(u"vt", vt);
+  if (SysStringLen(text) == 0) {
+    out_ += "/>";
+  } else {
+    out_ += '>';
+    appendEscaped(out_, viewOf(text), false);
+    out_ += "</OvSmProp>";
+  }
+  endContent();
+}
+
+// The attributes of the innermost element as written.
+std::vector<std::pair<std::u16string, std::u16string>> COvSmXmlFiler::writtenAttributes() {
+  std::vector<std::pair<std::u16string, std::u16string>> found;
+  const Entry& entry = stack_.back();
+  if (entry.name.empty()) return found;
+  const size_t from = entry.start + 1 + entry.name.size();
+  const size_t to = entry.content ? entry.content - 1 : out_.size();
+  std::string_view tag = std::string_view(out_).substr(from, to - from);
+  for (size_t at = 0;;) {
+    size_t equals = tag.find("=\"", at);
+    if (equals == std::string_view::npos) break;
+    size_t close = tag.find('"', equals + 2);
+    found.emplace_back(unescaped(tag.substr(at + 1, equals - at - 1)), unescaped(tag.substr(equals + 2, close - equals - 2)));
+    at = close + 1;
+  }
+  return found;
+}
+
+// The "clsid" text of a class as written, found once per class and filer.
+BSTR COvSmXmlFiler::classTextOf(const CLSID& clsid) {
+  for (const auto& [known, text] : classTexts_)
+    if (IsEqualCLSID(known, clsid)) return text;
+  ovsm::loadCompatibilityClassMap();
+  CComBSTR classText;
+  classText.Attach(ovsm::guidToGText(ovsm::compatibilityClassMap().forWriting(clsid)));
+  if (!classText) fail(E_OUTOFMEMORY);
+  classTexts_.emplace_back(clsid, std::move(classText));
+  return classTexts_.back().second;
+}
+
+// The object's start tag: its type name with "clsid" and "ID" (and, at the
+// top of a file with separate data files, the sheet's or subset's
+// "Version"). What can fail is asked before anything is written.
+void COvSmXmlFiler::writeObjectStart(IOvSmPersist* object, Entry& entry) {
   CLSID clsid{};
   check(object->GetClassID(&clsid));
   CComPtr<IOvSmObjectId> id;
@@ -278,30 +425,35 @@ CComPtr<IXMLDOMNode> COvSmXmlFiler::makeObjectElement(IOvSmPersist* object) {
     name.Attach(ovsm::elementNameFromClassId(clsid));
   else
     check(hr);
-  CComPtr<IXMLDOMNode> element = makeElement(name);
-  ovsm::loadCompatibilityClassMap();
-  CComBSTR classText;
-  classText.Attach(ovsm::guidToGText(ovsm::compatibilityClassMap().forWriting(clsid)));
-  if (!classText) fail(E_OUTOFMEMORY);
-  setAttribute(element, u"clsid", classText);
-  setAttribute(element, u"ID", handle);
+  if (name.Length() == 0) fail(E_INVALIDARG);
+  BSTR classText = classTextOf(clsid);
   CComPtr<IOvSmDatabase> database;
-  check(GetDatabase(&database));
-  checkPointer(database.p);
-  CComQIPtr<IOvSmDatabase_Internal2> internal(database);
-  if (!internal) fail(E_POINTER);
-  VARIANT_BOOL separate = VARIANT_FALSE;
-  check(internal->GetUseSeparateDataFiles(&separate));
-  if (separate == VARIANT_TRUE && stack_.size() == 1) {
+  if (writingSeparate_ < 0) {
+    check(GetDatabase(&database));
+    checkPointer(database.p);
+    CComQIPtr<IOvSmDatabase_Internal2> internal(database);
+    if (!internal) fail(E_POINTER);
+    VARIANT_BOOL separate = VARIANT_FALSE;
+    check(internal->GetUseSeparateDataFiles(&separate));
+    writingSeparate_ = separate == VARIANT_TRUE ? 1 : 0;
+  }
+  CComBSTR version;
+  bool versioned = false;
+  if (writingSeparate_ == 1 && stack_.size() == 1) {
     CComPtr<IUnknown> sheetOrSubset;
     if (SUCCEEDED(object->QueryInterface(IID_IOvSmSheet, reinterpret_cast<void**>(&sheetOrSubset))) ||
         SUCCEEDED(object->QueryInterface(IID_IOvSmSubset, reinterpret_cast<void**>(&sheetOrSubset)))) {
-      CComBSTR version;
+      if (!database) check(GetDatabase(&database));
+      checkPointer(database.p);
       check(database->GetDbVersion(&version));
-      setAttribute(element, u"Version", version);
+      versioned = true;
     }
   }
-  return element;
+  beginContent();
+  startTag(entry, viewOf(name));
+  writeAttribute(u"clsid", classText);
+  writeAttribute(u"ID", handle);
+  if (versioned) writeAttribute(u"Version", version);
 }
 
 HRESULT STDMETHODCALLTYPE COvSmXmlFiler::WriteObject(IOvSmPersist* object) {
@@ -313,8 +465,10 @@ HRESULT STDMETHODCALLTYPE COvSmXmlFiler::WriteObject(IOvSmPersist* object) {
     checkPointer(id.p);
     if (!writtenIds_.insert(id.p).second) return TYPE_E_DUPLICATEID;
     heldIds_.push_back(id);
-    CComPtr<IXMLDOMNode> element = makeObjectElement(object);
-    stack_.push_back({object, element});
+    Entry entry;
+    entry.object = object;
+    writeObjectStart(object, entry);
+    stack_.push_back(std::move(entry));
     return S_OK;
   });
 }
@@ -322,11 +476,26 @@ HRESULT STDMETHODCALLTYPE COvSmXmlFiler::WriteObject(IOvSmPersist* object) {
 HRESULT STDMETHODCALLTYPE COvSmXmlFiler::EndWriteObject(VARIANT_BOOL keep) {
   if (stack_.empty()) return E_FAIL;
   return guarded([&] {
-    Entry ended = stack_.back();
+    Entry ended = std::move(stack_.back());
     stack_.pop_back();
-    if (keep && !stack_.empty()) {
-      CComPtr<IXMLDOMNode> appended;
-      check(stack_.back().element->appendChild(ended.element, &appended));
+    if (ended.name.empty() || stack_.empty()) return S_OK;  // the file itself
+    if (keep) {
+      if (ended.content == 0) {
+        out_ += "/>";
+      } else {
+        out_ += "</";
+        out_ += ended.name;
+        out_ += '>';
+      }
+      endContent();
+      return S_OK;
+    }
+    // Cut off; a parent left without content has its start tag open again.
+    out_.resize(ended.start);
+    Entry& parent = stack_.back();
+    if (!parent.name.empty() && parent.content == ended.start) {
+      out_.pop_back();
+      parent.content = 0;
     }
     return S_OK;
   });
@@ -334,9 +503,8 @@ HRESULT STDMETHODCALLTYPE COvSmXmlFiler::EndWriteObject(VARIANT_BOOL keep) {
 
 HRESULT COvSmXmlFiler::writeChild(BSTR name, VARTYPE type, IOvSmPersist* child) {
   check(WriteObject(child));
-  IXMLDOMNode* element = innermost();
-  setAttribute(element, u"propname", name);
-  setAttribute(element, u"vt", static_cast<LONG>(type));
+  writeAttribute(u"propname", name);
+  writeAttribute(u"vt", static_cast<LONG>(type));
   HRESULT hr = child->Save(this);
   if (FAILED(hr)) return hr;
   check(EndWriteObject(hr == S_OK ? VARIANT_TRUE : VARIANT_FALSE));
@@ -361,12 +529,8 @@ HRESULT STDMETHODCALLTYPE COvSmXmlFiler::WriteProperty(BSTR name, VARIANT* value
       if (!valid) return S_OK;
       CComBSTR handle;
       check(id->GetHandle(&handle));
-      CComPtr<IXMLDOMNode> element = makeFixedElement(u"OvSmProp");
-      setAttribute(element, u"propname", name);
-      setAttribute(element, u"vt", -1L);
-      check(element->put_text(handle));
-      CComPtr<IXMLDOMNode> appended;
-      return check(innermost()->appendChild(element, &appended)), S_OK;
+      writePropertyElement(name, -1, handle);
+      return S_OK;
     }
     if (ovsm::isZeroOmittedType(vt) && ovsm::isZeroNumber(value)) return S_OK;
     // Text is lent to the DOM as it is; other values are converted.
@@ -376,12 +540,7 @@ HRESULT STDMETHODCALLTYPE COvSmXmlFiler::WriteProperty(BSTR name, VARIANT* value
       check(ovsm::valueText(value, converted));
       text = converted;
     }
-    CComPtr<IXMLDOMNode> element = makeFixedElement(u"OvSmProp");
-    setAttribute(element, u"propname", name);
-    setAttribute(element, u"vt", static_cast<LONG>(vt));
-    check(element->put_text(text));
-    CComPtr<IXMLDOMNode> appended;
-    check(innermost()->appendChild(element, &appended));
+    writePropertyElement(name, static_cast<LONG>(vt), text);
     return S_OK;
   });
 }
@@ -413,35 +572,37 @@ HRESULT STDMETHODCALLTYPE COvSmXmlFiler::WriteRawData(BYTE* data, LONG size) {
     if (FAILED(parsed->loadXML(xml, &ok)) || !ok) return E_FAIL;
     CComPtr<IXMLDOMElement> root;
     if (parsed->get_documentElement(&root) != S_OK || !root) return E_FAIL;
-    IXMLDOMNode* target = innermost();
-    std::vector<CComPtr<IXMLDOMNode>> copies;
+    // The content as the DOM writes it.
+    std::string content;
     CComPtr<IXMLDOMNode> child;
     root->get_firstChild(&child);
     while (child) {
-      CComPtr<IXMLDOMNode> copy;
-      check(child->cloneNode(VARIANT_TRUE, &copy));
-      copies.push_back(copy);
+      CComBSTR xml;
+      check(child->get_xml(&xml));
+      appendRaw(content, viewOf(xml));
       CComPtr<IXMLDOMNode> next;
       child->get_nextSibling(&next);
       child = next;
     }
-    for (IXMLDOMNode* copy : copies) {
-      CComPtr<IXMLDOMNode> appended;
-      check(target->appendChild(copy, &appended));
-    }
+    if (stack_.empty() || stack_.back().name.empty()) return E_FAIL;
+    if (content.empty()) return S_OK;
+    beginContent();
+    out_ += content;
     return S_OK;
   });
 }
 
 HRESULT COvSmXmlFiler::writeValueElement(const OLECHAR* elementName, VARIANT& value) {
-  if (!document_) return E_FAIL;
+  if (!writing_) return E_FAIL;
   return guarded([&] {
     CComBSTR text;
     check(ovsm::valueText(&value, text));
-    CComPtr<IXMLDOMNode> element = makeFixedElement(elementName);
-    setAttribute(element, u"val", text);
-    CComPtr<IXMLDOMNode> appended;
-    check(innermost()->appendChild(element, &appended));
+    beginContent();
+    out_ += '<';
+    appendRaw(out_, elementName);
+    writeAttribute(u"val", text);
+    out_ += "/>";
+    endContent();
     return S_OK;
   });
 }

@@ -12,7 +12,9 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "com/atlcom.h"
@@ -73,22 +75,32 @@ class COvSmXmlFiler : public CComObjectRootEx<CComSingleThreadModel>,
  private:
   struct Entry {
     CComPtr<IOvSmPersist> object;
-    CComPtr<IXMLDOMNode> element;
+    CComPtr<IXMLDOMNode> element;  // reading
+    // Writing: where the element starts in the text, its name (empty for the
+    // file itself) and where its content starts (0 while its start tag is
+    // open).
+    size_t start = 0;
+    size_t content = 0;
+    std::string name;
   };
 
   void reset();
   void ensureDocument();
   void parseOnFirstUse();
   // Writing.
-  CComPtr<IXMLDOMNode> makeElement(const OLECHAR* name);
-  // An element of one of the format's own names.
-  CComPtr<IXMLDOMNode> makeFixedElement(const OLECHAR* name);
-  CComPtr<IXMLDOMNode> makeObjectElement(IOvSmPersist* object);
-  void setAttribute(IXMLDOMNode* element, const OLECHAR* name, BSTR value);
-  void setAttribute(IXMLDOMNode* element, const OLECHAR* name, LONG value);
+  BSTR classTextOf(const CLSID& clsid);
+  void writeObjectStart(IOvSmPersist* object, Entry& entry);
+  void beginContent();
+  void endContent();
+  void startTag(Entry& entry, std::u16string_view name);
+  void writeAttribute(const OLECHAR* name, BSTR value);
+  void writeAttribute(const OLECHAR* name, LONG value);
+  void writePropertyElement(BSTR name, LONG vt, BSTR text);
+  std::vector<std::pair<std::u16string, std::u16string>> writtenAttributes();
+  static HRESULT attributeArrays(const std::vector<std::pair<std::u16string, std::u16string>>& written,
+                                 SAFEARRAY** names, SAFEARRAY** values);
   HRESULT writeChild(BSTR name, VARTYPE type, IOvSmPersist* child);
   HRESULT writeValueElement(const OLECHAR* elementName, VARIANT& value);
-  IXMLDOMNode* innermost();
   // Reading.
   // The attribute's text (null when null); false when there is none.
   bool attributeText(IXMLDOMNode* element, BSTR name, CComBSTR& text);
@@ -115,4 +127,10 @@ class COvSmXmlFiler : public CComObjectRootEx<CComSingleThreadModel>,
   // Hashed: handles share long prefixes, which make ordered compares slow.
   std::unordered_set<std::u16string> readHandles_;
   std::vector<CComPtr<IOvSmObjectId>> heldIds_;
+  // Writing: the "clsid" texts of the classes written so far, and whether
+  // the database uses separate data files (-1: not asked yet).
+  std::vector<std::pair<CLSID, CComBSTR>> classTexts_;
+  int writingSeparate_ = -1;
+  std::string out_;  // the text written so far, UTF-8
+  bool rootWritten_ = false;
 };

@@ -98,15 +98,6 @@ class XmlFiler : public testkit::FilerFixture {
     FilerFixture::TearDown();
   }
 
-  // A database holding a plain object under "Root".
-  CComPtr<ITestPlain> withRoot(IOvSmDatabase* database) {
-    CComPtr<ITestPlain> root = newPlain(database);
-    IUnknown* object = root;
-    VARIANT* slot = testkit::seam(database).propertyValue(CComBSTR(u"Root"), true, nullptr);
-    EXPECT_EQ(testkit::seam(database).exchangeObject(true, &object, slot), S_OK);
-    return root;
-  }
-
   static CComPtr<ITestPlain> rootOf(IOvSmDatabase* database) {
     VARIANT* slot = testkit::seam(database).propertyValue(CComBSTR(u"Root"), false, nullptr);
     CComQIPtr<ITestPlain> root(slot ? ovsm::heldObject(slot) : nullptr);
