@@ -14,9 +14,9 @@
 #include "bundler/dwgdepends.h"
 #include "host/dbdatabase.h"
 #include "host/ovstring.h"
-#include "standin/host/testing.h"
-#include "standin/host/testing_drawing.h"
-#include "standin/host/testing_references.h"
+#include "standin/host/rx/testing.h"
+#include "standin/host/db/files/testing_drawing.h"
+#include "standin/host/db/references/testing_references.h"
 #include "standin/win/testing.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include "com/atlbase.h"
 #include "host/dbdatabase.h"
 #include "host/ovstring.h"
-#include "standin/host/testing.h"
-#include "standin/host/testing_drawing.h"
-#include "standin/host/testing_references.h"
+#include "standin/host/rx/testing.h"
+#include "standin/host/db/files/testing_drawing.h"
+#include "standin/host/db/references/testing_references.h"
 #include "standin/win/testing.h"
 
 namespace {

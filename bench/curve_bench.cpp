@@ -15,7 +15,7 @@
 #include "kernel/api.h"
 #include "kernel/construct.h"
 #include "solidbridge/crvacis.h"
-#include "standin/kernel/body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 
 namespace {
 

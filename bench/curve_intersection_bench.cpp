@@ -10,7 +10,7 @@
 
 #include "bench/cubic_edges.h"
 #include "solidbridge/crvgeometry.h"
-#include "standin/kernel/body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 
 namespace {
 

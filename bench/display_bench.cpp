@@ -25,7 +25,7 @@
 #include "solidbridge/facetfce.h"
 #include "solidbridge/meshmgr.h"
 #include "solidbridge/polymesh.h"
-#include "standin/kernel/body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 
 namespace {
 

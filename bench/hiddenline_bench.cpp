@@ -15,7 +15,7 @@
 #include "host/geplane.h"
 #include "host/ovarray.h"
 #include "solidbridge/hiddenline_views.h"
-#include "standin/kernel/body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "kernel/api.h"
-#include "standin/kernel/body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 
 namespace {
 

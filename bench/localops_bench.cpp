@@ -15,7 +15,7 @@
 #include "kernel/api.h"
 #include "solidbridge/modldelete.h"
 #include "solidbridge/modllocalops.h"
-#include "standin/kernel/body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "bench/star_prism.h"
 #include "kernel/api.h"
 #include "solidbridge/modlmassprops.h"
-#include "standin/kernel/body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "multiloop/impmpolygon.h"
 #include "multiloop/module.h"
 #include "multiloop/mpolygon.h"
-#include "standin/host/testing_db.h"
+#include "standin/host/db/testing_db.h"
 #include "win/libloader.h"
 
 namespace {

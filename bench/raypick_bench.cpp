@@ -11,7 +11,7 @@
 #include "bench/star_prism.h"
 #include "kernel/api.h"
 #include "solidbridge/modlraytest.h"
-#include "standin/kernel/body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 
 namespace {
 

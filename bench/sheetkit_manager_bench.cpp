@@ -16,7 +16,7 @@
 #include "host/dbdict.h"
 #include "sheetkit/database/sheetlink.h"
 #include "sheetkit/server/interfaces.h"
-#include "standin/host/testing_drawing.h"
+#include "standin/host/db/files/testing_drawing.h"
 
 namespace {
 

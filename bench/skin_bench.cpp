@@ -12,7 +12,7 @@
 #include "host/dbloftoptions.h"
 #include "kernel/api.h"
 #include "solidbridge/modlloft.h"
-#include "standin/kernel/body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 
 namespace {
 

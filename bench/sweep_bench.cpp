@@ -15,7 +15,7 @@
 #include "host/dbsweepoptions.h"
 #include "kernel/api.h"
 #include "solidbridge/modlsweepentity.h"
-#include "standin/kernel/body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 
 namespace {
 

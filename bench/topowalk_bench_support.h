@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "kernel/api.h"
-#include "standin/kernel/body_rep.h"
+#include "standin/kernel/model/body_rep.h"
 #include "topowalk/imp/brdata.h"
 #include "topowalk/imp/class_table.h"
 #include "topowalk/imp/module_entry.h"

@@ -38,8 +38,10 @@ if(NOT hf_ccache_rc EQUAL 0)
 endif()
 
 set(HF_CCACHE_DIR "${hf_ccache_dir}" CACHE INTERNAL "The compiler cache this build uses")
+# Each compile also appends its outcome to the build's own stats log, so a build's hit rate is its own
+# even while other builds share the cache.
 set(hf_launcher env "CCACHE_DIR=${hf_ccache_dir}" "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}" CCACHE_NOHASHDIR=1
-    ${CCACHE_PROGRAM})
+    "CCACHE_STATSLOG=${CMAKE_BINARY_DIR}/ccache-stats.log" ${CCACHE_PROGRAM})
 set(CMAKE_C_COMPILER_LAUNCHER ${hf_launcher})
 set(CMAKE_CXX_COMPILER_LAUNCHER ${hf_launcher})
 message(STATUS "ccache: ${hf_ccache_dir} (limit ${HF_CCACHE_MAX_SIZE}, paths relative to ${CMAKE_SOURCE_DIR})")

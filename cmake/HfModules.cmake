@@ -12,6 +12,28 @@ function(hf_add_module target)
   endif()
 endfunction()
 
+# hf_standin_sources(<prefix> FOLDERS <folder>...)
+# The sources of a stand-in whose folders build one library: the .cpp files
+# of each folder (relative to the calling CMakeLists.txt) in <prefix>_sources,
+# those ending in _test.cpp in <prefix>_tests.
+function(hf_standin_sources prefix)
+  cmake_parse_arguments(S "" "" "FOLDERS" ${ARGN})
+  set(sources)
+  set(tests)
+  foreach(folder IN LISTS S_FOLDERS)
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+    foreach(file IN LISTS found)
+      if(file MATCHES "_test\\.cpp$")
+        list(APPEND tests ${file})
+      else()
+        list(APPEND sources ${file})
+      endif()
+    endforeach()
+  endforeach()
+  set(${prefix}_sources ${sources} PARENT_SCOPE)
+  set(${prefix}_tests ${tests} PARENT_SCOPE)
+endfunction()
+
 function(hf_name_module target file)
   get_filename_component(stem "${file}" NAME_WLE)
   get_filename_component(ext "${file}" LAST_EXT)

@@ -13,7 +13,7 @@
 #include "host/dbline.h"
 #include "host/dbpolyline.h"
 #include "host/rxclass.h"
-#include "standin/host/testing_db.h"
+#include "standin/host/db/testing_db.h"
 
 namespace fuzz {
 namespace {

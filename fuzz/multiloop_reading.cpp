@@ -5,7 +5,7 @@
 #include "host/rxclass.h"
 #include "multiloop/module.h"
 #include "multiloop/mpolygon.h"
-#include "standin/host/testing_hatch.h"
+#include "standin/host/db/hatch/testing_hatch.h"
 #include "win/libloader.h"
 
 namespace fuzz {

@@ -9,24 +9,18 @@ preset="$1"; shift
 
 cmake --preset "$preset" >/dev/null
 cachedir=$(sed -n 's/^HF_CCACHE_DIR:INTERNAL=//p' "build/$preset/CMakeCache.txt")
-
-# ccache's counters are the cache's, shared by every build on the machine: this build's share is the
-# difference between a reading before and one after.
-counts() {
-  [ -n "$cachedir" ] || return 0
-  CCACHE_DIR="$cachedir" ccache --print-stats 2>/dev/null |
-    awk '$1 ~ /^(direct_cache_hit|preprocessed_cache_hit|cache_miss)$/ {c[$1]=$2}
-         END {print c["direct_cache_hit"]+c["preprocessed_cache_hit"], c["cache_miss"]+0}'
-}
-before=$(counts)
+statslog="build/$preset/ccache-stats.log"
+rm -f "$statslog"
 cmake --build --preset "$preset" "$@"
-if [ -n "$cachedir" ]; then
-  after=$(counts)
-  read -r h0 m0 <<<"$before"; read -r h1 m1 <<<"$after"
-  hits=$((h1 - h0)); misses=$((m1 - m0)); total=$((hits + misses))
-  rate=$(awk -v h="$hits" -v t="$total" 'BEGIN {printf "%.1f", t ? 100 * h / t : 100}')
-  size=$(CCACHE_DIR="$cachedir" ccache --show-stats 2>/dev/null | sed -n 's/^ *Cache size (GB): *//p' | head -n 1)
-  echo "ccache: $hits of $total compiles from the cache ($rate%); cache $cachedir, ${size:-?} GB"
-else
+if [ -z "$cachedir" ]; then
   echo "ccache: not used for this build"
+elif [ ! -s "$statslog" ]; then
+  echo "ccache: nothing compiled; cache $cachedir"
+else
+  # One outcome line per compile in the build's own log (a cache counter would also count other builds).
+  awk -v dir="$cachedir" '
+    $1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" {hits++}
+    $1 == "cache_miss" {misses++}
+    END {t = hits + misses; printf "ccache: %d of %d compiles from the cache (%.1f%%); cache %s\n",
+         hits, t, t ? 100 * hits / t : 100, dir}' "$statslog"
 fi

@@ -9,7 +9,7 @@
 #include "bundler/depends/discovery_fixture.h"
 #include "host/dbimage.h"
 #include "host/dbunderlay.h"
-#include "standin/host/testing_drawing.h"
+#include "standin/host/db/files/testing_drawing.h"
 #include "standin/win/testing_files.h"
 #include "win/errors.h"
 

@@ -14,7 +14,7 @@
 #include "bundler/testing/bundler_fixture.h"
 #include "host/dbdatabase.h"
 #include "host/dbid.h"
-#include "standin/host/testing_drawing.h"
+#include "standin/host/db/files/testing_drawing.h"
 
 namespace discovery_test {
 

@@ -10,7 +10,7 @@
 #include "host/dblayout.h"
 #include "host/dbmaterial.h"
 #include "host/dbunderlay.h"
-#include "standin/host/testing_drawing.h"
+#include "standin/host/db/files/testing_drawing.h"
 
 using namespace OvDwgDepends;
 using namespace discovery_test;

@@ -5,7 +5,7 @@
 
 #include "bundler/depends/discovery_fixture.h"
 #include "host/appservices.h"
-#include "standin/host/testing_drawing.h"
+#include "standin/host/db/files/testing_drawing.h"
 
 using namespace OvDwgDepends;
 using namespace discovery_test;

@@ -14,7 +14,7 @@
 
 #include "bundler/module/modulestate.h"
 #include "bundler/testing/bundler_fixture.h"
-#include "standin/host/testing_hostinfo.h"
+#include "standin/host/app/testing_hostinfo.h"
 #include "standin/win/testing_modules.h"
 
 class ModuleFolderTest : public BundlerTest {

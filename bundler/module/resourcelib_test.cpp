@@ -8,7 +8,7 @@
 
 #include "bundler/module/modulefolder_fixture.h"
 #include "bundler/module/resourcelib.h"
-#include "standin/host/testing_hostinfo.h"
+#include "standin/host/app/testing_hostinfo.h"
 #include "win/libloader.h"
 
 namespace {

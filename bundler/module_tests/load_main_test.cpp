@@ -7,8 +7,8 @@
 #include <string>
 
 #include "standin/common/text.h"
-#include "standin/host/testing.h"
-#include "standin/host/testing_hostinfo.h"
+#include "standin/host/rx/testing.h"
+#include "standin/host/app/testing_hostinfo.h"
 #include "standin/win/pathmap.h"
 #include "standin/win/testing_modules.h"
 #include "win/libloader.h"

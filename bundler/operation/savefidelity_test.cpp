@@ -4,7 +4,7 @@
 
 #include "bundler/operation/savefidelity.h"
 #include "bundler/testing/bundler_fixture.h"
-#include "standin/host/testing_drawing.h"
+#include "standin/host/db/files/testing_drawing.h"
 
 namespace {
 

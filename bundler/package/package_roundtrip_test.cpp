@@ -18,7 +18,7 @@
 #include "host/dbimage.h"
 #include "host/dbunderlay.h"
 #include "host/dbdatalink.h"
-#include "standin/host/testing_drawing.h"
+#include "standin/host/db/files/testing_drawing.h"
 #include "win/shlwapi.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "bundler/testing/testing_packagecallback.h"
 #include "bundler/testing/testing_pagesetups.h"
 #include "standin/com/testing.h"
-#include "standin/host/testing_drawing.h"
-#include "standin/host/testing_hostinfo.h"
+#include "standin/host/db/files/testing_drawing.h"
+#include "standin/host/app/testing_hostinfo.h"
 #include "standin/win/testing_files.h"
 #include "win/fileapi.h"
 

@@ -6,7 +6,7 @@
 
 #include "bundler/depends/discovery_fixture.h"
 #include "host/dbdatabase.h"
-#include "standin/host/testing_hostinfo.h"
+#include "standin/host/app/testing_hostinfo.h"
 #include "win/wingdi.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "host/appservices.h"
 #include "host/rxdictionary.h"
 #include "host/rxregistry.h"
-#include "standin/host/testing_hostinfo.h"
+#include "standin/host/app/testing_hostinfo.h"
 #include "standin/win/testing_system.h"
 #include "win/errors.h"
 #include "win/registry.h"

@@ -9,8 +9,8 @@
 #include "host/dbdatabase.h"
 #include "host/rxregistry.h"
 #include "host/rxdictionary.h"
-#include "standin/host/testing_drawing.h"
-#include "standin/host/testing_hostinfo.h"
+#include "standin/host/db/files/testing_drawing.h"
+#include "standin/host/app/testing_hostinfo.h"
 
 namespace {
 

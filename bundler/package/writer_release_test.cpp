@@ -3,7 +3,7 @@
 // release is saved in the newest and listed; the ".bak" of SaveOption.
 #include "bundler/package/writer_fixture.h"
 #include "host/dbdatabase.h"
-#include "standin/host/testing_hostinfo.h"
+#include "standin/host/app/testing_hostinfo.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "host/dbdatabase.h"
 #include "host/dbsecurity.h"
 #include "host/dbsymtb.h"
-#include "standin/host/testing_drawing.h"
-#include "standin/host/testing_hostinfo.h"
+#include "standin/host/db/files/testing_drawing.h"
+#include "standin/host/app/testing_hostinfo.h"
 #include "standin/win/testing_files.h"
 #include "win/fileapi.h"
 

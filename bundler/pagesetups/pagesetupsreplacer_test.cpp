@@ -9,9 +9,9 @@
 #include "host/dbdict.h"
 #include "host/dblayout.h"
 #include "host/dbplotsettings.h"
-#include "standin/host/testing_drawing.h"
-#include "standin/host/testing_hostinfo.h"
-#include "standin/host/testing_references.h"
+#include "standin/host/db/files/testing_drawing.h"
+#include "standin/host/app/testing_hostinfo.h"
+#include "standin/host/db/references/testing_references.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "bundler/repath/repath_testing.h"
 #include "host/dbsymtb.h"
 #include "host/dbxref.h"
-#include "standin/host/testing_references.h"
+#include "standin/host/db/references/testing_references.h"
 
 namespace {
 

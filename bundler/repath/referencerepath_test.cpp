@@ -14,7 +14,7 @@
 #include "host/dbsymtb.h"
 #include "host/dbunderlay.h"
 #include "host/dbxref.h"
-#include "standin/host/testing_references.h"
+#include "standin/host/db/references/testing_references.h"
 #include "win/stringapi.h"
 
 namespace {

@@ -29,9 +29,9 @@
 #include "host/dbimage.h"
 #include "host/dbsymtb.h"
 #include "host/dbunderlay.h"
-#include "standin/host/testing_drawing.h"
-#include "standin/host/testing_hostinfo.h"
-#include "standin/host/testing_references.h"
+#include "standin/host/db/files/testing_drawing.h"
+#include "standin/host/app/testing_hostinfo.h"
+#include "standin/host/db/references/testing_references.h"
 #include "win/fileapi.h"
 
 namespace repathjob_test {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "bundler/repathjob/repathjob_fixture.h"
-#include "standin/host/testing_drawing.h"
-#include "standin/host/testing_hostinfo.h"
+#include "standin/host/db/files/testing_drawing.h"
+#include "standin/host/app/testing_hostinfo.h"
 
 namespace repathjob_test {
 namespace {

@@ -12,7 +12,7 @@
 #include "bundler/operation/operation_fixture.h"
 #include "bundler/operation/transmittaloperation.h"
 #include "bundler/paths/filesearch.h"
-#include "standin/host/testing_hostinfo.h"
+#include "standin/host/app/testing_hostinfo.h"
 
 namespace report_test {
 

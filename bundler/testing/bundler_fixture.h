@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "standin/host/testing.h"
-#include "standin/host/testing_references.h"
+#include "standin/host/rx/testing.h"
+#include "standin/host/db/references/testing_references.h"
 #include "standin/win/filetest_fixture.h"
 #include "standin/win/testing_system.h"
 #include "win/registry.h"

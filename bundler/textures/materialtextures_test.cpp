@@ -9,9 +9,9 @@
 #include "host/dbmaterial.h"
 #include "host/orvnasset.h"
 #include "standin/common/text.h"
-#include "standin/host/testing.h"
-#include "standin/host/testing_drawing.h"
-#include "standin/host/testing_references.h"
+#include "standin/host/rx/testing.h"
+#include "standin/host/db/files/testing_drawing.h"
+#include "standin/host/db/references/testing_references.h"
 
 namespace {
 

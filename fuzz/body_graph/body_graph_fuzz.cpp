@@ -8,7 +8,7 @@
 #include "solidbridge/bodygra_filing.h"
 #include "solidbridge/crvutil.h"
 #include "solidbridge/modlintf_session.h"
-#include "standin/host/testing_db.h"
+#include "standin/host/db/testing_db.h"
 
 namespace {
 Vorn::ErrorStatus restoreLines(OvDbDwgFiler* filer, Darray& entities) {

@@ -4,7 +4,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "host/dbdatabase.h"
-#include "standin/host/testing_drawing.h"
+#include "standin/host/db/files/testing_drawing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::u16string path = fuzz::wide(fuzz::writeScratch("input.dxf", data, size));

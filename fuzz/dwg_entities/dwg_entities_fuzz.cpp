@@ -10,8 +10,8 @@
 #include "fuzz/dxf_reading.h"
 #include "host/dbobject.h"
 #include "host/rxclass.h"
-#include "standin/host/testing_db.h"
-#include "standin/host/testing_hatch.h"
+#include "standin/host/db/testing_db.h"
+#include "standin/host/db/hatch/testing_hatch.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   standin::host::test::setHatchLineLimit(10000);  // a dense pattern is refused sooner

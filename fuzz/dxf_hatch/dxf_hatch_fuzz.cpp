@@ -4,7 +4,7 @@
 
 #include "fuzz/dxf_reading.h"
 #include "host/dbhatch.h"
-#include "standin/host/testing_db.h"
+#include "standin/host/db/testing_db.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   standin::host::test::DxfTextFiler filer(std::string(reinterpret_cast<const char*>(data), size));

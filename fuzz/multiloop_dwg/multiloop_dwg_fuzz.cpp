@@ -8,7 +8,7 @@
 
 #include "fuzz/multiloop_reading.h"
 #include "multiloop/mpolygon.h"
-#include "standin/host/testing_db.h"
+#include "standin/host/db/testing_db.h"
 
 namespace {
 

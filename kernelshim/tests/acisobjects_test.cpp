@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "kernel/api.h"
-#include "standin/kernel/testing.h"
+#include "standin/kernel/model/testing.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "kernel/topology.h"
 #include "kernelshim/acisobjects.h"
 #include "kernelshim/attvorn.h"
-#include "standin/kernel/testing.h"
+#include "standin/kernel/model/testing.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "kernel/api.h"
 #include "kernel/savestream.h"
 #include "kernel/topology.h"
-#include "standin/kernel/testing.h"
+#include "standin/kernel/model/testing.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "kernel/api.h"
 #include "kernelshim/vornut.h"
-#include "standin/kernel/testing.h"
+#include "standin/kernel/model/testing.h"
 
 namespace {
 int a_, b_, c_;

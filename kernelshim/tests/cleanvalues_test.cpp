@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/api.h"
-#include "standin/kernel/testing.h"
+#include "standin/kernel/model/testing.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "kernel/api.h"
 #include "kernel/frame.h"
 #include "kernel/topology.h"
-#include "standin/kernel/testing.h"
+#include "standin/kernel/model/testing.h"
 
 namespace {
 

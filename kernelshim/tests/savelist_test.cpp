@@ -8,7 +8,7 @@
 
 #include "kernel/api.h"
 #include "kernelshim/tests/shim_test_files.h"
-#include "standin/kernel/testing.h"
+#include "standin/kernel/model/testing.h"
 #include "win/errors.h"
 
 namespace {

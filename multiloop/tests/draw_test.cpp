@@ -12,8 +12,8 @@
 #include "host/rxclass.h"
 #include "multiloop/tests/wholepolygon.h"
 #include "standin/common/text.h"
-#include "standin/host/testing.h"
-#include "standin/host/testing_gi.h"
+#include "standin/host/rx/testing.h"
+#include "standin/host/gi/testing_gi.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "host/ovdbhatch.h"
 #include "host/rxclass.h"
 #include "multiloop/tests/wholepolygon.h"
-#include "standin/host/testing_db.h"
+#include "standin/host/db/testing_db.h"
 
 namespace {
 

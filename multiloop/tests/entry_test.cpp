@@ -10,8 +10,8 @@
 #include "host/rxclass.h"
 #include "host/rxdictionary.h"
 #include "host/rxregistry.h"
-#include "standin/host/ml_testing_locale.h"
-#include "standin/host/testing.h"
+#include "standin/host/app/ml_testing_locale.h"
+#include "standin/host/rx/testing.h"
 #include "standin/win/testing_modules.h"
 #include "win/libloader.h"
 

@@ -12,7 +12,7 @@
 #include "host/rxclass.h"
 #include "multiloop/tests/wholepolygon.h"
 #include "standin/common/text.h"
-#include "standin/host/testing_db.h"
+#include "standin/host/db/testing_db.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "host/geplane.h"
 #include "multiloop/loopgeom.h"
 #include "multiloop/tests/wholepolygon.h"
-#include "standin/host/testing_db.h"
+#include "standin/host/db/testing_db.h"
 
 namespace {
 

@@ -219,7 +219,7 @@ class OvDbDatabase : public OvRxObject {
   OvDbObjectId currentLayoutId() const;
 
   // Evaluates the drawing's fields for a context (the stand-in has no field
-  // objects: it records the call, see standin/host/testing_drawing.h, and
+  // objects: it records the call, see standin/host/db/files/testing_drawing.h, and
   // reports none found unless the test interface gave the drawing changing
   // fields, see testing_hostinfo.h).
   Vorn::ErrorStatus evaluateFields(int context, const WCHAR* propertyName = nullptr, OvDbDatabase* database = nullptr,

@@ -15,7 +15,7 @@
 // decimal form. A precision of 16 or more (the host's "current precision"
 // flag) gives 4 decimals for distances and 0 for angles; a smaller one that
 // many decimals. ovutPrintf prints to the command line (the stand-in keeps a
-// record, see standin/host/testing.h) and returns the characters printed;
+// record, see standin/host/rx/testing.h) and returns the characters printed;
 // ovutSPrintf writes at most size characters including the terminating zero
 // and returns the characters written, or -1 (and an empty text) when the
 // format is malformed or the result does not fit.

@@ -16,7 +16,7 @@
 #include "host/dbdict.h"
 #include "host/dblayout.h"
 #include "sheetkit/strings/sheet_fixture.h"
-#include "standin/host/testing_drawing.h"
+#include "standin/host/db/files/testing_drawing.h"
 
 namespace testkit {
 

@@ -9,7 +9,7 @@
 #include "standin/common/text.h"
 #include "host/appservices.h"
 #include "sheetkit/persistence/persist_testkit.h"
-#include "standin/host/testing.h"
+#include "standin/host/rx/testing.h"
 #include "standin/win/testing.h"
 #include "win/errors.h"
 #include "win/registry.h"

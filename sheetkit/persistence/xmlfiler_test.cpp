@@ -19,7 +19,7 @@
 #include "standin/common/text.h"
 #include "sheetkit/persistence/filer_testkit.h"
 #include "standin/com/testing.h"
-#include "standin/host/testing.h"
+#include "standin/host/rx/testing.h"
 #include "standin/win/testing.h"
 #include "win/errors.h"
 #include "win/registry.h"

@@ -8,7 +8,7 @@
 
 #include "host/appservices.h"
 #include "sheetkit/strings/knownfolders.h"
-#include "standin/host/testing.h"
+#include "standin/host/rx/testing.h"
 #include "standin/win/testing.h"
 #include "win/fileapi.h"
 #include "win/shlobj.h"

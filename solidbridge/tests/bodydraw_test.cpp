@@ -17,7 +17,7 @@
 #include "solidbridge/collectors.h"
 #include "solidbridge/modlattribs.h"
 #include "solidbridge/solidgsmarker.h"
-#include "standin/host/testing_gi.h"
+#include "standin/host/gi/testing_gi.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "solidbridge/modlcopy.h"
 #include "solidbridge/modldelete.h"
 #include "solidbridge/solidgsmarker.h"
-#include "standin/host/testing_db.h"
-#include "standin/host/testing_gi.h"
+#include "standin/host/db/testing_db.h"
+#include "standin/host/gi/testing_gi.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "solidbridge/bodygra_update.h"
 #include "solidbridge/collectors.h"
 #include "solidbridge/solidgsmarker.h"
-#include "standin/host/testing_gi.h"
-#include "standin/kernel/testing.h"
+#include "standin/host/gi/testing_gi.h"
+#include "standin/kernel/model/testing.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "solidbridge/crvgeometry.h"
-#include "standin/kernel/testing.h"
+#include "standin/kernel/model/testing.h"
 #include "win/crtfloat.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "host/dbdatabase.h"
 #include "kernel_bodies.h"
-#include "standin/host/testing_gi.h"
+#include "standin/host/gi/testing_gi.h"
 
 class DisplayTest : public KernelBodiesTest {
  protected:

@@ -6,7 +6,7 @@
 
 #include "solidbridge/modlextendsheet.h"
 #include "solidbridge/tests/sheet_fixture.h"
-#include "standin/kernel/testing_sheets.h"
+#include "standin/kernel/operations/testing_sheets.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "solidbridge/modlcopy.h"
 #include "solidbridge/modllocalops.h"
 #include "solidbridge/tests/kernel_bodies.h"
-#include "standin/host/testing_solid.h"
+#include "standin/host/db/solids/testing_solid.h"
 
 namespace {
 

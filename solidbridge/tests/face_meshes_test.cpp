@@ -10,7 +10,7 @@
 #include "kernel_bodies.h"
 #include "solidbridge/collectors.h"
 #include "solidbridge/modlreport.h"
-#include "standin/kernel/testing_faceter.h"
+#include "standin/kernel/display/testing_faceter.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "solidbridge/facetfce.h"
 #include "solidbridge/modlattribs.h"
 #include "solidbridge/solidgsmarker.h"
-#include "standin/host/testing_perflog.h"
+#include "standin/host/rx/testing_perflog.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "modeler_fixture.h"
 #include "solidbridge/darray.h"
-#include "standin/kernel/testing.h"
+#include "standin/kernel/model/testing.h"
 
 class KernelBodiesTest : public sbtest::ModelerTest {
  protected:

@@ -13,8 +13,8 @@
 #include "kernel/lofts.h"
 #include "solidbridge/modlloft.h"
 #include "solidbridge/tests/kernel_bodies.h"
-#include "standin/kernel/testing_heap.h"
-#include "standin/kernel/testing_lofts.h"
+#include "standin/kernel/model/testing_heap.h"
+#include "standin/kernel/sweeps/testing_lofts.h"
 
 class LoftTest : public StartedModelerTest {
  protected:

@@ -12,7 +12,7 @@
 #include "solidbridge/iswhat.h"
 #include "solidbridge/modlmassprops.h"
 #include "solidbridge/tests/kernel_bodies.h"
-#include "standin/host/testing_solid.h"
+#include "standin/host/db/solids/testing_solid.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "kernel_bodies.h"
 #include "solidbridge/modlSurface.h"
 #include "solidbridge/modlnurbssheets.h"
-#include "standin/kernel/testing_measure.h"
+#include "standin/kernel/queries/testing_measure.h"
 
 namespace {
 

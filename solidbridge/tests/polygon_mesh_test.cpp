@@ -14,7 +14,7 @@
 #include "solidbridge/facetfce.h"
 #include "solidbridge/modlattribs.h"
 #include "solidbridge/polymesh.h"
-#include "standin/kernel/testing_faceter.h"
+#include "standin/kernel/display/testing_faceter.h"
 
 namespace {
 

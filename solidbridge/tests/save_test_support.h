@@ -21,9 +21,9 @@
 #include "solidbridge/darray.h"
 #include "solidbridge/modlreport.h"
 #include "solidbridge/tests/modeler_fixture.h"
-#include "standin/host/testing.h"
-#include "standin/host/testing_db.h"
-#include "standin/kernel/testing.h"
+#include "standin/host/rx/testing.h"
+#include "standin/host/db/testing_db.h"
+#include "standin/kernel/model/testing.h"
 #include "standin/win/testing.h"
 
 // A host stream over a memory buffer. Reads past the end give zeros, as a

@@ -7,7 +7,7 @@
 
 #include "solidbridge/modlsheetfillet.h"
 #include "solidbridge/tests/sheet_fixture.h"
-#include "standin/kernel/testing_sheets.h"
+#include "standin/kernel/operations/testing_sheets.h"
 
 namespace {
 

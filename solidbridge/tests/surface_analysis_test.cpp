@@ -14,7 +14,7 @@
 #include "solidbridge/facetfce.h"
 #include "solidbridge/facetfce_analysis.h"
 #include "solidbridge/modlsurface_iso.h"
-#include "standin/kernel/testing.h"
+#include "standin/kernel/model/testing.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "kernel/sweep_options.h"
 #include "solidbridge/modlsweepentity.h"
 #include "solidbridge/tests/kernel_bodies.h"
-#include "standin/kernel/testing_sweeps.h"
+#include "standin/kernel/sweeps/testing_sweeps.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "solidbridge/bodygra.h"
 #include "solidbridge/bodygra_update.h"
 #include "solidbridge/bodysubentids.h"
-#include "standin/host/testing_perflog.h"
+#include "standin/host/rx/testing_perflog.h"
 
 namespace {
 

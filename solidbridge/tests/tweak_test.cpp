@@ -7,7 +7,7 @@
 #include "solidbridge/iswhat.h"
 #include "solidbridge/modltweak.h"
 #include "solidbridge/tests/kernel_bodies.h"
-#include "standin/kernel/testing_tweak.h"
+#include "standin/kernel/operations/testing_tweak.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "kernel/lists.h"
 #include "kernel/topology.h"
 #include "kernel/vertex_queries.h"
-#include "standin/kernel/testing_shape_counts.h"
+#include "standin/kernel/model/testing_shape_counts.h"
 #include "topowalk/kernelside/acis_queries.h"
 #include "topowalk/tests/walk_fixture.h"
 

@@ -13,7 +13,7 @@
 #include "host/genurbcurve3d.h"
 #include "host/genurbsurface.h"
 #include "kernel/topology.h"
-#include "standin/kernel/testing.h"
+#include "standin/kernel/model/testing.h"
 #include "topowalk/imp/brbind.h"
 #include "topowalk/imp/brdata.h"
 #include "topowalk/imp/brimpentity.h"

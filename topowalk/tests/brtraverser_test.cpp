@@ -14,7 +14,7 @@
 #include "host/gepoint2d.h"
 #include "host/gesurface.h"
 #include "kernel/topology.h"
-#include "standin/kernel/testing.h"
+#include "standin/kernel/model/testing.h"
 #include "topowalk/imp/brdata.h"
 #include "topowalk/imp/brimpentity.h"
 #include "topowalk/tests/host_fixture.h"

@@ -7,8 +7,8 @@
 #include "host/rxclass.h"
 #include "host/rxdictionary.h"
 #include "host/rxregistry.h"
-#include "standin/host/testing.h"
-#include "standin/host/testing_db.h"
+#include "standin/host/rx/testing.h"
+#include "standin/host/db/testing_db.h"
 #include "win/libloader.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "kernel/faceter.h"
 #include "kernel/surfaces.h"
 #include "kernel/topology.h"
-#include "standin/kernel/testing_faceter.h"
+#include "standin/kernel/display/testing_faceter.h"
 #include "topowalk/kernelside/acis_mesh.h"
 #include "topowalk/tests/mesh_test_fixture.h"
 

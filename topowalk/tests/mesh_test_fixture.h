@@ -9,7 +9,7 @@
 
 #include "kernel/frame.h"
 #include "kernelshim/callbacks.h"
-#include "standin/host/testing.h"
+#include "standin/host/rx/testing.h"
 #include "topowalk/imp/brdata.h"
 #include "topowalk/public/brmesh.h"
 #include "topowalk/public/brmeshtraverser.h"

@@ -8,8 +8,8 @@
 #include "kernel/attrib.h"
 #include "kernel/blends.h"
 #include "kernel/massprops.h"
-#include "standin/host/testing.h"
-#include "standin/host/testing_solid.h"
+#include "standin/host/rx/testing.h"
+#include "standin/host/db/solids/testing_solid.h"
 #include "topowalk/public/brsolidservices.h"
 #include "topowalk/tests/host_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kernel/api.h"
-#include "standin/kernel/testing.h"
+#include "standin/kernel/model/testing.h"
 #include "topowalk/kernelside/acis_traversers.h"
 
 class WalkTest : public ::testing::Test {

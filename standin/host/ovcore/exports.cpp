@@ -1,7 +1,7 @@
 // The host core module's three exports over the stand-in's documents,
-// plot state and settings (standin/host/testing_drawing.h sets them).
+// plot state and settings (standin/host/db/files/testing_drawing.h sets them).
 #include "host/ovcore.h"
-#include "standin/host/drawingstate.h"
+#include "standin/host/app/drawingstate.h"
 
 extern "C" __attribute__((visibility("default"))) OvApDocManager* ovDocManagerPtr() {
   return standin::host::core::documentManager();

@@ -1,0 +1,245 @@
+// Restores of save streams damaged the way a hostile file would be: records
+// of the wrong kind where a body or an owner belongs, and geometry blocks
+// whose counts, orientations or sub-shape codes are wrong but whose check
+// value was made to match. Each fails with the kernel's error and gives
+// nothing back, or gives a body that can be walked.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "standin/kernel/model/kernel_fixture.h"
+#include "standin/kernel/save/save_stream.h"
+#include "standin/kernel/model/test_attrib.h"
+
+namespace {
+
+struct file_closer {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+using file_ptr = std::unique_ptr<FILE, file_closer>;
+
+class KernelRestoreDamage : public KernelTest {
+ protected:
+  static std::string saved(std::initializer_list<ENTITY*> entities, bool text) {
+    ENTITY_LIST list;
+    for (ENTITY* e : entities) list.add(e);
+    file_ptr f(std::tmpfile());
+    EXPECT_TRUE(api_save_entity_list(f.get(), text, list).ok());
+    std::string s;
+    std::rewind(f.get());
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f.get())) > 0;) s.append(buf, n);
+    return s;
+  }
+  // Restores the bytes; a list restored is walked and then deleted.
+  static outcome restore(const std::string& bytes, bool text, int* bodies = nullptr) {
+    file_ptr f(std::tmpfile());
+    std::fwrite(bytes.data(), 1, bytes.size(), f.get());
+    std::rewind(f.get());
+    ENTITY_LIST list;
+    outcome r = api_restore_entity_list(f.get(), text, list);
+    if (!r.ok()) {
+      EXPECT_EQ(list.count(), 0);
+    }
+    for (int i = 0; i < list.count(); ++i) {
+      EXPECT_TRUE(is_BODY(list[i]));
+      auto c = standin::kernel::test::count_entities(static_cast<BODY*>(list[i]));
+      EXPECT_GE(c.faces + c.edges + c.wires + 1, 1);
+      describe(static_cast<BODY*>(list[i]));
+      api_del_entity(list[i]);
+    }
+    if (bodies) *bodies = list.count();
+    return r;
+  }
+  static int savres(int code) { return get_kernel_savres_errmod().message_code(code); }
+
+  // The text form's records: where each begins, a body's geometry block
+  // skipped.
+  static std::vector<size_t> text_records(const std::string& s) {
+    std::vector<size_t> starts;
+    size_t p = 0;
+    for (int header = 0; header < 3; ++header) p = s.find('\n', p) + 1;
+    while (p < s.size() && s.compare(p, 15, "End-of-HFK-data") != 0) {
+      starts.push_back(p);
+      size_t end = s.find('\n', p);
+      size_t amp = s.rfind(" &", end);
+      p = end + 1;
+      if (amp != std::string::npos && amp > starts.back()) p += std::stoul(s.substr(amp + 2)) + 1;
+    }
+    return starts;
+  }
+  static size_t record_of(const std::string& s, const std::string& type) {
+    std::vector<size_t> starts = text_records(s);
+    for (size_t i = 0; i < starts.size(); ++i)
+      if (s.compare(starts[i], type.size() + 1, type + " ") == 0) return i;
+    ADD_FAILURE() << "no " << type << " record";
+    return 0;
+  }
+};
+
+TEST_F(KernelRestoreDamage, ATransformAmongTheListsOwnEntitiesIsRefused) {
+  // An empty body (a block of no bytes) and a transform no body takes,
+  // both of the list's own.
+  const std::string header = "HFK-SAT 2109 2 2\n@0  @0 \n1\n";
+  const std::string body = "body $-1 0 @" + std::to_string(block_check("").size()) + " " + block_check("") + " &0 #\n\n";
+  const std::string transform = "transform 1 0 0 0 1 0 0 0 1 1 0 0 0 #\n";
+  const std::string end = "End-of-HFK-data\n";
+  int bodies = 0;
+  outcome r = restore("HFK-SAT 2109 2 1\n@0  @0 \n1\n" + body + transform + end, true, &bodies);
+  ASSERT_TRUE(r.ok()) << "a transform no body takes, after the list's own: " << find_err_mess(r.error_number());
+  EXPECT_EQ(bodies, 1);
+  EXPECT_EQ(restore("HFK-SAT 2109 1 1\n@0  @0 \n1\n" + transform + end, true).error_number(), savres(2));
+  EXPECT_EQ(restore(header + body + transform + end, true).error_number(), savres(2));
+  EXPECT_EQ(restore(header + transform + body + end, true).error_number(), savres(2));
+}
+
+TEST_F(KernelRestoreDamage, AttributesOwnedByTransformsOrByThemselvesAreRefused) {
+  BODY* b = moved(cuboid(1, 2, 3), 1, 0, 0);
+  new TEST_ATTRIB(b, 5);
+  new TEST_ATTRIB(b, 6);
+  std::string s = saved({b}, true);
+  std::vector<size_t> starts = text_records(s);
+  size_t transform = record_of(s, "transform");
+  size_t first = record_of(s, "tester-attrib"), second = first + 1;
+  // The owner is the first pointer of an attribute record.
+  auto with_owner = [&](size_t record, size_t owner) {
+    std::string t = s;
+    size_t at = t.find(" $", starts[record]);
+    size_t end = t.find(' ', at + 2);
+    t.replace(at + 2, end - at - 2, std::to_string(owner));
+    return t;
+  };
+  int bodies = 0;
+  ASSERT_TRUE(restore(with_owner(second, 0), true, &bodies).ok()) << "the body itself";
+  EXPECT_EQ(bodies, 1);
+  ASSERT_TRUE(restore(with_owner(second, first), true).ok()) << "an attribute saved before it";
+  const struct {
+    size_t record, owner;
+    const char* what;
+  } refused[] = {
+      {first, transform, "a transform"},
+      {first, first, "itself"},
+      {first, second, "an attribute saved after it"},
+  };
+  for (const auto& c : refused) EXPECT_EQ(restore(with_owner(c.record, c.owner), true).error_number(), savres(2)) << c.what;
+  api_del_entity(b);
+}
+
+// The geometry block of a body's record, and the check value before it.
+struct block_at {
+  size_t check, start, size;
+  size_t size_field = 0, size_end = 0;  // binary: the length after the block tag
+};
+
+block_at find_block(const std::string& s, bool text) {
+  block_at b{};
+  if (text) {
+    size_t amp = s.find(" &", s.find("\nbody "));
+    size_t eol = s.find(" #\n", amp);
+    b.size_field = amp + 2;
+    b.size_end = eol;
+    b.size = std::stoul(s.substr(amp + 2, eol - amp - 2));
+    b.start = eol + 3;
+    b.check = s.rfind(' ', amp - 1) + 1;
+    return b;
+  }
+  // The check as a string (tag 3, zigzag length) followed by the block tag 8.
+  const size_t n = block_check("").size();
+  for (size_t p = 0; p + n + 3 < s.size(); ++p) {
+    if (s[p] != 3 || s[p + 1] != static_cast<char>(2 * n) || s[p + 2 + n] != 8) continue;
+    size_t q = p + 3 + n;
+    uint64_t z = 0;
+    for (int shift = 0;; shift += 7) {
+      unsigned char c = static_cast<unsigned char>(s[q++]);
+      z |= static_cast<uint64_t>(c & 0x7f) << shift;
+      if (!(c & 0x80)) break;
+    }
+    b.check = p + 2;
+    b.size_field = p + 3 + n;
+    b.size_end = q;
+    b.size = static_cast<size_t>(z >> 1);
+    b.start = q;
+    if (block_check(s.substr(b.start, b.size)) == s.substr(b.check, n)) return b;
+  }
+  ADD_FAILURE() << "no geometry block";
+  return b;
+}
+
+// The stream with the body's geometry block replaced, its length and check
+// value made to match.
+std::string with_block(const std::string& s, bool text, const std::string& block) {
+  block_at b = find_block(s, text);
+  std::string size;
+  if (text) {
+    size = std::to_string(block.size());
+  } else {
+    for (uint64_t z = static_cast<uint64_t>(block.size()) << 1;;) {
+      unsigned char c = z & 0x7f;
+      z >>= 7;
+      size += static_cast<char>(z ? c | 0x80 : c);
+      if (!z) break;
+    }
+  }
+  const size_t n = block_check("").size();
+  std::string t = s.substr(0, b.check) + block_check(block) + s.substr(b.check + n, b.size_field - b.check - n) +
+                  size + s.substr(b.size_end, b.start - b.size_end) + block + s.substr(b.start + b.size);
+  return t;
+}
+
+class KernelRestoreDamagedGeometry : public KernelRestoreDamage, public ::testing::WithParamInterface<bool> {};
+
+// Counts far beyond the bytes of the block once made OCCT's reader loop
+// on with nothing left to read.
+TEST_P(KernelRestoreDamagedGeometry, CountsBeyondTheBlockFailAtOnce) {
+  bool text = GetParam();
+  BODY* b = nullptr;
+  ASSERT_TRUE(api_make_frustum(2, 1, 1, 0.5, b).ok());
+  std::string s = saved({b}, text);
+  block_at at = find_block(s, text);
+  std::string block = s.substr(at.start, at.size);
+  for (const char* section : {"Locations", "Curve2ds", "Curves", "Surfaces", "TShapes"}) {
+    for (const char* count : {"2000000000", "-5", "x"}) {
+      std::string head = std::string(section) + " ";
+      size_t p = block.find(head);
+      ASSERT_NE(p, std::string::npos) << section;
+      p += head.size();
+      std::string damaged = block.substr(0, p) + count + block.substr(block.find_first_not_of("0123456789", p));
+      outcome r = restore(with_block(s, text, damaged), text);
+      EXPECT_FALSE(r.ok()) << section << " " << count;
+    }
+  }
+  ASSERT_TRUE(restore(with_block(s, text, block), text).ok()) << "the block as written";
+  api_del_entity(b);
+}
+
+// Each byte of the shapes of a block set to codes no orientation or shape
+// kind has: the restore fails, or gives a body that can be walked.
+TEST_P(KernelRestoreDamagedGeometry, DamagedShapeCodesNeverCrashOrHang) {
+  bool text = GetParam();
+  BODY* b = cuboid(1, 2, 3);
+  std::string s = saved({b}, text);
+  block_at at = find_block(s, text);
+  std::string block = s.substr(at.start, at.size);
+  size_t shapes = block.find("\nTShapes ");
+  ASSERT_NE(shapes, std::string::npos);
+  int failed = 0, tried = 0;
+  for (size_t p = shapes + 9; p < block.size(); p += text ? 3 : 1) {
+    for (char code : {'\x7f', '\x80'}) {
+      if (!text && code == '\x80') continue;
+      std::string damaged = block;
+      damaged[p] = code;
+      failed += !restore(with_block(s, text, damaged), text).ok();
+      ++tried;
+    }
+  }
+  EXPECT_GT(failed, 0);
+  EXPECT_GT(tried, 100);
+  api_del_entity(b);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, KernelRestoreDamagedGeometry, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "text" : "binary"; });
+
+}  // namespace
