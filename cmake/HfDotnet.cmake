@@ -4,7 +4,9 @@
 include_guard(GLOBAL)
 include(HfDotnetProbe)
 
-set(HF_DOTNET_SDK_DIR "" CACHE PATH "Folder of the .NET SDK (empty: dotnet on PATH, else /usr/share/dotnet)")
+# HF_DOTNET_SDK_DIR: -D at the first configure, or the environment variable of that name.
+set(HF_DOTNET_SDK_DIR "$ENV{HF_DOTNET_SDK_DIR}" CACHE PATH
+    "Folder of the .NET SDK (empty: dotnet on PATH, else /usr/share/dotnet)")
 hf_find_dotnet("${HF_DOTNET_SDK_DIR}")
 message(STATUS "dotnet ${HF_DOTNET_VERSION} at ${HF_DOTNET_ROOT}")
 # Seen by every directory, whichever included this file first.

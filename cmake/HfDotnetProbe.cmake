@@ -14,7 +14,7 @@ function(hf_find_dotnet root)
       set(where " in ${root}")
     endif()
     message(FATAL_ERROR "The .NET SDK was not found${where}: netlayer needs the .NET 10 SDK (the dotnet program "
-                        "on PATH, or HF_DOTNET_ROOT naming its folder).")
+                        "on PATH, or HF_DOTNET_SDK_DIR naming its folder).")
   endif()
   get_filename_component(dotnet_exe "${dotnet_exe}" REALPATH)
   get_filename_component(dotnet_root "${dotnet_exe}" DIRECTORY)

@@ -100,6 +100,29 @@ struct Selection {
 
 }  // namespace
 
+void OvDbImpMPolygon::saveAs(OvGiWorldDraw*, OvDb::SaveType) {}
+
+// A positive marker of an edge names that edge: the path's index is the
+// marker itself.
+Vorn::ErrorStatus OvDbImpMPolygon::subGetSubentPathsAtGsMarker(OvDb::SubentType type, int64_t gsMarker,
+                                                              const OvGePoint3d&, const OvGeMatrix3d&, int& numPaths,
+                                                              OvDbFullSubentPath*& paths, int,
+                                                              OvDbObjectId*) const {
+  Vorn::ErrorStatus es = mEntity->assertReadEnabled();
+  numPaths = 0;
+  paths = nullptr;
+  if (es != Vorn::eOK) return es;
+  if (gsMarker <= 0) return Vorn::eInvalidInput;
+  if (type != OvDb::kEdgeSubentType) return Vorn::eOK;
+  paths = new OvDbFullSubentPath[1]{OvDbFullSubentPath(mEntity->objectId(), OvDb::kEdgeSubentType, gsMarker)};
+  numPaths = 1;
+  return Vorn::eOK;
+}
+
+Vorn::ErrorStatus OvDbImpMPolygon::subGetGsMarkersAtSubentPath(const OvDbFullSubentPath&, OvArray<int64_t>&) const {
+  return Vorn::eNotImplementedYet;
+}
+
 OvDbEntity* OvDbImpMPolygon::subSubentPtr(const OvDbFullSubentPath& path) const {
   if (path.subentId().type() != OvDb::kEdgeSubentType) return nullptr;
   int loop = 0, edge = 0;

@@ -88,7 +88,16 @@ class OvDbImpMPolygon {
   virtual Vorn::ErrorStatus getLoopAtGsMarker(int gsMarker, int& loop) const;
   virtual void subList() const;
 
+  // Graphics for a save in an older format: none, the entity files itself.
+  virtual void saveAs(OvGiWorldDraw* worldDraw, OvDb::SaveType saveType);
+
   // Edges, snapping, grips and explode.
+  virtual Vorn::ErrorStatus subGetSubentPathsAtGsMarker(OvDb::SubentType type, int64_t gsMarker,
+                                                        const OvGePoint3d& pickPoint, const OvGeMatrix3d& viewXform,
+                                                        int& numPaths, OvDbFullSubentPath*& paths, int numInserts,
+                                                        OvDbObjectId* entAndInsertStack) const;
+  virtual Vorn::ErrorStatus subGetGsMarkersAtSubentPath(const OvDbFullSubentPath& path,
+                                                        OvArray<int64_t>& gsMarkers) const;
   virtual OvDbEntity* subSubentPtr(const OvDbFullSubentPath& path) const;
   virtual Vorn::ErrorStatus subGetOsnapPoints(OvDb::OsnapMode mode, int64_t gsMarker, const OvGePoint3d& pickPoint,
                                               const OvGePoint3d& lastPoint, const OvGeMatrix3d& viewTransform,

@@ -221,6 +221,18 @@ void OvDbMPolygon::subList() const { mImp->subList(); }
 Vorn::ErrorStatus OvDbMPolygon::getLoopAtGsMarker(int gsMarker, int& loop) const {
   return mImp->getLoopAtGsMarker(gsMarker, loop);
 }
+void OvDbMPolygon::saveAs(OvGiWorldDraw* worldDraw, OvDb::SaveType saveType) { mImp->saveAs(worldDraw, saveType); }
+Vorn::ErrorStatus OvDbMPolygon::subGetSubentPathsAtGsMarker(OvDb::SubentType type, int64_t gsMarker,
+                                                           const OvGePoint3d& pickPoint, const OvGeMatrix3d& viewXform,
+                                                           int& numPaths, OvDbFullSubentPath*& paths, int numInserts,
+                                                           OvDbObjectId* entAndInsertStack) const {
+  return mImp->subGetSubentPathsAtGsMarker(type, gsMarker, pickPoint, viewXform, numPaths, paths, numInserts,
+                                           entAndInsertStack);
+}
+Vorn::ErrorStatus OvDbMPolygon::subGetGsMarkersAtSubentPath(const OvDbFullSubentPath& path,
+                                                           OvArray<int64_t>& gsMarkers) const {
+  return mImp->subGetGsMarkersAtSubentPath(path, gsMarkers);
+}
 OvDbEntity* OvDbMPolygon::subSubentPtr(const OvDbFullSubentPath& path) const { return mImp->subSubentPtr(path); }
 Vorn::ErrorStatus OvDbMPolygon::subGetOsnapPoints(OvDb::OsnapMode mode, int64_t gsMarker, const OvGePoint3d& pickPoint,
                                                   const OvGePoint3d& lastPoint, const OvGeMatrix3d& viewTransform,

@@ -154,6 +154,7 @@ class OvDbMPolygon : public OvDbEntity {
   Vorn::ErrorStatus dxfOutFields(OvDbDxfFiler* filer) const override;
   Vorn::ErrorStatus decomposeForSave(OvDb::OvDbDwgVersion version, OvDbObject*& replaceObject,
                                      OvDbObjectId& replaceId, int& exchangeXData) override;
+  void saveAs(OvGiWorldDraw* worldDraw, OvDb::SaveType saveType) override;
 
   // The implementation, for the module's own code.
   OvDbImpMPolygon* imp() const { return mImp; }
@@ -174,6 +175,12 @@ class OvDbMPolygon : public OvDbEntity {
                                       const OvGePoint3d& lastPoint, const OvGeMatrix3d& viewTransform,
                                       OvGePoint3dArray& snapPoints, OvDbIntArray& geomIds) const override;
   Vorn::ErrorStatus subExplode(OvDbVoidPtrArray& entitySet) const override;
+  Vorn::ErrorStatus subGetSubentPathsAtGsMarker(OvDb::SubentType type, int64_t gsMarker, const OvGePoint3d& pickPoint,
+                                                const OvGeMatrix3d& viewXform, int& numPaths,
+                                                OvDbFullSubentPath*& paths, int numInserts,
+                                                OvDbObjectId* entAndInsertStack) const override;
+  Vorn::ErrorStatus subGetGsMarkersAtSubentPath(const OvDbFullSubentPath& path,
+                                                OvArray<int64_t>& gsMarkers) const override;
   OvDbEntity* subSubentPtr(const OvDbFullSubentPath& path) const override;
   Vorn::ErrorStatus subIntersectWith(const OvDbEntity* other, OvDb::Intersect type, OvGePoint3dArray& points,
                                      int64_t thisGsMarker, int64_t otherGsMarker) const override;

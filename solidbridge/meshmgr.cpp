@@ -21,8 +21,9 @@ void OvMeshMgr::end_mesh_output(ENTITY*, ENTITY*, VERTEX_TEMPLATE*) {
   if (mesh) mesh->map_uv_into_01();
 }
 
+// Without a mesh (its allocation was refused) the face's mesh of an earlier
+// run is cleared, so that no reader takes it for this run's.
 void OvMeshMgr::save_mesh_output(ENTITY* e, ENTITY*, VERTEX_TEMPLATE*) {
-  if (!mesh) return;
   af_update(e, kFaceMeshKey, kFaceMeshKey, mesh, true);
   mesh = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "bundler/package/package_fixture.h"
 #include "bundler/testing/testing_checkcomponent.h"
 #include "bundler/testing/testing_packagecallback.h"
+#include "bundler/testing/testing_pagesetups.h"
 #include "standin/com/testing.h"
 #include "standin/host/db/files/testing_drawing.h"
 #include "standin/host/app/testing_hostinfo.h"
@@ -439,6 +440,35 @@ TEST_F(PackageStep, BadInputGetsAStatusNeverACrash) {
 }  // namespace
 
 namespace {
+
+TEST_F(PackageStep, PackagedDrawingsHoldTheTemplatesPageSetupsInPlaceOfTheirOwn) {
+  using bundler::test::addPageSetup;
+  using bundler::test::pageSetupsOf;
+  using Setups = bundler::test::PageSetups;
+  saveDrawing(u"T:\\t.dwg", [](OvDbDatabase& db) {
+    addPageSetup(db, u"A", u"a.pc3");
+    addPageSetup(db, u"B", u"b.pc3");
+  });
+  saveDrawing(u"T:\\src\\d.dwg", [](OvDbDatabase& db) {
+    addPageSetup(db, u"Old", u"old.pc3");
+    addPageSetup(db, u"A", u"mine.pc3");
+  });
+  const Setups own = pageSetupsOf(u"T:\\src\\d.dwg");
+  ASSERT_EQ(own.size(), 2u);
+  ASSERT_EQ(addDrawing(u"T:\\src\\d.dwg").result, S_OK);
+  setDestination(u"T:\\pkg\\");
+  ASSERT_EQ(info->put_PageSetupTemplate(CComBSTR(u"T:\\t.dwg|A")), S_OK);
+  ASSERT_EQ(info->put_UsePageSetupTemplate(1), S_OK);
+  ASSERT_EQ(operation->createPackage(), S_OK);
+  const Setups packaged = pageSetupsOf(u"T:\\pkg\\d.dwg");
+  // The template's "A" in place of the drawing's two.
+  EXPECT_EQ(packaged, (Setups{{"A", "a.pc3"}}));
+  EXPECT_EQ(pageSetupsOf(u"T:\\src\\d.dwg"), own);
+  // Without the setting the drawing keeps its own.
+  ASSERT_EQ(info->put_UsePageSetupTemplate(0), S_OK);
+  ASSERT_EQ(operation->createPackage(), S_OK);
+  EXPECT_EQ(pageSetupsOf(u"T:\\pkg\\d.dwg"), own);
+}
 
 TEST_F(PackageStep, EachRunLoadsItsOwnPageSetupTemplate) {
   addPlain("src/a.txt", "alpha");

@@ -2,11 +2,10 @@
 // plotter configuration pass, on drawings saved and read again.
 #include "bundler/pagesetups/pagesetupsreplacer.h"
 
-#include <map>
-
 #include "bundler/depends/discovery_fixture.h"
 #include "bundler/depends/discovery_open.h"
 #include "bundler/repath/referencerepath.h"
+#include "bundler/testing/testing_pagesetups.h"
 #include "host/dbdict.h"
 #include "host/dblayout.h"
 #include "host/dbplotsettings.h"
@@ -19,41 +18,13 @@ namespace {
 using discovery_test::u8;
 namespace test = standin::host::test;
 
-// Name → plotter configuration.
-using Setups = std::map<std::string, std::string>;
+using Setups = bundler::test::PageSetups;
+using bundler::test::addPageSetup;
 
 class PageSetups : public discovery_test::DiscoveryTest {
  protected:
-  static void addPageSetup(OvDbDatabase& db, const char16_t* name, const char16_t* device, bool model = false) {
-    auto* setup = new OvDbPlotSettings(model);
-    ASSERT_EQ(setup->setPlotSettingsName(name), Vorn::eOK);
-    ASSERT_EQ(setup->setPlotCfgName(device), Vorn::eOK);
-    ASSERT_EQ(setup->addToPlotSettingsDict(&db), Vorn::eOK);
-    setup->close();
-  }
-  static Setups entriesOf(OvDbDatabase& db, bool layouts) {
-    Setups out;
-    OvDbDictionary* raw = nullptr;
-    const Vorn::ErrorStatus status =
-        layouts ? db.getLayoutDictionary(raw, OvDb::kForRead) : db.getPlotSettingsDictionary(raw, OvDb::kForRead);
-    if (status != Vorn::eOK || raw == nullptr) return out;
-    OvDwgDepends::OpenedObject<OvDbDictionary> dictionary(raw);
-    std::unique_ptr<OvDbDictionaryIterator> it(dictionary->newIterator());
-    for (; it && !it->done(); it->next()) {
-      OvDbObject* entry = nullptr;
-      if (it->getObject(entry, OvDb::kForRead) != Vorn::eOK) continue;
-      OvDwgDepends::OpenedObject<OvDbObject> opened(entry);
-      const WCHAR* device = nullptr;
-      if (auto* settings = OvDbPlotSettings::cast(entry); settings && settings->getPlotCfgName(device) == Vorn::eOK) {
-        out[u8(it->name())] = u8(device != nullptr ? device : u"");
-      }
-    }
-    return out;
-  }
   static Setups saved(const std::u16string& path, bool layouts = false) {
-    OvDbDatabase db(false, true);
-    EXPECT_EQ(db.readDwgFile(path.c_str()), Vorn::eOK);
-    return entriesOf(db, layouts);
+    return bundler::test::pageSetupsOf(path, layouts);
   }
   // Applies the replacer to the saved drawing and saves it; the modified flag.
   static bool applySaved(const bundler::PageSetupsReplacer& replacer, const std::u16string& path) {

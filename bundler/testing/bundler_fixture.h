@@ -2,11 +2,14 @@
 // (the current directory), the host's reference state reset (no search
 // folders, fonts or faults), a Windows folder of the test's own with an
 // empty FONTS folder, the ANSI code page 1252, no message boxes, a fresh
-// registry with the product key "Software\Test\Product".
+// registry with the product key "Software\Test\Product", and a temporary
+// folder of the test's own (TMP), so that no other test process running at
+// the same time takes or removes the temporary names this one is given.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "standin/host/rx/testing.h"
@@ -19,6 +22,11 @@ class BundlerTest : public FileTest {
  protected:
   void SetUp() override {
     FileTest::SetUp();
+    const char* tmp = std::getenv("TMP");
+    mHadTmp = tmp != nullptr;
+    if (mHadTmp) mTmp = tmp;
+    makeFolder("tmp");
+    setenv("TMP", host("tmp").c_str(), 1);
     standin::host::test::useDefaultHostApplicationServices();
     standin::host::test::resetReferenceState();
     standin::win::test::resetUserInterface();
@@ -34,6 +42,10 @@ class BundlerTest : public FileTest {
     standin::win::test::setAnsiCodePage(1252);
     standin::win::test::resetUserInterface();
     standin::win::test::resetRegistry();
+    if (mHadTmp)
+      setenv("TMP", mTmp.c_str(), 1);
+    else
+      unsetenv("TMP");
     FileTest::TearDown();
   }
 
@@ -54,4 +66,8 @@ class BundlerTest : public FileTest {
   static constexpr const char16_t* kProductKey = u"Software\\Test\\Product";
 
   static std::string u8(const std::u16string& text) { return standin::toUtf8(text); }
+
+ private:
+  bool mHadTmp = false;
+  std::string mTmp;
 };

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   standin::win::test::setAnsiCodePage((data[0] & 1) != 0 ? 932 : 1252);
   ++data;
   --size;
-  const std::string path = fuzz::writeScratch("acad.fmp", data, size);
+  const std::string path = fuzz::writeScratch("fonts.fmp", data, size);
   FILE* file = _wfopen(fuzz::wide(path).c_str(), u"rt");
   if (file == nullptr) std::abort();
   WCHAR line[257];

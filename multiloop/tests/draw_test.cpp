@@ -6,6 +6,8 @@
 #include "host/appservices.h"
 #include "host/dbdatabase.h"
 #include "host/dbdictvar.h"
+#include "host/dbextents.h"
+#include "host/dbsymtb.h"
 #include "host/ovdbhatch.h"
 #include "host/rxclass.h"
 #include "multiloop/tests/wholepolygon.h"
@@ -73,6 +75,80 @@ TEST_F(MPolygonDrawing, SolidFillThenOneBoundaryPrimitivePerEdge) {
   EXPECT_NEAR(primitives[1].points[1].x, 20, 1e-12);
   EXPECT_EQ(primitives[6].kind, GiPrimitiveKind::kCircularArcThroughPoints);
   EXPECT_EQ(primitives[5].kind, GiPrimitiveKind::kPolyline);
+}
+
+TEST_F(MPolygonDrawing, APickedEdgeMarkerNamesThatEdgeOfThisEntity) {
+  OvDbBlockTableRecord* space = nullptr;
+  ASSERT_EQ(ovdbOpenObject(space, db.currentSpaceId(), OvDb::kForWrite), Vorn::eOK);
+  auto* poly = new OvDbMPolygon;
+  OvDbObjectId id;
+  ASSERT_EQ(space->appendOvDbEntity(id, poly), Vorn::eOK);
+  space->close();
+  twoLoops(*poly);
+  const OvGePoint3d pick;
+  const OvGeMatrix3d view;
+  int count = -1;
+  OvDbFullSubentPath* paths = nullptr;
+  // Every edge drawn under a marker: its path names this entity and carries
+  // the marker, and the edge entity of that path is the edge drawn.
+  const auto primitives = draw(*poly);
+  int edges = 0;
+  for (const GiPrimitive& drawn : primitives) {
+    const int64_t marker = drawn.traits.selectionMarker;
+    if (marker <= 0) continue;
+    ++edges;
+    ASSERT_EQ(poly->getSubentPathsAtGsMarker(OvDb::kEdgeSubentType, marker, pick, view, count, paths), Vorn::eOK);
+    ASSERT_EQ(count, 1);
+    std::unique_ptr<OvDbFullSubentPath[]> held(paths);
+    ASSERT_EQ(paths[0].objectIds().length(), 1);
+    EXPECT_EQ(paths[0].objectIds()[0], id);
+    EXPECT_EQ(paths[0].subentId().type(), OvDb::kEdgeSubentType);
+    EXPECT_EQ(paths[0].subentId().index(), marker);
+    std::unique_ptr<OvDbEntity> edge(poly->subentPtr(paths[0]));
+    ASSERT_NE(edge, nullptr) << marker;
+    OvDbExtents box;
+    ASSERT_EQ(edge->getGeomExtents(box), Vorn::eOK);
+    // The drawn edge's ends lie in the edge entity's box.
+    for (const OvGePoint3d& p : {drawn.points.front(), drawn.points.back()}) {
+      EXPECT_GT(p.x, box.minPoint().x - 1e-9) << marker;
+      EXPECT_LT(p.x, box.maxPoint().x + 1e-9) << marker;
+      EXPECT_GT(p.y, box.minPoint().y - 1e-9) << marker;
+      EXPECT_LT(p.y, box.maxPoint().y + 1e-9) << marker;
+    }
+  }
+  EXPECT_EQ(edges, 7);
+  // A marker of zero or less is refused; another type names no path; the
+  // markers of a path are not answered.
+  struct Case {
+    OvDb::SubentType type;
+    int64_t marker;
+    Vorn::ErrorStatus status;
+  };
+  for (const Case& c : {Case{OvDb::kEdgeSubentType, 0, Vorn::eInvalidInput},
+                        Case{OvDb::kEdgeSubentType, -4, Vorn::eInvalidInput},
+                        Case{OvDb::kFaceSubentType, 0, Vorn::eInvalidInput},
+                        Case{OvDb::kFaceSubentType, 1, Vorn::eOK},
+                        Case{OvDb::kVertexSubentType, 2, Vorn::eOK}}) {
+    count = -1;
+    paths = reinterpret_cast<OvDbFullSubentPath*>(&count);
+    EXPECT_EQ(poly->getSubentPathsAtGsMarker(c.type, c.marker, pick, view, count, paths), c.status) << c.marker;
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(paths, nullptr);
+  }
+  OvArray<int64_t> markers;
+  EXPECT_EQ(poly->getGsMarkersAtSubentPath(OvDbFullSubentPath(id, OvDb::kEdgeSubentType, 2), markers),
+            Vorn::eNotImplementedYet);
+  EXPECT_TRUE(markers.isEmpty());
+  poly->close();
+}
+
+TEST_F(MPolygonDrawing, SavingForAnOlderFormatDrawsNothing) {
+  OvDbMPolygon poly;
+  twoLoops(poly);
+  GiRecorder recorder;
+  poly.saveAs(recorder.worldDraw(), OvDb::kR12Save);
+  EXPECT_TRUE(recorder.primitives().empty());
+  ASSERT_FALSE(draw(poly).empty());
 }
 
 TEST_F(MPolygonDrawing, MarkersMapBackToTheirLoops) {

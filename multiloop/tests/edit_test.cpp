@@ -176,6 +176,56 @@ TEST_F(MPolygonEditing, MoveThatMakesLoopsCrossIsRefusedUnlessTheyAlreadyCrossed
   EXPECT_NEAR(PolygonLoops(crossed).vertices[0][1].y, -20, 1e-9);
 }
 
+TEST_F(MPolygonEditing, AStretchedOrResizedExcludedLoopStaysExcluded) {
+  struct Case {
+    const char* what;
+    bool circle, grips;
+    std::vector<int> indices;
+    OvGeVector3d offset;
+    Vorn::ErrorStatus status;
+    OvGePoint2d vertex;  // a vertex the excluded loop has afterwards
+  };
+  // Stretch points: the outer square's 4, then the inner loop's. Grips: the
+  // hatch's, the outer square's 8, then the circle's 4 (vertex (4, 5) first;
+  // excluded, the circle runs the other way and its grips move vertices).
+  const Case cases[] = {
+      {"stretched corner", false, false, {4}, OvGeVector3d(0.5, 0.5, 0), Vorn::eOK, OvGePoint2d(4.5, 4.5)},
+      {"stretch refused", false, false, {4}, OvGeVector3d(-20, 0, 0), Vorn::eInvalidInput, OvGePoint2d(4, 4)},
+      {"grip on a circle vertex", true, true, {9}, OvGeVector3d(-0.5, 0, 0), Vorn::eOK, OvGePoint2d(3.5, 5)},
+      {"grips on a circle vertex and middle", true, true, {9, 10}, OvGeVector3d(1, 1, 0), Vorn::eOK, OvGePoint2d(5, 6)},
+  };
+  for (const Case& c : cases) {
+    OvDbMPolygon poly;
+    poly.appendMPolygonLoop(square(0, 0, 10), zeros(5));
+    if (c.circle)
+      poly.appendMPolygonLoop(circleLoop(5, 5, 1), nums({1, 1, 1}));
+    else
+      poly.appendMPolygonLoop(square(4, 4, 2), zeros(5));
+    poly.balanceTree();
+    ASSERT_EQ(poly.setLoopDirection(1, OvDbMPolygon::kExcludedLoop), Vorn::eOK);
+    OvDbIntArray indices;
+    for (int i : c.indices) indices.append(i);
+    EXPECT_EQ(c.grips ? poly.moveGripPointsAt(indices, c.offset) : poly.moveStretchPointsAt(indices, c.offset),
+              c.status)
+        << c.what;
+    ASSERT_EQ(poly.numMPolygonLoops(), 2) << c.what;
+    const PolygonLoops loops(poly);
+    int excluded = -1;
+    for (int i = 0; i < 2; ++i) {
+      OvDbMPolygon::loopDir dir = OvDbMPolygon::kCounterClockwiseLoop;
+      ASSERT_EQ(poly.getLoopDirection(i, dir), Vorn::eOK);
+      if (dir == OvDbMPolygon::kExcludedLoop) {
+        EXPECT_EQ(excluded, -1) << c.what;
+        excluded = i;
+      }
+    }
+    ASSERT_NE(excluded, -1) << c.what;
+    bool found = false;
+    for (const OvGePoint2d& v : loops.vertices[excluded]) found = found || v.distanceTo(c.vertex) < 1e-9;
+    EXPECT_TRUE(found) << c.what;
+  }
+}
+
 TEST_F(MPolygonEditing, ExplodeGivesACircleAndAClosedPolyline) {
   OvDbMPolygon poly;
   poly.setElevation(3);

@@ -131,6 +131,23 @@ TEST_F(PcgCheck, EachKindOfDamageIsNamed) {
   }
 }
 
+TEST_F(PcgCheck, AFileOfAnotherKindIsNamedNotAPcgFile) {
+  // Text, long enough for the header, and a header whose magic is wrong and
+  // whose cell counts are not positive: the magic is what is reported.
+  const std::string text(400, 'a');
+  std::vector<uint8_t> header(good_.begin(), good_.end());
+  header[0] = 'X';
+  poke<int32_t>(header, 91, 0);
+  for (const std::vector<uint8_t>& bytes :
+       {std::vector<uint8_t>(text.begin(), text.end()), header, std::vector<uint8_t>{'P', 'C'}}) {
+    writeBytes(dir_.file("other.pcg"), bytes);
+    pcgcheck::PcgFile file;
+    std::string problem;
+    EXPECT_FALSE(pcgcheck::readPcg(dir_.file("other.pcg"), file, problem));
+    EXPECT_EQ(problem, "file does not start with the magic \"PCG\": not a PCG file") << bytes.size();
+  }
+}
+
 TEST_F(PcgCheck, TheToolExitsWithTheVerdictAndNamesTheProblems) {
   writeBytes(dir_.file("bad.pcg"), std::vector<uint8_t>(good_.begin(), good_.end() - 20));
   auto tool = [&](const std::string& file, std::string& output) {
@@ -143,6 +160,8 @@ TEST_F(PcgCheck, TheToolExitsWithTheVerdictAndNamesTheProblems) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
   std::string output;
+  EXPECT_EQ(tool("--help", output), 0);
+  EXPECT_EQ(output.rfind("usage: pcgcheck FILE.pcg...", 0), 0u) << output;
   EXPECT_EQ(tool(dir_.file("good.pcg"), output), 0);
   EXPECT_NE(output.find("valid PCG layout, " + std::to_string(n_) + " cells, 2001 points"), std::string::npos)
       << output;

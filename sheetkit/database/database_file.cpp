@@ -10,7 +10,6 @@
 #include "win/stringapi.h"
 
 using ovsm::check;
-using ovsm::checkPointer;
 using ovsm::guarded;
 
 namespace {
@@ -53,9 +52,9 @@ HRESULT STDMETHODCALLTYPE COvSmDatabase::LoadFromFile(BSTR fileName) {
       return kPathNotFound;
     }
 
+    // A data file that no try could open gives no stream to read.
     CComPtr<IStream> stream;
-    check(ovsm::openFileStream(&stream, file));
-    checkPointer(stream.p);
+    if (FAILED(ovsm::openFileStream(&stream, file)) || !stream) return E_POINTER;
     CComPtr<IOvSmFiler> filer;
     check(ovsm::createDstFiler(&filer));
     check(filer->Init(stream, database(), VARIANT_FALSE));

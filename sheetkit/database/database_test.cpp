@@ -207,6 +207,26 @@ TEST_F(Database, LoadingTellsItsEventsAndSkipsAnUnchangedFile) {
   EXPECT_EQ(revision(database), 2);
 }
 
+TEST_F(Database, ADataFileThatNoTryCanOpenGivesNoStreamAndNoEvents) {
+  CComPtr<IUnknown> me = holder();
+  written(u"o.dst", me);
+  CComPtr<IOvSmDatabase> database = named(u"o.dst");
+  CComPtr<RecordingSink> sink = RecordingSink::create();
+  registerSink(database, sink);
+  // Refused at every one of the 42 tries, 100 ms apart.
+  wintest::failOpens(u"D:\\Sets\\o.dst", 42, ERROR_SHARING_VIOLATION);
+  DWORD start = GetTickCount();
+  EXPECT_EQ(database->LoadFromFile(nullptr), E_POINTER);
+  EXPECT_EQ(GetTickCount() - start, 41u * 100);
+  EXPECT_TRUE(sink->codes.empty());
+  wintest::resetFileFaults();
+  // Refused at all tries but the last: read.
+  wintest::failOpens(u"D:\\Sets\\o.dst", 41, ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(database->LoadFromFile(nullptr), S_OK);
+  wintest::resetFileFaults();
+  EXPECT_EQ(sink->codes, (std::vector<LONG>{25, 27}));
+}
+
 TEST_F(Database, AFileThatFailsPartWayKeepsWhatWasReadAndATruncatedOneIsRefused) {
   CComPtr<IUnknown> me = holder();
   CComPtr<IOvSmDatabase> source = named(u"c.dst");

@@ -1,6 +1,5 @@
 #include "sheetkit/model/newsheet.h"
 
-#include <cwctype>
 #include <memory>
 
 #include "com/atlbase.h"
@@ -15,6 +14,7 @@
 #include "sheetkit/server/classids.h"
 #include "sheetkit/strings/omstring.h"
 #include "sheetkit/strings/pathutil.h"
+#include "win/wstring.h"
 
 namespace ovsm {
 namespace {
@@ -47,7 +47,7 @@ bool isReservedDeviceName(const WCHAR* name) {
   std::u16string stem(name);
   stem = stem.substr(0, stem.find(u'.'));
   while (!stem.empty() && stem.back() == u' ') stem.pop_back();
-  for (auto& c : stem) c = static_cast<char16_t>(std::towupper(c));
+  for (auto& c : stem) c = towupper(c);
   for (const char16_t* device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"})
     if (stem == device) return true;
   return stem.size() == 4 && (stem.starts_with(u"COM") || stem.starts_with(u"LPT")) && stem[3] >= u'1' &&

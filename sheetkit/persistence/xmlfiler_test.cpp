@@ -634,13 +634,62 @@ TEST_P(XmlFilerOnBothDatabases, ValueElementsRoundTrip) {
 
 }  // namespace
 
+namespace {
+
+// The objects of the fallback fixture by property: class id, whether a
+// proxy holds it, and its title or name; the "Swap" child of "Filtering".
+std::vector<std::string> fallbackContent(IOvSmDatabase* database) {
+  auto describe = [](IUnknown* object) {
+    CComQIPtr<IOvSmPersist> persist(object);
+    if (!persist) return std::string("none");
+    CLSID clsid = GUID_NULL;
+    persist->GetClassID(&clsid);
+    std::string out = gText(clsid) + (CComQIPtr<IOvSmPersistProxy>(persist) ? " proxy" : "");
+    CComBSTR text;
+    if (CComQIPtr<ITestPlain> plain = persist.p; plain && plain->GetTitle(&text) == S_OK)
+      out += " title " + standin::toUtf8(testkit::text(text));
+    else if (CComQIPtr<IOvSmComponent> component = persist.p; component && component->GetName(&text) == S_OK)
+      out += " name " + standin::toUtf8(testkit::text(text));
+    return out;
+  };
+  std::vector<std::string> out;
+  for (const char16_t* name : {u"Braced", u"ByClassId", u"ByProgId", u"Filtering", u"Unregistered"}) {
+    VARIANT* slot = testkit::seam(database).propertyValue(CComBSTR(name), false, nullptr);
+    IUnknown* object = slot ? ovsm::heldObject(slot) : nullptr;
+    out.push_back(standin::toUtf8(name) + ": " + describe(object));
+    CComQIPtr<IOvSmPersist> persist(object);
+    SAFEARRAY* children = nullptr;
+    if (std::u16string_view(name) == u"Filtering" && persist && persist->GetChildObjects(&children) == S_OK) {
+      CComPtr<IUnknown> child;
+      LONG first = 0;
+      if (SafeArrayGetElement(children, &first, &child.p) == S_OK) out.push_back("Swap: " + describe(child));
+      SafeArrayDestroy(children);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 TEST_P(XmlFilerOnBothDatabases, AFileWithProxiesAndFallbacksSavesAndLoadsAgain) {
   std::string text = testkit::readFile(testkit::fixturePath("progid_fallback.xml"));
   CComPtr<IOvSmDatabase> database = loaded(text);
+  const std::vector<std::string> content = fallbackContent(database);
+  const std::string plain = gText(CLSID_TestPlain), component = gText(testkit::CLSID_TestComponent);
+  EXPECT_EQ(content, (std::vector<std::string>{"Braced: " + plain + " title b", "ByClassId: " + component + " name c",
+                                               "ByProgId: " + plain + " title p",
+                                               "Filtering: " + gText(CLSID_TestFiltering),
+                                               "Swap: " + component + " name swapped",
+                                               "Unregistered: " + gText(GUID_NULL) + " proxy"}));
   HRESULT saved = E_FAIL;
   std::string stored = saveTree(database, &saved);
   ASSERT_EQ(saved, S_OK);
-  loaded(stored);
+  // The reloaded tree holds the same objects, and the proxy its element:
+  // saved again it gives the same text.
+  CComPtr<IOvSmDatabase> again = loaded(stored);
+  EXPECT_EQ(fallbackContent(again), content);
+  EXPECT_NE(plainOf(stored).find("<x/>"), std::string::npos);
+  EXPECT_EQ(plainOf(saveTree(again)), plainOf(stored));
 }
 
 namespace {

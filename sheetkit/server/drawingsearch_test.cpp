@@ -177,12 +177,14 @@ class DrawingSearchIndex : public ManagerFixture {
 
 TEST_F(DrawingSearchIndex, TheIndexedSearchFindsWhatTheWalkFinds) {
   // Drawings of one base name in two folders, nested subsets, a sheet with
-  // no drawing named, layouts by name and by handle.
+  // no drawing named, layouts by name and by handle; names with Latin-1
+  // letters in either case, and a letter beyond Latin-1 that no case fold
+  // of the system changes.
   const char16_t* folders[] = {u"F1", u"F2"};
-  const char16_t* bases[] = {u"plan", u"Plan", u"cut", u"elev"};
+  const char16_t* bases[] = {u"plan", u"Plan", u"cut", u"elev", u"\u00C9tage", u"\u03A9mega"};
   std::vector<std::u16string> files;
   for (const char16_t* folder : folders)
-    for (const char16_t* base : {u"plan", u"cut", u"elev"}) {
+    for (const char16_t* base : {u"plan", u"cut", u"elev", u"\u00C9tage", u"\u03A9mega"}) {
       std::filesystem::create_directories(testkit::drawingFolder() + "/" + u8(folder));
       files.push_back(drawing(folder, base));
       ASSERT_EQ(standin::host::test::writeDrawing(files.back().c_str(), {u"L1", u"L2"}), Vorn::eOK);
@@ -215,6 +217,8 @@ TEST_F(DrawingSearchIndex, TheIndexedSearchFindsWhatTheWalkFinds) {
   const OvDbHandle handle(0x2A), other(0x3B);
   files.push_back(u"D:\\Dwg\\F1\\none.dwg");
   files.push_back(u"d:\\dwg\\f2\\PLAN.DWG");
+  files.push_back(u"d:\\dwg\\f2\\\u00E9TAGE.dwg");
+  files.push_back(u"D:\\Dwg\\F2\\\u03C9mega.dwg");
   int compared = 0;
   for (const std::u16string& file : files)
     for (const char16_t* layout : {static_cast<const char16_t*>(nullptr), u"L1", u"l2", u"L3"})
@@ -227,6 +231,8 @@ TEST_F(DrawingSearchIndex, TheIndexedSearchFindsWhatTheWalkFinds) {
         compared += literal.first == ovsm::kHeld;
       }
   EXPECT_GT(compared, 40);
+  // An accented name in the other case is the same drawing.
+  EXPECT_EQ(search(u"d:\\dwg\\f2\\\u00E9tage.dwg", u"l2", nullptr).first, ovsm::kHeld);
 
   // A change of the tree is seen at once.
   EXPECT_EQ(search(drawing(u"F1", u"elev"), u"L9", nullptr).first, ovsm::kNotHeld);

@@ -1,10 +1,9 @@
 #include "sheetkit/server/sheetindex.h"
 
-#include <cwctype>
-
 #include "com/atlbase.h"
 #include "sheetkit/persistence/comfailure.h"
 #include "sheetkit/persistence/persistimpl.h"
+#include "win/wstring.h"
 
 namespace ovsm {
 namespace {
@@ -14,8 +13,10 @@ const WCHAR* textOf(BSTR text) { return text ? text : u""; }
 }  // namespace
 
 std::u16string SheetIndex::key(const OmString& base) {
+  // The fold collateNoCase compares by, so that a key finds every name the
+  // walk takes for the same.
   std::u16string folded(base.c_str());
-  for (auto& c : folded) c = static_cast<char16_t>(std::towlower(c));
+  for (auto& c : folded) c = towlower(c);
   return folded;
 }
 

@@ -2,6 +2,8 @@
 // their markers, colours and materials, vertex markers and their highlight
 // size, silhouettes in viewport draws.
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "display_fixture.h"
 #include "face_meshes.h"
@@ -99,6 +101,36 @@ TEST_F(BodyDrawing, ShadedDisplayDrawsOneShellPerFaceWithItsMarkerAndColour) {
   drawWorld(b, kOvGiHideOrShadeCommand, true);
   EXPECT_EQ(count(GiPrimitiveKind::kShell), 0);
   EXPECT_EQ(count(GiPrimitiveKind::kPolyline), 12);
+}
+
+TEST_F(BodyDrawing, TheShellsOfAMovedBodyLieWhereItWasMoved) {
+  BODY* b = box(1, 2, 3);
+  auto shells = [&] {
+    std::vector<std::vector<OvGePoint3d>> out;
+    for (const GiPrimitive& p : recorder_.primitives())
+      if (p.kind == GiPrimitiveKind::kShell) out.push_back(p.points);
+    return out;
+  };
+  drawWorld(b, kOvGiRenderCommand);
+  const auto before = shells();
+  ASSERT_EQ(before.size(), 6u);
+  // The body's transform moves it; its geometry stays in body coordinates.
+  const transf turn = Yvk::rotate_transf(M_PI / 3, vector(1, 1, 0));
+  const transf shift = Yvk::translate_transf(vector(5, -2, 3));
+  ASSERT_TRUE(api_apply_transf(b, turn).ok());
+  ASSERT_TRUE(api_apply_transf(b, shift).ok());
+  ASSERT_NE(b->transform(), nullptr);
+  drawWorld(b, kOvGiRenderCommand);
+  const auto after = shells();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t k = 0; k < before.size(); ++k) {
+    ASSERT_EQ(after[k].size(), before[k].size()) << "face " << k;
+    for (size_t i = 0; i < before[k].size(); ++i) {
+      const OvGePoint3d& p = before[k][i];
+      const position moved = position(p.x, p.y, p.z) * turn * shift;
+      EXPECT_NEAR(after[k][i].distanceTo(OvGePoint3d(moved.x(), moved.y(), moved.z())), 0, 1e-9) << k << " " << i;
+    }
+  }
 }
 
 TEST_F(BodyDrawing, IsolinesAreDrawnOnlyWhenAsked) {

@@ -233,6 +233,20 @@ TEST_F(FaceMeshes, AManagerHoldingNoMeshIgnoresNodesAndPolygons) {
   EXPECT_EQ(manager.mesh, nullptr);
 }
 
+TEST_F(FaceMeshes, AFaceWhoseMeshWasRefusedKeepsNoMeshOfAnEarlierRun) {
+  BODY* b = box(1, 1, 1);
+  ASSERT_TRUE(facetForTest(b).ok());
+  FACE* face = faces(b)[0];
+  ASSERT_NE(meshOf(face), nullptr);
+  // A run on the face in which no mesh could be allocated.
+  OvMeshMgr manager;
+  manager.begin_mesh_output(face, nullptr, nullptr);
+  manager.end_mesh_output(face, nullptr, nullptr);
+  manager.save_mesh_output(face, nullptr, nullptr);
+  EXPECT_EQ(meshOf(face), nullptr);
+  EXPECT_NE(meshOf(faces(b)[1]), nullptr);
+}
+
 TEST_F(FaceMeshes, TheEdgesAroundAVertexEndThere) {
   BODY* b = box(1, 1, 1);
   Darray vertices;

@@ -53,6 +53,14 @@ OvBrImpEntity::~OvBrImpEntity() { storeRecord<OvBrBrepData>(brepData, nullptr); 
 
 OvBrImpEntity* OvBrImpEntity::clone() const { return new (std::nothrow) OvBrImpEntity(*this); }
 
+OvBrImpBrep::OvBrImpBrep() : OvBrImpKind(kKindBody) {}
+OvBrImpComplex::OvBrImpComplex() : OvBrImpKind(kKindLump) {}
+OvBrImpShell::OvBrImpShell() : OvBrImpKind(kKindShell) {}
+OvBrImpFace::OvBrImpFace() : OvBrImpKind(kKindFace) {}
+OvBrImpLoop::OvBrImpLoop() : OvBrImpKind(kKindLoop) {}
+OvBrImpEdge::OvBrImpEdge() : OvBrImpKind(kKindEdge) {}
+OvBrImpVertex::OvBrImpVertex() : OvBrImpKind(kKindVertex) {}
+
 int OvBrImpEntity::check() const {
   if (isNull()) return OvBr::eNullObject;
   return validationLevel == 0 ? brepData->validate() : OvBr::eOk;

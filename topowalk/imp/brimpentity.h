@@ -3,6 +3,8 @@
 // may do (bind by path, measure volume, area, perimeter) follows its kind.
 #pragma once
 
+#include <new>
+
 #include "host/dbsubeid.h"
 #include "topowalk/imp/brdata.h"
 
@@ -39,4 +41,44 @@ class OvBrImpEntity {
   OvBrBrepData* brepData = nullptr;
   const unsigned kind;
   int validationLevel = 0;
+};
+
+// The implementation of each topology class: the shared one above, fixed to
+// the kind its class accepts; a clone keeps the class.
+template <class Self>
+class OvBrImpKind : public OvBrImpEntity {
+ public:
+  OvBrImpEntity* clone() const override { return new (std::nothrow) Self(static_cast<const Self&>(*this)); }
+
+ protected:
+  explicit OvBrImpKind(unsigned kind) : OvBrImpEntity(kind) {}
+};
+
+class OvBrImpBrep final : public OvBrImpKind<OvBrImpBrep> {
+ public:
+  OvBrImpBrep();
+};
+class OvBrImpComplex final : public OvBrImpKind<OvBrImpComplex> {
+ public:
+  OvBrImpComplex();
+};
+class OvBrImpShell final : public OvBrImpKind<OvBrImpShell> {
+ public:
+  OvBrImpShell();
+};
+class OvBrImpFace final : public OvBrImpKind<OvBrImpFace> {
+ public:
+  OvBrImpFace();
+};
+class OvBrImpLoop final : public OvBrImpKind<OvBrImpLoop> {
+ public:
+  OvBrImpLoop();
+};
+class OvBrImpEdge final : public OvBrImpKind<OvBrImpEdge> {
+ public:
+  OvBrImpEdge();
+};
+class OvBrImpVertex final : public OvBrImpKind<OvBrImpVertex> {
+ public:
+  OvBrImpVertex();
 };

@@ -224,18 +224,18 @@ OvBr::ErrorStatus OvBrEntity::curveRelation(const OvGeCurve3d& curve, OvBr::Rela
 
 // ---- the classes
 
-#define OVBR_ENTITY_LIFETIME(Class, kind)                                   \
-  Class::Class() : OvBrEntity(new (std::nothrow) OvBrImpEntity(kind)) {}    \
+#define OVBR_ENTITY_LIFETIME(Class, Imp)                                    \
+  Class::Class() : OvBrEntity(new (std::nothrow) Imp()) {}                  \
   Class::Class(const Class& source) : OvBrEntity(source) {}                 \
   Class::~Class() = default;
 
-OVBR_ENTITY_LIFETIME(OvBrBrep, kKindBody)
-OVBR_ENTITY_LIFETIME(OvBrComplex, kKindLump)
-OVBR_ENTITY_LIFETIME(OvBrShell, kKindShell)
-OVBR_ENTITY_LIFETIME(OvBrFace, kKindFace)
-OVBR_ENTITY_LIFETIME(OvBrLoop, kKindLoop)
-OVBR_ENTITY_LIFETIME(OvBrEdge, kKindEdge)
-OVBR_ENTITY_LIFETIME(OvBrVertex, kKindVertex)
+OVBR_ENTITY_LIFETIME(OvBrBrep, OvBrImpBrep)
+OVBR_ENTITY_LIFETIME(OvBrComplex, OvBrImpComplex)
+OVBR_ENTITY_LIFETIME(OvBrShell, OvBrImpShell)
+OVBR_ENTITY_LIFETIME(OvBrFace, OvBrImpFace)
+OVBR_ENTITY_LIFETIME(OvBrLoop, OvBrImpLoop)
+OVBR_ENTITY_LIFETIME(OvBrEdge, OvBrImpEdge)
+OVBR_ENTITY_LIFETIME(OvBrVertex, OvBrImpVertex)
 
 #undef OVBR_ENTITY_LIFETIME
 

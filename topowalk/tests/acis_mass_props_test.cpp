@@ -1,6 +1,7 @@
 // Mass properties of primitives against their closed forms, areas with the
 // kernel's accuracy retry, and perimeters by kind.
 #include <cmath>
+#include <ostream>
 
 #include "kernel/lists.h"
 #include "kernel/topology.h"
@@ -70,6 +71,63 @@ INSTANTIATE_TEST_SUITE_P(
                                0.4 * (4.0 / 3 * M_PI * 27) * 9},
                       Expected{"torus", 2 * M_PI * M_PI * 5, 4 * M_PI * M_PI * 5,
                                2 * M_PI * M_PI * 5 * (25 / 2.0 + 5 / 8.0), 2 * M_PI * M_PI * 5 * (25 + 3 / 4.0)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Bodies symmetric about the z axis, about their centroids: Ixx equals Iyy.
+// Cylinder r 2, h 6; cone r 2, h 6 (centroid h / 4 above the base); sphere
+// r 3; torus R 5, r 1; box 4 x 4 x 2 with a hole of r 1 along z.
+struct Symmetric {
+  const char* name;
+  double volume, ixx, izz, cz;
+};
+void PrintTo(const Symmetric& s, std::ostream* out) { *out << s.name; }
+
+class SymmetricMassProps : public WalkTest, public ::testing::WithParamInterface<Symmetric> {
+ protected:
+  BODY* make(const std::string& name) {
+    if (name == "cylinder") return frustum(6, 2, 2);
+    if (name == "cone") return frustum(6, 2, 0);
+    if (name == "sphere") return sphere(3);
+    if (name == "torus") return torus(5, 1);
+    BODY* blank = box(4, 4, 2);
+    BODY* hole = frustum(4, 1, 1);
+    EXPECT_TRUE(api_subtract(hole, blank).ok());
+    return blank;
+  }
+};
+
+TEST_P(SymmetricMassProps, MomentsAreEqualAndTheErrorEstimateCoversEveryIntegral) {
+  const Symmetric& e = GetParam();
+  OvBrMassProps props;
+  double achieved = -1;
+  ASSERT_EQ(acisMassProps(make(e.name), props, 1.0, 0, achieved, 0), 0);
+  // The default accuracy: equal moments to 1e-9 and the closed forms to 1e-9.
+  EXPECT_NEAR(props.momInertia[0], props.momInertia[1], 1e-9 * e.ixx);
+  EXPECT_LE(achieved, 1e-9);
+  EXPECT_GE(achieved, 0);
+  const double errors[] = {std::fabs(props.volume - e.volume) / e.volume,
+                           std::fabs(props.momInertia[0] - e.ixx) / e.ixx,
+                           std::fabs(props.momInertia[1] - e.ixx) / e.ixx,
+                           std::fabs(props.momInertia[2] - e.izz) / e.izz,
+                           std::fabs(props.centroid.z - e.cz) / std::sqrt(e.izz / e.volume)};
+  // Each integral is as accurate as the estimate says, give or take rounding.
+  for (double error : errors) EXPECT_LE(error, achieved + 1e-12);
+  EXPECT_NEAR(props.prodInertia[0], 0, 1e-9 * e.ixx);
+  EXPECT_NEAR(props.prodInertia[1], 0, 1e-9 * e.ixx);
+  EXPECT_NEAR(props.prodInertia[2], 0, 1e-9 * e.ixx);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, SymmetricMassProps,
+    ::testing::Values(Symmetric{"cylinder", M_PI * 4 * 6, M_PI * 4 * 6 * (3 * 4 + 36) / 12.0, M_PI * 4 * 6 * 4 / 2, 0},
+                      Symmetric{"cone", M_PI * 4 * 6 / 3, M_PI * 8 * (3 * 4 / 20.0 + 3 * 36 / 80.0),
+                                M_PI * 8 * 3 * 4 / 10.0, -1.5},
+                      Symmetric{"sphere", 4.0 / 3 * M_PI * 27, 0.4 * (4.0 / 3 * M_PI * 27) * 9,
+                                0.4 * (4.0 / 3 * M_PI * 27) * 9, 0},
+                      Symmetric{"torus", 2 * M_PI * M_PI * 5, 2 * M_PI * M_PI * 5 * (25 / 2.0 + 5 / 8.0),
+                                2 * M_PI * M_PI * 5 * (25 + 3 / 4.0), 0},
+                      Symmetric{"boxWithHole", 32 - 2 * M_PI, 32 * 20 / 12.0 - 2 * M_PI * 7 / 12.0,
+                                32 * 32 / 12.0 - M_PI, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WalkTest, CubeMassWithDensity) {

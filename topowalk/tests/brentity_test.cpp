@@ -93,6 +93,41 @@ TEST_F(EntityTest, FreshFaceIsNullAndEveryQueryRefuses) {
   EXPECT_EQ(face.getEntity(), nullptr);
 }
 
+namespace {
+
+// The class's implementation is its own class fixed to the kind, and copies
+// and clones keep that class.
+template <class Public, class Imp>
+void expectImplementation(unsigned kind, OvBrBrepData* record) {
+  Public e;
+  ASSERT_NE(dynamic_cast<Imp*>(e.imp()), nullptr);
+  EXPECT_EQ(e.imp()->kind, kind);
+  if (record != nullptr) {
+    EXPECT_EQ(e.set(record), kind == kKindBody ? OvBr::eOk : OvBr::eWrongSubentityType);
+  }
+  Public copy(e);
+  EXPECT_NE(dynamic_cast<Imp*>(copy.imp()), nullptr);
+  std::unique_ptr<OvBrImpEntity> clone(e.imp()->clone());
+  ASSERT_NE(dynamic_cast<Imp*>(clone.get()), nullptr);
+  EXPECT_EQ(clone->kind, kind);
+  EXPECT_EQ(clone->brepData, e.imp()->brepData);
+}
+
+}  // namespace
+
+TEST_F(EntityTest, EachClassHasItsImplementationClass) {
+  OvBrBrep brep = bindBrep(add(cuboid(1, 2, 3)));
+  OvBrBrepData* body = nullptr;
+  ASSERT_EQ(brep.get(body), OvBr::eOk);
+  expectImplementation<OvBrBrep, OvBrImpBrep>(kKindBody, body);
+  expectImplementation<OvBrComplex, OvBrImpComplex>(kKindLump, body);
+  expectImplementation<OvBrShell, OvBrImpShell>(kKindShell, body);
+  expectImplementation<OvBrFace, OvBrImpFace>(kKindFace, body);
+  expectImplementation<OvBrLoop, OvBrImpLoop>(kKindLoop, body);
+  expectImplementation<OvBrEdge, OvBrImpEdge>(kKindEdge, body);
+  expectImplementation<OvBrVertex, OvBrImpVertex>(kKindVertex, body);
+}
+
 TEST_F(EntityTest, BindingByPathAndAssignment) {
   OvDbObjectId id = add(cuboid(1, 2, 3));
   OvBrFace face = bindSub<OvBrFace>(id, OvDb::kFaceSubentType, 2);

@@ -214,6 +214,11 @@ bool readPcg(const std::string& path, PcgFile& f, std::string& problem) {
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   f = PcgFile{};
   f.fileSize = bytes.size();
+  // The magic first: for a file of another kind no other field means anything.
+  if (bytes.size() < 3 || std::memcmp(bytes.data(), "PCG", 3) != 0) {
+    problem = "file does not start with the magic \"PCG\": not a PCG file";
+    return false;
+  }
   if (bytes.size() < kFixedHeader) {
     problem = "file is shorter than the 135-byte header";
     return false;

@@ -78,7 +78,6 @@ Vorn::ErrorStatus OvUt::AbsoluteToRelativePath(const WCHAR* fromFile, const WCHA
     relative += to[i];
     if (i + 1 < to.size()) relative += u'\\';
   }
-  if (relative.empty()) relative = u".";
-  relativePath = relative.c_str();
+  relativePath = relative.empty() ? u"." : relative.c_str();
   return Vorn::eOK;
 }

@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+
+#include "kernel/massprops.h"
+#include "standin/kernel/model/body_rep.h"
 #include "standin/kernel/model/kernel_fixture.h"
 
 using standin::kernel::test::count_entities;
@@ -148,6 +153,34 @@ TEST_P(KernelPrimitives, HaveTheAnalyticVolume) {
   BODY* b = nullptr;
   ASSERT_TRUE(GetParam().make(b).ok());
   EXPECT_NEAR(volume(b), GetParam().volume, GetParam().volume_accuracy * GetParam().volume);
+  api_del_entity(b);
+}
+
+// At the default accuracy the volume is within the error estimate of the
+// analytic one (give or take what the B-spline sides of elliptical bodies
+// miss of their surfaces, which no finer integration recovers), and the
+// volume and inertia are those of OCCT's Gauss integration of the same shape
+// to 1e-9.
+TEST_P(KernelPrimitives, MassPropertiesAreAsAccurateAsTheirErrorEstimate) {
+  BODY* b = nullptr;
+  ASSERT_TRUE(GetParam().make(b).ok());
+  double volume = 0, achieved = -1, principal[3];
+  position centre;
+  tensor inertia;
+  unit_vector axes[3];
+  ASSERT_TRUE(api_body_mass_pr(b, position(), unit_vector(0, 0, 1), 0, 0, volume, centre, inertia, principal, axes,
+                               achieved)
+                  .ok());
+  const double truth = GetParam().volume;
+  EXPECT_GE(achieved, 0);
+  EXPECT_LE(std::fabs(volume - truth) / truth, achieved + 1e-3 * GetParam().volume_accuracy);
+  GProp_GProps gauss;
+  BRepGProp::VolumeProperties(model_shape(b), gauss, Standard_True);
+  EXPECT_NEAR(volume, gauss.Mass(), 1e-9 * truth);
+  const gp_Mat m = gauss.MatrixOfInertia();
+  const double trace = m(1, 1) + m(2, 2) + m(3, 3);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(inertia.element(i, j), m(i + 1, j + 1), 1e-9 * trace) << i << j;
   api_del_entity(b);
 }
 

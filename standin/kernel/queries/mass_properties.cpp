@@ -8,6 +8,8 @@
 #include <GProp_GProps.hxx>
 #include <GProp_PrincipalProps.hxx>
 #include <GeomLib_IsPlanarSurface.hxx>
+#include <ShapeUpgrade_ShapeDivideAngle.hxx>
+#include <ShapeUpgrade_ShapeDivideArea.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -79,12 +81,92 @@ bool has_closed_shell(const TopoDS_Shape& s) {
   return false;
 }
 
-// Volume properties of the closed shells, else surface properties; the
-// error estimate is returned.
-double measure(const TopoDS_Shape& s, GProp_GProps& g, double eps) {
-  if (has_closed_shell(s)) return std::fabs(BRepGProp::VolumeProperties(s, g, eps, Standard_True));
-  return std::fabs(BRepGProp::SurfaceProperties(s, g, eps));
+// How far two integrations of the same shape differ, relative to each
+// integral's size: the mass, the first moments (against the centroid's
+// distance from the origin or the radius of gyration, whichever is larger)
+// and every element of the inertia matrix (against its trace).
+double relative_difference(const GProp_GProps& a, const GProp_GProps& b) {
+  const double mass = std::fabs(a.Mass());
+  if (mass == 0) return std::fabs(b.Mass()) == 0 ? 0 : 1;
+  double d = std::fabs(a.Mass() - b.Mass()) / mass;
+  const gp_Mat ia = a.MatrixOfInertia(), ib = b.MatrixOfInertia();
+  const double trace = std::fabs(ia(1, 1) + ia(2, 2) + ia(3, 3));
+  const double reach = std::max(a.CentreOfMass().XYZ().Modulus(), std::sqrt(trace / (2 * mass)));
+  if (reach > 0) d = std::max(d, a.CentreOfMass().Distance(b.CentreOfMass()) / reach);
+  if (trace > 0)
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) d = std::max(d, std::fabs(ia(i, j) - ib(i, j)) / trace);
+  return d;
 }
+
+GProp_GProps gauss_integration(const TopoDS_Shape& s, bool volume) {
+  GProp_GProps g;
+  if (volume)
+    BRepGProp::VolumeProperties(s, g, Standard_True);
+  else
+    BRepGProp::SurfaceProperties(s, g);
+  return g;
+}
+
+// Whether a face lies on a surface that is neither a plane nor one of
+// revolution of the elementary kinds.
+bool has_free_form_face(const TopoDS_Shape& s, int& faces) {
+  bool any = false;
+  faces = 0;
+  for (TopExp_Explorer x(s, TopAbs_FACE); x.More(); x.Next(), ++faces) {
+    switch (BRepAdaptor_Surface(TopoDS::Face(x.Current()), Standard_False).GetType()) {
+      case GeomAbs_Plane: case GeomAbs_Cylinder: case GeomAbs_Cone: case GeomAbs_Sphere: case GeomAbs_Torus:
+        break;
+      default:
+        any = true;
+    }
+  }
+  return any;
+}
+
+// The shape with its faces cut finer the higher the round: faces of
+// revolution into turns of 90 degrees / 2^round, and, when it has free-form
+// faces, every face into pieces of at most a quarter of its mean area /
+// 4^round. Null when nothing was cut.
+TopoDS_Shape divided(const TopoDS_Shape& s, int round) {
+  TopoDS_Shape out;
+  ShapeUpgrade_ShapeDivideAngle turns(M_PI / 2 / (1 << round), s);
+  if (turns.Perform() && !turns.Result().IsNull()) out = turns.Result();
+  int faces = 0;
+  if (has_free_form_face(s, faces) && faces > 0) {
+    GProp_GProps area;
+    BRepGProp::SurfaceProperties(s, area);
+    ShapeUpgrade_ShapeDivideArea pieces(out.IsNull() ? s : out);
+    pieces.MaxArea() = std::fabs(area.Mass()) / (4.0 * faces) / (1 << (2 * round));
+    if (pieces.Perform() && !pieces.Result().IsNull()) out = pieces.Result();
+  }
+  return out;
+}
+
+// Volume (closed shells) or surface integrals by fixed-order Gauss
+// integration, with an error estimate that covers all of them: the
+// integration is repeated on the shape with its faces cut finer (divided),
+// round by round, until two successive results agree to the accuracy in the
+// mass, the first moments and every element of the inertia matrix (four
+// rounds at most). The last result is kept; the difference of the last two
+// is returned as its relative error. A shape of planes only is integrated
+// exactly at once.
+double measure(const TopoDS_Shape& s, GProp_GProps& g, double eps, bool volume) {
+  GProp_GProps previous = gauss_integration(s, volume);
+  double estimate = 0;
+  for (int round = 0; round < 4; ++round) {
+    const TopoDS_Shape finer_shape = divided(s, round);
+    if (finer_shape.IsNull()) break;
+    GProp_GProps finer = gauss_integration(finer_shape, volume);
+    estimate = relative_difference(finer, previous);
+    previous = finer;
+    if (estimate <= eps) break;
+  }
+  g = previous;
+  return estimate;
+}
+
+double measure(const TopoDS_Shape& s, GProp_GProps& g, double eps) { return measure(s, g, eps, has_closed_shell(s)); }
 
 // The eigenvalues (ascending) and unit eigenvectors of a symmetric matrix.
 void eigen(const double m[3][3], double values[3], vector vectors[3]) {
@@ -124,7 +206,7 @@ outcome api_body_mass_pr(BODY* body, const position&, const unit_vector& directi
     if (!shape.IsNull())
       occt_guard([&] {
         GProp_GProps g;
-        estimate = std::fabs(BRepGProp::VolumeProperties(shape, g, requested_accuracy, Standard_True));
+        estimate = measure(shape, g, requested_accuracy, true);
         volume = g.Mass();
         if (volume == 0 || selector == 2) return;
         centre = from_occ(g.CentreOfMass());
