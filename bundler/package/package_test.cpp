@@ -286,6 +286,56 @@ TEST_F(PackageStep, ATargetOutsideTheDestinationIsNeverWritten) {
   EXPECT_EQ(transmitted, 0);
 }
 
+// Every entry below the test's folder, as a relative path with "/", that is
+// not the source folder, the Windows folder or the destination "pkg/sub".
+std::vector<std::string> writtenOutsideDestination(const std::string& root) {
+  std::vector<std::string> outside;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string relative = std::filesystem::relative(entry.path(), root).generic_string();
+    const bool allowed = relative == "pkg" || relative == "pkg/sub" || relative.rfind("pkg/sub/", 0) == 0 ||
+                         relative.rfind("src", 0) == 0 || relative.rfind("windows", 0) == 0;
+    if (!allowed) outside.push_back(relative);
+  }
+  return outside;
+}
+
+TEST_F(PackageStep, ATargetPathClimbingWithEitherSeparatorIsRefusedInEveryLayout) {
+  const std::u16string climbing[] = {
+      u"sub/../../", u"../", u"a/b/../../../", u"./../", u"x/../../up/", u"../..", u"..\\", u"..\\..",
+      u"a\\b\\..\\..\\..\\", u"x\\..\\..\\up\\", u"a/b\\../..\\../", u"..//", u"a//..//..//", u"..\\\\..\\\\",
+      u"sub./../../", u"./../.", u".//..//up//", u"a /../../", u"x/../../up./", u"x/../../up /"};
+  struct Layout {
+    const char* name;
+    LONG fullPaths;
+    LONG structure;
+    const char16_t* rootFolder;
+  };
+  const Layout layouts[] = {
+      {"full paths", 1, 0, u""}, {"root folder", 0, 0, u"T:\\src\\"}, {"folder structure", 0, 1, u""}, {"flat", 0, 0, u""}};
+  CComPtr<ITransmittalFile> escaping = addPlain("src/a.txt", "alpha");
+  makeFolder("pkg/sub");
+  setDestination(u"T:\\pkg\\sub\\");
+  for (const Layout& layout : layouts) {
+    ASSERT_EQ(info->put_KeepFullPaths(layout.fullPaths), S_OK);
+    ASSERT_EQ(info->put_KeepFolderStructure(layout.structure), S_OK);
+    ASSERT_EQ(info->put_RootFolder(CComBSTR(layout.rootFolder)), S_OK);
+    for (const std::u16string& target : climbing) {
+      SCOPED_TRACE(std::string(layout.name) + " " + u8(target));
+      ASSERT_EQ(escaping->SetTargetPath(CComBSTR(target.c_str())), S_OK);
+      EXPECT_EQ(operation->createPackage(), E_FAIL);
+      EXPECT_EQ(names(op().failedFiles), std::vector<std::string>{"a.txt"});
+      EXPECT_TRUE(op().packagedFiles.empty());
+      EXPECT_EQ(writtenOutsideDestination(root), std::vector<std::string>{});
+      for (const std::string& path : writtenOutsideDestination(root)) std::filesystem::remove_all(host(path));
+    }
+  }
+  // A folder that climbs and comes back down stays inside and is written.
+  ASSERT_EQ(info->put_KeepFolderStructure(1), S_OK);
+  ASSERT_EQ(escaping->SetTargetPath(CComBSTR(u"x/../in/")), S_OK);
+  EXPECT_EQ(operation->createPackage(), S_OK);
+  EXPECT_EQ(content("pkg/sub/in/a.txt"), "alpha");
+}
+
 // Reads the host's "SAVEFIDELITY" whenever it is told a path, and cancels
 // once it was told `cancelAfter` paths (0: never).
 class FidelitySink : public CComObjectRootEx<CComSingleThreadModel>, public IDispatchImpl<ITransmittalProgressSink> {

@@ -11,7 +11,7 @@ namespace bundler {
 // The destination folder, then for each found and included file in graph
 // order the destination joined with its target path, each with its missing
 // parents. A folder that would lie outside the destination (a target path
-// with ".." set by a client) is skipped. The first status other than 0 (8: a
+// with ".." set by a client, either separator) is skipped. The first status other than 0 (8: a
 // folder could not be created, 9: no path) is returned, else 0.
 int createTargetFolders(const std::u16string& destination, ITransmittalFilesGraph* graph);
 
