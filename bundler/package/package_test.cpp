@@ -11,6 +11,7 @@
 #include "standin/com/testing.h"
 #include "standin/host/testing_drawing.h"
 #include "standin/host/testing_hostinfo.h"
+#include "standin/win/testing.h"
 #include "standin/win/testing_files.h"
 #include "win/fileapi.h"
 
@@ -334,6 +335,45 @@ TEST_F(PackageStep, ATargetPathClimbingWithEitherSeparatorIsRefusedInEveryLayout
   ASSERT_EQ(escaping->SetTargetPath(CComBSTR(u"x/../in/")), S_OK);
   EXPECT_EQ(operation->createPackage(), S_OK);
   EXPECT_EQ(content("pkg/sub/in/a.txt"), "alpha");
+}
+
+TEST_F(PackageStep, DeviceNamespaceSourcesArePackagedAsThePathsTheyNameAndABadFolderFailsOnlyItsFile) {
+  makeFolder("share/maps");
+  standin::win::test::mapShare(u"srv", u"share", host("share"));
+  put("src/e.png", "e");
+  put("src/f.png", "f");
+  put("share/maps/g.png", "g");
+  const std::u16string sources[] = {u"\\\\.\\T:\\src\\e.png", u"\\\\?\\T:\\src\\f.png",
+                                    u"\\\\?\\UNC\\srv\\share\\maps\\g.png", u"\\\\.\\PIPE\\h.png"};
+  ASSERT_EQ(info->put_KeepFullPaths(1), S_OK);
+  ASSERT_EQ(info->put_UseOpenDrawing2(1), S_OK);
+  std::vector<CComPtr<ITransmittalFile>> added;
+  for (const std::u16string& source : sources) {
+    CComPtr<ITransmittalFile> file;
+    LONG status = -1;
+    ASSERT_EQ(operation->AddFile(CComBSTR(source.c_str()), nullptr, 1, &file, &status), S_OK) << u8(source);
+    added.push_back(file);
+  }
+  // A device is no file: it is not found, and not packaged.
+  LONG found = -1;
+  added.back()->GetFound(&found);
+  EXPECT_EQ(found, 0);
+  // A file where its folder should be: that folder cannot be made.
+  CComPtr<ITransmittalFile> blocked = addPlain("src/b.txt", "beta");
+  ASSERT_EQ(blocked->SetTargetPath(CComBSTR(u"blocker\\")), S_OK);
+  put("pkg/blocker", "a file");
+  setDestination(u"T:\\pkg\\");
+
+  EXPECT_EQ(operation->createPackage(), S_OK);
+  EXPECT_EQ(content("pkg/DRIVE_T/src/e.png"), "e");
+  EXPECT_EQ(content("pkg/DRIVE_T/src/f.png"), "f");
+  EXPECT_EQ(content("pkg/UNC_srv/share/maps/g.png"), "g");
+  EXPECT_EQ(names(op().packagedFiles), (std::vector<std::string>{"e.png", "f.png", "g.png"}));
+  EXPECT_EQ(names(op().failedFiles), std::vector<std::string>{"b.txt"});
+  CComBSTR report;
+  ASSERT_EQ(operation->GetReportEx(0, 0, &report), S_OK);
+  EXPECT_NE(text8(report).find("Problems: 1\r\n"), std::string::npos) << text8(report);
+  standin::win::test::mapShare(u"srv", u"share", "");
 }
 
 // Reads the host's "SAVEFIDELITY" whenever it is told a path, and cancels

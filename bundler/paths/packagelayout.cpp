@@ -17,6 +17,12 @@ namespace {
 
 bool isSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
+// "\\?\" or "\\.\", either separator.
+bool hasDevicePrefix(const std::u16string& path) {
+  return path.size() >= 4 && isSeparator(path[0]) && isSeparator(path[1]) && (path[2] == u'?' || path[2] == u'.') &&
+         isSeparator(path[3]);
+}
+
 // The last component of the source's folder; empty for a drive root, and
 // for "." or ".." or a name with a colon (which would leave the package or
 // name a drive).
@@ -40,9 +46,7 @@ WCHAR currentDriveLetter() {
 }  // namespace
 
 std::u16string withoutDevicePrefix(const std::u16string& path) {
-  if (path.size() < 4 || !isSeparator(path[0]) || !isSeparator(path[1]) || (path[2] != u'?' && path[2] != u'.') ||
-      !isSeparator(path[3]))
-    return path;
+  if (!hasDevicePrefix(path)) return path;
   const std::u16string inner = path.substr(4);
   if (inner.size() >= 4 && lstrcmpiW(inner.substr(0, 3).c_str(), u"UNC") == 0 && isSeparator(inner[3]))
     return u"\\\\" + inner.substr(4);
@@ -207,6 +211,9 @@ bool targetSubFolder(ITransmittalInfo* settings, const std::u16string& rawSource
                      std::u16string& folder) {
   folder.clear();
   const std::u16string source = canonicalSource(rawSource);
+  // A device ("\\.\PIPE\x") is no file and has no folder: it is recorded
+  // as a file not found.
+  if (hasDevicePrefix(source)) return true;
   if (bundler::settingFlag(settings, &ITransmittalInfo::get_KeepFullPaths))
     return treeFolderName(source, folder) != kNoTreeFolder;
   const bool keepStructure = bundler::settingFlag(settings, &ITransmittalInfo::get_KeepFolderStructure) != 0;

@@ -33,7 +33,7 @@ std::u16string packageFolderOf(const std::u16string& destination, const std::u16
 }
 
 int createTargetFolders(const std::u16string& destination, ITransmittalFilesGraph* graph) {
-  int status = OvDwgDepends::createFolderPath(destination);
+  const int status = OvDwgDepends::createFolderPath(destination);
   if (status != 0 || graph == nullptr) return status;
   LONG count = 0;
   if (FAILED(graph->GetFileCount(1, 1, &count))) return 0;
@@ -54,8 +54,9 @@ int createTargetFolders(const std::u16string& destination, ITransmittalFilesGrap
     const std::u16string folder = OvDwgDepends::fileLayerPath(withSeparator(packageFolderOf(destination, textOf(target))));
     if (folder.empty() || !OvDwgDepends::fileLayerPathInside(destination, folder) || !made.insert(folder).second)
       continue;
-    status = OvDwgDepends::createFolderPath(folder);
-    if (status != 0) return status;
+    // A folder that cannot be made fails the files that go there when they
+    // are written, never the whole package.
+    OvDwgDepends::createFolderPath(folder);
   }
   return 0;
 }
