@@ -11,6 +11,7 @@
 #include "standin/com/testing.h"
 #include "standin/host/testing_drawing.h"
 #include "standin/host/testing_hostinfo.h"
+#include "standin/host/testing_references.h"
 #include "standin/win/testing.h"
 #include "standin/win/testing_files.h"
 #include "win/fileapi.h"
@@ -374,6 +375,29 @@ TEST_F(PackageStep, DeviceNamespaceSourcesArePackagedAsThePathsTheyNameAndABadFo
   ASSERT_EQ(operation->GetReportEx(0, 0, &report), S_OK);
   EXPECT_NE(text8(report).find("Problems: 1\r\n"), std::string::npos) << text8(report);
   standin::win::test::mapShare(u"srv", u"share", "");
+}
+
+TEST_F(PackageStep, TheRootFolderLayoutMakesTheFoldersOfFilesBelowAndBesideTheRoot) {
+  makeFolder("img");
+  makeFolder("src/sub");
+  put("img/e.png", "image");
+  saveDrawing(u"T:\\src\\sub\\detail.dwg");
+  saveDrawing(u"T:\\src\\plan.dwg", [](OvDbDatabase& db) {
+    standin::host::test::addXref(&db, u"D", u"T:\\src\\sub\\detail.dwg");
+    standin::host::test::addImage(&db, u"e", u"T:\\img\\e.png");
+  });
+  ASSERT_EQ(info->put_RootFolder(CComBSTR(u"T:\\src\\")), S_OK);
+  ASSERT_EQ(info->put_KeepFolderStructure(0), S_OK);
+  ASSERT_EQ(info->put_IncludeXrefs(1), S_OK);
+  ASSERT_EQ(info->put_IncludeImages(1), S_OK);
+  ASSERT_EQ(addDrawing(u"T:\\src\\plan.dwg").result, S_OK);
+  setDestination(u"T:\\pkg\\");
+
+  EXPECT_EQ(operation->createPackage(), S_OK);
+  EXPECT_TRUE(op().failedFiles.empty());
+  EXPECT_TRUE(exists("pkg/plan.dwg"));
+  EXPECT_TRUE(exists("pkg/sub/detail.dwg"));
+  EXPECT_EQ(content("pkg/img/e.png"), "image");
 }
 
 // Reads the host's "SAVEFIDELITY" whenever it is told a path, and cancels

@@ -1,5 +1,5 @@
 // The package's target folders, made before anything is copied when the
-// package keeps full paths or the folder structure.
+// package has a destination folder.
 #pragma once
 
 #include <string>
