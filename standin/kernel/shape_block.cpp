@@ -10,11 +10,13 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_TShape.hxx>
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/lists.h"
@@ -25,6 +27,10 @@
 
 namespace {
 [[noreturn]] void mismatch() { sys_error(get_kernel_savres_errmod().message_code(5)); }
+
+// How deep shapes may nest in a block: far beyond any body a user makes,
+// and shallow enough for the walks and the destruction of a shape.
+constexpr int kMaxShapeNesting = 1000;
 
 // The sections of both forms begin with the text "<name> <count>", in this
 // order (in the binary form after binary data); each item takes at least
@@ -69,23 +75,56 @@ bool valid_orientation(const TopoDS_Shape& s) {
   return value <= TopAbs_EXTERNAL;
 }
 
+// Every shape of the set loses its sub-shapes, so that none is destroyed
+// from within another: the destruction of a deep nest recurses once per
+// level otherwise.
+template <class ShapeAt>
+void dismantle(int count, ShapeAt shape_at) {
+  BRep_Builder builder;
+  for (int i = count; i >= 1; --i) {
+    TopoDS_Shape s = shape_at(i);
+    if (s.IsNull() || s.ShapeType() >= TopAbs_VERTEX) continue;
+    std::vector<TopoDS_Shape> parts;
+    for (TopoDS_Iterator it(s, Standard_False, Standard_False); it.More(); it.Next()) parts.push_back(it.Value());
+    s.Free(Standard_True);
+    for (const TopoDS_Shape& part : parts) builder.Remove(s, part);
+  }
+}
+
 // Every shape a block holds, each once (`count` of them, 1 to count in
-// `shape_at`): orientations within TopAbs_Orientation, and each kind holding
-// only kinds below it (a compound anything), which the graph's walks rely on.
+// `shape_at`): orientations within TopAbs_Orientation, each kind holding
+// only kinds below it (a compound anything), which the graph's walks rely
+// on, and shapes nested no deeper than kMaxShapeNesting. A set refused for
+// its depth is dismantled first.
 template <class ShapeAt>
 void check_structure(const TopoDS_Shape& top, int count, ShapeAt shape_at) {
   if (!valid_orientation(top) || top.ShapeType() > TopAbs_VERTEX) mismatch();
+  // A shape's parts are read before it: the depth of each is known when
+  // the shapes holding it are met.
+  std::unordered_map<const TopoDS_TShape*, int> depth_of;
+  depth_of.reserve(static_cast<size_t>(count));
+  int deepest = 0;
   for (int i = 1; i <= count; ++i) {
     const TopoDS_Shape& s = shape_at(i);
     TopAbs_ShapeEnum kind = s.ShapeType();
+    int depth = 0;
     // Vertices hold nothing: they are checked where they are met.
-    if (kind >= TopAbs_VERTEX) continue;
-    for (TopoDS_Iterator it(s, Standard_False, Standard_False); it.More(); it.Next()) {
-      const TopoDS_Shape& c = it.Value();
-      if (c.IsNull() || !valid_orientation(c)) mismatch();
-      TopAbs_ShapeEnum child = c.ShapeType();
-      if (child > TopAbs_VERTEX || (kind != TopAbs_COMPOUND && child <= kind)) mismatch();
+    if (kind < TopAbs_VERTEX) {
+      for (TopoDS_Iterator it(s, Standard_False, Standard_False); it.More(); it.Next()) {
+        const TopoDS_Shape& c = it.Value();
+        if (c.IsNull() || !valid_orientation(c)) mismatch();
+        TopAbs_ShapeEnum child = c.ShapeType();
+        if (child > TopAbs_VERTEX || (kind != TopAbs_COMPOUND && child <= kind)) mismatch();
+        auto found = depth_of.find(c.TShape().get());
+        depth = std::max(depth, (found == depth_of.end() ? 0 : found->second) + 1);
+      }
     }
+    depth_of[s.TShape().get()] = depth;
+    deepest = std::max(deepest, depth);
+  }
+  if (deepest > kMaxShapeNesting) {
+    dismantle(count, shape_at);
+    mismatch();
   }
 }
 
