@@ -14,10 +14,17 @@
 namespace standin::win {
 namespace {
 
-// The records' folder, beside the host's temporary files.
+// The records' folder of this user, beside the host's temporary files: only
+// the user's own records can name files for removal.
 std::string recordFolder() {
   const char* tmp = std::getenv("TMPDIR");
-  return std::string(tmp && *tmp ? tmp : "/tmp") + "/hf-delete-on-close";
+  return std::string(tmp && *tmp ? tmp : "/tmp") + "/hf-delete-on-close-" + std::to_string(getuid());
+}
+
+// Whether the path is, without a link, a folder or file of this user's.
+bool ownedByUser(const std::string& path, bool folder) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && st.st_uid == getuid() && (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode));
 }
 
 // When the process started (clock ticks after boot), 0 when it is gone; a
@@ -77,6 +84,7 @@ void sweepEndedProcessesDeleteOnCloseFiles() {
     r.swept = getpid();
   }
   const std::string folder = recordFolder();
+  if (!ownedByUser(folder, true)) return;
   DIR* dir = opendir(folder.c_str());
   if (!dir) return;
   while (dirent* entry = readdir(dir)) {
@@ -86,6 +94,7 @@ void sweepEndedProcessesDeleteOnCloseFiles() {
     if (recordName(pid_t(pid), start) != entry->d_name) continue;
     if (processStart(pid_t(pid)) == start) continue;  // still running
     const std::string record = folder + "/" + entry->d_name;
+    if (!ownedByUser(record, false)) continue;
     removeListed(record);
     unlink(record.c_str());
   }
@@ -104,9 +113,10 @@ void recordDeleteOnClose(const std::string& host, dev_t device, ino_t inode) {
     const unsigned long long start = processStart(pid);
     if (start == 0) return;
     const std::string folder = recordFolder();
-    mkdir(folder.c_str(), 01777);
+    mkdir(folder.c_str(), 0700);
+    if (!ownedByUser(folder, true)) return;
     r.path = folder + "/" + recordName(pid, start);
-    r.fd = open(r.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    r.fd = open(r.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
   }
   if (r.fd < 0) return;
   const std::string line =
