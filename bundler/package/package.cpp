@@ -87,9 +87,10 @@ HRESULT CTransmittalOperation::createPackage() {
   if (!root.empty()) {
     const int space = OvDwgDepends::checkDestinationSpace(root, mGraph);
     if (space != 0) return statusToHresult(space);
-    const bool tree = longSetting(info, &ITransmittalInfo::get_KeepFullPaths) != 0 ||
-                      longSetting(info, &ITransmittalInfo::get_KeepFolderStructure) != 0;
-    const int folders = tree ? createTargetFolders(root, mGraph) : OvDwgDepends::createFolderPath(root);
+    // Every layout can give a file a folder below the root (the root-folder
+    // layout "sub" and a source's own folder, a client's target path), so
+    // the folder each file's target needs is made whatever the layout.
+    const int folders = createTargetFolders(root, mGraph);
     if (folders != 0) return statusToHresult(folders);
   }
 

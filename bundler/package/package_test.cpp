@@ -12,6 +12,8 @@
 #include "standin/com/testing.h"
 #include "standin/host/db/files/testing_drawing.h"
 #include "standin/host/app/testing_hostinfo.h"
+#include "standin/host/db/references/testing_references.h"
+#include "standin/win/testing.h"
 #include "standin/win/testing_files.h"
 #include "win/fileapi.h"
 
@@ -285,6 +287,118 @@ TEST_F(PackageStep, ATargetOutsideTheDestinationIsNeverWritten) {
   LONG transmitted = -1;
   escaping->GetTransmitted(&transmitted);
   EXPECT_EQ(transmitted, 0);
+}
+
+// Every entry below the test's folder, as a relative path with "/", that is
+// not the source folder, the Windows folder or the destination "pkg/sub".
+std::vector<std::string> writtenOutsideDestination(const std::string& root) {
+  std::vector<std::string> outside;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string relative = std::filesystem::relative(entry.path(), root).generic_string();
+    const bool allowed = relative == "pkg" || relative == "pkg/sub" || relative.rfind("pkg/sub/", 0) == 0 ||
+                         relative.rfind("src", 0) == 0 || relative.rfind("windows", 0) == 0;
+    if (!allowed) outside.push_back(relative);
+  }
+  return outside;
+}
+
+TEST_F(PackageStep, ATargetPathClimbingWithEitherSeparatorIsRefusedInEveryLayout) {
+  const std::u16string climbing[] = {
+      u"sub/../../", u"../", u"a/b/../../../", u"./../", u"x/../../up/", u"../..", u"..\\", u"..\\..",
+      u"a\\b\\..\\..\\..\\", u"x\\..\\..\\up\\", u"a/b\\../..\\../", u"..//", u"a//..//..//", u"..\\\\..\\\\",
+      u"sub./../../", u"./../.", u".//..//up//", u"a /../../", u"x/../../up./", u"x/../../up /"};
+  struct Layout {
+    const char* name;
+    LONG fullPaths;
+    LONG structure;
+    const char16_t* rootFolder;
+  };
+  const Layout layouts[] = {
+      {"full paths", 1, 0, u""}, {"root folder", 0, 0, u"T:\\src\\"}, {"folder structure", 0, 1, u""}, {"flat", 0, 0, u""}};
+  CComPtr<ITransmittalFile> escaping = addPlain("src/a.txt", "alpha");
+  makeFolder("pkg/sub");
+  setDestination(u"T:\\pkg\\sub\\");
+  for (const Layout& layout : layouts) {
+    ASSERT_EQ(info->put_KeepFullPaths(layout.fullPaths), S_OK);
+    ASSERT_EQ(info->put_KeepFolderStructure(layout.structure), S_OK);
+    ASSERT_EQ(info->put_RootFolder(CComBSTR(layout.rootFolder)), S_OK);
+    for (const std::u16string& target : climbing) {
+      SCOPED_TRACE(std::string(layout.name) + " " + u8(target));
+      ASSERT_EQ(escaping->SetTargetPath(CComBSTR(target.c_str())), S_OK);
+      EXPECT_EQ(operation->createPackage(), E_FAIL);
+      EXPECT_EQ(names(op().failedFiles), std::vector<std::string>{"a.txt"});
+      EXPECT_TRUE(op().packagedFiles.empty());
+      EXPECT_EQ(writtenOutsideDestination(root), std::vector<std::string>{});
+      for (const std::string& path : writtenOutsideDestination(root)) std::filesystem::remove_all(host(path));
+    }
+  }
+  // A folder that climbs and comes back down stays inside and is written.
+  ASSERT_EQ(info->put_KeepFolderStructure(1), S_OK);
+  ASSERT_EQ(escaping->SetTargetPath(CComBSTR(u"x/../in/")), S_OK);
+  EXPECT_EQ(operation->createPackage(), S_OK);
+  EXPECT_EQ(content("pkg/sub/in/a.txt"), "alpha");
+}
+
+TEST_F(PackageStep, DeviceNamespaceSourcesArePackagedAsThePathsTheyNameAndABadFolderFailsOnlyItsFile) {
+  makeFolder("share/maps");
+  standin::win::test::mapShare(u"srv", u"share", host("share"));
+  put("src/e.png", "e");
+  put("src/f.png", "f");
+  put("share/maps/g.png", "g");
+  const std::u16string sources[] = {u"\\\\.\\T:\\src\\e.png", u"\\\\?\\T:\\src\\f.png",
+                                    u"\\\\?\\UNC\\srv\\share\\maps\\g.png", u"\\\\.\\PIPE\\h.png"};
+  ASSERT_EQ(info->put_KeepFullPaths(1), S_OK);
+  ASSERT_EQ(info->put_UseOpenDrawing2(1), S_OK);
+  std::vector<CComPtr<ITransmittalFile>> added;
+  for (const std::u16string& source : sources) {
+    CComPtr<ITransmittalFile> file;
+    LONG status = -1;
+    ASSERT_EQ(operation->AddFile(CComBSTR(source.c_str()), nullptr, 1, &file, &status), S_OK) << u8(source);
+    added.push_back(file);
+  }
+  // A device is no file: it is not found, and not packaged.
+  LONG found = -1;
+  added.back()->GetFound(&found);
+  EXPECT_EQ(found, 0);
+  // A file where its folder should be: that folder cannot be made.
+  CComPtr<ITransmittalFile> blocked = addPlain("src/b.txt", "beta");
+  ASSERT_EQ(blocked->SetTargetPath(CComBSTR(u"blocker\\")), S_OK);
+  put("pkg/blocker", "a file");
+  setDestination(u"T:\\pkg\\");
+
+  EXPECT_EQ(operation->createPackage(), S_OK);
+  EXPECT_EQ(content("pkg/DRIVE_T/src/e.png"), "e");
+  EXPECT_EQ(content("pkg/DRIVE_T/src/f.png"), "f");
+  EXPECT_EQ(content("pkg/UNC_srv/share/maps/g.png"), "g");
+  EXPECT_EQ(names(op().packagedFiles), (std::vector<std::string>{"e.png", "f.png", "g.png"}));
+  EXPECT_EQ(names(op().failedFiles), std::vector<std::string>{"b.txt"});
+  CComBSTR report;
+  ASSERT_EQ(operation->GetReportEx(0, 0, &report), S_OK);
+  EXPECT_NE(text8(report).find("Problems: 1\r\n"), std::string::npos) << text8(report);
+  standin::win::test::mapShare(u"srv", u"share", "");
+}
+
+TEST_F(PackageStep, TheRootFolderLayoutMakesTheFoldersOfFilesBelowAndBesideTheRoot) {
+  makeFolder("img");
+  makeFolder("src/sub");
+  put("img/e.png", "image");
+  saveDrawing(u"T:\\src\\sub\\detail.dwg");
+  saveDrawing(u"T:\\src\\plan.dwg", [](OvDbDatabase& db) {
+    standin::host::test::addXref(&db, u"D", u"T:\\src\\sub\\detail.dwg");
+    standin::host::test::addImage(&db, u"e", u"T:\\img\\e.png");
+  });
+  ASSERT_EQ(info->put_RootFolder(CComBSTR(u"T:\\src\\")), S_OK);
+  ASSERT_EQ(info->put_KeepFolderStructure(0), S_OK);
+  ASSERT_EQ(info->put_IncludeXrefs(1), S_OK);
+  ASSERT_EQ(info->put_IncludeImages(1), S_OK);
+  ASSERT_EQ(addDrawing(u"T:\\src\\plan.dwg").result, S_OK);
+  setDestination(u"T:\\pkg\\");
+
+  EXPECT_EQ(operation->createPackage(), S_OK);
+  EXPECT_TRUE(op().failedFiles.empty());
+  EXPECT_TRUE(exists("pkg/plan.dwg"));
+  EXPECT_TRUE(exists("pkg/sub/detail.dwg"));
+  EXPECT_EQ(content("pkg/img/e.png"), "image");
 }
 
 // Reads the host's "SAVEFIDELITY" whenever it is told a path, and cancels

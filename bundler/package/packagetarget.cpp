@@ -22,18 +22,14 @@ std::u16string packageTargetPath(ITransmittalFile* file, const std::u16string& r
   if (root.empty()) return textOf(source);
   CComBSTR folder;
   file->GetTargetPath(&folder);
-  return OvDwgDepends::packageTargetPath(root, textOf(folder), textOf(source));
+  // The path the file layer will open, so that what is checked is what is
+  // written ("/" is a separator there too).
+  return OvDwgDepends::fileLayerPath(OvDwgDepends::packageTargetPath(root, textOf(folder), textOf(source)));
 }
 
 bool targetInsideRoot(const std::u16string& root, const std::u16string& target) {
   if (root.empty()) return true;
-  if (target.empty()) return false;
-  WCHAR canonical[MAX_PATH] = {};
-  if (root.size() >= MAX_PATH || !PathCanonicalizeW(canonical, root.c_str())) return false;
-  std::u16string prefix = canonical;
-  if (prefix.empty() || prefix.back() != u'\\') prefix.push_back(u'\\');
-  return target.size() > prefix.size() &&
-         lstrcmpiW(target.substr(0, prefix.size()).c_str(), prefix.c_str()) == 0;
+  return !target.empty() && OvDwgDepends::fileLayerPathInside(root, target);
 }
 
 }  // namespace bundler

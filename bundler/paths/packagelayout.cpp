@@ -10,11 +10,18 @@
 #include "win/crtfile.h"
 #include "win/fileapi.h"
 #include "win/shlwapi.h"
+#include "win/stringapi.h"
 
 namespace OvDwgDepends {
 namespace {
 
 bool isSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+// "\\?\" or "\\.\", either separator.
+bool hasDevicePrefix(const std::u16string& path) {
+  return path.size() >= 4 && isSeparator(path[0]) && isSeparator(path[1]) && (path[2] == u'?' || path[2] == u'.') &&
+         isSeparator(path[3]);
+}
 
 // The last component of the source's folder; empty for a drive root, and
 // for "." or ".." or a name with a colon (which would leave the package or
@@ -38,8 +45,36 @@ WCHAR currentDriveLetter() {
 
 }  // namespace
 
+std::u16string withoutDevicePrefix(const std::u16string& path) {
+  if (!hasDevicePrefix(path)) return path;
+  const std::u16string inner = path.substr(4);
+  if (inner.size() >= 4 && lstrcmpiW(inner.substr(0, 3).c_str(), u"UNC") == 0 && isSeparator(inner[3]))
+    return u"\\\\" + inner.substr(4);
+  const bool drive = inner.size() >= 2 && inner[1] == u':' &&
+                     ((inner[0] >= u'A' && inner[0] <= u'Z') || (inner[0] >= u'a' && inner[0] <= u'z'));
+  if (drive && (inner.size() == 2 || isSeparator(inner[2]))) return inner;
+  return path;
+}
+
+std::u16string fileLayerPath(const std::u16string& path) {
+  const std::u16string plain = withoutDevicePrefix(path);
+  if (plain.empty() || plain.size() >= MAX_PATH) return {};
+  WCHAR full[MAX_PATH] = {};
+  const DWORD length = GetFullPathNameW(plain.c_str(), MAX_PATH, full, nullptr);
+  if (length == 0 || length >= MAX_PATH) return {};
+  return std::u16string(full, length);
+}
+
+bool fileLayerPathInside(const std::u16string& folder, const std::u16string& path) {
+  std::u16string base = fileLayerPath(folder);
+  const std::u16string full = fileLayerPath(path);
+  if (base.empty() || full.empty()) return false;
+  if (base.back() != u'\\') base.push_back(u'\\');
+  return full.size() > base.size() && lstrcmpiW(full.substr(0, base.size()).c_str(), base.c_str()) == 0;
+}
+
 std::u16string canonicalSource(const std::u16string& source) {
-  std::u16string text = source;
+  std::u16string text = withoutDevicePrefix(source);
   for (char16_t& c : text)
     if (c == u'/') c = u'\\';
   // The part that ".." never climbs above: "C:\", "\\server\share\" or "\".
@@ -176,6 +211,9 @@ bool targetSubFolder(ITransmittalInfo* settings, const std::u16string& rawSource
                      std::u16string& folder) {
   folder.clear();
   const std::u16string source = canonicalSource(rawSource);
+  // A device ("\\.\PIPE\x") is no file and has no folder: it is recorded
+  // as a file not found.
+  if (hasDevicePrefix(source)) return true;
   if (bundler::settingFlag(settings, &ITransmittalInfo::get_KeepFullPaths))
     return treeFolderName(source, folder) != kNoTreeFolder;
   const bool keepStructure = bundler::settingFlag(settings, &ITransmittalInfo::get_KeepFolderStructure) != 0;

@@ -38,6 +38,18 @@ std::u16string commonPathPrefix(const std::u16string& a, const std::u16string& b
 // source's file name; empty when the result exceeds 260 characters.
 std::u16string packageTargetPath(const std::u16string& root, const std::u16string& folder,
                                  const std::u16string& source);
+// The path without a "\\?\" or "\\.\" prefix before a drive ("\\?\C:\x" is
+// "C:\x") or "UNC\" ("\\?\UNC\s\x" is "\\s\x"), either separator; any
+// other path as it is.
+std::u16string withoutDevicePrefix(const std::u16string& path);
+// The full path the file layer opens for a path: the prefix above taken off,
+// then made full as GetFullPathNameW makes it (both separators, "." and ".."
+// resolved, trailing dots and spaces trimmed). Empty when none can be formed
+// or it does not fit 260 characters.
+std::u16string fileLayerPath(const std::u16string& path);
+// Whether the path, as the file layer opens it, lies below the folder (without
+// case); false when either cannot be made full.
+bool fileLayerPathInside(const std::u16string& folder, const std::u16string& path);
 // An absolute source with its "." and ".." components resolved (a ".."
 // above the root is dropped; "C:a" counts as "C:\a"); a relative source as
 // it is.

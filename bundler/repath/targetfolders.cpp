@@ -4,6 +4,7 @@
 
 #include "bundler/objects/comvalues.h"
 #include "bundler/paths/packagefolders.h"
+#include "bundler/paths/packagelayout.h"
 #include "bundler/transmittal.h"
 #include "com/atlbase.h"
 #include "win/shlwapi.h"
@@ -19,12 +20,6 @@ std::u16string withSeparator(std::u16string folder) {
   return folder;
 }
 
-// Whether the folder is the destination or lies below it (without case).
-bool insideDestination(const std::u16string& destination, const std::u16string& folder) {
-  return folder.size() >= destination.size() &&
-         lstrcmpiW(folder.substr(0, destination.size()).c_str(), destination.c_str()) == 0;
-}
-
 }  // namespace
 
 std::u16string packageFolderOf(const std::u16string& destination, const std::u16string& target) {
@@ -38,9 +33,8 @@ std::u16string packageFolderOf(const std::u16string& destination, const std::u16
 }
 
 int createTargetFolders(const std::u16string& destination, ITransmittalFilesGraph* graph) {
-  int status = OvDwgDepends::createFolderPath(destination);
+  const int status = OvDwgDepends::createFolderPath(destination);
   if (status != 0 || graph == nullptr) return status;
-  const std::u16string root = withSeparator(packageFolderOf(destination, u""));
   LONG count = 0;
   if (FAILED(graph->GetFileCount(1, 1, &count))) return 0;
   std::set<std::u16string> made;
@@ -54,12 +48,15 @@ int createTargetFolders(const std::u16string& destination, ITransmittalFilesGrap
     if (found == 0 || included == 0) continue;
     CComBSTR target;
     file->GetTargetPath(&target);
-    const std::u16string folder =
-        withSeparator(packageFolderOf(destination, textOf(target)));
-    // Files share folders: each one is made once.
-    if (!insideDestination(root, folder) || !made.insert(folder).second) continue;
-    status = OvDwgDepends::createFolderPath(folder);
-    if (status != 0) return status;
+    // The folder as the file layer resolves it ("/" separates there too):
+    // one outside the destination is never made (the destination itself is
+    // made above). Files share folders: each one is made once.
+    const std::u16string folder = OvDwgDepends::fileLayerPath(withSeparator(packageFolderOf(destination, textOf(target))));
+    if (folder.empty() || !OvDwgDepends::fileLayerPathInside(destination, folder) || !made.insert(folder).second)
+      continue;
+    // A folder that cannot be made fails the files that go there when they
+    // are written, never the whole package.
+    OvDwgDepends::createFolderPath(folder);
   }
   return 0;
 }

@@ -105,6 +105,7 @@ class IndexBuilder {
   std::vector<IReader*> readers_;
   std::vector<bool> opened_;
   std::vector<uint32_t> readerAttributes_;
+  std::vector<uint64_t> readerCounts_;  // the points each input's header counts
   IPointCloudEngineProgress* progress_;
   std::vector<GridCellWriter<CellPoint>> cells_;
   GridLayout layout_{};
@@ -124,6 +125,7 @@ PointCloudEngineStatus IndexBuilder::run(const WCHAR* const* inputs, std::vector
   readers_ = std::move(readers);
   opened_.assign(readers_.size(), false);
   readerAttributes_.assign(readers_.size(), 0);
+  readerCounts_.assign(readers_.size(), 0);
   try {
     unitFactor_ = readers_[0]->unitFactor();
   } catch (...) {
@@ -180,6 +182,7 @@ PointCloudEngineStatus IndexBuilder::describeInputs(const WCHAR* const* inputs) 
     }
     if (!described) return PointCloudEngineStatus::InputNotOpened;
     readerAttributes_[i] = uint32_t(attributes) & kAllAttributes;
+    readerCounts_[i] = count;
     available_ |= readerAttributes_[i];
     for (int axis = 0; axis < 3; ++axis) {
       for (double value : {low[axis], high[axis]}) {
@@ -281,8 +284,10 @@ uint64_t IndexBuilder::bin() {
     for (size_t i = 0; i < readers_.size(); ++i) {
       // Attributes this input does not carry are stored as 0.
       const uint32_t attributes = requested_ & readerAttributes_[i];
+      uint64_t delivered = 0;
       readPoints(readers_[i], [&](const PointData& p) {
         ++seen;
+        ++delivered;
         // A point with a coordinate that is not finite has no place in the grid; it is left out.
         if (p.finite()) {
           const double at[3] = {p.x, p.y, p.z};
@@ -306,6 +311,10 @@ uint64_t IndexBuilder::bin() {
           }
         }
       });
+      // An input whose header counts points but whose first read fails
+      // cannot be read: the run fails as it would with that input alone,
+      // never with the input left out.
+      if (delivered == 0 && readerCounts_[i] > 0) fail(PointCloudEngineStatus::NoPoints);
     }
     appendStaged();
   } catch (...) {

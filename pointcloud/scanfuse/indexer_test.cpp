@@ -246,6 +246,23 @@ TEST_F(ScanIndexer, RunsThatBinNoPointEndWithNoPointsAndNoOutput) {
   }
 }
 
+TEST_F(ScanIndexer, AnInputOfSeveralThatCannotBeReadFailsTheRunAsItWouldAlone) {
+  PointSource good;
+  good.points = cloud(40);
+  PointSource unreadable;  // its header counts points, its first read fails
+  unreadable.boxFromPoints = false;
+  unreadable.max[0] = unreadable.max[1] = unreadable.max[2] = 10;
+  unreadable.count = 1000;
+  ASSERT_EQ(index({&unreadable}), Status::NoPoints);
+  for (auto order : {std::vector<PointSource*>{&good, &unreadable}, std::vector<PointSource*>{&unreadable, &good}}) {
+    EXPECT_EQ(index(order), Status::NoPoints);
+    EXPECT_FALSE(exists(dir_.file("out.pcg")));
+  }
+  // An input that counts no points and has none is no failure.
+  PointSource empty;
+  EXPECT_EQ(index({&good, &empty}), Status::Success);
+}
+
 TEST_F(ScanIndexer, AnOutputThatCannotBeCreatedClosesTheReaders) {
   PointSource source;
   source.points = cloud(10);

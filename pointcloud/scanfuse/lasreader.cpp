@@ -1,10 +1,15 @@
 #include "pointcloud/scanfuse/lasreader.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
 namespace Orvane::PointCloudEngine {
 namespace {
+
+// Half the largest float: the difference of two coordinates within it is a
+// float too.
+constexpr double kMaxCoordinate = FLT_MAX / 2;
 
 template <class T>
 T field(const uint8_t* data, size_t offset) {
@@ -39,6 +44,15 @@ bool LasReader::open(const WCHAR* path) {
               std::isfinite(min_[axis]);
     }
     valid = valid && recordLength_ <= kMaxRecordLength && recordLength_ >= minimumRecordLength(format_);
+    // Point data begins after the header, whose own size field counts too.
+    valid = valid && pointOffset_ >= kHeaderSize && pointOffset_ >= field<uint16_t>(header, 94);
+    // Every coordinate a record can give, and the header's box, lie where a
+    // point's offset from the grid's centre can be stored (a float).
+    for (int axis = 0; axis < 3 && valid; ++axis) {
+      const double reach = std::fabs(scale_[axis]) * 2147483648.0 + std::fabs(offset_[axis]);
+      valid = reach <= kMaxCoordinate && std::fabs(min_[axis]) <= kMaxCoordinate &&
+              std::fabs(max_[axis]) <= kMaxCoordinate;
+    }
   }
   if (valid) {
     // Where the colour lies in a record, -1 for none.

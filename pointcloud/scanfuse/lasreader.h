@@ -16,8 +16,9 @@ class LasReader : public IReader2 {
   static constexpr int kRecordsPerRead = 1000;
 
   // Opens only a file that starts with "LASF", whose record length is at
-  // least its point format's minimum and at most 64, and whose scale
-  // factors, offsets and bounds are finite.
+  // least its point format's minimum and at most 64, whose point data starts
+  // after the header, and whose scale factors, offsets and bounds are finite
+  // and give coordinates within half the float range.
   bool open(const WCHAR* path) override;
   void close() override;
   // The header's box; the header's count of point records, limited to the

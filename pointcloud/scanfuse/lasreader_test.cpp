@@ -82,6 +82,21 @@ TEST_F(LasReaderFiles, OpenRefusesWhatIsNotAWellFormedHeader) {
     bound.max[0] = bad;
     cases.push_back({"bound not finite", bound.bytes()});
   }
+  LasFile huge = threePoints();
+  huge.scale[0] = 1e35;  // a record's coordinate reaches 2e44
+  cases.push_back({"scaled range beyond a float", huge.bytes()});
+  LasFile far = threePoints();
+  far.offset[1] = 2e38;
+  cases.push_back({"offset beyond half a float", far.bytes()});
+  LasFile box = threePoints();
+  box.boundsFromPoints = false;
+  box.min[2] = -3e38;
+  cases.push_back({"bound beyond half a float", box.bytes()});
+  for (uint32_t inside : {0u, 100u, 226u}) {
+    LasFile early = threePoints();
+    early.pointOffset = inside;
+    cases.push_back({"point data inside the header", early.bytes()});
+  }
   for (const Case& c : cases) {
     LasReader reader;
     EXPECT_FALSE(reader.open(write(c.bytes).c_str())) << c.what;

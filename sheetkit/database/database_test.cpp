@@ -263,6 +263,38 @@ TEST_F(Database, AFileThatFailsPartWayKeepsWhatWasReadAndATruncatedOneIsRefused)
   EXPECT_TRUE(sink->codes.empty());
 }
 
+TEST_F(Database, TheDatabasesIdOnAnotherObjectIsRefusedAtLoadEitherWay) {
+  CComPtr<IUnknown> me = holder();
+  CComPtr<IOvSmDatabase> source = named(u"d.dst");
+  ASSERT_EQ(source->Lock(me), S_OK);
+  ASSERT_EQ(source->InitNew(nullptr), S_OK);
+  giveViewCategory(source);
+  addChild(source, u"Child", u"child");
+  ASSERT_EQ(source->Unlock(me, VARIANT_TRUE), S_OK);
+  const std::string plain = ovsm::datafile::unscrambled(testkit::readFile(host("d.dst")));
+  // The ID of the first element (the database's) and of the last one.
+  auto idAt = [&](size_t at) {
+    const size_t start = plain.find(" ID=\"", at) + 5;
+    return std::make_pair(start, plain.find('"', start) - start);
+  };
+  const auto database = idAt(0);
+  const auto other = idAt(plain.rfind(" ID=\""));
+  ASSERT_NE(database.first, other.first);
+  const std::string databaseId = plain.substr(database.first, database.second);
+  const std::string otherId = plain.substr(other.first, other.second);
+  std::string onOther = plain, onDatabase = plain;
+  onOther.replace(other.first, other.second, databaseId);
+  onDatabase.replace(database.first, database.second, otherId);
+  for (const std::string& damaged : {onOther, onDatabase}) {
+    writeHostFile(host("d.dst"), damaged);
+    CComPtr<IOvSmDatabase> reader = named(u"d.dst");
+    EXPECT_EQ(reader->LoadFromFile(nullptr), TYPE_E_DUPLICATEID);
+  }
+  writeHostFile(host("d.dst"), plain);
+  CComPtr<IOvSmDatabase> reader = named(u"d.dst");
+  EXPECT_EQ(reader->LoadFromFile(nullptr), S_OK);
+}
+
 TEST_F(Database, AnInvalidPathAndAnotherFileWhileUnlockedAreRefused) {
   CComPtr<IUnknown> me = holder();
   written(u"a.dst", me);

@@ -50,8 +50,10 @@ bool isReservedDeviceName(const WCHAR* name) {
   for (auto& c : stem) c = towupper(c);
   for (const char16_t* device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"})
     if (stem == device) return true;
-  return stem.size() == 4 && (stem.starts_with(u"COM") || stem.starts_with(u"LPT")) && stem[3] >= u'1' &&
-         stem[3] <= u'9';
+  // COM1-9 and LPT1-9, and with a superscript 1, 2 or 3.
+  const bool numbered = stem.size() == 4 && ((stem[3] >= u'1' && stem[3] <= u'9') || stem[3] == u'\u00B9' ||
+                                             stem[3] == u'\u00B2' || stem[3] == u'\u00B3');
+  return numbered && (stem.starts_with(u"COM") || stem.starts_with(u"LPT"));
 }
 
 // Whether the path's folder part is the folder (ignoring case).

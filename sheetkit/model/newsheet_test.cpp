@@ -107,7 +107,8 @@ TEST_F(NewSheets, NamesThatAreNotOneFileNameAreRefusedBeforeAnythingIsMade) {
   setTemplate(root, dwgPath(u"Template.dwg"), u"B");
   setLocation(root, dwgPath(u"Out"));
   const char16_t* names[] = {u"",      u"a\\b", u"..\\up", u"a/b", u"C:x",  u"a*b",  u"a?b",  u"a\"b", u"a<b",
-                             u"a>b",   u"a|b",  u"a\tb",   u"CON", u"nul.txt", u"com1", u"LPT9", u"aux "};
+                             u"a>b",   u"a|b",  u"a\tb",   u"CON", u"nul.txt", u"com1", u"LPT9", u"aux ",
+                             u"COM\u00B9", u"com\u00B2.dwg", u"LPT\u00B3"};
   for (const char16_t* name : names) {
     CComPtr<IOvSmSheet> sheet;
     EXPECT_EQ(root->AddNewSheet(CComBSTR(name), CComBSTR(u""), &sheet), E_INVALIDARG) << u8(name);

@@ -6,6 +6,10 @@
 // each child's bare element) and refreshes the drawing links below it.
 #pragma once
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "sheetkit/database/drawinglinks.h"
 #include "sheetkit/model/accessors.h"
 #include "sheetkit/model/enumlists.h"
@@ -13,6 +17,7 @@
 #include "sheetkit/model/persistproxy.h"
 #include "sheetkit/model/separatefile.h"
 #include "sheetkit/model/treeevents.h"
+#include "sheetkit/persistence/xmlfiler.h"
 #include "sheetkit/strings/omstring.h"
 #include "sheetkit/strings/pathutil.h"
 
@@ -43,6 +48,29 @@ inline HRESULT refreshSheetLink(IOvSmSheet* sheet, bool honourSuppress) {
   if (FAILED(hr)) return hr;
   updateLinksInOpenDrawings(file.m_str ? file.m_str : u"");
   return S_OK;
+}
+
+// How deep subsets nest below the sheet set: the reader's limit on nested
+// objects less the levels above the sheet set's subsets and those a subset's
+// sheets and properties take, so that every set that saves reads back.
+constexpr size_t kMaxSubsetNesting = kMaxObjectDepth - 10;
+
+// How many levels of subsets the subset holds below itself (0 for none),
+// walked without recursion.
+inline size_t subsetHeight(IOvSmSubset* top) {
+  size_t height = 0;
+  std::vector<std::pair<CComPtr<IOvSmSubset>, size_t>> pending{{CComPtr<IOvSmSubset>(top), 0}};
+  while (!pending.empty()) {
+    auto [node, depth] = pending.back();
+    pending.pop_back();
+    height = std::max(height, depth);
+    if (depth > kMaxSubsetNesting) break;
+    CComPtr<IOvSmEnumComponent> components;
+    if (FAILED(node->GetComponentEnumerator(&components)) || !components) continue;
+    for (CComPtr<IOvSmComponent> component; components->Next(&component) == S_OK; component.Release())
+      if (CComQIPtr<IOvSmSubset> inner{component}) pending.emplace_back(CComPtr<IOvSmSubset>(inner.p), depth + 1);
+  }
+  return height;
 }
 
 }  // namespace ovsm
@@ -151,6 +179,7 @@ class IOvSmSubsetImpl : public OvSmAccessors<IOvSmComponentImpl<I, Clsid>>, publ
     if (!this->objectId() || !subset) return E_POINTER;
     *subset = nullptr;
     return ovsm::guarded([&] {
+      if (nestingLevel() + 1 > ovsm::kMaxSubsetNesting) return E_INVALIDARG;
       CComPtr<IOvSmPersist> made;
       ovsm::check(ovsm::createPersistObject(CLSID_OvSmSubset, &made));
       CComQIPtr<IOvSmSubset> created(made);
@@ -292,7 +321,14 @@ class IOvSmSubsetImpl : public OvSmAccessors<IOvSmComponentImpl<I, Clsid>>, publ
       CComQIPtr<IOvSmSheet> sheet(component);
       CComQIPtr<IOvSmSubset> subset(component);
       if (!sheet && !subset) return E_UNEXPECTED;
+      CComPtr<IOvSmPersist> previousOwner;
+      component->GetOwner(&previousOwner);
       ovsm::check(component->SetOwner(this->self()));
+      // A subset's own subsets are listed once it has an owner again.
+      if (subset && nestingLevel() + 1 + ovsm::subsetHeight(subset) > ovsm::kMaxSubsetNesting) {
+        component->SetOwner(previousOwner);
+        return E_INVALIDARG;
+      }
       auto place = after ? components_.end() : components_.begin();
       if (reference) {
         auto found = ovsm::findMember(components_, reference);
@@ -310,6 +346,21 @@ class IOvSmSubsetImpl : public OvSmAccessors<IOvSmComponentImpl<I, Clsid>>, publ
       if (sheet) ovsm::refreshSheetLink(sheet, true);
       return S_OK;
     });
+  }
+
+  // How many subsets this node lies below the sheet set: 0 for the sheet
+  // set, 1 for its own subsets.
+  size_t nestingLevel() {
+    size_t level = 0;
+    CComPtr<IOvSmPersist> current(static_cast<IOvSmPersist*>(this->self()));
+    while (current && !CComQIPtr<IOvSmSheetSet>(current) && CComQIPtr<IOvSmSubset>(current) &&
+           level <= ovsm::kMaxSubsetNesting) {
+      ++level;
+      CComPtr<IOvSmPersist> next;
+      if (FAILED(current->GetOwner(&next))) break;
+      current = next;
+    }
+    return level;
   }
 
   // Whether the object is this node's owner or an owner further up.

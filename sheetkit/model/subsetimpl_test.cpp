@@ -299,3 +299,50 @@ TEST_F(SeparateFiles, ARecordedFolderOrMissingFileIsNotFound) {
 }
 
 }  // namespace
+
+namespace {
+
+class SubsetNesting : public testkit::ModelFixture {};
+
+TEST_F(SubsetNesting, SubsetsNestDeepOnlyAsFarAsTheFileCanBeReadBack) {
+  constexpr int kLimit = 990;  // subsets below the sheet set
+  CComQIPtr<IOvSmSubset> top(root);
+  CComPtr<IOvSmSubset> node(top.p), parent;
+  for (int level = 1; level <= kLimit; ++level) {
+    parent = node;
+    node = addSubset(parent, u"S");
+    ASSERT_TRUE(node) << level;
+  }
+  CComPtr<IOvSmSubset> refused;
+  EXPECT_EQ(node->CreateSubset(CComBSTR(u"T"), CComBSTR(u""), &refused), E_INVALIDARG);
+  EXPECT_FALSE(refused);
+  // Moving a subset that holds one below a node of the last level but one.
+  CComPtr<IOvSmSubset> holder = addSubset(top, u"H");
+  CComPtr<IOvSmSubset> held = addSubset(holder, u"I");
+  ASSERT_EQ(top->RemoveSubset(holder), S_OK);
+  EXPECT_EQ(parent->InsertComponent(holder, nullptr), E_INVALIDARG);
+  EXPECT_EQ(names(parent), (std::vector<std::u16string>{u"S"}));
+  EXPECT_EQ(holder->RemoveSubset(held), S_OK);
+  EXPECT_EQ(parent->InsertComponent(holder, nullptr), S_OK);
+  // The deepest level holds a sheet with what sheets hold, and reads back.
+  CComPtr<IOvSmSheet> sheet = addSheet(node, u"1", u"deep", u"D:\\Sets\\a.dwg");
+  setCustom(sheet, u"P", CComVariant(u"v"), 1);
+  setCustom(node, u"Q", CComVariant(u"w"), 1);
+  giveViewCategory(database);
+  ASSERT_EQ(database->Unlock(me, VARIANT_TRUE), S_OK);
+  CComPtr<IOvSmDatabase> back = opened(u"Plan A.dst");
+  CComQIPtr<IOvSmSubset> walk(sheetSet(back));
+  int levels = 0;
+  for (CComPtr<IOvSmSubset> at(walk.p); at;) {
+    CComPtr<IOvSmEnumComponent> components;
+    ASSERT_EQ(at->GetComponentEnumerator(&components), S_OK);
+    CComPtr<IOvSmComponent> first;
+    CComQIPtr<IOvSmSubset> next;
+    if (components->Next(&first) == S_OK) next = first;
+    at = next.p;
+    levels += at ? 1 : 0;
+  }
+  EXPECT_EQ(levels, kLimit);
+}
+
+}  // namespace

@@ -171,6 +171,13 @@ HRESULT STDMETHODCALLTYPE COvSmXmlFiler::BeginReadObject(IOvSmPersist* object) {
     if (!object) return E_INVALIDARG;
     // Nesting is read recursively: a file nested too deeply is refused.
     if (stack_.size() > ovsm::kMaxObjectDepth) return E_FAIL;
+    // The outermost object (the database) is begun without readObject: its
+    // handle is taken here, so that no other object can share it.
+    if (stack_.empty() || !stack_.back().object) {
+      CComQIPtr<IXMLDOMElement> element(cursor_);
+      CComBSTR handle = element ? attribute(element.p, u"ID") : CComBSTR();
+      if (handle.Length() > 0 && !readHandles_.emplace(handle.m_str, handle.Length()).second) return TYPE_E_DUPLICATEID;
+    }
     stack_.push_back({object, cursor_});
     CComPtr<IXMLDOMNode> first;
     cursor_->get_firstChild(&first);

@@ -788,16 +788,15 @@ bool decodeBytes(std::string_view bytes, std::u16string& text, SourceText& sourc
   std::string encoding = declaredEncoding(bytes);
   if (encoding.empty() || encoding == "UTF-8") {
     bool clean = false;
-    if (!validUtf8(bytes, clean)) {
+    // A form longer than the shortest, a surrogate or a code point above
+    // U+10FFFF is as malformed as a byte no character has.
+    if (!validUtf8(bytes, clean) || !clean) {
       failure = failureOf(kBadCharData, u"An invalid character was found in text content.");
       return false;
     }
-    if (clean) {
-      source.utf8 = bytes;
-      source.inUtf8 = true;
-      return true;
-    }
-    text = standin::fromUtf8(bytes);
+    source.utf8 = bytes;
+    source.inUtf8 = true;
+    return true;
   } else if (encoding == "ISO-8859-1" || encoding == "LATIN1" || encoding == "US-ASCII" || encoding == "ASCII") {
     text.assign(bytes.begin(), bytes.end());
     for (char16_t& c : text) c &= 0xFF;

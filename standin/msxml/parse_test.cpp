@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -386,8 +388,7 @@ TEST_F(XmlParse, AsciiBytesLoadAsTheirTextLoads) {
 
 // UTF-8 bytes are checked as they are, without being widened first: names
 // with characters on either side of those that may start or continue a name,
-// failures whose place counts UTF-16 units, and bytes that are not in
-// shortest form or encode a surrogate.
+// and failures whose place counts UTF-16 units.
 TEST_F(XmlParse, NonAsciiUtf8BytesLoadAsTheirTextLoads) {
   const char* texts[] = {
       "<r\xC2\xB6/>",
@@ -403,10 +404,31 @@ TEST_F(XmlParse, NonAsciiUtf8BytesLoadAsTheirTextLoads) {
       "<?\xC3\xA9 d\xC3\xA9?><r/><!-- \xC3\xA9 -->",
       "<!DOCTYPE r [<!-- \xC3\xA9 -->]><r/>",
       "\xC3\xA9<r/>",
-      "<r>\xC0\xBC</r>",
-      "<r\xC0\xBC/>",
-      "<r>\xED\xA0\x80</r>",
-      "<r a=\"\xF4\x90\x80\x80\"/>",
   };
   for (const char* text : texts) expectBytesLoadAsTheirText(text);
+}
+
+// Every malformed UTF-8 form is refused alike: bytes that no character
+// starts or continues, a cut sequence, forms longer than the shortest, an
+// encoded surrogate and code points above U+10FFFF.
+TEST_F(XmlParse, EveryMalformedUtf8FormIsRefusedAsAnInvalidCharacter) {
+  const char* texts[] = {
+      "<r>\xFF</r>",         "<r>\x80</r>",         "<r>\xC3</r>",         "<r>\xC0\xBC</r>",
+      "<r\xC0\xBC/>",        "<r>\xE0\x80\xBC</r>", "<r>\xF0\x80\x80\xBC</r>", "<r>\xED\xA0\x80</r>",
+      "<r>\xED\xBF\xBF</r>", "<r a=\"\xF4\x90\x80\x80\"/>",
+  };
+  for (const char* text : texts) {
+    CComPtr<IStream> stream;
+    ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+    stream->Write(text, static_cast<ULONG>(std::strlen(text)), nullptr);
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    CComPtr<IXMLDOMDocument3> document = newDocument();
+    VARIANT_BOOL ok = VARIANT_TRUE;
+    document->load(CComVariant(static_cast<IUnknown*>(stream)), &ok);
+    EXPECT_EQ(ok, VARIANT_FALSE) << text;
+    const Error error = errorOf(document);
+    EXPECT_EQ(error.code, HF_HRESULT(0xC00CE508)) << text;
+    EXPECT_EQ(error.reason, u"An invalid character was found in text content.\r\n") << text;
+  }
 }

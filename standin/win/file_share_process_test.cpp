@@ -1,8 +1,11 @@
 // The share rules between processes: an open in a child process refuses the
 // opens, deletes and moves here that Windows would refuse, and stops
-// refusing when the child ends; moves can be made to fail and write through.
+// refusing when the child ends; moves can be made to fail and write through;
+// the delete-on-close files of a killed child go when the next process starts.
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include "standin/win/filetest_fixture.h"
 
@@ -75,6 +78,59 @@ TEST_F(ShareBetweenProcesses, AMoveCanBeMadeToFail) {
   EXPECT_EQ(content("a.txt"), "a");
   EXPECT_TRUE(MoveFileExW(u"T:\\a.txt", u"T:\\b.txt", 0));
   EXPECT_EQ(content("b.txt"), "a");
+}
+
+// A child that opens the file with delete-on-close and waits to be killed.
+pid_t holdDeleteOnClose(const char16_t* path) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    const char answer = file != INVALID_HANDLE_VALUE ? 'y' : 'n';
+    if (write(ready[1], &answer, 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char answer = 'n';
+  if (pid < 0 || read(ready[0], &answer, 1) != 1 || answer != 'y') {
+    if (pid > 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    close(ready[0]);
+    return -1;
+  }
+  close(ready[0]);
+  return pid;
+}
+
+// A process that starts, opens and closes a delete-on-close file, and ends.
+void startAnotherProcess(const char16_t* path) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    _exit(file != INVALID_HANDLE_VALUE && CloseHandle(file) ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(ShareBetweenProcesses, DeleteOnCloseFilesOfAKilledProcessGoWhenTheNextProcessStarts) {
+  const pid_t killed = holdDeleteOnClose(u"T:\\spill1.tmp");
+  const pid_t running = holdDeleteOnClose(u"T:\\spill2.tmp");
+  ASSERT_GT(killed, 0);
+  ASSERT_GT(running, 0);
+  ASSERT_TRUE(exists("spill1.tmp") && exists("spill2.tmp"));
+  kill(killed, SIGKILL);
+  ASSERT_EQ(waitpid(killed, nullptr, 0), killed);
+  startAnotherProcess(u"T:\\probe.tmp");
+  EXPECT_FALSE(exists("spill1.tmp"));
+  EXPECT_TRUE(exists("spill2.tmp"));  // its process still runs
+  EXPECT_FALSE(exists("probe.tmp"));
+  kill(running, SIGTERM);
+  ASSERT_EQ(waitpid(running, nullptr, 0), running);
+  startAnotherProcess(u"T:\\probe.tmp");
+  EXPECT_FALSE(exists("spill2.tmp"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "standin/win/deleteonclose.h"
 #include "standin/win/filefaults.h"
 #include "standin/win/fileinfo.h"
 #include "standin/win/fileobject.h"
@@ -148,6 +149,9 @@ std::shared_ptr<FileObject> openFile(LPCWSTR path, DWORD access, DWORD share, DW
   if (flags & FILE_FLAG_DELETE_ON_CLOSE) {
     file->deleteOnClose_ = true;
     markDeleteOnClose(*file->node_);
+    // Noted, so that the file goes even when this process is killed.
+    sweepEndedProcessesDeleteOnCloseFiles();
+    recordDeleteOnClose(host, opened.st_dev, opened.st_ino);
   }
   error = exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS : 0;
   return file;

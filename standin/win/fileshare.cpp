@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "standin/win/deleteonclose.h"
 #include "win/errors.h"
 #include "win/fileapi.h"
 
@@ -80,6 +81,7 @@ void deleteMarkedAtExit() {
   for (const auto& entry : r.nodes) {
     if (entry.second->deleteOnClose) deleteFile(*entry.second);
   }
+  dropDeleteOnCloseRecord();
 }
 
 }  // namespace

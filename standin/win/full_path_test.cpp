@@ -25,7 +25,7 @@ class FullPath : public FileTest {
     WCHAR buffer[MAX_PATH];
     LPWSTR part = buffer;
     DWORD length = GetFullPathNameW(c.in, MAX_PATH, buffer, &part);
-    ASSERT_EQ(length, std::strlen(c.full)) << "input " << u8(c.in);
+    ASSERT_EQ(length, standin::fromUtf8(c.full).size()) << "input " << u8(c.in);
     EXPECT_EQ(u8(buffer), c.full) << "input " << u8(c.in);
     if (c.filePart == nullptr)
       EXPECT_EQ(part, nullptr) << "input " << u8(c.in) << ": file part " << (part ? u8(part) : "");
@@ -92,6 +92,8 @@ TEST_F(FullPath, ReservedDeviceNamesGiveDevicePaths) {
       {u"con", "\\\\.\\con", nullptr},
       {u"CoM1", "\\\\.\\CoM1", nullptr},
       {u"lpt9.txt", "\\\\.\\lpt9", nullptr},
+      {u"COM\u00B9", "\\\\.\\COM\u00B9", nullptr},
+      {u"lpt\u00B3.txt", "\\\\.\\lpt\u00B3", nullptr},
       {u"prn  .log", "\\\\.\\prn", nullptr},
       {u"NUL:", "\\\\.\\NUL", nullptr},
       {u"c:\\dir\\Nul.txt", "\\\\.\\Nul", nullptr},

@@ -41,7 +41,7 @@ Kind kindOf(std::u16string_view p) {
 }
 
 // The reserved device name a path's last segment holds (CON, PRN, AUX, NUL,
-// COM1-9, LPT1-9, before any extension or ":" and trailing spaces), as
+// COM1-9, LPT1-9 and both with a superscript 1, 2 or 3, before any extension or ":" and trailing spaces), as
 // spelled, or empty. UNC and device paths name no such device.
 std::u16string_view deviceName(std::u16string_view path, Kind kind) {
   if (kind == Kind::Unc || kind == Kind::Device || kind == Kind::DeviceRoot || kind == Kind::Verbatim) return {};
@@ -54,7 +54,8 @@ std::u16string_view deviceName(std::u16string_view path, Kind kind) {
   if (name.size() == 3) {
     for (std::u16string_view device : {u"AUX", u"CON", u"NUL", u"PRN"})
       if (equalNoCase(name, device)) return name;
-  } else if (name.size() == 4 && name[3] >= u'1' && name[3] <= u'9') {
+  } else if (name.size() == 4 && ((name[3] >= u'1' && name[3] <= u'9') || name[3] == u'\u00B9' || name[3] == u'\u00B2' ||
+                                   name[3] == u'\u00B3')) {
     std::u16string_view stem = name.substr(0, 3);
     if (equalNoCase(stem, u"COM") || equalNoCase(stem, u"LPT")) return name;
   }

@@ -187,12 +187,31 @@ class body_builder::graph_build {
     return slot;
   }
 
-  void collect(const TopoDS_Shape& s) {
+  // The walk in depth-first order, with the shapes being walked on a stack
+  // of its own: a restored shape may nest as deep as its file allows.
+  void collect(const TopoDS_Shape& top) {
+    std::vector<TopoDS_Iterator> open;
+    if (!collect_one(top)) open.emplace_back(top);
+    while (!open.empty()) {
+      TopoDS_Iterator& at = open.back();
+      if (!at.More()) {
+        open.pop_back();
+        continue;
+      }
+      const TopoDS_Shape s = at.Value();
+      at.Next();
+      if (!collect_one(s)) open.emplace_back(s);
+    }
+  }
+
+  // Files a face (with its wires), an edge or a vertex; false for a shape
+  // whose parts are to be walked.
+  bool collect_one(const TopoDS_Shape& s) {
     switch (s.ShapeType()) {
       case TopAbs_FACE: {
         int before = r_.face_map.Extent();
         int slot = r_.face_map.Add(s) - 1;
-        if (slot < before) return;  // met before: nothing new below it
+        if (slot < before) return true;  // met before: nothing new below it
         face_wires_.emplace_back();
         for (TopoDS_Iterator w(s); w.More(); w.Next()) {
           if (w.Value().ShapeType() != TopAbs_WIRE) {
@@ -204,16 +223,16 @@ class body_builder::graph_build {
             if (e.Value().ShapeType() == TopAbs_EDGE) cw.uses.push_back({add_edge(e.Value()), sense_of(e.Value())});
           face_wires_[slot].push_back(std::move(cw));
         }
-        return;
+        return true;
       }
       case TopAbs_EDGE:
         add_edge(s);
-        return;
+        return true;
       case TopAbs_VERTEX:
         r_.vertex_map.Add(s);
-        return;
+        return true;
       default:
-        for (TopoDS_Iterator it(s); it.More(); it.Next()) collect(it.Value());
+        return false;
     }
   }
 

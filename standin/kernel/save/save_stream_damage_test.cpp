@@ -188,6 +188,40 @@ std::string with_block(const std::string& s, bool text, const std::string& block
   return t;
 }
 
+// A body of `depth` compounds in text form, each holding the next, the
+// innermost a vertex; `top` names the body's shape.
+std::string nested_compounds_body(int depth, const std::string& top = "+1 0 ") {
+  const int shapes = depth + 1;
+  std::string block =
+      "\nCASCADE Topology V3, (c) Open Cascade\nLocations 0\nCurve2ds 0\nCurves 0\nPolygon3D 0\n"
+      "PolygonOnTriangulations 0\nSurfaces 0\nTriangulations 0\n\nTShapes " +
+      std::to_string(shapes) + "\nVe\n1e-07\n0 0 0\n0 0\n\n0101101\n*\n";
+  for (int k = 2; k <= shapes; ++k) block += "Co\n\n1100000\n+" + std::to_string(shapes - k + 2) + " 0 *\n";
+  block += "\n" + top + "\n";
+  const std::string check = block_check(block);
+  return "HFK-SAT 2109 1 1\n@0  @0 \n1\nbody $-1 0 @" + std::to_string(check.size()) + " " + check + " &" +
+         std::to_string(block.size()) + " #\n" + block + "\nEnd-of-HFK-data\n";
+}
+
+TEST_F(KernelRestoreDamage, CompoundsNestedBeyondTheLimitAreRefusedAndTheLimitRestoresAndWalks) {
+  int bodies = 0;
+  outcome r = restore(nested_compounds_body(1), true, &bodies);
+  ASSERT_TRUE(r.ok()) << find_err_mess(r.error_number());
+  EXPECT_EQ(bodies, 1);
+  r = restore(nested_compounds_body(1000), true, &bodies);
+  ASSERT_TRUE(r.ok()) << find_err_mess(r.error_number());
+  EXPECT_EQ(bodies, 1);
+  for (int depth : {1001, 10000, 100000}) {
+    SCOPED_TRACE(depth);
+    EXPECT_EQ(restore(nested_compounds_body(depth), true, &bodies).error_number(), savres(5));
+    EXPECT_EQ(bodies, 0);
+  }
+  // A deep nest whose body names a location the block lacks fails to read,
+  // and what was read goes without recursing.
+  EXPECT_FALSE(restore(nested_compounds_body(100000, "+1 9 "), true, &bodies).ok());
+  EXPECT_EQ(bodies, 0);
+}
+
 class KernelRestoreDamagedGeometry : public KernelRestoreDamage, public ::testing::WithParamInterface<bool> {};
 
 // Counts far beyond the bytes of the block once made OCCT's reader loop

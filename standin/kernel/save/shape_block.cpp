@@ -10,11 +10,13 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_TShape.hxx>
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/lists.h"
@@ -25,6 +27,10 @@
 
 namespace {
 [[noreturn]] void mismatch() { sys_error(get_kernel_savres_errmod().message_code(5)); }
+
+// How deep shapes may nest in a block: far beyond any body a user makes,
+// and shallow enough for the walks and the destruction of a shape.
+constexpr int kMaxShapeNesting = 1000;
 
 // The sections of both forms begin with the text "<name> <count>", in this
 // order (in the binary form after binary data); each item takes at least
@@ -48,10 +54,10 @@ void check_counts(const std::string& block) {
   }
 }
 
-// A shape's orientation as its bytes hold it: a damaged block may give it a
-// value no TopAbs_Orientation has, which must not be loaded as one. Where
-// the field lies is found by comparing two shapes that differ in it alone.
-bool valid_orientation(const TopoDS_Shape& s) {
+// Where a shape's orientation lies in its bytes: a damaged block may give
+// it a value no TopAbs_Orientation has, which must not be loaded as one.
+// Found by comparing two shapes that differ in it alone; npos when not found.
+size_t orientation_at() {
   static_assert(sizeof(TopAbs_Orientation) == sizeof(int));
   static const size_t at = [] {
     TopoDS_Shape a, b;
@@ -61,32 +67,78 @@ bool valid_orientation(const TopoDS_Shape& s) {
     const auto* pb = reinterpret_cast<const unsigned char*>(&b);
     size_t i = 0;
     while (i < sizeof(TopoDS_Shape) && pa[i] == pb[i]) ++i;
-    return i;
+    return i + sizeof(int) <= sizeof(TopoDS_Shape) ? i : std::string::npos;
   }();
-  if (at + sizeof(int) > sizeof(TopoDS_Shape)) return true;  // not found: nothing to check by
+  return at;
+}
+
+bool valid_orientation(const TopoDS_Shape& s) {
+  const size_t at = orientation_at();
+  if (at == std::string::npos) return true;  // nothing to check by
   unsigned value;
   std::memcpy(&value, reinterpret_cast<const unsigned char*>(&s) + at, sizeof value);
   return value <= TopAbs_EXTERNAL;
 }
 
+// Gives a shape of a damaged block an orientation it may be loaded with.
+void make_orientation_valid(const TopoDS_Shape& s) {
+  if (valid_orientation(s)) return;
+  const unsigned forward = TopAbs_FORWARD;
+  std::memcpy(reinterpret_cast<unsigned char*>(const_cast<TopoDS_Shape*>(&s)) + orientation_at(), &forward,
+              sizeof forward);
+}
+
+// Every shape of the set loses its sub-shapes, so that none is destroyed
+// from within another: the destruction of a deep nest recurses once per
+// level otherwise.
+template <class ShapeAt>
+void dismantle(int count, ShapeAt shape_at) {
+  BRep_Builder builder;
+  for (int i = count; i >= 1; --i) {
+    make_orientation_valid(shape_at(i));
+    TopoDS_Shape s = shape_at(i);
+    if (s.IsNull() || s.ShapeType() >= TopAbs_VERTEX) continue;
+    std::vector<TopoDS_Shape> parts;
+    for (TopoDS_Iterator it(s, Standard_False, Standard_False); it.More(); it.Next()) {
+      make_orientation_valid(it.Value());
+      parts.push_back(it.Value());
+    }
+    s.Free(Standard_True);
+    for (const TopoDS_Shape& part : parts) builder.Remove(s, part);
+  }
+}
+
 // Every shape a block holds, each once (`count` of them, 1 to count in
-// `shape_at`): orientations within TopAbs_Orientation, and each kind holding
-// only kinds below it (a compound anything), which the graph's walks rely on.
+// `shape_at`): orientations within TopAbs_Orientation, each kind holding
+// only kinds below it (a compound anything), which the graph's walks rely
+// on, and shapes nested no deeper than kMaxShapeNesting.
 template <class ShapeAt>
 void check_structure(const TopoDS_Shape& top, int count, ShapeAt shape_at) {
   if (!valid_orientation(top) || top.ShapeType() > TopAbs_VERTEX) mismatch();
+  // A shape's parts are read before it: the depth of each is known when
+  // the shapes holding it are met.
+  std::unordered_map<const TopoDS_TShape*, int> depth_of;
+  depth_of.reserve(static_cast<size_t>(count));
+  int deepest = 0;
   for (int i = 1; i <= count; ++i) {
     const TopoDS_Shape& s = shape_at(i);
     TopAbs_ShapeEnum kind = s.ShapeType();
+    int depth = 0;
     // Vertices hold nothing: they are checked where they are met.
-    if (kind >= TopAbs_VERTEX) continue;
-    for (TopoDS_Iterator it(s, Standard_False, Standard_False); it.More(); it.Next()) {
-      const TopoDS_Shape& c = it.Value();
-      if (c.IsNull() || !valid_orientation(c)) mismatch();
-      TopAbs_ShapeEnum child = c.ShapeType();
-      if (child > TopAbs_VERTEX || (kind != TopAbs_COMPOUND && child <= kind)) mismatch();
+    if (kind < TopAbs_VERTEX) {
+      for (TopoDS_Iterator it(s, Standard_False, Standard_False); it.More(); it.Next()) {
+        const TopoDS_Shape& c = it.Value();
+        if (c.IsNull() || !valid_orientation(c)) mismatch();
+        TopAbs_ShapeEnum child = c.ShapeType();
+        if (child > TopAbs_VERTEX || (kind != TopAbs_COMPOUND && child <= kind)) mismatch();
+        auto found = depth_of.find(c.TShape().get());
+        depth = std::max(depth, (found == depth_of.end() ? 0 : found->second) + 1);
+      }
     }
+    depth_of[s.TShape().get()] = depth;
+    deepest = std::max(deepest, depth);
   }
+  if (deepest > kMaxShapeNesting) mismatch();
 }
 
 // Whether a shape set holds an edge on a curve the block cannot hold.
@@ -181,22 +233,34 @@ TopoDS_Shape read_shape_block(std::string&& block, bool binary) {
   // the set they read into.
   try {
     occt_guard([&] {
-      auto check = [&](auto& set) {
-        if (shape.IsNull()) mismatch();
-        check_structure(shape, set.NbShapes(), [&](int i) -> const TopoDS_Shape& { return set.Shape(i); });
+      // A set that fails to read or to check is taken apart before it goes:
+      // what was read of it may nest as deep as the block.
+      auto read_and_check = [&](auto& set, auto&& read) {
+        auto shape_at = [&](int i) -> const TopoDS_Shape& { return set.Shape(i); };
+        try {
+          read();
+          if (shape.IsNull()) mismatch();
+          check_structure(shape, set.NbShapes(), shape_at);
+        } catch (...) {
+          shape.Nullify();
+          dismantle(set.NbShapes(), shape_at);
+          throw;
+        }
       };
       if (binary) {
         BinTools_ShapeSet set;
         set.SetWithTriangles(Standard_True);
-        set.Read(s);
-        set.ReadSubs(shape, s, set.NbShapes());
-        check(set);
+        read_and_check(set, [&] {
+          set.Read(s);
+          set.ReadSubs(shape, s, set.NbShapes());
+        });
       } else {
         BRep_Builder b;
         BRepTools_ShapeSet set(b, Standard_True, Standard_False);
-        set.Read(s);
-        set.Read(shape, s);
-        check(set);
+        read_and_check(set, [&] {
+          set.Read(s);
+          set.Read(shape, s);
+        });
       }
     });
   } catch (const std::ios_base::failure&) {

@@ -18,6 +18,11 @@ namespace {
 // the dash periods of each line.
 constexpr size_t kDefaultMaxLines = 1000000;
 size_t gMaxLines = kDefaultMaxLines;
+// The most edge tests one evaluation makes, per line of the bound: a line
+// tests only the edges its level lies within, so this is reached only by
+// boundaries that cross the lines over and over without drawing (loops that
+// fold back on themselves).
+constexpr size_t kEdgeTestsPerLine = 100;
 
 struct PredefinedPattern {
   const WCHAR* name;
@@ -72,28 +77,66 @@ bool addDashed(const Data::Definition& d, double from, double to, double origin,
   return true;
 }
 
-// The crossings of the line {p : p . normal == level} with the polygons, as
-// positions along direction, sorted, into result (emptied first).
-void crossings(const std::vector<std::vector<OvGePoint2d>>& polygons, const OvGeVector2d& direction,
-               const OvGeVector2d& normal, double level, std::vector<double>& result) {
-  result.clear();
-  for (const auto& polygon : polygons) {
-    size_t n = polygon.size();
-    for (size_t i = 0; i < n && n >= 3; ++i) {
-      const OvGePoint2d& a = polygon[i];
-      const OvGePoint2d& b = polygon[(i + 1) % n];
-      double va = a.x * normal.x + a.y * normal.y;
-      double vb = b.x * normal.x + b.y * normal.y;
-      // Half-open rule: a vertex on the line counts for one of its edges only.
-      if ((va > level) == (vb > level)) continue;
-      double f = (level - va) / (vb - va);
-      double ta = a.x * direction.x + a.y * direction.y;
-      double tb = b.x * direction.x + b.y * direction.y;
-      result.push_back(ta + (tb - ta) * f);
+// The boundary edges of one family's sweep: each edge's extent along the
+// normal and its ends along the direction, sorted by where the sweep meets
+// them, so that each line tests only the edges its level lies within.
+class EdgeSweep {
+ public:
+  EdgeSweep(const std::vector<std::vector<OvGePoint2d>>& polygons, const OvGeVector2d& direction,
+            const OvGeVector2d& normal, bool rising)
+      : rising_(rising) {
+    for (const auto& polygon : polygons) {
+      size_t n = polygon.size();
+      for (size_t i = 0; i < n && n >= 3; ++i) {
+        const OvGePoint2d& a = polygon[i];
+        const OvGePoint2d& b = polygon[(i + 1) % n];
+        edges_.push_back({a.x * normal.x + a.y * normal.y, b.x * normal.x + b.y * normal.y,
+                          a.x * direction.x + a.y * direction.y, b.x * direction.x + b.y * direction.y});
+      }
     }
+    // Rising levels meet an edge at its low end, falling ones at its high end.
+    std::sort(edges_.begin(), edges_.end(), [&](const Edge& x, const Edge& y) {
+      return rising_ ? x.low() < y.low() : x.high() > y.high();
+    });
   }
-  std::sort(result.begin(), result.end());
-}
+
+  // The crossings of the line {p : p . normal == level} with the edges, as
+  // positions along the direction, sorted, into result (emptied first).
+  // Levels come in the sweep's order. False when the edges tested over the
+  // evaluation pass `budget` (an edge is met once more when it is passed).
+  bool crossings(double level, std::vector<double>& result, size_t& budget) {
+    result.clear();
+    // Edges the sweep has reached; those it has passed are dropped.
+    while (next_ < edges_.size() && (rising_ ? edges_[next_].low() <= level : edges_[next_].high() > level))
+      active_.push_back(next_++);
+    size_t kept = 0;
+    for (size_t index : active_) {
+      const Edge& e = edges_[index];
+      if (rising_ ? e.high() <= level : e.low() > level) continue;  // passed for good
+      active_[kept++] = index;
+      // Half-open rule: a vertex on the line counts for one of its edges only.
+      if ((e.va > level) == (e.vb > level)) continue;
+      double f = (level - e.va) / (e.vb - e.va);
+      result.push_back(e.ta + (e.tb - e.ta) * f);
+    }
+    active_.resize(kept);
+    if (kept > budget) return false;
+    budget -= kept;
+    std::sort(result.begin(), result.end());
+    return true;
+  }
+
+ private:
+  struct Edge {
+    double va, vb, ta, tb;
+    double low() const { return std::min(va, vb); }
+    double high() const { return std::max(va, vb); }
+  };
+  bool rising_;
+  std::vector<Edge> edges_;
+  std::vector<size_t> active_;
+  size_t next_ = 0;
+};
 
 // The lines of one family: the levels k (line k lies at base + k * spacing
 // along the normal) that meet the loops' extent, kmin to kmax.
@@ -138,14 +181,15 @@ Family familyOf(const Data::Definition& d, const std::vector<std::vector<OvGePoi
 
 Vorn::ErrorStatus evaluateFamily(const Data::Definition& d, const Family& f,
                                  const std::vector<std::vector<OvGePoint2d>>& polygons,
-                                 std::vector<Data::Line>& lines) {
+                                 std::vector<Data::Line>& lines, size_t& budget) {
   std::vector<double> cuts;
+  EdgeSweep sweep(polygons, f.direction, f.normal, f.spacing > 0);
   // Counted, so that levels too large to step by one still end.
   const auto count = static_cast<size_t>(f.levels());
   for (size_t step = 0; step < count; ++step) {
     const double k = f.kmin + static_cast<double>(step);
     double level = f.base + k * f.spacing;
-    crossings(polygons, f.direction, f.normal, level, cuts);
+    if (!sweep.crossings(level, cuts, budget)) return Vorn::eHatchTooDense;
     // The dash sequence of line k starts at base + k * offset.
     double origin = (d.baseX * f.direction.x + d.baseY * f.direction.y) + k * f.shift;
     OvGePoint2d point0(f.normal.x * level, f.normal.y * level);
@@ -216,8 +260,9 @@ Vorn::ErrorStatus OvDbHatch::evaluateHatch(bool) {
     if (levels > static_cast<double>(gMaxLines)) return Vorn::eHatchTooDense;
   }
   std::vector<Data::Line> lines;
+  size_t budget = gMaxLines * kEdgeTestsPerLine;
   for (size_t i = 0; i < families.size(); ++i) {
-    Vorn::ErrorStatus status = evaluateFamily(d.definitions[i], families[i], polygons, lines);
+    Vorn::ErrorStatus status = evaluateFamily(d.definitions[i], families[i], polygons, lines, budget);
     if (status != Vorn::eOK) return status;
   }
   d.lines = std::move(lines);

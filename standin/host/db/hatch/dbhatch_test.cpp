@@ -401,6 +401,45 @@ TEST_F(HostDbHatchLineBound, GapsOnlyDrawNothingAtOnceAndDashPeriodsCount) {
   EXPECT_EQ(hatch.numHatchLines(), 0);
 }
 
+// A loop folded back on itself n times along the square's left side: every
+// line that meets it crosses each of its edges at one point, drawing nothing.
+OvGePoint2dArray foldedLoop(int edges) {
+  OvGePoint2dArray vertices;
+  for (int i = 0; i < edges; ++i) vertices.append(OvGePoint2d(0, i % 2 ? 10 : 0));
+  return vertices;
+}
+
+TEST_F(HostDbHatchLineBound, EachLineTestsOnlyTheEdgesItMeetsAndTheTotalWorkIsBounded) {
+  ASSERT_EQ(hatch.evaluateHatch(), Vorn::eOK);
+  const std::vector<Line> plain = linesOf(hatch);
+  ASSERT_EQ(plain.size(), 15u);
+  // Far-off loops of many edges that no line meets cost the lines nothing.
+  for (int k = 0; k < 50; ++k) {
+    OvGePoint2dArray far;
+    for (int i = 0; i < 200; ++i) {
+      const double a = 2 * M_PI * i / 200;
+      // Along the lines, between two of them.
+      const double c = 1000 + 10 * k, half = 0.5 / std::sqrt(2.0);
+      far.append(OvGePoint2d(c - half + 0.1 * std::cos(a), c + half + 0.1 * std::sin(a)));
+    }
+    ASSERT_EQ(hatch.appendLoop(OvDbHatch::kDefault, far, OvGeDoubleArray()), Vorn::eOK);
+  }
+  // A fold of 100 edges draws nothing and leaves the lines as they were.
+  ASSERT_EQ(hatch.appendLoop(OvDbHatch::kDefault, foldedLoop(100), OvGeDoubleArray()), Vorn::eOK);
+  ASSERT_EQ(hatch.evaluateHatch(), Vorn::eOK);
+  const std::vector<Line> folded = linesOf(hatch);
+  ASSERT_EQ(folded.size(), plain.size());
+  for (size_t i = 0; i < plain.size(); ++i) {
+    EXPECT_NEAR(folded[i].start.x, plain[i].start.x, 1e-12);
+    EXPECT_NEAR(folded[i].end.y, plain[i].end.y, 1e-12);
+  }
+  // One of 2,000 edges is crossed by eight lines 2,000 times each: more
+  // work than the bound allows for a hundred lines, refused.
+  ASSERT_EQ(hatch.appendLoop(OvDbHatch::kDefault, foldedLoop(2000), OvGeDoubleArray()), Vorn::eOK);
+  EXPECT_EQ(hatch.evaluateHatch(), Vorn::eHatchTooDense);
+  EXPECT_EQ(hatch.numHatchLines(), 0);
+}
+
 // A DWG record whose counts reach far past its end fails where its values
 // end: no count sizes anything by itself, and the hatch keeps what it had.
 // A hatch's DWG record written field by field, up to its pattern's
