@@ -296,7 +296,8 @@ std::vector<std::string> writtenOutsideDestination(const std::string& root) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     const std::string relative = std::filesystem::relative(entry.path(), root).generic_string();
     const bool allowed = relative == "pkg" || relative == "pkg/sub" || relative.rfind("pkg/sub/", 0) == 0 ||
-                         relative.rfind("src", 0) == 0 || relative.rfind("windows", 0) == 0;
+                         relative.rfind("src", 0) == 0 || relative.rfind("windows", 0) == 0 ||
+                         relative.rfind("tmp", 0) == 0;  // the fixture's own temporary folder
     if (!allowed) outside.push_back(relative);
   }
   return outside;
