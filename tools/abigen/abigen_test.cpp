@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "tools/abigen/emit.h"
 
@@ -14,8 +15,14 @@ std::string readFile(const std::string& name) {
   return text.str();
 }
 
+std::string readHeader(const std::string& header) {
+  std::string text = readFile(header);
+  if (text.empty()) throw std::runtime_error("cannot find header '" + header + "'");
+  return text;
+}
+
 TEST(AbigenOutput, MatchesTheGoldenFilesOnBothSides) {
-  abigen::Table table = abigen::parseTable(readFile("sample.abi"));
+  abigen::Table table = abigen::parseTable(readFile("sample.abi"), readHeader);
   EXPECT_EQ(abigen::emitCppHeader(table, "sample.abi"), readFile("sample_abi.h.golden"));
   EXPECT_EQ(abigen::emitCppSource(table, "sample.abi", "SampleAbi_abi.h"), readFile("sample_abi.cpp.golden"));
   EXPECT_EQ(abigen::emitCSharp(table, "sample.abi"), readFile("sample.g.cs.golden"));
@@ -33,6 +40,21 @@ TEST(AbigenTable, LaysStructsOutWithNaturalAlignment) {
   EXPECT_EQ(s.size, 24);
   EXPECT_EQ(table.structs[1].size, 8);
   EXPECT_EQ(table.structs[2].size, 16);
+}
+
+TEST(AbigenTable, ReadsAnXMacroListInOrderWithSharedAndNegativeValues) {
+  abigen::Table table = abigen::parseTable(
+      "library a.dll\nprefix P\nnamespace N\nenum S = SAMPLE_STATUS_LIST in sample_status.h\n", readHeader);
+  ASSERT_EQ(table.enums.size(), 1u);
+  const std::vector<abigen::EnumMember>& m = table.enums[0].members;
+  ASSERT_EQ(m.size(), 4u);
+  EXPECT_EQ(m[0].name, "Fine");
+  EXPECT_EQ(m[1].value, 7);
+  EXPECT_EQ(m[2].name, "AlsoBroken");
+  EXPECT_EQ(m[2].value, 7);
+  EXPECT_EQ(m[3].value, -2);
+  // The list ends with its last continued line: the next macro is not read.
+  EXPECT_TRUE(abigen::parseMacroList("#define L(X) \\\n  X(A, 1)\nX(B, 2)\n", "L").size() == 1);
 }
 
 TEST(AbigenTable, RefusesWhatCannotCrossNamingTheLine) {
@@ -56,10 +78,17 @@ TEST(AbigenTable, RefusesWhatCannotCrossNamingTheLine) {
       {"frobnicate\n", "line 4: unknown line 'frobnicate'"},
       {"prefix Q\n", "line 4: prefix given twice"},
       {"call A.B = f(ptr delete) -> void\n", "line 4: 'delete' is a C++ keyword"},
+      {"call A.B = f(text t) -> void\n", "line 4: 'text' is not a kind"},
+      {"struct S { status s; }\n", "line 4: 'status' is not a kind"},
+      {"enum E = SAMPLE_STATUS_LIST sample_status.h\n", "line 4: an enum is written"},
+      {"enum E = NO_SUCH_LIST in sample_status.h\n", "line 4: 'sample_status.h' defines no list NO_SUCH_LIST"},
+      {"enum E = SAMPLE_STATUS_LIST in missing.h\n", "line 4: cannot find header 'missing.h'"},
+      {"enum E = SAMPLE_STATUS_LIST in sample_status.h\nenum E = OTHER_LIST in sample_status.h\n",
+       "line 5: enum 'E' declared twice"},
   };
   for (const Case& c : cases) {
     try {
-      abigen::parseTable(head + c.body);
+      abigen::parseTable(head + c.body, readHeader);
       ADD_FAILURE() << "accepted: " << c.body;
     } catch (const abigen::TableError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what() << " for " << c.body;

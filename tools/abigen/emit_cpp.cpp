@@ -9,13 +9,15 @@ namespace {
 std::string wireType(const Type& t) {
   switch (t.kind) {
     case Kind::Void: return "void";
-    case Kind::I32: return "int32_t";
+    case Kind::I32:
+    case Kind::Status: return "int32_t";
     case Kind::I64:
     case Kind::Id: return "int64_t";
     case Kind::F64: return "double";
     case Kind::Ptr:
     case Kind::Handle: return "void*";
-    case Kind::Str: return "const char16_t*";
+    case Kind::Str:
+    case Kind::Text: return "const char16_t*";
     case Kind::StructPtr: return t.name + "*";
   }
   return "void";
@@ -94,17 +96,19 @@ std::string emitCppSource(const Table& table, const std::string& tableName, cons
     if (c.callback) continue;
     o << "__attribute__((visibility(\"default\"))) int32_t abi_" << table.prefix << "_" << slotName(c) << "("
       << params(c, false) << ") noexcept {\n";
-    o << "  return netlayer::crossing::guard([&] { " << (c.result.kind != Kind::Void ? "*result = " : "") << c.hostCall
-      << "(";
+    o << "  return netlayer::crossing::guard([&] { " << (c.result.kind != Kind::Void ? "*result = " : "")
+      << (c.result.kind == Kind::Status ? "static_cast<int32_t>(" : "") << c.hostCall << "(";
     for (size_t i = 0; i < c.params.size(); ++i) {
       const Param& p = c.params[i];
       if (i > 0) o << ", ";
       if (p.type.kind == Kind::Ptr && !p.type.name.empty())
         o << "static_cast<" << p.type.name << "*>(" << p.name << ")";
+      else if (p.type.kind == Kind::Status)
+        o << "static_cast<Vorn::ErrorStatus>(" << p.name << ")";
       else
         o << p.name;
     }
-    o << "); });\n}\n\n";
+    o << ")" << (c.result.kind == Kind::Status ? ")" : "") << "; });\n}\n\n";
   }
   o << "// The managed side hands over its trampolines in table order, after FreeHandle.\n";
   o << "__attribute__((visibility(\"default\"))) int32_t abi_" << table.prefix

@@ -53,7 +53,7 @@ std::vector<std::string> split(const std::string& s, char sep) {
 
 class Parser {
  public:
-  explicit Parser(Table& table) : mTable(table) {}
+  Parser(Table& table, const HeaderReader& readHeader) : mTable(table), mReadHeader(readHeader) {}
 
   void line(int number, const std::string& raw) {
     mLine = number;
@@ -67,6 +67,7 @@ class Parser {
     else if (word == "namespace") setOnce(mTable.csNamespace, qualified(rest, "namespace"), "namespace");
     else if (word == "header") mTable.headers.push_back(rest);
     else if (word == "struct") structLine(rest);
+    else if (word == "enum") enumLine(rest);
     else if (word == "call") crossingLine(rest, false);
     else if (word == "callback") crossingLine(rest, true);
     else fail("unknown line '" + word + "'");
@@ -113,6 +114,8 @@ class Parser {
     else if (s == "f64") t.kind = Kind::F64;
     else if (s == "ptr") t.kind = Kind::Ptr;
     else if (s == "handle") t.kind = Kind::Handle;
+    else if (s == "status" && !inStruct) t.kind = Kind::Status;
+    else if (s == "text" && isResult) t.kind = Kind::Text;
     else if (s.rfind("ptr:", 0) == 0) {
       t.kind = Kind::Ptr;
       t.name = identifier(s.substr(4), "class name");
@@ -157,6 +160,31 @@ class Parser {
     if (s.fields.empty()) fail("struct '" + s.name + "' has no fields");
     s.size = (s.size + align - 1) / align * align;
     mTable.structs.push_back(s);
+  }
+
+  // enum Name = MACRO_LIST in host/header.h
+  void enumLine(const std::string& rest) {
+    size_t eq = rest.find('=');
+    size_t in = rest.find(" in ");
+    if (eq == std::string::npos || in == std::string::npos || in < eq)
+      fail("an enum is written 'enum Name = MACRO_LIST in header.h'");
+    Enumeration e;
+    e.line = mLine;
+    e.name = identifier(trim(rest.substr(0, eq)), "enum name");
+    e.macro = identifier(trim(rest.substr(eq + 1, in - eq - 1)), "macro name");
+    e.header = trim(rest.substr(in + 4));
+    for (const Enumeration& other : mTable.enums)
+      if (other.name == e.name) fail("enum '" + e.name + "' declared twice");
+    if (!mReadHeader) fail("no header can be read for enum '" + e.name + "'");
+    std::string text;
+    try {
+      text = mReadHeader(e.header);
+    } catch (const std::exception& error) {
+      fail(error.what());
+    }
+    e.members = parseMacroList(text, e.macro);
+    if (e.members.empty()) fail("'" + e.header + "' defines no list " + e.macro);
+    mTable.enums.push_back(e);
   }
 
   // call Owner.Member = hostCall(kind name, ...) -> kind
@@ -207,14 +235,51 @@ class Parser {
   }
 
   Table& mTable;
+  const HeaderReader& mReadHeader;
   int mLine = 0;
 };
 
 }  // namespace
 
-Table parseTable(const std::string& text) {
+std::vector<EnumMember> parseMacroList(const std::string& header, const std::string& macro) {
+  std::vector<EnumMember> members;
+  std::stringstream in(header);
+  std::string line;
+  const std::string head = "#define " + macro + "(";
+  bool inside = false;
+  while (std::getline(in, line)) {
+    std::string text = trim(line);
+    if (!inside) {
+      inside = text.rfind(head, 0) == 0;
+      continue;
+    }
+    bool more = !text.empty() && text.back() == '\\';
+    if (more) text = trim(text.substr(0, text.size() - 1));
+    // X(Name, value)
+    size_t open = text.find('(');
+    size_t comma = text.find(',');
+    size_t close = text.rfind(')');
+    if (open != std::string::npos && comma != std::string::npos && close != std::string::npos && open < comma &&
+        comma < close) {
+      EnumMember m;
+      m.name = trim(text.substr(open + 1, comma - open - 1));
+      std::string value = trim(text.substr(comma + 1, close - comma - 1));
+      size_t used = 0;
+      try {
+        m.value = std::stoll(value, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (isIdentifier(m.name) && used == value.size() && !value.empty()) members.push_back(m);
+    }
+    if (!more) break;
+  }
+  return members;
+}
+
+Table parseTable(const std::string& text, const HeaderReader& readHeader) {
   Table table;
-  Parser parser(table);
+  Parser parser(table, readHeader);
   std::stringstream in(text);
   std::string line;
   int number = 0;

@@ -12,4 +12,5 @@ void standin::host::test::reset() {
   detail::resetDatabaseFaults();
   resetDrawingState();
   resetReferenceState();
+  clearNotImplementedHits();
 }

@@ -10,6 +10,7 @@ namespace Sample.Crossings
     {
         public int Audit(nint info, int level) => level;
         public void Rename(string name) { }
+        public Orvane.Tessaro.Runtime.ErrorStatus Repair(int level) => (Orvane.Tessaro.Runtime.ErrorStatus)level;
     }
 }
 

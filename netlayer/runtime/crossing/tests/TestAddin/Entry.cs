@@ -50,14 +50,14 @@ public static unsafe class Entry
                 refusing.HostAudit();
                 return 1;
             }
-            catch (Exception e)
+            catch (System.Exception e)
             {
                 Copy(e.GetType().FullName, type, capacity);
                 Copy(e.Message, message, capacity);
                 return ReferenceEquals(e, refusing.Thrown) ? 0 : 2;
             }
         }
-        catch (Exception e)
+        catch (System.Exception e)
         {
             Copy(e.ToString(), message, capacity);
             return -1;
@@ -76,14 +76,14 @@ public static unsafe class Entry
                 ProbeAbi.Probe_Fail("the host refused: ünïcode kept");
                 return 1;
             }
-            catch (Exception e)
+            catch (System.Exception e)
             {
                 Copy(e.GetType().FullName, type, capacity);
                 Copy(e.Message, message, capacity);
                 return e is CrossingException { Status: Boundary.NativeException } ? 0 : 2;
             }
         }
-        catch (Exception e)
+        catch (System.Exception e)
         {
             Copy(e.ToString(), message, capacity);
             return -1;
@@ -99,7 +99,7 @@ public static unsafe class Entry
             Begin();
             return MakeBridge();
         }
-        catch (Exception)
+        catch (System.Exception)
         {
             return 0;
         }
@@ -133,7 +133,7 @@ public static unsafe class Entry
             GC.WaitForPendingFinalizers();
             return DeferredRelease.Pending;
         }
-        catch (Exception)
+        catch (System.Exception)
         {
             return -1;
         }
@@ -158,7 +158,7 @@ public static unsafe class Entry
             wrapper.Dispose();
             return 0;
         }
-        catch (Exception)
+        catch (System.Exception)
         {
             return -1;
         }
@@ -173,7 +173,7 @@ public static unsafe class Entry
             Begin();
             return 0;
         }
-        catch (Exception)
+        catch (System.Exception)
         {
             return -1;
         }
@@ -187,7 +187,7 @@ public static unsafe class Entry
             Boundary.Shutdown();
             return DeferredRelease.Pending;
         }
-        catch (Exception)
+        catch (System.Exception)
         {
             return -1;
         }
@@ -203,7 +203,7 @@ public static unsafe class Entry
             var vector = new ProbeVector { x = x, y = y, z = z, weight = weight };
             return ProbeAbi.Probe_Weigh(&vector);
         }
-        catch (Exception)
+        catch (System.Exception)
         {
             return double.NaN;
         }

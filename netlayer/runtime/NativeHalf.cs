@@ -1,0 +1,29 @@
+using System;
+using System.IO;
+using System.Reflection;
+using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
+
+namespace Orvane.Tessaro.Runtime;
+
+/// <summary>
+/// Loads the native half beside this assembly when the assembly loads, maps
+/// the tables' library name to it and registers every table's trampolines.
+/// </summary>
+internal static class NativeHalf
+{
+    internal const string FileName = "netlayer_native.dll";
+    private static nint s_handle;
+
+#pragma warning disable CA2255 // the native half must be registered before any wrapper runs
+    [ModuleInitializer]
+#pragma warning restore CA2255
+    internal static void Load()
+    {
+        Assembly assembly = typeof(NativeHalf).Assembly;
+        string folder = Path.GetDirectoryName(assembly.Location) ?? AppContext.BaseDirectory;
+        s_handle = NativeLibrary.Load(Path.Combine(folder, FileName));
+        NativeLibrary.SetDllImportResolver(assembly, (name, _, _) => name == FileName ? s_handle : 0);
+        RuntimeAbi.Initialize();
+    }
+}
