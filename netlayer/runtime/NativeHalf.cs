@@ -25,5 +25,6 @@ internal static class NativeHalf
         s_handle = NativeLibrary.Load(Path.Combine(folder, FileName));
         NativeLibrary.SetDllImportResolver(assembly, (name, _, _) => name == FileName ? s_handle : 0);
         RuntimeAbi.Initialize();
+        WrapperFactory.AttachAll(RuntimeAbi.Factories);
     }
 }

@@ -64,7 +64,8 @@ TEST(AbigenTable, RefusesWhatCannotCrossNamingTheLine) {
     std::string message;
   };
   const Case cases[] = {
-      {"call A.B = f(bool flag) -> void\n", "line 4: 'bool' is not a kind"},
+      {"call A.B = f(u8 flag) -> void\n", "line 4: 'u8' is not a kind"},
+      {"struct S { bool b; }\n", "line 4: 'bool' is not a kind"},
       {"call A.B = f() -> str\n", "line 4: 'str' is not a kind"},
       {"call A.B = f(Missing* m) -> void\n", "line 4: struct 'Missing' is not declared above"},
       {"struct S { str s; }\n", "line 4: 'str' is not a kind"},
@@ -73,12 +74,16 @@ TEST(AbigenTable, RefusesWhatCannotCrossNamingTheLine) {
       {"callback A.B(ptr p) -> void\n", "line 4: a callback's first argument is the handle"},
       {"call A.B f() -> void\n", "line 4: a call names its host function"},
       {"call A.B = f(i32 x, i32 x) -> void\n", "line 4: argument 'x' given twice"},
-      {"call A.B = f(i32 result) -> void\n", "line 4: 'result' is the name of the result"},
+      {"call A.B = f(i32 result) -> void\n", "line 4: 'result' is a name the generator uses"},
       {"call AB = f() -> void\n", "line 4: the managed member is written 'Class.Member'"},
       {"frobnicate\n", "line 4: unknown line 'frobnicate'"},
       {"prefix Q\n", "line 4: prefix given twice"},
       {"call A.B = f(ptr delete) -> void\n", "line 4: 'delete' is a C++ keyword"},
       {"call A.B = f(text t) -> void\n", "line 4: 'text' is not a kind"},
+      {"call A.B = f(self) -> void\n", "line 4: 'self' is the first argument of a member call"},
+      {"call A.B = C::f(i32 n, self) -> void\n", "line 4: 'self' is the first argument of a member call"},
+      {"factory OvX = Y\nfactory OvX = Z\n", "line 5: host class 'OvX' has two factories"},
+      {"factory OvX\n", "line 4: a factory is written"},
       {"struct S { status s; }\n", "line 4: 'status' is not a kind"},
       {"enum E = SAMPLE_STATUS_LIST sample_status.h\n", "line 4: an enum is written"},
       {"enum E = NO_SUCH_LIST in sample_status.h\n", "line 4: 'sample_status.h' defines no list NO_SUCH_LIST"},

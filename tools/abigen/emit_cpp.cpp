@@ -10,7 +10,8 @@ std::string wireType(const Type& t) {
   switch (t.kind) {
     case Kind::Void: return "void";
     case Kind::I32:
-    case Kind::Status: return "int32_t";
+    case Kind::Status:
+    case Kind::Bool: return "int32_t";
     case Kind::I64:
     case Kind::Id: return "int64_t";
     case Kind::F64: return "double";
@@ -30,7 +31,7 @@ std::string nativeType(const Type& t) {
 }
 
 std::string params(const Crossing& c, bool typed) {
-  std::string out;
+  std::string out = c.self ? "void* self" : "";
   for (const Param& p : c.params) {
     if (!out.empty()) out += ", ";
     out += (typed ? nativeType(p.type) : wireType(p.type)) + " " + p.name;
@@ -96,8 +97,13 @@ std::string emitCppSource(const Table& table, const std::string& tableName, cons
     if (c.callback) continue;
     o << "__attribute__((visibility(\"default\"))) int32_t abi_" << table.prefix << "_" << slotName(c) << "("
       << params(c, false) << ") noexcept {\n";
-    o << "  return netlayer::crossing::guard([&] { " << (c.result.kind != Kind::Void ? "*result = " : "")
-      << (c.result.kind == Kind::Status ? "static_cast<int32_t>(" : "") << c.hostCall << "(";
+    std::string callee = c.hostCall;
+    if (c.self) callee = "static_cast<" + c.hostClass + "*>(self)->" + c.hostCall;
+    else if (!c.hostClass.empty()) callee = c.hostClass + "::" + c.hostCall;
+    const char* open = c.result.kind == Kind::Status ? "static_cast<int32_t>(" : c.result.kind == Kind::Bool ? "(" : "";
+    const char* close = c.result.kind == Kind::Status ? ")" : c.result.kind == Kind::Bool ? ") ? 1 : 0" : "";
+    o << "  return netlayer::crossing::guard([&] { " << (c.result.kind != Kind::Void ? "*result = " : "") << open
+      << callee << "(";
     for (size_t i = 0; i < c.params.size(); ++i) {
       const Param& p = c.params[i];
       if (i > 0) o << ", ";
@@ -105,10 +111,12 @@ std::string emitCppSource(const Table& table, const std::string& tableName, cons
         o << "static_cast<" << p.type.name << "*>(" << p.name << ")";
       else if (p.type.kind == Kind::Status)
         o << "static_cast<Vorn::ErrorStatus>(" << p.name << ")";
+      else if (p.type.kind == Kind::Bool)
+        o << p.name << " != 0";
       else
         o << p.name;
     }
-    o << ")" << (c.result.kind == Kind::Status ? ")" : "") << "; });\n}\n\n";
+    o << ")" << close << "; });\n}\n\n";
   }
   o << "// The managed side hands over its trampolines in table order, after FreeHandle.\n";
   o << "__attribute__((visibility(\"default\"))) int32_t abi_" << table.prefix

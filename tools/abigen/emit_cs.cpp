@@ -11,7 +11,8 @@ std::string rawType(const Type& t, bool trampoline) {
   switch (t.kind) {
     case Kind::Void: return "void";
     case Kind::I32:
-    case Kind::Status: return "int";
+    case Kind::Status:
+    case Kind::Bool: return "int";
     case Kind::I64:
     case Kind::Id: return "long";
     case Kind::F64: return "double";
@@ -30,6 +31,7 @@ std::string fieldType(const Type& t) { return rawType(t, false); }
 std::string wrapperType(const Type& t) {
   if (t.kind == Kind::Status) return "void";
   if (t.kind == Kind::Text) return "string";
+  if (t.kind == Kind::Bool) return "bool";
   return rawType(t, false);
 }
 
@@ -53,7 +55,7 @@ std::string csName(const std::string& name) {
 std::string slotName(const Crossing& c) { return c.owner + "_" + c.member; }
 
 std::string rawParams(const Crossing& c, bool trampoline) {
-  std::string out;
+  std::string out = c.self ? "nint self" : "";
   for (const Param& p : c.params) {
     if (!out.empty()) out += ", ";
     out += rawType(p.type, trampoline) + " " + csName(p.name);
@@ -96,6 +98,13 @@ std::string emitCSharp(const Table& table, const std::string& tableName) {
 
   o << "internal static unsafe partial class " << table.prefix << "\n{\n";
   o << "    internal const string Library = \"" << table.library << "\";\n\n";
+  if (!table.factories.empty()) {
+    o << "    // The wrapper factories: the managed type of each host class.\n";
+    o << "    internal static readonly (string HostClass, Type Wrapper)[] Factories =\n    [\n";
+    for (const Factory& f : table.factories)
+      o << "        (\"" << f.hostClass << "\", typeof(global::" << f.managedType << ")),\n";
+    o << "    ];\n\n";
+  }
 
   o << "    // Checks that the runtime lays the structs out as the table and the C++ side do.\n";
   o << "    internal static void VerifyLayouts()\n    {\n";
@@ -142,11 +151,12 @@ std::string emitCSharp(const Table& table, const std::string& tableName) {
       o << "    [LibraryImport(Library, EntryPoint = \"abi_" << table.prefix << "_" << slotName(c) << "\""
         << (hasStr ? ", StringMarshalling = StringMarshalling.Utf16" : "") << ")]\n";
       o << "    private static partial int " << slotName(c) << "_(" << rawParams(c, false) << ");\n\n";
-      std::string args;
-      std::string call;
+      std::string args = c.self ? "nint self" : "";
+      std::string call = c.self ? "self" : "";
       for (const Param& p : c.params) {
-        args += (args.empty() ? "" : ", ") + rawType(p.type, false) + " " + csName(p.name);
-        call += (call.empty() ? "" : ", ") + csName(p.name);
+        bool flag = p.type.kind == Kind::Bool;
+        args += (args.empty() ? "" : ", ") + (flag ? std::string("bool") : rawType(p.type, false)) + " " + csName(p.name);
+        call += (call.empty() ? "" : ", ") + csName(p.name) + (flag ? " ? 1 : 0" : "");
       }
       o << "    internal static " << wrapperType(c.result) << " " << slotName(c) << "(" << args << ")\n    {\n";
       if (c.result.kind != Kind::Void) {
@@ -156,6 +166,7 @@ std::string emitCSharp(const Table& table, const std::string& tableName) {
       o << "        Boundary.Call();\n        Check(" << slotName(c) << "_(" << call << "));\n";
       if (c.result.kind == Kind::Status) o << "        " << kRuntime << "Interop.Check(result);\n";
       else if (c.result.kind == Kind::Text) o << "        return result == 0 ? string.Empty : new string((char*)result);\n";
+      else if (c.result.kind == Kind::Bool) o << "        return result != 0;\n";
       else if (c.result.kind != Kind::Void) o << "        return result;\n";
       o << "    }\n";
       continue;
@@ -169,9 +180,10 @@ std::string emitCSharp(const Table& table, const std::string& tableName) {
       const Param& p = c.params[i];
       if (i > 1) o << ", ";
       if (p.type.kind == Kind::Str) o << "new string(" << csName(p.name) << ")";
+      else if (p.type.kind == Kind::Bool) o << csName(p.name) << " != 0";
       else o << csName(p.name);
     }
-    o << ");\n            return Boundary.Ok;\n        }\n";
+    o << ")" << (c.result.kind == Kind::Bool ? " ? 1 : 0" : "") << ";\n            return Boundary.Ok;\n        }\n";
     // A status callback answers with the status of a thrown host exception; nothing is kept.
     if (c.result.kind == Kind::Status)
       o << "        catch (" << kRuntime << "Exception e)\n        {\n            *result = (int)e.ErrorStatus;\n"

@@ -68,6 +68,7 @@ class Parser {
     else if (word == "header") mTable.headers.push_back(rest);
     else if (word == "struct") structLine(rest);
     else if (word == "enum") enumLine(rest);
+    else if (word == "factory") factoryLine(rest);
     else if (word == "call") crossingLine(rest, false);
     else if (word == "callback") crossingLine(rest, true);
     else fail("unknown line '" + word + "'");
@@ -115,6 +116,7 @@ class Parser {
     else if (s == "ptr") t.kind = Kind::Ptr;
     else if (s == "handle") t.kind = Kind::Handle;
     else if (s == "status" && !inStruct) t.kind = Kind::Status;
+    else if (s == "bool" && !inStruct) t.kind = Kind::Bool;
     else if (s == "text" && isResult) t.kind = Kind::Text;
     else if (s.rfind("ptr:", 0) == 0) {
       t.kind = Kind::Ptr;
@@ -162,6 +164,19 @@ class Parser {
     mTable.structs.push_back(s);
   }
 
+  // factory HostClass = Managed.Type
+  void factoryLine(const std::string& rest) {
+    size_t eq = rest.find('=');
+    if (eq == std::string::npos) fail("a factory is written 'factory HostClass = Managed.Type'");
+    Factory f;
+    f.line = mLine;
+    f.hostClass = identifier(trim(rest.substr(0, eq)), "host class name");
+    f.managedType = qualified(trim(rest.substr(eq + 1)), "managed type");
+    for (const Factory& other : mTable.factories)
+      if (other.hostClass == f.hostClass) fail("host class '" + f.hostClass + "' has two factories");
+    mTable.factories.push_back(f);
+  }
+
   // enum Name = MACRO_LIST in host/header.h
   void enumLine(const std::string& rest) {
     size_t eq = rest.find('=');
@@ -206,7 +221,13 @@ class Parser {
       size_t eq = head.find('=');
       if (eq == std::string::npos) fail("a call names its host function after '='");
       member = trim(head.substr(0, eq));
-      c.hostCall = identifier(trim(head.substr(eq + 1)), "host function name");
+      std::string host = trim(head.substr(eq + 1));
+      size_t scope = host.find("::");
+      if (scope != std::string::npos) {
+        c.hostClass = identifier(host.substr(0, scope), "host class name");
+        host = host.substr(scope + 2);
+      }
+      c.hostCall = identifier(host, "host function name");
     }
     size_t dot = member.find('.');
     if (dot == std::string::npos) fail("the managed member is written 'Class.Member'");
@@ -217,13 +238,22 @@ class Parser {
     std::set<std::string> names;
     std::string params = trim(rest.substr(open + 1, close - open - 1));
     if (!params.empty()) {
+      bool first = true;
       for (const std::string& decl : split(params, ',')) {
         std::vector<std::string> words;
         std::stringstream in(decl);
         for (std::string w; in >> w;) words.push_back(w);
+        bool isSelf = words.size() == 1 && words[0] == "self";
+        if (isSelf && (!first || c.hostClass.empty() || callback))
+          fail("'self' is the first argument of a member call 'Class::member(self, ...)'");
+        first = false;
+        if (isSelf) {
+          c.self = true;
+          continue;
+        }
         if (words.size() != 2) fail("an argument is written 'kind name'");
         Param p{type(words[0], false, false), identifier(words[1], "argument name")};
-        if (p.name == "result") fail("'result' is the name of the result");
+        if (p.name == "result" || p.name == "self") fail("'" + p.name + "' is a name the generator uses");
         if (!names.insert(p.name).second) fail("argument '" + p.name + "' given twice");
         c.params.push_back(p);
       }

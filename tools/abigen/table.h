@@ -14,7 +14,8 @@ namespace abigen {
 // int32 on the wire): a call's status result goes through Interop.Check, a
 // callback's is the status a thrown managed host exception carries. Text is a
 // result only: host text the host keeps, copied into a managed string.
-enum class Kind { Void, I32, I64, Id, F64, Ptr, Handle, Str, StructPtr, Status, Text };
+// Bool is an int32 on the wire, 0 or 1.
+enum class Kind { Void, I32, I64, Id, F64, Ptr, Handle, Str, StructPtr, Status, Text, Bool };
 
 struct Type {
   Kind kind = Kind::Void;
@@ -45,6 +46,8 @@ struct Crossing {
   std::string owner;     // managed class, "TestObject"
   std::string member;    // managed member, "Audit"
   std::string hostCall;  // the host function a call reaches (calls only)
+  std::string hostClass; // "OvRxObject" of "OvRxObject::clone": a member call
+  bool self = false;     // a member call on an object, passed first as `self`
   std::vector<Param> params;
   Type result;
   int line = 0;
@@ -65,6 +68,13 @@ struct Enumeration {
   int line = 0;
 };
 
+// A wrapper factory: the managed type that wraps objects of a host class.
+struct Factory {
+  std::string hostClass;
+  std::string managedType;  // qualified, "Orvane.Tessaro.Runtime.ImpRXObject"
+  int line = 0;
+};
+
 struct Table {
   std::string library;    // the native module the managed side imports
   std::string prefix;     // names the generated class and exports
@@ -73,6 +83,7 @@ struct Table {
   std::vector<Struct> structs;
   std::vector<Enumeration> enums;
   std::vector<Crossing> crossings;
+  std::vector<Factory> factories;
 };
 
 class TableError : public std::runtime_error {

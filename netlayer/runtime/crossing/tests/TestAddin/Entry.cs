@@ -2,6 +2,7 @@ using System;
 using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 using System.Runtime.Loader;
+using Shared = Orvane.Tessaro.Runtime.Tests.Shared;
 
 namespace Orvane.Tessaro.Runtime.Crossing.Probe;
 
@@ -110,14 +111,7 @@ public static unsafe class Entry
 
     /// <summary>Full collection with finalisers; returns the number of releases then queued.</summary>
     [UnmanagedCallersOnly]
-    public static int Collect()
-    {
-        GC.Collect();
-        GC.WaitForPendingFinalizers();
-        GC.Collect();
-        GC.WaitForPendingFinalizers();
-        return DeferredRelease.Pending;
-    }
+    public static int Collect() => Shared.Finalisation.CollectAll();
 
     /// <summary>Wrappers of plain native objects dropped without Dispose; returns the releases queued after a collection.</summary>
     [UnmanagedCallersOnly]
@@ -127,11 +121,7 @@ public static unsafe class Entry
         {
             Begin();
             Drop(count);
-            GC.Collect();
-            GC.WaitForPendingFinalizers();
-            GC.Collect();
-            GC.WaitForPendingFinalizers();
-            return DeferredRelease.Pending;
+            return Shared.Finalisation.CollectAll();
         }
         catch (System.Exception)
         {
