@@ -9,6 +9,8 @@
 
 #include "clr/clrhost.h"
 #include "host/dbline.h"
+#include "netlayer/runtime/crossing/crossing.h"
+#include "netlayer/runtime/tests/wrapper_probe.h"
 #include "standin/common/text.h"
 #include "standin/host/rx/testing_ledger.h"
 
@@ -107,6 +109,43 @@ TEST_F(WrapperHost, DisposedWrapperThrowsAndDisposingTwiceDeletesOnce) {
   auto* owned = new OvDbLine();
   EXPECT_EQ(entry<LineFn>(u"DisposeOwningTwice")(owned), 0);
   EXPECT_EQ(standin::host::test::ledgerRecord(owned).deletions, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WrapperHost, OverrideCallingItsBaseReachesTheHostOnceAndTheHostEndsItsOwner) {
+  OvDbLine source(OvGePoint3d(1, 2, 3), OvGePoint3d(7, 8, 9));
+  int before = wrappertest::baseCalls();
+  OvDbLine* line = nullptr;
+  ASSERT_EQ(entry<int (*)(void*, OvDbLine**)>(u"OverrideCallsBase")(&source, &line), 0);
+  EXPECT_EQ(wrappertest::baseCalls(), before + 1);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->endPoint(), OvGePoint3d(7, 8, 9));
+  EXPECT_EQ(wrappertest::liveBridges(), 1);
+  delete line;  // the host destroys the bridge: its owner must not delete it again
+  EXPECT_EQ(wrappertest::liveBridges(), 0);
+  EXPECT_EQ(entry<int (*)()>(u"OwnerEnded")(), 0);
+  EXPECT_EQ(standin::host::test::ledgerRecord(line).deletions, 1);
+}
+
+TEST_F(WrapperHost, ThrowingOverridesGiveAStatusOrTheSameExceptionAndClearTheirBit) {
+  OvDbLine source;
+  EXPECT_EQ(entry<LineFn>(u"OverrideThrowsStatus")(&source), 0);
+  EXPECT_EQ(wrappertest::lastCrossingStatus(), netlayer::crossing::kOk);
+  EXPECT_EQ(entry<LineFn>(u"OverrideThrowsOther")(&source), 0);
+  EXPECT_EQ(wrappertest::lastCrossingStatus(), netlayer::crossing::kManagedException);
+}
+
+TEST_F(WrapperHost, HostStartedThrowingCallbackLeavesNothingBehind) {
+  OvDbLine source;
+  auto* line = static_cast<OvDbLine*>(entry<void* (*)()>(u"ThrowingLine")());
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->copyFrom(&source), Vorn::eNotHandled);
+  EXPECT_EQ(wrappertest::lastCrossingStatus(), netlayer::crossing::kManagedException);
+  EXPECT_EQ(entry<int (*)()>(u"NothingLeftBehind")(), 0);
+  EXPECT_EQ(wrappertest::liveBridges(), 0);
 }
 
 }  // namespace

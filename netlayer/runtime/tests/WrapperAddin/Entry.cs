@@ -21,11 +21,19 @@ public sealed class LineWrapper : RXObject
 /// </summary>
 public static unsafe class Entry
 {
+    private static bool s_initialized;
+    private static TestLine? s_kept;
+
     private static int Run(Func<int> body)
     {
         try
         {
             Boundary.Enter();
+            if (!s_initialized)
+            {
+                WrapperTestAbi.Initialize();
+                s_initialized = true;
+            }
             return body();
         }
         catch (System.Exception e)
@@ -158,5 +166,98 @@ public static unsafe class Entry
         wrapper.Dispose();
         wrapper.Dispose();
         return wrapper.IsDisposed ? 0 : 1;
+    });
+
+    /// <summary>An override that calls its base: the host's copyFrom runs once; the line is kept for the host.</summary>
+    [UnmanagedCallersOnly]
+    public static int OverrideCallsBase(nint source, nint* line) => Run(() =>
+    {
+        var bridge = new TestLine { Behaviour = TestLine.Mode.CallBase };
+        bridge.HostCopyFrom(RXObject.Create(source, false)!);
+        *line = bridge.UnmanagedObject;
+        s_kept = bridge;
+        if (bridge.Overrides != 1) return 1;
+        return bridge.Flags == 0 ? 0 : 2;
+    });
+
+    /// <summary>After the host deleted the kept line: its owner let go and was disposed.</summary>
+    [UnmanagedCallersOnly]
+    public static int OwnerEnded() => Run(() =>
+    {
+        TestLine? kept = s_kept;
+        s_kept = null;
+        if (kept == null) return 1;
+        return kept.IsDisposed && !kept.AutoDelete ? 0 : 2;
+    });
+
+    /// <summary>A host exception thrown by the override is the operation's status, not kept.</summary>
+    [UnmanagedCallersOnly]
+    public static int OverrideThrowsStatus(nint source) => Run(() =>
+    {
+        using var bridge = new TestLine { Behaviour = TestLine.Mode.ThrowStatus };
+        try
+        {
+            bridge.HostCopyFrom(RXObject.Create(source, false)!);
+            return 1;
+        }
+        catch (Orvane.Tessaro.Runtime.Exception e)
+        {
+            if (e.ErrorStatus != ErrorStatus.WasErased) return 2;
+            if (ReferenceEquals(e, bridge.Thrown)) return 3;
+        }
+        if (Boundary.HasPending) return 4;
+        return bridge.Flags == 0 ? 0 : 5;
+    });
+
+    /// <summary>Any other exception reaches the managed caller as the same object; the bit is cleared.</summary>
+    [UnmanagedCallersOnly]
+    public static int OverrideThrowsOther(nint source) => Run(() =>
+    {
+        using var bridge = new TestLine { Behaviour = TestLine.Mode.ThrowOther };
+        try
+        {
+            bridge.HostCopyFrom(RXObject.Create(source, false)!);
+            return 1;
+        }
+        catch (InvalidOperationException e)
+        {
+            if (!ReferenceEquals(e, bridge.Thrown)) return 2;
+        }
+        return bridge.Flags == 0 ? 0 : 3;
+    });
+
+    /// <summary>A line whose override throws, for the host to call with no managed call waiting.</summary>
+    [UnmanagedCallersOnly]
+    public static nint ThrowingLine() 
+    {
+        try
+        {
+            Boundary.Enter();
+            if (!s_initialized)
+            {
+                WrapperTestAbi.Initialize();
+                s_initialized = true;
+            }
+            s_kept = new TestLine { Behaviour = TestLine.Mode.ThrowOther };
+            return s_kept.UnmanagedObject;
+        }
+        catch (System.Exception)
+        {
+            return 0;
+        }
+    }
+
+    /// <summary>After the host's call: nothing waits for the next call; the exception was recorded.</summary>
+    [UnmanagedCallersOnly]
+    public static int NothingLeftBehind() => Run(() =>
+    {
+        TestLine kept = s_kept!;
+        s_kept = null;
+        if (Boundary.HasPending) return 1;
+        if (Array.IndexOf(Boundary.Unobserved, kept.Thrown) < 0) return 2;
+        // An unrelated call after it succeeds.
+        if (kept.Flags != 0) return 3;
+        kept.Dispose();
+        return 0;
     });
 }
