@@ -24,16 +24,21 @@ public static unsafe class Entry
     private static bool s_initialized;
     private static TestLine? s_kept;
 
+    private static void Begin()
+    {
+        Boundary.Enter();
+        if (!s_initialized)
+        {
+            WrapperTestAbi.Initialize();
+            s_initialized = true;
+        }
+    }
+
     private static int Run(Func<int> body)
     {
         try
         {
-            Boundary.Enter();
-            if (!s_initialized)
-            {
-                WrapperTestAbi.Initialize();
-                s_initialized = true;
-            }
+            Begin();
             return body();
         }
         catch (System.Exception e)
@@ -228,16 +233,11 @@ public static unsafe class Entry
 
     /// <summary>A line whose override throws, for the host to call with no managed call waiting.</summary>
     [UnmanagedCallersOnly]
-    public static nint ThrowingLine() 
+    public static nint ThrowingLine()
     {
         try
         {
-            Boundary.Enter();
-            if (!s_initialized)
-            {
-                WrapperTestAbi.Initialize();
-                s_initialized = true;
-            }
+            Begin();
             s_kept = new TestLine { Behaviour = TestLine.Mode.ThrowOther };
             return s_kept.UnmanagedObject;
         }
