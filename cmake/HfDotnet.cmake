@@ -74,15 +74,28 @@ function(hf_add_dotnet_solution target)
   add_custom_target(${target} ALL DEPENDS ${built})
 endfunction()
 
-# hf_add_dotnet_test(<name> PROJECT <csproj>)
-# The xunit tests of a project, run as one CTest entry.
+# hf_add_dotnet_test(<name> PROJECT <csproj> [PRELOAD_SANITIZERS])
+# The xunit tests of a project, run as one CTest entry. PRELOAD_SANITIZERS: the
+# project loads sanitized native modules, so the sanitizer runtimes are
+# preloaded into dotnet (they must come first in the process).
 function(hf_add_dotnet_test name)
   if(NOT HF_TESTS)
     return()
   endif()
-  cmake_parse_arguments(D "" "PROJECT" "" ${ARGN})
+  cmake_parse_arguments(D "PRELOAD_SANITIZERS" "PROJECT" "" ${ARGN})
   get_filename_component(project "${D_PROJECT}" ABSOLUTE)
+  set(preload "")
+  if(D_PRELOAD_SANITIZERS AND HF_SANITIZE)
+    set(libs "")
+    foreach(lib libasan.so libubsan.so)
+      execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${lib} OUTPUT_VARIABLE path
+                      OUTPUT_STRIP_TRAILING_WHITESPACE)
+      list(APPEND libs ${path})
+    endforeach()
+    list(JOIN libs ":" libs)
+    set(preload LD_PRELOAD=${libs})
+  endif()
   add_test(NAME ${name}
-    COMMAND ${HF_DOTNET_ENV} ${HF_DOTNET} test ${project} --no-build --no-restore --disable-build-servers
+    COMMAND ${HF_DOTNET_ENV} ${preload} ${HF_DOTNET} test ${project} --no-build --no-restore --disable-build-servers
             ${HF_DOTNET_PROPS} -v:q)
 endfunction()

@@ -58,8 +58,8 @@ class OvRxObject {
   OvRxObject* x(const OvRxClass* protocolClass) const;
 
  protected:
-  OvRxObject() = default;
-  OvRxObject(const OvRxObject&) = default;
+  OvRxObject();
+  OvRxObject(const OvRxObject& other);
   OvRxObject& operator=(const OvRxObject&) = default;
   virtual OvRxObject* subQueryX(const OvRxClass* protocolClass) const;
 };

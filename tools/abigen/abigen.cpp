@@ -1,8 +1,11 @@
-// abigen <table> <out.h> <out.cpp> <out.cs>: writes both sides of a crossing
-// table. Files whose text is unchanged are left alone, so nothing rebuilds.
+// abigen <table> <out.h> <out.cpp> <out.cs> [include folder...]: writes both
+// sides of a crossing table; an enum line's header is looked up in the include
+// folders. Files whose text is unchanged are left alone, so nothing rebuilds.
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
+#include <vector>
 
 #include "tools/abigen/emit.h"
 
@@ -25,11 +28,22 @@ bool writeIfChanged(const std::string& path, const std::string& text) {
   return static_cast<bool>(out.flush());
 }
 
+std::string readHeader(const std::vector<std::string>& folders, const std::string& header) {
+  for (const std::string& folder : folders) {
+    std::ifstream in(folder + "/" + header, std::ios::binary);
+    if (!in) continue;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  throw std::runtime_error("cannot find header '" + header + "' in the include folders");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::cerr << "usage: abigen <table> <out.h> <out.cpp> <out.cs>\n";
+  if (argc < 5) {
+    std::cerr << "usage: abigen <table> <out.h> <out.cpp> <out.cs> [include folder...]\n";
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -40,7 +54,9 @@ int main(int argc, char** argv) {
   std::ostringstream text;
   text << in.rdbuf();
   try {
-    abigen::Table table = abigen::parseTable(text.str());
+    std::vector<std::string> folders(argv + 5, argv + argc);
+    abigen::Table table =
+        abigen::parseTable(text.str(), [&](const std::string& header) { return readHeader(folders, header); });
     std::string name = fileName(argv[1]);
     if (!writeIfChanged(argv[2], abigen::emitCppHeader(table, name)) ||
         !writeIfChanged(argv[3], abigen::emitCppSource(table, name, fileName(argv[2]))) ||

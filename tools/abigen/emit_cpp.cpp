@@ -9,13 +9,16 @@ namespace {
 std::string wireType(const Type& t) {
   switch (t.kind) {
     case Kind::Void: return "void";
-    case Kind::I32: return "int32_t";
+    case Kind::I32:
+    case Kind::Status:
+    case Kind::Bool: return "int32_t";
     case Kind::I64:
     case Kind::Id: return "int64_t";
     case Kind::F64: return "double";
     case Kind::Ptr:
     case Kind::Handle: return "void*";
-    case Kind::Str: return "const char16_t*";
+    case Kind::Str:
+    case Kind::Text: return "const char16_t*";
     case Kind::StructPtr: return t.name + "*";
   }
   return "void";
@@ -28,7 +31,7 @@ std::string nativeType(const Type& t) {
 }
 
 std::string params(const Crossing& c, bool typed) {
-  std::string out;
+  std::string out = c.self ? "void* self" : "";
   for (const Param& p : c.params) {
     if (!out.empty()) out += ", ";
     out += (typed ? nativeType(p.type) : wireType(p.type)) + " " + p.name;
@@ -94,17 +97,26 @@ std::string emitCppSource(const Table& table, const std::string& tableName, cons
     if (c.callback) continue;
     o << "__attribute__((visibility(\"default\"))) int32_t abi_" << table.prefix << "_" << slotName(c) << "("
       << params(c, false) << ") noexcept {\n";
-    o << "  return netlayer::crossing::guard([&] { " << (c.result.kind != Kind::Void ? "*result = " : "") << c.hostCall
-      << "(";
+    std::string callee = c.hostCall;
+    if (c.self) callee = "static_cast<" + c.hostClass + "*>(self)->" + c.hostCall;
+    else if (!c.hostClass.empty()) callee = c.hostClass + "::" + c.hostCall;
+    const char* open = c.result.kind == Kind::Status ? "static_cast<int32_t>(" : c.result.kind == Kind::Bool ? "(" : "";
+    const char* close = c.result.kind == Kind::Status ? ")" : c.result.kind == Kind::Bool ? ") ? 1 : 0" : "";
+    o << "  return netlayer::crossing::guard([&] { " << (c.result.kind != Kind::Void ? "*result = " : "") << open
+      << callee << "(";
     for (size_t i = 0; i < c.params.size(); ++i) {
       const Param& p = c.params[i];
       if (i > 0) o << ", ";
       if (p.type.kind == Kind::Ptr && !p.type.name.empty())
         o << "static_cast<" << p.type.name << "*>(" << p.name << ")";
+      else if (p.type.kind == Kind::Status)
+        o << "static_cast<Vorn::ErrorStatus>(" << p.name << ")";
+      else if (p.type.kind == Kind::Bool)
+        o << p.name << " != 0";
       else
         o << p.name;
     }
-    o << "); });\n}\n\n";
+    o << ")" << close << "; });\n}\n\n";
   }
   o << "// The managed side hands over its trampolines in table order, after FreeHandle.\n";
   o << "__attribute__((visibility(\"default\"))) int32_t abi_" << table.prefix

@@ -10,12 +10,15 @@ namespace {
 std::string rawType(const Type& t, bool trampoline) {
   switch (t.kind) {
     case Kind::Void: return "void";
-    case Kind::I32: return "int";
+    case Kind::I32:
+    case Kind::Status:
+    case Kind::Bool: return "int";
     case Kind::I64:
     case Kind::Id: return "long";
     case Kind::F64: return "double";
     case Kind::Ptr:
-    case Kind::Handle: return "nint";
+    case Kind::Handle:
+    case Kind::Text: return "nint";
     case Kind::Str: return trampoline ? "char*" : "string";
     case Kind::StructPtr: return t.name + "*";
   }
@@ -23,6 +26,16 @@ std::string rawType(const Type& t, bool trampoline) {
 }
 
 std::string fieldType(const Type& t) { return rawType(t, false); }
+
+// What a checked call returns: a status is checked, not returned; host text is copied.
+std::string wrapperType(const Type& t) {
+  if (t.kind == Kind::Status) return "void";
+  if (t.kind == Kind::Text) return "string";
+  if (t.kind == Kind::Bool) return "bool";
+  return rawType(t, false);
+}
+
+const char* const kRuntime = "global::Orvane.Tessaro.Runtime.";
 
 // A table's name as a C# identifier: keywords get the verbatim prefix.
 std::string csName(const std::string& name) {
@@ -42,7 +55,7 @@ std::string csName(const std::string& name) {
 std::string slotName(const Crossing& c) { return c.owner + "_" + c.member; }
 
 std::string rawParams(const Crossing& c, bool trampoline) {
-  std::string out;
+  std::string out = c.self ? "nint self" : "";
   for (const Param& p : c.params) {
     if (!out.empty()) out += ", ";
     out += rawType(p.type, trampoline) + " " + csName(p.name);
@@ -70,6 +83,12 @@ std::string emitCSharp(const Table& table, const std::string& tableName) {
        "using Orvane.Tessaro.Runtime.Crossing;\n\nnamespace "
     << table.csNamespace << ";\n\n";
 
+  for (const Enumeration& e : table.enums) {
+    o << "// The host's list " << e.macro << " (" << e.header << "), in its order.\npublic enum " << e.name << "\n{\n";
+    for (const EnumMember& m : e.members) o << "    " << csName(m.name) << " = " << m.value << ",\n";
+    o << "}\n\n";
+  }
+
   for (const Struct& s : table.structs) {
     o << "[StructLayout(LayoutKind.Explicit, Size = " << s.size << ")]\ninternal struct " << s.name << "\n{\n";
     for (const Field& f : s.fields)
@@ -79,6 +98,13 @@ std::string emitCSharp(const Table& table, const std::string& tableName) {
 
   o << "internal static unsafe partial class " << table.prefix << "\n{\n";
   o << "    internal const string Library = \"" << table.library << "\";\n\n";
+  if (!table.factories.empty()) {
+    o << "    // The wrapper factories: the managed type of each host class.\n";
+    o << "    internal static readonly (string HostClass, Type Wrapper)[] Factories =\n    [\n";
+    for (const Factory& f : table.factories)
+      o << "        (\"" << f.hostClass << "\", typeof(global::" << f.managedType << ")),\n";
+    o << "    ];\n\n";
+  }
 
   o << "    // Checks that the runtime lays the structs out as the table and the C++ side do.\n";
   o << "    internal static void VerifyLayouts()\n    {\n";
@@ -99,11 +125,14 @@ std::string emitCSharp(const Table& table, const std::string& tableName) {
   int slot = 1;
   for (const Crossing& c : table.crossings)
     if (c.callback) o << "        callbacks[" << slot++ << "] = (" << pointerType(c) << ")&" << slotName(c) << "_;\n";
-  o << "        Check(Register_(callbacks, " << count << "));\n    }\n\n";
+  o << "        Boundary.Call();\n        Check(Register_(callbacks, " << count << "));\n    }\n\n";
 
+  o << "    // After every call into the native side: rethrows what a trampoline kept, else fails on a status.\n";
   o << "    private static void Check(int status)\n    {\n"
+       "        Boundary.Return();\n"
        "        if (status != Boundary.Ok || Boundary.HasPending)\n"
-       "            Boundary.Fail(status, status == Boundary.NativeException ? Marshal.PtrToStringUTF8(LastError_()) : null);\n"
+       "            Boundary.Fail(status, status is Boundary.NativeException or Boundary.NotImplemented\n"
+       "                ? Marshal.PtrToStringUTF8(LastError_()) : null);\n"
        "    }\n\n";
   o << "    [LibraryImport(Library, EntryPoint = \"abi_" << table.prefix << "_register\")]\n"
     << "    private static partial int Register_(void** callbacks, int count);\n\n";
@@ -112,7 +141,7 @@ std::string emitCSharp(const Table& table, const std::string& tableName) {
 
   o << "    [UnmanagedCallersOnly]\n    private static int FreeHandle_(nint handle)\n    {\n"
        "        try { Boundary.FreeOwner(handle); return Boundary.Ok; }\n"
-       "        catch (Exception e) { return Boundary.Keep(e); }\n    }\n";
+       "        catch (global::System.Exception e) { return Boundary.Keep(e); }\n    }\n";
 
   for (const Crossing& c : table.crossings) {
     o << "\n";
@@ -122,34 +151,44 @@ std::string emitCSharp(const Table& table, const std::string& tableName) {
       o << "    [LibraryImport(Library, EntryPoint = \"abi_" << table.prefix << "_" << slotName(c) << "\""
         << (hasStr ? ", StringMarshalling = StringMarshalling.Utf16" : "") << ")]\n";
       o << "    private static partial int " << slotName(c) << "_(" << rawParams(c, false) << ");\n\n";
-      std::string args;
-      std::string call;
+      std::string args = c.self ? "nint self" : "";
+      std::string call = c.self ? "self" : "";
       for (const Param& p : c.params) {
-        args += (args.empty() ? "" : ", ") + rawType(p.type, false) + " " + csName(p.name);
-        call += (call.empty() ? "" : ", ") + csName(p.name);
+        bool flag = p.type.kind == Kind::Bool;
+        args += (args.empty() ? "" : ", ") + (flag ? std::string("bool") : rawType(p.type, false)) + " " + csName(p.name);
+        call += (call.empty() ? "" : ", ") + csName(p.name) + (flag ? " ? 1 : 0" : "");
       }
-      std::string rt = rawType(c.result, false);
-      o << "    internal static " << rt << " " << slotName(c) << "(" << args << ")\n    {\n";
+      o << "    internal static " << wrapperType(c.result) << " " << slotName(c) << "(" << args << ")\n    {\n";
       if (c.result.kind != Kind::Void) {
-        o << "        " << rt << " result;\n";
+        o << "        " << rawType(c.result, false) << " result;\n";
         call += std::string(call.empty() ? "" : ", ") + "&result";
       }
-      o << "        Check(" << slotName(c) << "_(" << call << "));\n";
-      if (c.result.kind != Kind::Void) o << "        return result;\n";
+      o << "        Boundary.Call();\n        Check(" << slotName(c) << "_(" << call << "));\n";
+      if (c.result.kind == Kind::Status) o << "        " << kRuntime << "Interop.Check(result);\n";
+      else if (c.result.kind == Kind::Text) o << "        return result == 0 ? string.Empty : new string((char*)result);\n";
+      else if (c.result.kind == Kind::Bool) o << "        return result != 0;\n";
+      else if (c.result.kind != Kind::Void) o << "        return result;\n";
       o << "    }\n";
       continue;
     }
     o << "    [UnmanagedCallersOnly]\n    private static int " << slotName(c) << "_(" << rawParams(c, true) << ")\n"
       << "    {\n        try\n        {\n            Boundary.Enter();\n            ";
-    if (c.result.kind != Kind::Void) o << "*result = ";
+    if (c.result.kind == Kind::Status) o << "*result = (int)";
+    else if (c.result.kind != Kind::Void) o << "*result = ";
     o << "Boundary.Owner<" << c.owner << ">(" << csName(c.params[0].name) << ")." << c.member << "(";
     for (size_t i = 1; i < c.params.size(); ++i) {
       const Param& p = c.params[i];
       if (i > 1) o << ", ";
       if (p.type.kind == Kind::Str) o << "new string(" << csName(p.name) << ")";
+      else if (p.type.kind == Kind::Bool) o << csName(p.name) << " != 0";
       else o << csName(p.name);
     }
-    o << ");\n            return Boundary.Ok;\n        }\n        catch (Exception e) { return Boundary.Keep(e); }\n    }\n";
+    o << ")" << (c.result.kind == Kind::Bool ? " ? 1 : 0" : "") << ";\n            return Boundary.Ok;\n        }\n";
+    // A status callback answers with the status of a thrown host exception; nothing is kept.
+    if (c.result.kind == Kind::Status)
+      o << "        catch (" << kRuntime << "Exception e)\n        {\n            *result = (int)e.ErrorStatus;\n"
+        << "            return Boundary.Ok;\n        }\n";
+    o << "        catch (global::System.Exception e) { return Boundary.Keep(e); }\n    }\n";
   }
   o << "}\n";
   return o.str();

@@ -8,7 +8,7 @@ foreach(table ok bad)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "abigen failed on layout_${table}.abi")
   endif()
-  execute_process(COMMAND ${CXX} -std=c++20 -fsyntax-only -I${SOURCE_DIR} -I${TESTDATA} ${WORK}/${table}_abi.cpp
+  execute_process(COMMAND ${CXX} -std=c++20 -fsyntax-only -I${SOURCE_DIR} -I${SOURCE_DIR}/platform -I${TESTDATA} ${WORK}/${table}_abi.cpp
                   RESULT_VARIABLE compiled_${table} OUTPUT_VARIABLE out ERROR_VARIABLE err_${table})
 endforeach()
 if(NOT compiled_ok EQUAL 0)

@@ -53,7 +53,7 @@ std::vector<std::string> split(const std::string& s, char sep) {
 
 class Parser {
  public:
-  explicit Parser(Table& table) : mTable(table) {}
+  Parser(Table& table, const HeaderReader& readHeader) : mTable(table), mReadHeader(readHeader) {}
 
   void line(int number, const std::string& raw) {
     mLine = number;
@@ -67,6 +67,8 @@ class Parser {
     else if (word == "namespace") setOnce(mTable.csNamespace, qualified(rest, "namespace"), "namespace");
     else if (word == "header") mTable.headers.push_back(rest);
     else if (word == "struct") structLine(rest);
+    else if (word == "enum") enumLine(rest);
+    else if (word == "factory") factoryLine(rest);
     else if (word == "call") crossingLine(rest, false);
     else if (word == "callback") crossingLine(rest, true);
     else fail("unknown line '" + word + "'");
@@ -113,6 +115,9 @@ class Parser {
     else if (s == "f64") t.kind = Kind::F64;
     else if (s == "ptr") t.kind = Kind::Ptr;
     else if (s == "handle") t.kind = Kind::Handle;
+    else if (s == "status" && !inStruct) t.kind = Kind::Status;
+    else if (s == "bool" && !inStruct) t.kind = Kind::Bool;
+    else if (s == "text" && isResult) t.kind = Kind::Text;
     else if (s.rfind("ptr:", 0) == 0) {
       t.kind = Kind::Ptr;
       t.name = identifier(s.substr(4), "class name");
@@ -159,6 +164,44 @@ class Parser {
     mTable.structs.push_back(s);
   }
 
+  // factory HostClass = Managed.Type
+  void factoryLine(const std::string& rest) {
+    size_t eq = rest.find('=');
+    if (eq == std::string::npos) fail("a factory is written 'factory HostClass = Managed.Type'");
+    Factory f;
+    f.line = mLine;
+    f.hostClass = identifier(trim(rest.substr(0, eq)), "host class name");
+    f.managedType = qualified(trim(rest.substr(eq + 1)), "managed type");
+    for (const Factory& other : mTable.factories)
+      if (other.hostClass == f.hostClass) fail("host class '" + f.hostClass + "' has two factories");
+    mTable.factories.push_back(f);
+  }
+
+  // enum Name = MACRO_LIST in host/header.h
+  void enumLine(const std::string& rest) {
+    size_t eq = rest.find('=');
+    size_t in = rest.find(" in ");
+    if (eq == std::string::npos || in == std::string::npos || in < eq)
+      fail("an enum is written 'enum Name = MACRO_LIST in header.h'");
+    Enumeration e;
+    e.line = mLine;
+    e.name = identifier(trim(rest.substr(0, eq)), "enum name");
+    e.macro = identifier(trim(rest.substr(eq + 1, in - eq - 1)), "macro name");
+    e.header = trim(rest.substr(in + 4));
+    for (const Enumeration& other : mTable.enums)
+      if (other.name == e.name) fail("enum '" + e.name + "' declared twice");
+    if (!mReadHeader) fail("no header can be read for enum '" + e.name + "'");
+    std::string text;
+    try {
+      text = mReadHeader(e.header);
+    } catch (const std::exception& error) {
+      fail(error.what());
+    }
+    e.members = parseMacroList(text, e.macro);
+    if (e.members.empty()) fail("'" + e.header + "' defines no list " + e.macro);
+    mTable.enums.push_back(e);
+  }
+
   // call Owner.Member = hostCall(kind name, ...) -> kind
   // callback Owner.Member(handle owner, kind name, ...) -> kind
   void crossingLine(const std::string& rest, bool callback) {
@@ -178,7 +221,13 @@ class Parser {
       size_t eq = head.find('=');
       if (eq == std::string::npos) fail("a call names its host function after '='");
       member = trim(head.substr(0, eq));
-      c.hostCall = identifier(trim(head.substr(eq + 1)), "host function name");
+      std::string host = trim(head.substr(eq + 1));
+      size_t scope = host.find("::");
+      if (scope != std::string::npos) {
+        c.hostClass = identifier(host.substr(0, scope), "host class name");
+        host = host.substr(scope + 2);
+      }
+      c.hostCall = identifier(host, "host function name");
     }
     size_t dot = member.find('.');
     if (dot == std::string::npos) fail("the managed member is written 'Class.Member'");
@@ -189,13 +238,22 @@ class Parser {
     std::set<std::string> names;
     std::string params = trim(rest.substr(open + 1, close - open - 1));
     if (!params.empty()) {
+      bool first = true;
       for (const std::string& decl : split(params, ',')) {
         std::vector<std::string> words;
         std::stringstream in(decl);
         for (std::string w; in >> w;) words.push_back(w);
+        bool isSelf = words.size() == 1 && words[0] == "self";
+        if (isSelf && (!first || c.hostClass.empty() || callback))
+          fail("'self' is the first argument of a member call 'Class::member(self, ...)'");
+        first = false;
+        if (isSelf) {
+          c.self = true;
+          continue;
+        }
         if (words.size() != 2) fail("an argument is written 'kind name'");
         Param p{type(words[0], false, false), identifier(words[1], "argument name")};
-        if (p.name == "result") fail("'result' is the name of the result");
+        if (p.name == "result" || p.name == "self") fail("'" + p.name + "' is a name the generator uses");
         if (!names.insert(p.name).second) fail("argument '" + p.name + "' given twice");
         c.params.push_back(p);
       }
@@ -207,14 +265,51 @@ class Parser {
   }
 
   Table& mTable;
+  const HeaderReader& mReadHeader;
   int mLine = 0;
 };
 
 }  // namespace
 
-Table parseTable(const std::string& text) {
+std::vector<EnumMember> parseMacroList(const std::string& header, const std::string& macro) {
+  std::vector<EnumMember> members;
+  std::stringstream in(header);
+  std::string line;
+  const std::string head = "#define " + macro + "(";
+  bool inside = false;
+  while (std::getline(in, line)) {
+    std::string text = trim(line);
+    if (!inside) {
+      inside = text.rfind(head, 0) == 0;
+      continue;
+    }
+    bool more = !text.empty() && text.back() == '\\';
+    if (more) text = trim(text.substr(0, text.size() - 1));
+    // X(Name, value)
+    size_t open = text.find('(');
+    size_t comma = text.find(',');
+    size_t close = text.rfind(')');
+    if (open != std::string::npos && comma != std::string::npos && close != std::string::npos && open < comma &&
+        comma < close) {
+      EnumMember m;
+      m.name = trim(text.substr(open + 1, comma - open - 1));
+      std::string value = trim(text.substr(comma + 1, close - comma - 1));
+      size_t used = 0;
+      try {
+        m.value = std::stoll(value, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (isIdentifier(m.name) && used == value.size() && !value.empty()) members.push_back(m);
+    }
+    if (!more) break;
+  }
+  return members;
+}
+
+Table parseTable(const std::string& text, const HeaderReader& readHeader) {
   Table table;
-  Parser parser(table);
+  Parser parser(table, readHeader);
   std::stringstream in(text);
   std::string line;
   int number = 0;

@@ -2,14 +2,20 @@
 // line per crossing, and the structs they pass by address.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace abigen {
 
-// The kinds that may cross: all blittable.
-enum class Kind { Void, I32, I64, Id, F64, Ptr, Handle, Str, StructPtr };
+// The kinds that may cross: all blittable. Status is the host's status (an
+// int32 on the wire): a call's status result goes through Interop.Check, a
+// callback's is the status a thrown managed host exception carries. Text is a
+// result only: host text the host keeps, copied into a managed string.
+// Bool is an int32 on the wire, 0 or 1.
+enum class Kind { Void, I32, I64, Id, F64, Ptr, Handle, Str, StructPtr, Status, Text, Bool };
 
 struct Type {
   Kind kind = Kind::Void;
@@ -40,8 +46,32 @@ struct Crossing {
   std::string owner;     // managed class, "TestObject"
   std::string member;    // managed member, "Audit"
   std::string hostCall;  // the host function a call reaches (calls only)
+  std::string hostClass; // "OvRxObject" of "OvRxObject::clone": a member call
+  bool self = false;     // a member call on an object, passed first as `self`
   std::vector<Param> params;
   Type result;
+  int line = 0;
+};
+
+// A managed enumeration generated from one of the host's X-macro lists,
+// "X(Name, value)" per line.
+struct EnumMember {
+  std::string name;
+  int64_t value = 0;
+};
+
+struct Enumeration {
+  std::string name;    // managed name, "ErrorStatus"
+  std::string macro;   // the list, "VORN_ERROR_STATUS_LIST"
+  std::string header;  // where it is defined, "host/errorstatus.h"
+  std::vector<EnumMember> members;
+  int line = 0;
+};
+
+// A wrapper factory: the managed type that wraps objects of a host class.
+struct Factory {
+  std::string hostClass;
+  std::string managedType;  // qualified, "Orvane.Tessaro.Runtime.ImpRXObject"
   int line = 0;
 };
 
@@ -51,7 +81,9 @@ struct Table {
   std::string csNamespace;
   std::vector<std::string> headers;
   std::vector<Struct> structs;
+  std::vector<Enumeration> enums;
   std::vector<Crossing> crossings;
+  std::vector<Factory> factories;
 };
 
 class TableError : public std::runtime_error {
@@ -60,7 +92,13 @@ class TableError : public std::runtime_error {
       : std::runtime_error("line " + std::to_string(line) + ": " + message) {}
 };
 
+// Reads a header an enum line names; throws std::runtime_error when it cannot.
+using HeaderReader = std::function<std::string(const std::string& header)>;
+
 // Parses a table; throws TableError naming the line of the first fault.
-Table parseTable(const std::string& text);
+Table parseTable(const std::string& text, const HeaderReader& readHeader = {});
+
+// The members of the X-macro list `macro` in a header's text, in order.
+std::vector<EnumMember> parseMacroList(const std::string& header, const std::string& macro);
 
 }  // namespace abigen

@@ -35,7 +35,7 @@ public static class DeferredRelease
         if (Interlocked.Exchange(ref s_draining, 1) == 1)
             return 0;
         int count = 0;
-        Exception? first = null;
+        System.Exception? first = null;
         try
         {
             while (s_queue.TryDequeue(out var item))
@@ -45,7 +45,7 @@ public static class DeferredRelease
                 {
                     item.Release(item.Native);
                 }
-                catch (Exception e)
+                catch (System.Exception e)
                 {
                     first ??= e;
                 }

@@ -10,6 +10,8 @@
 #include <exception>
 #include <string>
 
+#include "host/ovnotimplemented.h"
+
 namespace netlayer::crossing {
 
 enum Status : int32_t {
@@ -18,6 +20,7 @@ enum Status : int32_t {
   kManagedException = 2,  // a trampoline kept a managed exception
   kNotRegistered = 3,     // a callback before the managed side registered its trampolines
   kBadRegistration = 4,   // the managed side's table does not match the native one
+  kNotImplemented = 5,    // host work out of reach here (OvNotImplementedYet); the message names the member
 };
 
 namespace detail {
@@ -35,12 +38,16 @@ inline void keep(const char* message) noexcept {
 // The message of the last C++ exception caught on this thread, UTF-8.
 inline const char* lastError() noexcept { return detail::tLastError.c_str(); }
 
-// Runs a thunk's body; any C++ exception becomes kNativeException.
+// Runs a thunk's body; host work out of reach becomes kNotImplemented, any
+// other C++ exception kNativeException.
 template <class Body>
 int32_t guard(Body&& body) noexcept {
   try {
     body();
     return kOk;
+  } catch (const OvNotImplementedYet& e) {
+    detail::keep(e.member().c_str());
+    return kNotImplemented;
   } catch (const std::exception& e) {
     detail::keep(e.what());
   } catch (...) {

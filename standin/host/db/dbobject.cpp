@@ -10,6 +10,7 @@
 #include "standin/host/db/dbinternal.h"
 #include "standin/host/db/filing/dxfitems.h"
 #include "standin/host/db/testing_db.h"
+#include "standin/host/rx/testing_ledger.h"
 
 namespace {
 constexpr int kDxfExtensionDictionary = 360;
@@ -104,6 +105,8 @@ Vorn::ErrorStatus OvDbObject::erase(bool erasing) {
 }
 
 Vorn::ErrorStatus OvDbObject::copyFrom(const OvRxObject* other) {
+  Vorn::ErrorStatus fault = Vorn::eOK;
+  if (standin::host::detail::takeCopyFromFault(fault)) return fault;
   const OvDbObject* source = OvDbObject::cast(other);
   if (source == nullptr) return other == nullptr ? Vorn::eInvalidInput : Vorn::eWrongObjectType;
   if (source->isA() != isA()) return Vorn::eWrongObjectType;

@@ -2,14 +2,25 @@
 
 #include "host/rxclass.h"
 #include "standin/host/rx/runtime.h"
+#include "standin/host/rx/testing_ledger.h"
+
+namespace standin::host::detail {
+void ledgerConstructed(const void* object);
+void ledgerDestroyed(const void* object);
+}  // namespace standin::host::detail
 
 OvRxClass* OvRxObject::desc() { return standin::host::builtInClass(standin::host::BuiltIn::kObject); }
 
-OvRxObject::~OvRxObject() = default;
+OvRxObject::OvRxObject() { standin::host::detail::ledgerConstructed(this); }
+
+OvRxObject::OvRxObject(const OvRxObject&) { standin::host::detail::ledgerConstructed(this); }
+
+OvRxObject::~OvRxObject() { standin::host::detail::ledgerDestroyed(this); }
 
 OvRxClass* OvRxObject::isA() const { return desc(); }
 
 OvRxObject* OvRxObject::clone() const {
+  if (standin::host::detail::takeCloneFault()) return nullptr;
   const OvRxClass* aClass = isA();
   OvRxObject* copy = aClass != nullptr ? aClass->create() : nullptr;
   if (copy != nullptr && copy->copyFrom(this) != Vorn::eOK) {
@@ -20,6 +31,8 @@ OvRxObject* OvRxObject::clone() const {
 }
 
 Vorn::ErrorStatus OvRxObject::copyFrom(const OvRxObject* other) {
+  Vorn::ErrorStatus fault = Vorn::eOK;
+  if (standin::host::detail::takeCopyFromFault(fault)) return fault;
   return other == nullptr ? Vorn::eInvalidInput : Vorn::eNotApplicable;
 }
 

@@ -1,6 +1,7 @@
 #include "standin/host/rx/testing.h"
 
 #include "standin/host/rx/resets.h"
+#include "standin/host/rx/testing_ledger.h"
 #include "standin/host/db/files/testing_drawing.h"
 #include "standin/host/db/references/testing_references.h"
 
@@ -12,4 +13,6 @@ void standin::host::test::reset() {
   detail::resetDatabaseFaults();
   resetDrawingState();
   resetReferenceState();
+  clearNotImplementedHits();
+  detail::resetObjectFaults();
 }

@@ -75,6 +75,11 @@ std::vector<LinkerCall> linkerCalls();
 std::u16string printedText();
 void clearPrintedText();
 
+// Host members hit whose work is out of reach here, oldest first
+// ("OvDbLine::getOffsetCurvesGivenPlaneNormal"), and forgetting them.
+std::vector<std::string> notImplementedHits();
+void clearNotImplementedHits();
+
 // Back to the defaults: no fatal messages or linker calls recorded, built-in
 // services, no user break, no root folders, default resource folder and main
 // thread, no heap failures. Registered classes and services are kept.

@@ -32,6 +32,9 @@ Fn entry(const char16_t* type, const char16_t* method) {
 }
 
 using TextsFn = int (*)(char16_t*, char16_t*, int);
+
+// The wrapper factories netlayer attaches when it loads hold one handle each.
+constexpr int kFactoryHandles = 2;
 using CountFn = int (*)();
 
 class CrossingHost : public ::testing::Test {
@@ -56,7 +59,7 @@ TEST_F(CrossingHost, ThrowingOverrideGivesTheHostAStatusAndTheCallerTheSameExcep
   EXPECT_EQ(probe::test::lastHostStatus(), Vorn::eNotHandled);
   EXPECT_EQ(probe::test::liveBridges(), 0);
   EXPECT_EQ(probe::test::lastFreeHandleStatus(), netlayer::crossing::kOk);
-  EXPECT_EQ(entry<CountFn>(kProbe, u"OwnerHandles")(), 0);
+  EXPECT_EQ(entry<CountFn>(kProbe, u"OwnerHandles")(), kFactoryHandles + 0);
 }
 
 TEST_F(CrossingHost, CppExceptionInAHostCallReachesTheManagedCallerAsCrossingException) {
@@ -72,7 +75,7 @@ TEST_F(CrossingHost, BridgeKeepsItsManagedOwnerAliveAndFreesItsHandleWhenDeleted
   auto* bridge = static_cast<OvDbObject*>(entry<void* (*)()>(kProbe, u"CreateBridge")());
   ASSERT_NE(bridge, nullptr);
   EXPECT_EQ(probe::test::liveBridges(), 1);
-  EXPECT_EQ(entry<CountFn>(kProbe, u"OwnerHandles")(), 1);
+  EXPECT_EQ(entry<CountFn>(kProbe, u"OwnerHandles")(), kFactoryHandles + 1);
   entry<CountFn>(kProbe, u"Collect")();
   // Nothing managed refers to the owner any more; the bridge's handle keeps it.
   EXPECT_EQ(probeHostAudit(bridge), Vorn::eOK);
@@ -80,7 +83,7 @@ TEST_F(CrossingHost, BridgeKeepsItsManagedOwnerAliveAndFreesItsHandleWhenDeleted
   delete bridge;
   EXPECT_EQ(probe::test::liveBridges(), 0);
   EXPECT_EQ(probe::test::lastFreeHandleStatus(), netlayer::crossing::kOk);
-  EXPECT_EQ(entry<CountFn>(kProbe, u"OwnerHandles")(), 0);
+  EXPECT_EQ(entry<CountFn>(kProbe, u"OwnerHandles")(), kFactoryHandles + 0);
 }
 
 TEST_F(CrossingHost, FinalisedWrappersAreReleasedOnTheHostThreadAtTheNextEntry) {
@@ -150,9 +153,9 @@ TEST_F(CrossingHost, SecondAddinReusesTheRuntimeAndSeesTheSameSharedLibrary) {
   // State of the shared library made through one add-in is seen through the other.
   auto* bridge = static_cast<OvDbObject*>(entry<void* (*)()>(kProbe, u"CreateBridge")());
   ASSERT_NE(bridge, nullptr);
-  EXPECT_EQ(entry<CountFn>(kSecond, u"OwnerHandles")(), 1);
+  EXPECT_EQ(entry<CountFn>(kSecond, u"OwnerHandles")(), kFactoryHandles + 1);
   delete bridge;
-  EXPECT_EQ(entry<CountFn>(kSecond, u"OwnerHandles")(), 0);
+  EXPECT_EQ(entry<CountFn>(kSecond, u"OwnerHandles")(), kFactoryHandles + 0);
 }
 
 TEST_F(CrossingHost, LoadingAnAssemblyAgainIsHarmless) {

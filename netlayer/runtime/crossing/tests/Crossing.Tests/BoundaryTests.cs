@@ -12,7 +12,9 @@ public class BoundaryTests
     public void KeptExceptionComesBackAsTheSameObjectOnce()
     {
         var thrown = new InvalidOperationException("override failed");
+        Boundary.Call();
         Assert.Equal(Boundary.ManagedException, Boundary.Keep(thrown));
+        Boundary.Return();
         Assert.True(Boundary.HasPending);
 
         // The native side reported success; the kept exception still wins.
@@ -25,13 +27,34 @@ public class BoundaryTests
     [Fact]
     public void KeptExceptionBelongsToItsThread()
     {
+        Boundary.Call();
         Boundary.Keep(new InvalidOperationException("elsewhere"));
+        Boundary.Return();
         bool seenElsewhere = true;
         var other = new Thread(() => seenElsewhere = Boundary.HasPending);
         other.Start();
         other.Join();
         Assert.False(seenElsewhere);
         Assert.Throws<InvalidOperationException>(() => Boundary.Fail(Boundary.Ok, null));
+    }
+
+    [Fact]
+    public void ExceptionWithNoCallWaitingIsRecordedNotKept()
+    {
+        var thrown = new InvalidOperationException("host-started callback failed");
+        Assert.Equal(0, Boundary.CallsInFlight);
+        Assert.Equal(Boundary.ManagedException, Boundary.Keep(thrown));
+        Assert.False(Boundary.HasPending);
+        Assert.Contains(thrown, Boundary.Unobserved);
+        // The next unrelated call is not hit by it.
+        Boundary.Fail(Boundary.Ok, null);
+    }
+
+    [Fact]
+    public void HostWorkOutOfReachIsNotSupportedNamingTheMember()
+    {
+        var e = Assert.Throws<NotSupportedException>(() => Boundary.Fail(Boundary.NotImplemented, "OvDbLine::getOffsetCurves"));
+        Assert.Equal("OvDbLine::getOffsetCurves is not supported here.", e.Message);
     }
 
     [Theory]

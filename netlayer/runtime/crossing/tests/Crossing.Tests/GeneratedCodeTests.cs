@@ -10,7 +10,15 @@ namespace Sample.Crossings
     {
         public int Audit(nint info, int level) => level;
         public void Rename(string name) { }
+        public Orvane.Tessaro.Runtime.ErrorStatus Repair(int level) => (Orvane.Tessaro.Runtime.ErrorStatus)level;
+        public bool Accepts(bool strict) => !strict;
     }
+}
+
+namespace Sample.Wrappers
+{
+    // The managed type the sample table's factory line names.
+    internal sealed class BodyWrapper { }
 }
 
 namespace Orvane.Tessaro.Runtime.Crossing.Tests

@@ -2,6 +2,7 @@ using System;
 using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 using System.Runtime.Loader;
+using Shared = Orvane.Tessaro.Runtime.Tests.Shared;
 
 namespace Orvane.Tessaro.Runtime.Crossing.Probe;
 
@@ -50,14 +51,14 @@ public static unsafe class Entry
                 refusing.HostAudit();
                 return 1;
             }
-            catch (Exception e)
+            catch (System.Exception e)
             {
                 Copy(e.GetType().FullName, type, capacity);
                 Copy(e.Message, message, capacity);
                 return ReferenceEquals(e, refusing.Thrown) ? 0 : 2;
             }
         }
-        catch (Exception e)
+        catch (System.Exception e)
         {
             Copy(e.ToString(), message, capacity);
             return -1;
@@ -76,14 +77,14 @@ public static unsafe class Entry
                 ProbeAbi.Probe_Fail("the host refused: ünïcode kept");
                 return 1;
             }
-            catch (Exception e)
+            catch (System.Exception e)
             {
                 Copy(e.GetType().FullName, type, capacity);
                 Copy(e.Message, message, capacity);
                 return e is CrossingException { Status: Boundary.NativeException } ? 0 : 2;
             }
         }
-        catch (Exception e)
+        catch (System.Exception e)
         {
             Copy(e.ToString(), message, capacity);
             return -1;
@@ -99,7 +100,7 @@ public static unsafe class Entry
             Begin();
             return MakeBridge();
         }
-        catch (Exception)
+        catch (System.Exception)
         {
             return 0;
         }
@@ -110,14 +111,7 @@ public static unsafe class Entry
 
     /// <summary>Full collection with finalisers; returns the number of releases then queued.</summary>
     [UnmanagedCallersOnly]
-    public static int Collect()
-    {
-        GC.Collect();
-        GC.WaitForPendingFinalizers();
-        GC.Collect();
-        GC.WaitForPendingFinalizers();
-        return DeferredRelease.Pending;
-    }
+    public static int Collect() => Shared.Finalisation.CollectAll();
 
     /// <summary>Wrappers of plain native objects dropped without Dispose; returns the releases queued after a collection.</summary>
     [UnmanagedCallersOnly]
@@ -127,13 +121,9 @@ public static unsafe class Entry
         {
             Begin();
             Drop(count);
-            GC.Collect();
-            GC.WaitForPendingFinalizers();
-            GC.Collect();
-            GC.WaitForPendingFinalizers();
-            return DeferredRelease.Pending;
+            return Shared.Finalisation.CollectAll();
         }
-        catch (Exception)
+        catch (System.Exception)
         {
             return -1;
         }
@@ -158,7 +148,7 @@ public static unsafe class Entry
             wrapper.Dispose();
             return 0;
         }
-        catch (Exception)
+        catch (System.Exception)
         {
             return -1;
         }
@@ -173,7 +163,7 @@ public static unsafe class Entry
             Begin();
             return 0;
         }
-        catch (Exception)
+        catch (System.Exception)
         {
             return -1;
         }
@@ -187,7 +177,7 @@ public static unsafe class Entry
             Boundary.Shutdown();
             return DeferredRelease.Pending;
         }
-        catch (Exception)
+        catch (System.Exception)
         {
             return -1;
         }
@@ -203,7 +193,7 @@ public static unsafe class Entry
             var vector = new ProbeVector { x = x, y = y, z = z, weight = weight };
             return ProbeAbi.Probe_Weigh(&vector);
         }
-        catch (Exception)
+        catch (System.Exception)
         {
             return double.NaN;
         }

@@ -44,7 +44,7 @@ public class ProbeObject : IDisposable
     }
 }
 
-public sealed class AuditRefusedException : Exception
+public sealed class AuditRefusedException : System.Exception
 {
     public AuditRefusedException(string message) : base(message) { }
 }
@@ -52,7 +52,7 @@ public sealed class AuditRefusedException : Exception
 /// <summary>An override that throws: the exception must reach the caller of <see cref="ProbeObject.HostAudit"/>.</summary>
 public sealed class RefusingObject : ProbeObject
 {
-    public Exception? Thrown { get; private set; }
+    public System.Exception? Thrown { get; private set; }
 
     public override int Audit(nint info)
     {
