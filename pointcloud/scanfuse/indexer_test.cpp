@@ -477,7 +477,12 @@ TEST_F(ScanIndexer, ACrowdedCellIsBinnedAgainInSmallerCellsAndOrderedInItsSpillF
   ClusterReader reader;
   IReader* readers[1] = {&reader};
   const WCHAR* inputs[1] = {u"cluster.scan"};
-  ASSERT_EQ(indexWithReaders(inputs, output().c_str(), readers, 1, nullptr, 0), Status::Success);
+  standin::win::test::useManualClock((1710000000ull + 11644473600ull) * 10000000ull);
+  const Status status = indexWithReaders(inputs, output().c_str(), readers, 1, nullptr, 0);
+  standin::win::test::useRealClock();
+  ASSERT_EQ(status, Status::Success);
+  // The same bytes as an earlier build wrote for this clock.
+  EXPECT_EQ(sha256OfFile(dir_.file("out.pcg")), "39f264f1e68a3529da28439deeec27458848f27212572f992e354ab2df099851");
   pcgcheck::PcgFile file = result();
   const double cellSize = 10 / (std::cbrt(double(ClusterReader::kPoints)) / 80);
   EXPECT_DOUBLE_EQ(file.cellSize, cellSize);
