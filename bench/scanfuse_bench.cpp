@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "pointcloud/scanfuse/tempfile.h"
 #include "standin/common/text.h"
 #include "standin/win/foldernames.h"
+#include "standin/win/testing.h"
 #include "win/fileapi.h"
 
 namespace {
@@ -85,10 +87,11 @@ fs::path syntheticScan(int64_t count) {
   return path;
 }
 
-// Seconds of the last run of each floor, for the ratios the indexing run reports.
-double gReadSeconds = 0;
-double gReadWriteSeconds = 0;
-double gReadSpillWriteSeconds = 0;
+// Seconds of the last run of each floor by scan size, for the ratios the
+// indexing run of the same size reports.
+std::map<int64_t, double> gReadSeconds;
+std::map<int64_t, double> gReadWriteSeconds;
+std::map<int64_t, double> gReadSpillWriteSeconds;
 
 uint64_t readAll(const fs::path& scan, benchmark::State& state) {
   LasReader reader;
@@ -116,7 +119,7 @@ void ReadLasOnce(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     points += readAll(scan, state);
-    gReadSeconds = secondsSince(start);
+    gReadSeconds[state.range(0)] = secondsSince(start);
   }
   state.counters["points_per_second"] = benchmark::Counter(double(points), benchmark::Counter::kIsRate);
 }
@@ -139,7 +142,7 @@ void ReadLasAndWrite(benchmark::State& state) {
       left -= n;
     }
     if (out != nullptr) std::fclose(out);
-    gReadWriteSeconds = secondsSince(start);
+    gReadWriteSeconds[state.range(0)] = secondsSince(start);
   }
   fs::remove(output);
 }
@@ -190,7 +193,7 @@ void ReadLasSpillAndWrite(benchmark::State& state) {
       std::fclose(spills[i]);
       fs::remove(workFolder() / ("spill" + std::to_string(i)));
     }
-    gReadSpillWriteSeconds = secondsSince(start);
+    gReadSpillWriteSeconds[state.range(0)] = secondsSince(start);
   }
   fs::remove(output);
 }
@@ -209,10 +212,43 @@ void IndexLas(benchmark::State& state) {
   }
   state.counters["points_per_second"] = benchmark::Counter(double(points), benchmark::Counter::kIsRate);
   state.counters["pcg_bytes"] = double(fs::file_size(output));
-  // The last run against the last runs of the floors before it.
-  if (gReadSeconds > 0) state.counters["x_read"] = seconds / gReadSeconds;
-  if (gReadWriteSeconds > 0) state.counters["x_read_write"] = seconds / gReadWriteSeconds;
-  if (gReadSpillWriteSeconds > 0) state.counters["x_read_spill_write"] = seconds / gReadSpillWriteSeconds;
+  // The last run against the last runs of the floors of the same size before it.
+  auto ratio = [&](const char* name, const std::map<int64_t, double>& floors) {
+    auto floor = floors.find(state.range(0));
+    if (floor != floors.end() && floor->second > 0) state.counters[name] = seconds / floor->second;
+  };
+  ratio("x_read", gReadSeconds);
+  ratio("x_read_write", gReadWriteSeconds);
+  ratio("x_read_spill_write", gReadSpillWriteSeconds);
+}
+
+// The PCG file of the uniform scan under a fixed clock: its SHA-256 (the
+// label) against the digest an earlier build wrote (digest_kept is 1 when
+// they are the same).
+void IndexLasDigest(benchmark::State& state) {
+  const fs::path scan = syntheticScan(state.range(0));
+  const fs::path output = workFolder() / "digest.pcg";
+  static const std::map<int64_t, std::string> kept = {
+      {1000000, "4d8910cb98b920d88d55d7d82d2f50d812118c41ab9cb5361aaf0f6fe3e41ccb"},
+      {10000000, "9bbd79608c18739f08a6d5dee49026c2ba1ef41ac36f83814e8fe6ce73698b98"},
+      {50000000, "3c1f82ce0dc8a7b8f49e8589304679c97194707a4ce5381804707624d6f32568"},
+  };
+  std::string digest;
+  for (auto _ : state) {
+    standin::win::test::useManualClock((1710000000ull + 11644473600ull) * 10000000ull);
+    PointCloudEngineStatus status = indexWithBuiltInReader(wide(scan).c_str(), wide(output).c_str(), nullptr, 15);
+    standin::win::test::useRealClock();
+    if (status != PointCloudEngineStatus::Success) state.SkipWithError("indexing failed");
+    FILE* pipe = popen(("sha256sum -b '" + output.string() + "'").c_str(), "r");
+    char text[65] = {};
+    if (pipe == nullptr || std::fread(text, 1, 64, pipe) != 64) state.SkipWithError("no digest");
+    if (pipe != nullptr) pclose(pipe);
+    digest.assign(text);
+  }
+  fs::remove(output);
+  auto found = kept.find(state.range(0));
+  state.counters["digest_kept"] = found != kept.end() && found->second == digest ? 1 : 0;
+  state.SetLabel(digest);
 }
 
 // One indexing run in a child process; its peak resident memory in MB.
@@ -263,11 +299,15 @@ void MakeSpillFiles(benchmark::State& state) {
 
 BENCHMARK(MakeSpillFiles)->Args({1331, 1})->Args({1331, 0})->Args({5000, 1})->Args({5000, 0})
     ->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ReadLasOnce)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ReadLasAndWrite)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Each size's floors run before its indexing run; the sizes are apart so
+// that the ratios of a size come from its own floors.
+void scanSizes(benchmark::internal::Benchmark* b) { b->Arg(1000000)->Arg(10000000)->Arg(50000000); }
+BENCHMARK(ReadLasOnce)->Apply(scanSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReadLasAndWrite)->Apply(scanSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ReadLasSpillAndWrite)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(IndexLas)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(IndexLasPeakMemory)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(IndexLas)->Apply(scanSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(IndexLasPeakMemory)->Apply(scanSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(IndexLasDigest)->Apply(scanSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
