@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "pointcloud/scanfuse/binpool.h"
 #include "pointcloud/scanfuse/indexer.h"
 #include "pointcloud/scanfuse/random15.h"
 #include "pointcloud/scanfuse/testsupport.h"
@@ -167,14 +168,21 @@ TEST_F(IndexDigests, GeneratedScansOfEachPathGiveTheirKeptDigests) {
     records.push_back({random.next() / 50.0, random.next() / 70.0, random.next() / 90.0, uint16_t(random.next())});
   writeBytes(dir_.file("scan.xyb"), xybBytes(records));
 
-  std::map<std::string, std::string> actual;
-  actual["spilling/15"] = run({dir_.file("spilling.las")}, 15);
-  actual["spilling/0"] = run({dir_.file("spilling.las")}, 0);
-  actual["flat/15"] = run({dir_.file("flat.las")}, 15);
-  actual["one/15"] = run({dir_.file("one.las")}, 15);
-  actual["outside/3"] = run({dir_.file("outside.las")}, 3);
-  actual["las-with-xyb/15"] = run({dir_.file("spilling.las"), dir_.file("scan.xyb")}, 15);
-  check(actual, expected);
+  // With the default pool nothing spills; with 300 points the cells' points
+  // are spread over many blocks of the work file.
+  for (size_t pool : {size_t(0), size_t(300)}) {
+    SCOPED_TRACE(pool);
+    setBinningPoolPoints(pool);
+    std::map<std::string, std::string> actual;
+    actual["spilling/15"] = run({dir_.file("spilling.las")}, 15);
+    actual["spilling/0"] = run({dir_.file("spilling.las")}, 0);
+    actual["flat/15"] = run({dir_.file("flat.las")}, 15);
+    actual["one/15"] = run({dir_.file("one.las")}, 15);
+    actual["outside/3"] = run({dir_.file("outside.las")}, 3);
+    actual["las-with-xyb/15"] = run({dir_.file("spilling.las"), dir_.file("scan.xyb")}, 15);
+    check(actual, expected);
+  }
+  setBinningPoolPoints(0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "pointcloud/scanfuse/binpool.h"
 #include "pointcloud/scanfuse/normalid.h"
 #include "pointcloud/scanfuse/random15.h"
 #include "pointcloud/scanfuse/testsupport.h"
@@ -403,17 +404,20 @@ TEST_F(ScanIndexer, TheFileIdIsDrawnAfterTheGeneratorIsSeededWithTheTime) {
   EXPECT_EQ(result().fileId, r1 << 48 | r2 << 32 | r3 << 16 | r4);
 }
 
-TEST_F(ScanIndexer, FailedWritesEndTheRunWithoutAnOutputOrSpillFiles) {
+TEST_F(ScanIndexer, FailedWritesEndTheRunWithoutAnOutputOrWorkFiles) {
   PointSource source;
   source.points = cloud(600);
+  // A pool of a few hundred points: the 600 points are spilled in blocks, a
+  // cell's points in several of them.
+  setBinningPoolPoints(200);
   struct Case {
     const char* what;
     uint64_t diskBytes;  // written before the disk is full
     bool failSpillOpens;
     Status status;
   } cases[] = {
-      {"spill file cannot be made", UINT64_MAX, true, Status::SpillFileFailed},
-      {"spill write fails", 0, false, Status::SpillFileFailed},
+      {"work file cannot be made", UINT64_MAX, true, Status::SpillFileFailed},
+      {"work file write fails", 0, false, Status::SpillFileFailed},
       {"header write fails", 600 * 20 + 10, false, Status::OutputNotWritten},
       {"record write fails", 600 * 20 + 30000 + 100, false, Status::OutputNotWritten},
   };
@@ -427,6 +431,7 @@ TEST_F(ScanIndexer, FailedWritesEndTheRunWithoutAnOutputOrSpillFiles) {
     EXPECT_FALSE(exists(dir_.file("out.pcg"))) << c.what;
     EXPECT_EQ(temp_.list(), std::vector<std::string>{}) << c.what;
   }
+  setBinningPoolPoints(0);
 }
 
 // 2.1 million points in a corner of a 100 m box: the first grid of 11 x 11 x

@@ -1,0 +1,164 @@
+#include "pointcloud/scanfuse/binpool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "pointcloud/scanfuse/status.h"
+#include "pointcloud/scanfuse/tempfile.h"
+#include "win/fileapi.h"
+
+namespace Orvane::PointCloudEngine {
+namespace {
+
+std::atomic<size_t> gPoolPoints{kBinningPoolPoints};
+
+// Records move through ReadFile and WriteFile in pieces of at most this many.
+constexpr uint64_t kPieceRecords = (uint64_t(1) << 30) / sizeof(CellPoint);
+
+OVERLAPPED at(uint64_t record) {
+  OVERLAPPED position{};
+  const uint64_t offset = record * sizeof(CellPoint);
+  position.Offset = DWORD(offset & 0xffffffffu);
+  position.OffsetHigh = DWORD(offset >> 32);
+  return position;
+}
+
+}  // namespace
+
+void setBinningPoolPoints(size_t points) { gPoolPoints = points == 0 ? kBinningPoolPoints : points; }
+size_t binningPoolPoints() { return gPoolPoints; }
+
+BinningPool::BinningPool(uint64_t cellCount)
+    : poolPoints_(std::min<size_t>(binningPoolPoints(), UINT32_MAX)),
+      counts_(cellCount, 0),
+      perCell_(cellCount, 0),
+      arrivals_(new CellPoint[poolPoints_]),
+      arrivalCells_(new uint32_t[poolPoints_]),
+      grouped_(new CellPoint[poolPoints_]) {}
+
+BinningPool::~BinningPool() {
+  writer_.reset();  // waits for the block being written
+  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+}
+
+void BinningPool::openFile() {
+  if (file_ != INVALID_HANDLE_VALUE) return;
+  file_ = createWorkFile(u"SFB");
+  if (file_ == INVALID_HANDLE_VALUE) fail(PointCloudEngineStatus::SpillFileFailed);
+}
+
+void BinningPool::group(std::vector<uint32_t>* residentStart) {
+  std::sort(touched_.begin(), touched_.end());
+  uint32_t next = 0;
+  for (uint32_t cell : touched_) {
+    const uint32_t n = perCell_[cell];
+    if (residentStart) {
+      (*residentStart)[cell] = next;
+      residentCount_[cell] = n;
+    } else {
+      blocks_.push_back(Block{records_ + next, n, cell});
+    }
+    perCell_[cell] = next;
+    next += n;
+  }
+  for (size_t i = 0; i < waiting_; ++i) grouped_[perCell_[arrivalCells_[i]]++] = arrivals_[i];
+  for (uint32_t cell : touched_) perCell_[cell] = 0;
+  touched_.clear();
+}
+
+void BinningPool::spill() {
+  openFile();
+  if (!writer_) writer_ = std::make_unique<OutputQueue>(file_, PointCloudEngineStatus::SpillFileFailed);
+  writer_->wait();  // grouped_ is free again
+  group(nullptr);
+  writer_->write(grouped_.get(), uint64_t(waiting_) * sizeof(CellPoint));
+  records_ += waiting_;
+  waiting_ = 0;
+}
+
+void BinningPool::checkWrites() {
+  if (writer_) writer_->wait();
+}
+
+void BinningPool::finish() {
+  checkWrites();
+  writer_.reset();
+  const uint64_t cells = counts_.size();
+  residentStart_.assign(cells, 0);
+  residentCount_.assign(cells, 0);
+  group(&residentStart_);
+  waiting_ = 0;
+  arrivals_.reset();
+  arrivalCells_.reset();
+  perCell_ = std::vector<uint32_t>();
+  touched_ = std::vector<uint32_t>();
+  // The blocks by cell, each cell's in writing order.
+  firstBlock_.assign(cells + 1, 0);
+  for (const Block& b : blocks_) ++firstBlock_[b.cell + 1];
+  for (uint64_t c = 0; c < cells; ++c) firstBlock_[c + 1] += firstBlock_[c];
+  std::vector<Block> byCell(blocks_.size());
+  std::vector<uint64_t> fill(firstBlock_.begin(), firstBlock_.end() - 1);
+  for (const Block& b : blocks_) byCell[fill[b.cell]++] = b;
+  blocks_ = std::move(byCell);
+}
+
+uint64_t BinningPool::largest() const {
+  uint64_t most = 0;
+  for (uint64_t n : counts_) most = std::max(most, n);
+  return most;
+}
+
+void BinningPool::readRecords(uint64_t first, CellPoint* to, uint64_t count) const {
+  while (count > 0) {
+    const uint64_t piece = std::min(count, kPieceRecords);
+    OVERLAPPED position = at(first);
+    const DWORD bytes = DWORD(piece * sizeof(CellPoint));
+    DWORD read = 0;
+    if (file_ == INVALID_HANDLE_VALUE || !ReadFile(file_, to, bytes, &read, &position) || read != bytes) {
+      fail(PointCloudEngineStatus::NoPoints);
+    }
+    first += piece;
+    to += piece;
+    count -= piece;
+  }
+}
+
+void BinningPool::gather(uint64_t cell, CellPoint* to) const {
+  for (uint64_t b = firstBlock_[cell]; b < firstBlock_[cell + 1]; ++b) {
+    readRecords(blocks_[b].first, to, blocks_[b].count);
+    to += blocks_[b].count;
+  }
+  std::memcpy(static_cast<void*>(to), grouped_.get() + residentStart_[cell],
+              size_t(residentCount_[cell]) * sizeof(CellPoint));
+}
+
+uint64_t BinningPool::copyToRun(uint64_t cell) {
+  openFile();
+  const uint64_t start = records_;
+  auto append = [&](const CellPoint* points, uint64_t count) {
+    while (count > 0) {
+      const uint64_t piece = std::min(count, kPieceRecords);
+      OVERLAPPED position = at(records_);
+      const DWORD bytes = DWORD(piece * sizeof(CellPoint));
+      DWORD written = 0;
+      if (!WriteFile(file_, points, bytes, &written, &position) || written != bytes) {
+        fail(PointCloudEngineStatus::SpillFileFailed);
+      }
+      records_ += piece;
+      points += piece;
+      count -= piece;
+    }
+  };
+  std::vector<CellPoint> block;
+  for (uint64_t b = firstBlock_[cell]; b < firstBlock_[cell + 1]; ++b) {
+    block.resize(blocks_[b].count);
+    readRecords(blocks_[b].first, block.data(), block.size());
+    append(block.data(), block.size());
+  }
+  block = std::vector<CellPoint>();
+  append(grouped_.get() + residentStart_[cell], residentCount_[cell]);
+  return start;
+}
+
+}  // namespace Orvane::PointCloudEngine
