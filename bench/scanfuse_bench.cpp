@@ -5,6 +5,7 @@
 // the peak memory of an indexing run (measured in a child process, so that
 // each size is measured alone).
 #include <benchmark/benchmark.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -251,23 +252,40 @@ void IndexLasDigest(benchmark::State& state) {
   state.SetLabel(digest);
 }
 
-// One indexing run in a child process; its peak resident memory in MB.
+// The peak resident memory of this process in kB (its own address space
+// only), from /proc/self/status.
+long peakResidentKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+// One indexing run in a fresh process (this program, started again to index
+// one scan and report its own peak); its peak resident memory in MB.
 void IndexLasPeakMemory(benchmark::State& state) {
   const fs::path scan = syntheticScan(state.range(0));
-  const fs::path output = workFolder() / "peak.pcg";
+  const fs::path output = workFolder() / "peak.pcg", report = workFolder() / "peak.txt";
   double peakMb = 0;
   for (auto _ : state) {
-    pid_t child = fork();
-    if (child == 0) {
-      PointCloudEngineStatus status = indexWithBuiltInReader(wide(scan).c_str(), wide(output).c_str(), nullptr, 15);
-      _exit(status == PointCloudEngineStatus::Success ? 0 : 1);
+    std::string self = fs::read_symlink("/proc/self/exe").string(), flag = "--index-once", in = scan.string(),
+                out = output.string(), to = report.string();
+    char* arguments[] = {self.data(), flag.data(), in.data(), out.data(), to.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, self.c_str(), nullptr, nullptr, arguments, environ) != 0) {
+      state.SkipWithError("cannot start the indexing process");
+      break;
     }
     int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("indexing failed");
-    peakMb = double(usage.ru_maxrss) / 1024;
+    waitpid(child, &status, 0);
+    long kb = -1;
+    std::ifstream(report) >> kb;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || kb < 0) state.SkipWithError("indexing failed");
+    peakMb = double(kb) / 1024;
   }
+  fs::remove(output);
+  fs::remove(report);
   state.counters["peak_rss_mb"] = peakMb;
   state.counters["scan_mb"] = double(fs::file_size(scan)) / (1 << 20);
 }
@@ -297,8 +315,13 @@ void MakeSpillFiles(benchmark::State& state) {
       benchmark::Counter(double(cells) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(MakeSpillFiles)->Args({1331, 1})->Args({1331, 0})->Args({5000, 1})->Args({5000, 0})
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(MakeSpillFiles)
+    ->Args({1331, 1})
+    ->Args({1331, 0})
+    ->Args({5000, 1})
+    ->Args({5000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 // Each size's floors run before its indexing run; the sizes are apart so
 // that the ratios of a size come from its own floors.
 void scanSizes(benchmark::internal::Benchmark* b) { b->Arg(1000000)->Arg(10000000)->Arg(50000000); }
@@ -312,7 +335,13 @@ BENCHMARK(IndexLasDigest)->Apply(scanSizes)->Unit(benchmark::kMillisecond)->Iter
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A spill file stays open per cell.
+  if (argc == 5 && std::string(argv[1]) == "--index-once") {
+    const PointCloudEngineStatus status =
+        indexWithBuiltInReader(wide(argv[2]).c_str(), wide(argv[3]).c_str(), nullptr, 15);
+    std::ofstream(argv[4]) << peakResidentKb() << "\n";
+    return status == PointCloudEngineStatus::Success ? 0 : 1;
+  }
+  // MakeSpillFiles keeps thousands of files open.
   rlimit limit;
   if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
     limit.rlim_cur = limit.rlim_max;

@@ -30,12 +30,14 @@ void setBinningPoolPoints(size_t points) { gPoolPoints = points == 0 ? kBinningP
 size_t binningPoolPoints() { return gPoolPoints; }
 
 BinningPool::BinningPool(uint64_t cellCount)
-    : poolPoints_(std::min<size_t>(binningPoolPoints(), UINT32_MAX)),
+    : poolPoints_(std::min(binningPoolPoints(), kMaxBlockPoints)),
       counts_(cellCount, 0),
       perCell_(cellCount, 0),
       arrivals_(new CellPoint[poolPoints_]),
       arrivalCells_(new uint32_t[poolPoints_]),
-      grouped_(new CellPoint[poolPoints_]) {}
+      grouped_(new CellPoint[poolPoints_]),
+      firstBlock_(cellCount, kNoBlock),
+      lastBlock_(cellCount, kNoBlock) {}
 
 BinningPool::~BinningPool() {
   writer_.reset();  // waits for the block being written
@@ -57,7 +59,17 @@ void BinningPool::group(std::vector<uint32_t>* residentStart) {
       (*residentStart)[cell] = next;
       residentCount_[cell] = n;
     } else {
-      blocks_.push_back(Block{records_ + next, n, cell});
+      const uint64_t first = records_ + next;
+      // Records and blocks past what a block can name are refused as too big for memory.
+      if (blocks_.size() >= kNoBlock || first >> 40 != 0) fail(PointCloudEngineStatus::OutOfMemory);
+      const uint32_t block = uint32_t(blocks_.size());
+      blocks_.push_back(Block{uint32_t(first), uint32_t(first >> 32) | n << 8, kNoBlock});
+      if (firstBlock_[cell] == kNoBlock) {
+        firstBlock_[cell] = block;
+      } else {
+        blocks_[lastBlock_[cell]].next = block;
+      }
+      lastBlock_[cell] = block;
     }
     perCell_[cell] = next;
     next += n;
@@ -93,14 +105,7 @@ void BinningPool::finish() {
   arrivalCells_.reset();
   perCell_ = std::vector<uint32_t>();
   touched_ = std::vector<uint32_t>();
-  // The blocks by cell, each cell's in writing order.
-  firstBlock_.assign(cells + 1, 0);
-  for (const Block& b : blocks_) ++firstBlock_[b.cell + 1];
-  for (uint64_t c = 0; c < cells; ++c) firstBlock_[c + 1] += firstBlock_[c];
-  std::vector<Block> byCell(blocks_.size());
-  std::vector<uint64_t> fill(firstBlock_.begin(), firstBlock_.end() - 1);
-  for (const Block& b : blocks_) byCell[fill[b.cell]++] = b;
-  blocks_ = std::move(byCell);
+  lastBlock_ = std::vector<uint32_t>();
 }
 
 uint64_t BinningPool::largest() const {
@@ -125,9 +130,9 @@ void BinningPool::readRecords(uint64_t first, CellPoint* to, uint64_t count) con
 }
 
 void BinningPool::gather(uint64_t cell, CellPoint* to) const {
-  for (uint64_t b = firstBlock_[cell]; b < firstBlock_[cell + 1]; ++b) {
-    readRecords(blocks_[b].first, to, blocks_[b].count);
-    to += blocks_[b].count;
+  for (uint32_t b = firstBlock_[cell]; b != kNoBlock; b = blocks_[b].next) {
+    readRecords(blocks_[b].first(), to, blocks_[b].count());
+    to += blocks_[b].count();
   }
   std::memcpy(static_cast<void*>(to), grouped_.get() + residentStart_[cell],
               size_t(residentCount_[cell]) * sizeof(CellPoint));
@@ -151,9 +156,9 @@ uint64_t BinningPool::copyToRun(uint64_t cell) {
     }
   };
   std::vector<CellPoint> block;
-  for (uint64_t b = firstBlock_[cell]; b < firstBlock_[cell + 1]; ++b) {
-    block.resize(blocks_[b].count);
-    readRecords(blocks_[b].first, block.data(), block.size());
+  for (uint32_t b = firstBlock_[cell]; b != kNoBlock; b = blocks_[b].next) {
+    block.resize(blocks_[b].count());
+    readRecords(blocks_[b].first(), block.data(), block.size());
     append(block.data(), block.size());
   }
   block = std::vector<CellPoint>();

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -18,8 +19,8 @@
 
 namespace Orvane::PointCloudEngine {
 
-// Points of the pool: 786,432 (about 35 MB with their cells and the grouped copy).
-constexpr size_t kBinningPoolPoints = 786432;
+// Points of the pool: 524,288 (23 MB with their cells and the grouped copy).
+constexpr size_t kBinningPoolPoints = 524288;
 // The pool of the runs that start from now on; 0 restores the default. For tests.
 void setBinningPoolPoints(size_t points);
 size_t binningPoolPoints();
@@ -58,11 +59,16 @@ class BinningPool {
   HANDLE workFile() const { return file_; }
 
  private:
+  // A block of the work file, in its cell's list: 12 bytes.
   struct Block {
-    uint64_t first;  // record in the work file
-    uint32_t count;
-    uint32_t cell;
+    uint32_t firstLow;   // its first record in the work file, low 32 bits
+    uint32_t highCount;  // bits 0-7: the record's high bits; 8-31: the block's points
+    uint32_t next;       // the cell's next block, kNoBlock at its last
+    uint64_t first() const { return uint64_t(highCount & 0xff) << 32 | firstLow; }
+    uint32_t count() const { return highCount >> 8; }
   };
+  static constexpr uint32_t kNoBlock = UINT32_MAX;
+  static constexpr size_t kMaxBlockPoints = (size_t(1) << 24) - 1;
   void spill();
   // Groups the waiting points by cell into grouped_; returns each touched
   // cell's first place in it through perCell_ (counts zeroed after).
@@ -77,8 +83,9 @@ class BinningPool {
   std::unique_ptr<uint32_t[]> arrivalCells_;
   std::unique_ptr<CellPoint[]> grouped_;  // the block being written, then the resident points
   size_t waiting_ = 0;
-  std::vector<Block> blocks_;            // in writing order, then in cell order
-  std::vector<uint64_t> firstBlock_;     // cell -> its first entry in blocks_ (cellCount + 1)
+  std::deque<Block> blocks_;             // in writing order
+  std::vector<uint32_t> firstBlock_;     // cell -> its first block, kNoBlock for none
+  std::vector<uint32_t> lastBlock_;      // cell -> its last block
   std::vector<uint32_t> residentStart_;  // cell -> its first resident point in grouped_
   std::vector<uint32_t> residentCount_;
   HANDLE file_ = INVALID_HANDLE_VALUE;

@@ -2,6 +2,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "pointcloud/scanfuse/lodgeometry.h"
 #include "pointcloud/scanfuse/outputqueue.h"
@@ -16,12 +23,165 @@ namespace Orvane::PointCloudEngine {
 namespace {
 
 constexpr uint64_t kCopyBufferLimit = 2000000;
+// Points and cells being read, ordered and written at one time (one cell
+// larger than this is alone).
+constexpr uint64_t kPointsInFlight = 262144;
+constexpr size_t kCellsInFlight = 32;
 
 void seekTo(HANDLE file, int64_t position, PointCloudEngineStatus failure) {
   LARGE_INTEGER distance;
   distance.QuadPart = position;
   if (!SetFilePointerEx(file, distance, nullptr, FILE_BEGIN)) fail(failure);
 }
+
+struct Filled {
+  uint64_t k, index;
+  int64_t x, y, z;
+};
+
+// A cell ordered in memory on the task threads: its points are read and
+// prepared, then (once the draws of the cells before it are made) moved in
+// order.
+struct CellTask {
+  const Filled* cell;
+  uint64_t count;
+  std::vector<CellPoint> points;
+  MemoryCellOrder plan;
+  Random15 start;  // the generator at the cell's first draw
+  bool prepared = false, moved = false;
+  std::exception_ptr failure;
+};
+
+// The cells in memory from the oldest not yet written: reading and
+// preparing ahead, the draws in file order on the calling thread, the moves
+// on the task threads.
+class CellPipeline {
+ public:
+  CellPipeline(const PcgJob& job, const std::vector<Filled>& filled, uint64_t copyPoints)
+      : job_(job),
+        filled_(filled),
+        copyPoints_(copyPoints),
+        tasks_(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) {}
+
+  // The ordered points of filled[f], which must be the next cell in memory;
+  // throws the failure of its reading.
+  CellTask& ordered(size_t f, Random15& random) {
+    for (;;) {
+      advance(random);
+      std::unique_lock lock(mutex_);
+      CellTask& front = *window_.front();
+      if (front.cell != &filled_[f]) fail(PointCloudEngineStatus::NoPoints);  // not reached: cells come in order
+      if (front.moved || front.failure) {
+        if (front.failure) std::rethrow_exception(front.failure);
+        return front;
+      }
+      const uint64_t seen = events_;
+      changed_.wait(lock, [&] { return events_ != seen; });
+    }
+  }
+  // The front cell is handed to the output; the one handed before it is written and goes.
+  void handedOut() {
+    std::lock_guard lock(mutex_);
+    if (writing_) {
+      inFlight_ -= writing_->count;
+      spare_.push_back(std::move(writing_));
+    }
+    writing_ = std::move(window_.front());
+    window_.pop_front();
+  }
+  // Nothing is read or ordered ahead (the next cell is ordered in the work file).
+  bool idle() const { return window_.empty(); }
+  void skip(size_t f) { next_ = std::max(next_, f + 1), sequenced_ = std::max(sequenced_, f + 1); }
+
+ private:
+  void advance(Random15& random) {
+    // Reading ahead up to a cell too large for memory.
+    while (next_ < filled_.size()) {
+      const uint64_t count = job_.cells.count(filled_[next_].index);
+      if (count > copyPoints_) break;
+      {
+        std::lock_guard lock(mutex_);
+        if (!window_.empty() && (inFlight_ + count > kPointsInFlight || window_.size() >= kCellsInFlight)) break;
+        inFlight_ += count;
+        // Cells reuse the memory of those written before them.
+        if (spare_.empty()) {
+          window_.push_back(std::make_unique<CellTask>());
+        } else {
+          window_.push_back(std::move(spare_.back()));
+          spare_.pop_back();
+        }
+      }
+      CellTask* task = window_.back().get();
+      task->cell = &filled_[next_++];
+      task->count = count;
+      task->prepared = task->moved = false;
+      task->failure = nullptr;
+      tasks_.post([this, task] { prepare(*task); });
+    }
+    // The draws of the prepared cells, in file order.
+    for (CellTask* task; (task = nextToSequence()) != nullptr; ++sequenced_) {
+      task->start = random;
+      task->plan.skipDraws(random);
+      tasks_.post([this, task] { move(*task); });
+    }
+  }
+  CellTask* nextToSequence() {
+    std::lock_guard lock(mutex_);
+    if (window_.empty()) return nullptr;
+    // The window holds consecutive cells of filled_.
+    const size_t at = sequenced_ - size_t(window_.front()->cell - filled_.data());
+    if (at >= window_.size()) return nullptr;
+    CellTask* task = window_[at].get();
+    return task->prepared && !task->failure ? task : nullptr;
+  }
+  void prepare(CellTask& task) {
+    try {
+      task.points.resize(task.count);
+      job_.cells.gather(task.cell->index, task.points.data());
+      const GridLayout& layout = job_.layout;
+      const int64_t at[3] = {task.cell->x, task.cell->y, task.cell->z};
+      double lower[3];
+      for (int axis = 0; axis < 3; ++axis) {
+        lower[axis] = cellLowerCorner(at[axis], layout.cellSize, layout.min[axis], layout.centre[axis]);
+      }
+      task.plan.prepare(job_.tuning, lower, layout.cellSize, task.points.data(), task.count);
+    } catch (...) {
+      task.failure = std::current_exception();
+    }
+    finished([&] { task.prepared = true; });
+  }
+  void move(CellTask& task) {
+    try {
+      task.plan.move(task.start, task.points.data());
+    } catch (...) {
+      task.failure = std::current_exception();
+    }
+    finished([&] { task.moved = true; });
+  }
+  template <class Mark>
+  void finished(Mark mark) {
+    {
+      std::lock_guard lock(mutex_);
+      mark();
+      ++events_;
+    }
+    changed_.notify_all();
+  }
+
+  const PcgJob& job_;
+  const std::vector<Filled>& filled_;
+  const uint64_t copyPoints_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  uint64_t events_ = 0;
+  std::deque<std::unique_ptr<CellTask>> window_;
+  std::unique_ptr<CellTask> writing_;
+  std::vector<std::unique_ptr<CellTask>> spare_;
+  uint64_t inFlight_ = 0;
+  size_t next_ = 0;       // the next cell of filled_ to read
+  size_t sequenced_ = 0;  // the next cell of filled_ to make the draws of
+  TaskPool tasks_;        // last: its tasks end before the cells go
+};
 
 }  // namespace
 
@@ -47,30 +207,8 @@ void writePcgFile(const PcgJob& job) {
   const std::vector<uint8_t> blank = encodePcgHeader(header);
   writeAll(job.output, blank.data(), blank.size());
 
-  // Up to three copy buffers while they fit within the limit together: the
-  // next cell is read into one while the current one is ordered in another
-  // and the last one written from the third. With two, one is written while
-  // the next cell is ordered in the other.
   const uint64_t copyPoints = std::max<uint64_t>(1, std::min(job.largestCell, kCopyBufferLimit));
-  const int buffers = 3 * copyPoints <= kCopyBufferLimit ? 3 : 2 * copyPoints <= kCopyBufferLimit ? 2 : 1;
-  std::vector<CellPoint> copies[3];
-  for (int b = 0; b < buffers; ++b) copies[b].resize(copyPoints);
-  OutputQueue queue(job.output);
-  int queued = -1;  // the buffer being written, if any
-  // A free buffer other than `busy`; with one buffer, its write is waited for.
-  auto freeBuffer = [&](int busy) {
-    for (int b = 0; b < buffers; ++b) {
-      if (b != busy && b != queued) return b;
-    }
-    queue.wait();
-    queued = -1;
-    return 0;
-  };
   // The cells with points, in file order.
-  struct Filled {
-    uint64_t k, index;
-    int64_t x, y, z;
-  };
   std::vector<Filled> filled;
   for (int64_t x = 0, k = 0; x < layout.cells[0]; ++x) {
     for (int64_t y = 0; y < layout.cells[1]; ++y) {
@@ -80,14 +218,12 @@ void writePcgFile(const PcgJob& job) {
       }
     }
   }
-  LodOrderer orderer(job.tuning);
   Random15& random = processRandom();
   BinningPool& pool = job.cells;
-  const bool readAhead = buffers == 3;
-  // Reading ahead: the cell `pending` of `filled` is being read into buffer `pendingBuffer`.
-  size_t pending = SIZE_MAX;
-  int pendingBuffer = -1;
-  Worker reader;
+  OutputQueue queue(job.output);
+  std::vector<CellPoint> copy;  // pieces of a cell ordered in the work file
+  LodOrderer orderer(job.tuning);
+  CellPipeline pipeline(job, filled, copyPoints);
   int64_t position = int64_t(blank.size());
   size_t f = 0;
   try {
@@ -103,58 +239,38 @@ void writePcgFile(const PcgJob& job) {
       const uint64_t count = pool.count(cell.index);
       if (count > uint64_t(INT32_MAX)) fail(PointCloudEngineStatus::OutputNotWritten);
       header.counts[k] = int32_t(count);
-      const int64_t at[3] = {cell.x, cell.y, cell.z};
-      double lower[3];
-      for (int axis = 0; axis < 3; ++axis) {
-        lower[axis] = cellLowerCorner(at[axis], layout.cellSize, layout.min[axis], layout.centre[axis]);
-      }
       if (count <= copyPoints) {
-        int current;
-        if (pending == f) {
-          reader.wait();
-          current = pendingBuffer;
-          pending = SIZE_MAX;
-        } else {
-          current = freeBuffer(-1);
-          pool.gather(cell.index, copies[current].data());
-        }
-        // The next cell with points is read while this one is ordered.
-        if (readAhead && f + 1 < filled.size() && pool.count(filled[f + 1].index) <= copyPoints) {
-          pending = f + 1;
-          pendingBuffer = freeBuffer(current);
-          CellPoint* to = copies[pendingBuffer].data();
-          const uint64_t next = filled[f + 1].index;
-          reader.post([&pool, next, to] { pool.gather(next, to); });
-        }
-        header.densities[k] = orderer.orderInMemory(lower, layout.cellSize, copies[current].data(), count, random);
-        queue.write(copies[current].data(), count * sizeof(CellPoint));
-        queued = current;
+        CellTask& task = pipeline.ordered(f, random);
+        header.densities[k] = task.plan.density();
+        queue.write(task.points.data(), count * sizeof(CellPoint));
+        pipeline.handedOut();
       } else {
         // Too large for memory: ordered in one run of the work file, then
-        // copied out in pieces.
+        // copied out in pieces. Nothing is read ahead meanwhile.
+        const int64_t at[3] = {cell.x, cell.y, cell.z};
+        double lower[3];
+        for (int axis = 0; axis < 3; ++axis) {
+          lower[axis] = cellLowerCorner(at[axis], layout.cellSize, layout.min[axis], layout.centre[axis]);
+        }
         const uint64_t first = pool.copyToRun(cell.index);
         LinearPointCellBuf buffer(pool.workFile(), first);
         header.densities[k] = orderer.order(lower, layout.cellSize, buffer, count, random);
+        copy.resize(copyPoints);
         for (uint64_t done = 0; done < count;) {
           const uint64_t chunk = std::min<uint64_t>(count - done, copyPoints);
-          const int current = freeBuffer(-1);
-          pool.readRecords(first + done, copies[current].data(), chunk);
-          queue.write(copies[current].data(), chunk * sizeof(CellPoint));
-          queued = current;
+          queue.wait();
+          pool.readRecords(first + done, copy.data(), chunk);
+          queue.write(copy.data(), chunk * sizeof(CellPoint));
           done += chunk;
         }
+        pipeline.skip(f);
       }
       position += int64_t(count * sizeof(CellPoint));
       ++f;
     }
     queue.wait();
   } catch (...) {
-    // A write that failed before this failure comes first; the read under
-    // way ends before its buffer goes.
-    try {
-      reader.wait();
-    } catch (...) {
-    }
+    // A write that failed before this failure comes first.
     queue.wait();
     throw;
   }

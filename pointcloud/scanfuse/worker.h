@@ -4,10 +4,12 @@
 #pragma once
 
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace Orvane::PointCloudEngine {
 
@@ -35,6 +37,28 @@ class Worker {
   bool stop_ = false;
   std::exception_ptr failure_;
   std::thread thread_;
+};
+
+// Threads that run posted tasks in the order posted, as many at a time as
+// there are threads. A task handles its own failures.
+class TaskPool {
+ public:
+  explicit TaskPool(unsigned threads);
+  TaskPool(const TaskPool&) = delete;
+  TaskPool& operator=(const TaskPool&) = delete;
+  // Tasks under way are waited for; those not started are dropped.
+  ~TaskPool();
+
+  void post(std::function<void()> task);
+
+ private:
+  void run();
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::function<void()>> tasks_;
+  bool stop_ = false;
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace Orvane::PointCloudEngine
