@@ -1,9 +1,10 @@
-// Indexing throughput of scanfuse on a synthetic scan, against reading the
-// same LAS file once, against reading it and writing as many bytes as the
-// index has, and against that with the spill files' traffic (the I/O floors;
-// the indexing run reports the three ratios), and
-// the peak memory of an indexing run (measured in a child process, so that
-// each size is measured alone).
+// Indexing throughput of scanfuse on synthetic scans of 1 M, 10 M and 50 M
+// points, against reading the same LAS file once and reading it and writing
+// as many bytes as the index has (the I/O floors; the indexing run of each
+// size reports its ratios to the floors of that size), the peak memory of an
+// indexing run (in a fresh process, so that each size is measured alone) and
+// the digest of each scan's file under a fixed clock.
+// bench/scanfuse_compare.sh runs it interleaved with another build's.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -48,7 +50,11 @@ std::u16string wide(const fs::path& path) { return standin::fromUtf8(path.string
 
 // A LAS file of `count` points of format 3 spread through a 100 m cube.
 fs::path syntheticScan(int64_t count) {
-  fs::path path = workFolder() / ("scan-" + std::to_string(count) + ".las");
+  // SCANFUSE_BENCH_SCANS names a folder where the scans are kept between
+  // runs (and between builds compared); by default they go with the run.
+  const char* kept = std::getenv("SCANFUSE_BENCH_SCANS");
+  const fs::path folder = kept != nullptr ? fs::path(kept) : workFolder();
+  const fs::path path = folder / ("scan-" + std::to_string(count) + ".las");
   if (fs::exists(path)) return path;
   std::vector<uint8_t> header(227, 0);
   std::memcpy(header.data(), "LASF", 4);
@@ -64,7 +70,8 @@ fs::path syntheticScan(int64_t count) {
     put(179 + 16 * axis, 100.0);
     put(187 + 16 * axis, 0.0);
   }
-  std::ofstream out(path, std::ios::binary);
+  const fs::path partial = fs::path(path.string() + ".part");
+  std::ofstream out(partial, std::ios::binary);
   out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
   Random15 random(7);
   std::vector<uint8_t> block;
@@ -85,6 +92,8 @@ fs::path syntheticScan(int64_t count) {
     }
   }
   out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size()));
+  out.close();
+  fs::rename(partial, path);
   return path;
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "pointcloud/scanfuse/outputqueue.h"
 #include "pointcloud/scanfuse/status.h"
 #include "pointcloud/scanfuse/tempfile.h"
 #include "win/fileapi.h"
@@ -33,8 +34,8 @@ BinningPool::BinningPool(uint64_t cellCount)
     : poolPoints_(std::min(binningPoolPoints(), kMaxBlockPoints)),
       counts_(cellCount, 0),
       perCell_(cellCount, 0),
-      arrivals_(new CellPoint[poolPoints_]),
-      arrivalCells_(new uint32_t[poolPoints_]),
+      arrivals_{std::unique_ptr<CellPoint[]>(new CellPoint[poolPoints_]), nullptr},
+      arrivalCells_{std::unique_ptr<uint32_t[]>(new uint32_t[poolPoints_]), nullptr},
       grouped_(new CellPoint[poolPoints_]),
       firstBlock_(cellCount, kNoBlock),
       lastBlock_(cellCount, kNoBlock) {}
@@ -50,20 +51,25 @@ void BinningPool::openFile() {
   if (file_ == INVALID_HANDLE_VALUE) fail(PointCloudEngineStatus::SpillFileFailed);
 }
 
-void BinningPool::group(std::vector<uint32_t>* residentStart) {
-  std::sort(touched_.begin(), touched_.end());
+void BinningPool::group(int half, size_t count, uint64_t first, bool resident) {
+  const uint32_t* cells = arrivalCells_[half].get();
+  const CellPoint* points = arrivals_[half].get();
+  for (size_t i = 0; i < count; ++i) {
+    if (perCell_[cells[i]]++ == 0) touched_.push_back(cells[i]);
+  }
+  // Each cell's run in grouped_; the cells' order there does not matter.
   uint32_t next = 0;
   for (uint32_t cell : touched_) {
     const uint32_t n = perCell_[cell];
-    if (residentStart) {
-      (*residentStart)[cell] = next;
+    if (resident) {
+      residentStart_[cell] = next;
       residentCount_[cell] = n;
     } else {
-      const uint64_t first = records_ + next;
+      const uint64_t at = first + next;
       // Records and blocks past what a block can name are refused as too big for memory.
-      if (blocks_.size() >= kNoBlock || first >> 40 != 0) fail(PointCloudEngineStatus::OutOfMemory);
+      if (blocks_.size() >= kNoBlock || at >> 40 != 0) fail(PointCloudEngineStatus::OutOfMemory);
       const uint32_t block = uint32_t(blocks_.size());
-      blocks_.push_back(Block{uint32_t(first), uint32_t(first >> 32) | n << 8, kNoBlock});
+      blocks_.push_back(Block{uint32_t(at), uint32_t(at >> 32) | n << 8, kNoBlock});
       if (firstBlock_[cell] == kNoBlock) {
         firstBlock_[cell] = block;
       } else {
@@ -74,18 +80,28 @@ void BinningPool::group(std::vector<uint32_t>* residentStart) {
     perCell_[cell] = next;
     next += n;
   }
-  for (size_t i = 0; i < waiting_; ++i) grouped_[perCell_[arrivalCells_[i]]++] = arrivals_[i];
+  for (size_t i = 0; i < count; ++i) grouped_[perCell_[cells[i]]++] = points[i];
   for (uint32_t cell : touched_) perCell_[cell] = 0;
   touched_.clear();
 }
 
 void BinningPool::spill() {
   openFile();
-  if (!writer_) writer_ = std::make_unique<OutputQueue>(file_, PointCloudEngineStatus::SpillFileFailed);
-  writer_->wait();  // grouped_ is free again
-  group(nullptr);
-  writer_->write(grouped_.get(), uint64_t(waiting_) * sizeof(CellPoint));
-  records_ += waiting_;
+  if (!writer_) {
+    writer_ = std::make_unique<Worker>();
+    arrivals_[1].reset(new CellPoint[poolPoints_]);
+    arrivalCells_[1].reset(new uint32_t[poolPoints_]);
+  }
+  writer_->wait();  // the other half and grouped_ are free again
+  std::swap(arrivals_[0], arrivals_[1]);
+  std::swap(arrivalCells_[0], arrivalCells_[1]);
+  const size_t count = waiting_;
+  const uint64_t first = records_;
+  writer_->post([this, count, first] {
+    group(1, count, first, false);
+    writeAll(file_, grouped_.get(), uint64_t(count) * sizeof(CellPoint), PointCloudEngineStatus::SpillFileFailed);
+  });
+  records_ += count;
   waiting_ = 0;
 }
 
@@ -99,10 +115,12 @@ void BinningPool::finish() {
   const uint64_t cells = counts_.size();
   residentStart_.assign(cells, 0);
   residentCount_.assign(cells, 0);
-  group(&residentStart_);
+  group(0, waiting_, 0, true);
   waiting_ = 0;
-  arrivals_.reset();
-  arrivalCells_.reset();
+  for (int half = 0; half < 2; ++half) {
+    arrivals_[half].reset();
+    arrivalCells_[half].reset();
+  }
   perCell_ = std::vector<uint32_t>();
   touched_ = std::vector<uint32_t>();
   lastBlock_ = std::vector<uint32_t>();

@@ -1,7 +1,7 @@
 // Binning memory: one pool of a fixed number of points for the whole grid.
-// Points wait in it in arrival order; a full pool is grouped by cell (each
-// cell's points keeping their order) and written to one work file as one
-// block, while binning goes on. A cell's spilled points are the blocks it
+// Points wait in it in arrival order; a full pool is handed to a thread that
+// groups it by cell (each cell's points keeping their order) and writes it
+// to one work file as one block, while binning fills the pool's other half. A cell's spilled points are the blocks it
 // got, listed in the order they were written. The points still waiting when
 // binning ends stay in memory, grouped by cell: a run that fits the pool
 // never makes the work file.
@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "pointcloud/scanfuse/cellpoint.h"
-#include "pointcloud/scanfuse/outputqueue.h"
+#include "pointcloud/scanfuse/worker.h"
 #include "win/types.h"
 
 namespace Orvane::PointCloudEngine {
 
-// Points of the pool: 524,288 (23 MB with their cells and the grouped copy).
+// Points of each half of the pool: 524,288 (35 MB with their cells and the
+// grouped copy).
 constexpr size_t kBinningPoolPoints = 524288;
 // The pool of the runs that start from now on; 0 restores the default. For tests.
 void setBinningPoolPoints(size_t points);
@@ -34,9 +35,8 @@ class BinningPool {
 
   void add(const CellPoint& point, uint32_t cell) {
     if (waiting_ == poolPoints_) spill();
-    arrivals_[waiting_] = point;
-    arrivalCells_[waiting_++] = cell;
-    if (perCell_[cell]++ == 0) touched_.push_back(cell);
+    arrivals_[0][waiting_] = point;
+    arrivalCells_[0][waiting_++] = cell;
     ++counts_[cell];
   }
   // Throws the status of a failed spill write (7), if any.
@@ -70,17 +70,19 @@ class BinningPool {
   static constexpr uint32_t kNoBlock = UINT32_MAX;
   static constexpr size_t kMaxBlockPoints = (size_t(1) << 24) - 1;
   void spill();
-  // Groups the waiting points by cell into grouped_; returns each touched
-  // cell's first place in it through perCell_ (counts zeroed after).
-  void group(std::vector<uint32_t>* residentStart);
+  // Groups `count` points of arrival half `half` by cell into grouped_, as a
+  // block of the work file from record `first` on, or (resident) as the
+  // points kept in memory.
+  void group(int half, size_t count, uint64_t first, bool resident);
   void openFile();
 
   size_t poolPoints_;
   std::vector<uint64_t> counts_;
-  std::vector<uint32_t> perCell_;  // points of each cell waiting, while binning
-  std::vector<uint32_t> touched_;  // cells with waiting points
-  std::unique_ptr<CellPoint[]> arrivals_;
-  std::unique_ptr<uint32_t[]> arrivalCells_;
+  std::vector<uint32_t> perCell_;  // points of each cell in the half being grouped
+  std::vector<uint32_t> touched_;  // cells with points in it
+  // The half being filled (0) and the one being grouped and written (1).
+  std::unique_ptr<CellPoint[]> arrivals_[2];
+  std::unique_ptr<uint32_t[]> arrivalCells_[2];
   std::unique_ptr<CellPoint[]> grouped_;  // the block being written, then the resident points
   size_t waiting_ = 0;
   std::deque<Block> blocks_;             // in writing order
@@ -90,7 +92,7 @@ class BinningPool {
   std::vector<uint32_t> residentCount_;
   HANDLE file_ = INVALID_HANDLE_VALUE;
   uint64_t records_ = 0;  // records in the work file
-  std::unique_ptr<OutputQueue> writer_;
+  std::unique_ptr<Worker> writer_;
 };
 
 }  // namespace Orvane::PointCloudEngine

@@ -107,8 +107,8 @@ class ScanDecoder {
   }
 
  private:
-  static constexpr size_t kBatches = 4;
-  static constexpr size_t kBatchPoints = 8192;
+  static constexpr size_t kBatches = 8;
+  static constexpr size_t kBatchPoints = 16384;
   struct Stopped {};
 
   void run() {

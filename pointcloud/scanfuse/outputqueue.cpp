@@ -20,20 +20,61 @@ void writeAll(HANDLE output, const void* data, uint64_t bytes, PointCloudEngineS
   }
 }
 
-OutputQueue::OutputQueue(HANDLE output, PointCloudEngineStatus failure) : output_(output), failure_(failure) {}
+OutputQueue::OutputQueue(HANDLE output) : output_(output), thread_([this] { run(); }) {}
+
+OutputQueue::~OutputQueue() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
 
 void OutputQueue::write(const void* data, uint64_t bytes) {
-  wait();
-  worker_.post([this, data, bytes] { writeAll(output_, data, bytes, failure_); });
+  {
+    std::lock_guard lock(mutex_);
+    if (failed_) fail(PointCloudEngineStatus::OutputNotWritten);
+    blocks_.push_back(Block{data, bytes});
+  }
+  changed_.notify_all();
+}
+
+uint64_t OutputQueue::written() {
+  std::lock_guard lock(mutex_);
+  return written_;
 }
 
 void OutputQueue::wait() {
-  try {
-    worker_.wait();
-  } catch (const IndexFailure&) {
-    failed_ = true;  // after a failure the rest is not written: the run ends with it
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return blocks_.empty() && !busy_; });
+  if (failed_) fail(PointCloudEngineStatus::OutputNotWritten);
+}
+
+void OutputQueue::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return !blocks_.empty() || stop_; });
+    if (stop_) return;
+    const Block block = blocks_.front();
+    blocks_.pop_front();
+    // After a failure the rest is not written: the run ends with it.
+    if (!failed_) {
+      busy_ = true;
+      lock.unlock();
+      bool ok = true;
+      try {
+        writeAll(output_, block.data, block.bytes);
+      } catch (const IndexFailure&) {
+        ok = false;
+      }
+      lock.lock();
+      busy_ = false;
+      if (!ok) failed_ = true;
+    }
+    ++written_;
+    changed_.notify_all();
   }
-  if (failed_) fail(failure_);
 }
 
 }  // namespace Orvane::PointCloudEngine

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "pointcloud/scanfuse/lodgeometry.h"
@@ -63,37 +64,41 @@ class CellPipeline {
         copyPoints_(copyPoints),
         tasks_(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) {}
 
-  // The ordered points of filled[f], which must be the next cell in memory;
-  // throws the failure of its reading.
-  CellTask& ordered(size_t f, Random15& random) {
+  // The ordered points of the next cell in memory; throws the failure of its reading.
+  CellTask& ordered(Random15& random) {
     for (;;) {
+      // A task that ends after this count is taken wakes the wait below,
+      // even if it ended before the wait began.
+      const uint64_t seen = events();
       advance(random);
       std::unique_lock lock(mutex_);
       CellTask& front = *window_.front();
-      if (front.cell != &filled_[f]) fail(PointCloudEngineStatus::NoPoints);  // not reached: cells come in order
-      if (front.moved || front.failure) {
-        if (front.failure) std::rethrow_exception(front.failure);
-        return front;
-      }
-      const uint64_t seen = events_;
+      if (front.failure) std::rethrow_exception(front.failure);
+      if (front.moved) return front;
       changed_.wait(lock, [&] { return events_ != seen; });
     }
   }
-  // The front cell is handed to the output; the one handed before it is written and goes.
-  void handedOut() {
+  // The front cell is handed to the output as block `block`; the cells of
+  // the blocks before `written` are written and their memory is reused.
+  void handedOut(uint64_t block, uint64_t written) {
     std::lock_guard lock(mutex_);
-    if (writing_) {
-      inFlight_ -= writing_->count;
-      spare_.push_back(std::move(writing_));
-    }
-    writing_ = std::move(window_.front());
+    writing_.emplace_back(block, std::move(window_.front()));
     window_.pop_front();
+    while (!writing_.empty() && writing_.front().first < written) {
+      inFlight_ -= writing_.front().second->count;
+      spare_.push_back(std::move(writing_.front().second));
+      writing_.pop_front();
+    }
   }
   // Nothing is read or ordered ahead (the next cell is ordered in the work file).
   bool idle() const { return window_.empty(); }
   void skip(size_t f) { next_ = std::max(next_, f + 1), sequenced_ = std::max(sequenced_, f + 1); }
 
  private:
+  uint64_t events() {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
   void advance(Random15& random) {
     // Reading ahead up to a cell too large for memory.
     while (next_ < filled_.size()) {
@@ -175,7 +180,7 @@ class CellPipeline {
   std::condition_variable changed_;
   uint64_t events_ = 0;
   std::deque<std::unique_ptr<CellTask>> window_;
-  std::unique_ptr<CellTask> writing_;
+  std::deque<std::pair<uint64_t, std::unique_ptr<CellTask>>> writing_;  // by block number
   std::vector<std::unique_ptr<CellTask>> spare_;
   uint64_t inFlight_ = 0;
   size_t next_ = 0;       // the next cell of filled_ to read
@@ -226,6 +231,7 @@ void writePcgFile(const PcgJob& job) {
   CellPipeline pipeline(job, filled, copyPoints);
   int64_t position = int64_t(blank.size());
   size_t f = 0;
+  uint64_t blocks = 0;  // handed to the output
   try {
     for (uint64_t k = 0; k < n; ++k) {
       if (job.progress) {
@@ -240,10 +246,10 @@ void writePcgFile(const PcgJob& job) {
       if (count > uint64_t(INT32_MAX)) fail(PointCloudEngineStatus::OutputNotWritten);
       header.counts[k] = int32_t(count);
       if (count <= copyPoints) {
-        CellTask& task = pipeline.ordered(f, random);
+        CellTask& task = pipeline.ordered(random);
         header.densities[k] = task.plan.density();
         queue.write(task.points.data(), count * sizeof(CellPoint));
-        pipeline.handedOut();
+        pipeline.handedOut(blocks++, queue.written());
       } else {
         // Too large for memory: ordered in one run of the work file, then
         // copied out in pieces. Nothing is read ahead meanwhile.
@@ -261,6 +267,7 @@ void writePcgFile(const PcgJob& job) {
           queue.wait();
           pool.readRecords(first + done, copy.data(), chunk);
           queue.write(copy.data(), chunk * sizeof(CellPoint));
+          ++blocks;
           done += chunk;
         }
         pipeline.skip(f);
