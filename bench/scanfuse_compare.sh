@@ -3,7 +3,8 @@
 # compare with) in turns, ROUNDS times (5 by default), and prints for each
 # scan size the medians of the indexing times and of their ratios to the
 # floors measured by this build in the same round. Set PIN (for example
-# "taskset -c 2,3") to run both pinned.
+# "taskset -c 2,3") to run both pinned, SCANFUSE_BENCH_SCANS to keep the
+# generated scans in a folder of your own between calls.
 #   bench/scanfuse_compare.sh build/bench/bin/bench_scanfuse /path/to/other/bench_scanfuse
 set -eu
 new=$1
@@ -12,23 +13,24 @@ rounds=${ROUNDS:-5}
 pin=${PIN:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-export SCANFUSE_BENCH_SCANS="$work"
+export SCANFUSE_BENCH_SCANS="${SCANFUSE_BENCH_SCANS:-$work}"
 for round in $(seq "$rounds"); do
-  $pin "$new" --benchmark_filter='^(ReadLasOnce|ReadLasAndWrite|IndexLas)/' --benchmark_format=csv \
-    2>/dev/null | sed "s/^/new,$round,/" >>"$work/results.csv"
-  $pin "$old" --benchmark_filter='^IndexLas/' --benchmark_format=csv \
-    2>/dev/null | sed "s/^/old,$round,/" >>"$work/results.csv"
+  # Console lines "Name/size/iterations:3  <real> ms  <cpu> ms ..." -> build,round,name,real ms.
+  $pin "$new" --benchmark_filter='^(ReadLasOnce|ReadLasAndWrite|IndexLas)/' --benchmark_color=false 2>/dev/null |
+    awk -v run="new,$round" '$3 == "ms" && $1 ~ /\// { print run "," $1 "," $2 }' >>"$work/results.csv"
+  $pin "$old" --benchmark_filter='^IndexLas/' --benchmark_color=false 2>/dev/null |
+    awk -v run="old,$round" '$3 == "ms" && $1 ~ /\// { print run "," $1 "," $2 }' >>"$work/results.csv"
 done
-# build,round,"name",iterations,real_time,... -> medians per size.
+# build,round,name,real_ms -> medians per size.
 awk -F, '
   function median(list,   n, i, j, t, a) {
     n = split(list, a, " ")
     for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] + 0 > a[j] + 0; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
   }
-  $3 ~ /\// {
-    gsub(/"/, "", $3); split($3, part, "/")
-    key = $1 "," part[1] "," part[2]; time[key "," $2] = $5; sizes[part[2]] = 1; rounds[$2] = 1
+  {
+    split($3, part, "/")
+    key = $1 "," part[1] "," part[2]; time[key "," $2] = $4; sizes[part[2]] = 1; rounds[$2] = 1
   }
   END {
     printf "%-9s %12s %12s %12s %12s %10s %10s %10s %10s\n", "points", "read_ms", "read_write_ms", "index_ms", "landed_ms", "x_read", "x_rw", "landed_x_r", "landed_x_rw"

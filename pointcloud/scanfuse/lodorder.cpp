@@ -275,6 +275,14 @@ float LodOrderer::orderInMemory(const double cellLower[3], double cellSize, Cell
   return density;
 }
 
+void MemoryCellOrder::reserve(uint64_t count) {
+  grouped_.reserve(count);
+  subCell_.reserve(count);
+  voxelBit_.reserve(count);
+  groupedBit_.reserve(count);
+  slotOf_.reserve(kSubCells);
+}
+
 void MemoryCellOrder::prepare(const LodTuning& tuning, const double cellLower[3], double cellSize,
                               const CellPoint* points, uint64_t count) {
   const LodFrame frame(cellLower, cellSize);

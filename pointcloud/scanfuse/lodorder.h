@@ -39,6 +39,8 @@ struct VoxelBitMap {
 // skipDraws() started from and puts the points in order.
 class MemoryCellOrder {
  public:
+  // Memory for a cell of `count` points, so that prepare() of such a cell allocates little.
+  void reserve(uint64_t count);
   void prepare(const LodTuning& tuning, const double cellLower[3], double cellSize, const CellPoint* points,
                uint64_t count);
   float density() const { return density_; }

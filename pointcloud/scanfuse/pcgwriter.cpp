@@ -121,6 +121,10 @@ class CellPipeline {
       task->count = count;
       task->prepared = task->moved = false;
       task->failure = nullptr;
+      // The cell's memory comes from this thread, so that the task threads
+      // do not each keep freed memory of their own.
+      task->points.resize(count);
+      task->plan.reserve(count);
       tasks_.post([this, task] { prepare(*task); });
     }
     // The draws of the prepared cells, in file order.
@@ -141,7 +145,6 @@ class CellPipeline {
   }
   void prepare(CellTask& task) {
     try {
-      task.points.resize(task.count);
       job_.cells.gather(task.cell->index, task.points.data());
       const GridLayout& layout = job_.layout;
       const int64_t at[3] = {task.cell->x, task.cell->y, task.cell->z};
