@@ -19,9 +19,9 @@
 
 namespace Orvane::PointCloudEngine {
 
-// Points of each half of the pool: 524,288 (35 MB with their cells and the
-// grouped copy).
-constexpr size_t kBinningPoolPoints = 524288;
+// Points of each half of the pool: 393,216 (27 MB for both halves with
+// their cells and the grouped copy).
+constexpr size_t kBinningPoolPoints = 393216;
 // The pool of the runs that start from now on; 0 restores the default. For tests.
 void setBinningPoolPoints(size_t points);
 size_t binningPoolPoints();

@@ -24,8 +24,9 @@ namespace Orvane::PointCloudEngine {
 namespace {
 
 constexpr uint64_t kCopyBufferLimit = 2000000;
-// Points and cells being read, ordered and written at one time (one cell
-// larger than this is alone).
+// Points and cells being read, ordered and written at one time: as many
+// cells as memory for this many points of the largest cell allows (two while
+// two fit within the copy buffer), at most kCellsInFlight.
 constexpr uint64_t kPointsInFlight = 262144;
 constexpr size_t kCellsInFlight = 32;
 
@@ -58,10 +59,13 @@ struct CellTask {
 // on the task threads.
 class CellPipeline {
  public:
-  CellPipeline(const PcgJob& job, const std::vector<Filled>& filled, uint64_t copyPoints)
+  CellPipeline(const PcgJob& job, const std::vector<Filled>& filled, uint64_t copyPoints, OutputQueue& output)
       : job_(job),
+        output_(output),
         filled_(filled),
         copyPoints_(copyPoints),
+        cells_(std::clamp<uint64_t>(kPointsInFlight / copyPoints, 2 * copyPoints <= kCopyBufferLimit ? 2 : 1,
+                                    kCellsInFlight)),
         tasks_(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)) {}
 
   // The ordered points of the next cell in memory; throws the failure of its reading.
@@ -78,23 +82,30 @@ class CellPipeline {
       changed_.wait(lock, [&] { return events_ != seen; });
     }
   }
-  // The front cell is handed to the output as block `block`; the cells of
-  // the blocks before `written` are written and their memory is reused.
-  void handedOut(uint64_t block, uint64_t written) {
+  // The front cell is handed to the output as its next block; the memory
+  // of the cells whose blocks are written is reused.
+  void handedOut() {
     std::lock_guard lock(mutex_);
-    writing_.emplace_back(block, std::move(window_.front()));
+    writing_.emplace_back(handed_++, std::move(window_.front()));
     window_.pop_front();
+    reuseWritten(output_.written());
+  }
+  // A block not of a cell in flight was handed to the output.
+  void handedOutElsewhere() {
+    std::lock_guard lock(mutex_);
+    ++handed_;
+  }
+  // Cell f was ordered in the work file; reading ahead goes on after it.
+  void skip(size_t f) { next_ = std::max(next_, f + 1), sequenced_ = std::max(sequenced_, f + 1); }
+
+ private:
+  // Called with the lock held.
+  void reuseWritten(uint64_t written) {
     while (!writing_.empty() && writing_.front().first < written) {
-      inFlight_ -= writing_.front().second->count;
       spare_.push_back(std::move(writing_.front().second));
       writing_.pop_front();
     }
   }
-  // Nothing is read or ordered ahead (the next cell is ordered in the work file).
-  bool idle() const { return window_.empty(); }
-  void skip(size_t f) { next_ = std::max(next_, f + 1), sequenced_ = std::max(sequenced_, f + 1); }
-
- private:
   uint64_t events() {
     std::lock_guard lock(mutex_);
     return events_;
@@ -106,11 +117,20 @@ class CellPipeline {
       if (count > copyPoints_) break;
       {
         std::lock_guard lock(mutex_);
-        if (!window_.empty() && (inFlight_ + count > kPointsInFlight || window_.size() >= kCellsInFlight)) break;
-        inFlight_ += count;
-        // Cells reuse the memory of those written before them.
+        // Each cell has memory for the largest cell, taken once on this
+        // thread and reused: the task threads keep no freed memory of their own.
+        if (spare_.empty() && made_ == cells_) {
+          if (!window_.empty()) break;
+          // Every cell is being written: the writes are waited for.
+          output_.wait();
+          reuseWritten(output_.written());
+        }
         if (spare_.empty()) {
-          window_.push_back(std::make_unique<CellTask>());
+          ++made_;
+          auto task = std::make_unique<CellTask>();
+          task->points.reserve(copyPoints_);
+          task->plan.reserve(copyPoints_);
+          window_.push_back(std::move(task));
         } else {
           window_.push_back(std::move(spare_.back()));
           spare_.pop_back();
@@ -121,10 +141,7 @@ class CellPipeline {
       task->count = count;
       task->prepared = task->moved = false;
       task->failure = nullptr;
-      // The cell's memory comes from this thread, so that the task threads
-      // do not each keep freed memory of their own.
       task->points.resize(count);
-      task->plan.reserve(count);
       tasks_.post([this, task] { prepare(*task); });
     }
     // The draws of the prepared cells, in file order.
@@ -177,6 +194,7 @@ class CellPipeline {
   }
 
   const PcgJob& job_;
+  OutputQueue& output_;
   const std::vector<Filled>& filled_;
   const uint64_t copyPoints_;
   std::mutex mutex_;
@@ -185,7 +203,9 @@ class CellPipeline {
   std::deque<std::unique_ptr<CellTask>> window_;
   std::deque<std::pair<uint64_t, std::unique_ptr<CellTask>>> writing_;  // by block number
   std::vector<std::unique_ptr<CellTask>> spare_;
-  uint64_t inFlight_ = 0;
+  uint64_t handed_ = 0;   // blocks handed to the output
+  const uint64_t cells_;  // cells in flight at most
+  uint64_t made_ = 0;
   size_t next_ = 0;       // the next cell of filled_ to read
   size_t sequenced_ = 0;  // the next cell of filled_ to make the draws of
   TaskPool tasks_;        // last: its tasks end before the cells go
@@ -231,10 +251,9 @@ void writePcgFile(const PcgJob& job) {
   OutputQueue queue(job.output);
   std::vector<CellPoint> copy;  // pieces of a cell ordered in the work file
   LodOrderer orderer(job.tuning);
-  CellPipeline pipeline(job, filled, copyPoints);
+  CellPipeline pipeline(job, filled, copyPoints, queue);
   int64_t position = int64_t(blank.size());
   size_t f = 0;
-  uint64_t blocks = 0;  // handed to the output
   try {
     for (uint64_t k = 0; k < n; ++k) {
       if (job.progress) {
@@ -252,7 +271,7 @@ void writePcgFile(const PcgJob& job) {
         CellTask& task = pipeline.ordered(random);
         header.densities[k] = task.plan.density();
         queue.write(task.points.data(), count * sizeof(CellPoint));
-        pipeline.handedOut(blocks++, queue.written());
+        pipeline.handedOut();
       } else {
         // Too large for memory: ordered in one run of the work file, then
         // copied out in pieces. Nothing is read ahead meanwhile.
@@ -270,7 +289,7 @@ void writePcgFile(const PcgJob& job) {
           queue.wait();
           pool.readRecords(first + done, copy.data(), chunk);
           queue.write(copy.data(), chunk * sizeof(CellPoint));
-          ++blocks;
+          pipeline.handedOutElsewhere();
           done += chunk;
         }
         pipeline.skip(f);
