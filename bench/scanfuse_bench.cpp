@@ -1,10 +1,12 @@
-// Indexing throughput of scanfuse on a synthetic scan, against reading the
-// same LAS file once, against reading it and writing as many bytes as the
-// index has, and against that with the spill files' traffic (the I/O floors;
-// the indexing run reports the three ratios), and
-// the peak memory of an indexing run (measured in a child process, so that
-// each size is measured alone).
+// Indexing throughput of scanfuse on synthetic scans of 1 M, 10 M and 50 M
+// points, against reading the same LAS file once and reading it and writing
+// as many bytes as the index has (the I/O floors; the indexing run of each
+// size reports its ratios to the floors of that size), the peak memory of an
+// indexing run (in a fresh process, so that each size is measured alone) and
+// the digest of each scan's file under a fixed clock.
+// bench/scanfuse_compare.sh runs it interleaved with another build's.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,9 +15,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,7 @@
 #include "pointcloud/scanfuse/tempfile.h"
 #include "standin/common/text.h"
 #include "standin/win/foldernames.h"
+#include "standin/win/testing.h"
 #include "win/fileapi.h"
 
 namespace {
@@ -45,7 +50,11 @@ std::u16string wide(const fs::path& path) { return standin::fromUtf8(path.string
 
 // A LAS file of `count` points of format 3 spread through a 100 m cube.
 fs::path syntheticScan(int64_t count) {
-  fs::path path = workFolder() / ("scan-" + std::to_string(count) + ".las");
+  // SCANFUSE_BENCH_SCANS names a folder where the scans are kept between
+  // runs (and between builds compared); by default they go with the run.
+  const char* kept = std::getenv("SCANFUSE_BENCH_SCANS");
+  const fs::path folder = kept != nullptr ? fs::path(kept) : workFolder();
+  const fs::path path = folder / ("scan-" + std::to_string(count) + ".las");
   if (fs::exists(path)) return path;
   std::vector<uint8_t> header(227, 0);
   std::memcpy(header.data(), "LASF", 4);
@@ -61,7 +70,8 @@ fs::path syntheticScan(int64_t count) {
     put(179 + 16 * axis, 100.0);
     put(187 + 16 * axis, 0.0);
   }
-  std::ofstream out(path, std::ios::binary);
+  const fs::path partial = fs::path(path.string() + ".part");
+  std::ofstream out(partial, std::ios::binary);
   out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
   Random15 random(7);
   std::vector<uint8_t> block;
@@ -82,13 +92,16 @@ fs::path syntheticScan(int64_t count) {
     }
   }
   out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size()));
+  out.close();
+  fs::rename(partial, path);
   return path;
 }
 
-// Seconds of the last run of each floor, for the ratios the indexing run reports.
-double gReadSeconds = 0;
-double gReadWriteSeconds = 0;
-double gReadSpillWriteSeconds = 0;
+// Seconds of the last run of each floor by scan size, for the ratios the
+// indexing run of the same size reports.
+std::map<int64_t, double> gReadSeconds;
+std::map<int64_t, double> gReadWriteSeconds;
+std::map<int64_t, double> gReadSpillWriteSeconds;
 
 uint64_t readAll(const fs::path& scan, benchmark::State& state) {
   LasReader reader;
@@ -116,7 +129,7 @@ void ReadLasOnce(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     points += readAll(scan, state);
-    gReadSeconds = secondsSince(start);
+    gReadSeconds[state.range(0)] = secondsSince(start);
   }
   state.counters["points_per_second"] = benchmark::Counter(double(points), benchmark::Counter::kIsRate);
 }
@@ -139,7 +152,7 @@ void ReadLasAndWrite(benchmark::State& state) {
       left -= n;
     }
     if (out != nullptr) std::fclose(out);
-    gReadWriteSeconds = secondsSince(start);
+    gReadWriteSeconds[state.range(0)] = secondsSince(start);
   }
   fs::remove(output);
 }
@@ -190,7 +203,7 @@ void ReadLasSpillAndWrite(benchmark::State& state) {
       std::fclose(spills[i]);
       fs::remove(workFolder() / ("spill" + std::to_string(i)));
     }
-    gReadSpillWriteSeconds = secondsSince(start);
+    gReadSpillWriteSeconds[state.range(0)] = secondsSince(start);
   }
   fs::remove(output);
 }
@@ -209,29 +222,79 @@ void IndexLas(benchmark::State& state) {
   }
   state.counters["points_per_second"] = benchmark::Counter(double(points), benchmark::Counter::kIsRate);
   state.counters["pcg_bytes"] = double(fs::file_size(output));
-  // The last run against the last runs of the floors before it.
-  if (gReadSeconds > 0) state.counters["x_read"] = seconds / gReadSeconds;
-  if (gReadWriteSeconds > 0) state.counters["x_read_write"] = seconds / gReadWriteSeconds;
-  if (gReadSpillWriteSeconds > 0) state.counters["x_read_spill_write"] = seconds / gReadSpillWriteSeconds;
+  // The last run against the last runs of the floors of the same size before it.
+  auto ratio = [&](const char* name, const std::map<int64_t, double>& floors) {
+    auto floor = floors.find(state.range(0));
+    if (floor != floors.end() && floor->second > 0) state.counters[name] = seconds / floor->second;
+  };
+  ratio("x_read", gReadSeconds);
+  ratio("x_read_write", gReadWriteSeconds);
+  ratio("x_read_spill_write", gReadSpillWriteSeconds);
 }
 
-// One indexing run in a child process; its peak resident memory in MB.
+// The PCG file of the uniform scan under a fixed clock: its SHA-256 (the
+// label) against the digest an earlier build wrote (digest_kept is 1 when
+// they are the same).
+void IndexLasDigest(benchmark::State& state) {
+  const fs::path scan = syntheticScan(state.range(0));
+  const fs::path output = workFolder() / "digest.pcg";
+  static const std::map<int64_t, std::string> kept = {
+      {1000000, "4d8910cb98b920d88d55d7d82d2f50d812118c41ab9cb5361aaf0f6fe3e41ccb"},
+      {10000000, "9bbd79608c18739f08a6d5dee49026c2ba1ef41ac36f83814e8fe6ce73698b98"},
+      {50000000, "3c1f82ce0dc8a7b8f49e8589304679c97194707a4ce5381804707624d6f32568"},
+  };
+  std::string digest;
+  for (auto _ : state) {
+    standin::win::test::useManualClock((1710000000ull + 11644473600ull) * 10000000ull);
+    PointCloudEngineStatus status = indexWithBuiltInReader(wide(scan).c_str(), wide(output).c_str(), nullptr, 15);
+    standin::win::test::useRealClock();
+    if (status != PointCloudEngineStatus::Success) state.SkipWithError("indexing failed");
+    FILE* pipe = popen(("sha256sum -b '" + output.string() + "'").c_str(), "r");
+    char text[65] = {};
+    if (pipe == nullptr || std::fread(text, 1, 64, pipe) != 64) state.SkipWithError("no digest");
+    if (pipe != nullptr) pclose(pipe);
+    digest.assign(text);
+  }
+  fs::remove(output);
+  auto found = kept.find(state.range(0));
+  state.counters["digest_kept"] = found != kept.end() && found->second == digest ? 1 : 0;
+  state.SetLabel(digest);
+}
+
+// The peak resident memory of this process in kB (its own address space
+// only), from /proc/self/status.
+long peakResidentKb() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+// One indexing run in a fresh process (this program, started again to index
+// one scan and report its own peak); its peak resident memory in MB.
 void IndexLasPeakMemory(benchmark::State& state) {
   const fs::path scan = syntheticScan(state.range(0));
-  const fs::path output = workFolder() / "peak.pcg";
+  const fs::path output = workFolder() / "peak.pcg", report = workFolder() / "peak.txt";
   double peakMb = 0;
   for (auto _ : state) {
-    pid_t child = fork();
-    if (child == 0) {
-      PointCloudEngineStatus status = indexWithBuiltInReader(wide(scan).c_str(), wide(output).c_str(), nullptr, 15);
-      _exit(status == PointCloudEngineStatus::Success ? 0 : 1);
+    std::string self = fs::read_symlink("/proc/self/exe").string(), flag = "--index-once", in = scan.string(),
+                out = output.string(), to = report.string();
+    char* arguments[] = {self.data(), flag.data(), in.data(), out.data(), to.data(), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, self.c_str(), nullptr, nullptr, arguments, environ) != 0) {
+      state.SkipWithError("cannot start the indexing process");
+      break;
     }
     int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("indexing failed");
-    peakMb = double(usage.ru_maxrss) / 1024;
+    waitpid(child, &status, 0);
+    long kb = -1;
+    std::ifstream(report) >> kb;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || kb < 0) state.SkipWithError("indexing failed");
+    peakMb = double(kb) / 1024;
   }
+  fs::remove(output);
+  fs::remove(report);
   state.counters["peak_rss_mb"] = peakMb;
   state.counters["scan_mb"] = double(fs::file_size(scan)) / (1 << 20);
 }
@@ -261,18 +324,33 @@ void MakeSpillFiles(benchmark::State& state) {
       benchmark::Counter(double(cells) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(MakeSpillFiles)->Args({1331, 1})->Args({1331, 0})->Args({5000, 1})->Args({5000, 0})
-    ->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ReadLasOnce)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ReadLasAndWrite)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(MakeSpillFiles)
+    ->Args({1331, 1})
+    ->Args({1331, 0})
+    ->Args({5000, 1})
+    ->Args({5000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+// Each size's floors run before its indexing run; the sizes are apart so
+// that the ratios of a size come from its own floors.
+void scanSizes(benchmark::internal::Benchmark* b) { b->Arg(1000000)->Arg(10000000)->Arg(50000000); }
+BENCHMARK(ReadLasOnce)->Apply(scanSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ReadLasAndWrite)->Apply(scanSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ReadLasSpillAndWrite)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(IndexLas)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(IndexLasPeakMemory)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(IndexLas)->Apply(scanSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(IndexLasPeakMemory)->Apply(scanSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(IndexLasDigest)->Apply(scanSizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A spill file stays open per cell.
+  if (argc == 5 && std::string(argv[1]) == "--index-once") {
+    const PointCloudEngineStatus status =
+        indexWithBuiltInReader(wide(argv[2]).c_str(), wide(argv[3]).c_str(), nullptr, 15);
+    std::ofstream(argv[4]) << peakResidentKb() << "\n";
+    return status == PointCloudEngineStatus::Success ? 0 : 1;
+  }
+  // MakeSpillFiles keeps thousands of files open.
   rlimit limit;
   if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
     limit.rlim_cur = limit.rlim_max;

@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "pointcloud/scanfuse/binpool.h"
 #include "pointcloud/scanfuse/cellpoint.h"
 #include "pointcloud/scanfuse/grid.h"
-#include "pointcloud/scanfuse/gridcell.h"
 #include "pointcloud/scanfuse/lasreader.h"
 #include "pointcloud/scanfuse/lodorder.h"
 #include "pointcloud/scanfuse/normalid.h"
@@ -60,6 +65,105 @@ void readPoints(IReader* reader, Visit&& visit) {
   for (bool more = read(true); more; more = read(false)) visit(p);
 }
 
+// Reads the inputs on a thread of its own, ahead of binning: batches of
+// points of one input each, in reading order. A failed read reaches the
+// consumer after the points read before it.
+class ScanDecoder {
+ public:
+  struct Batch {
+    std::vector<PointData> points;
+    size_t input = 0;
+  };
+
+  explicit ScanDecoder(const std::vector<IReader*>& readers) : readers_(readers), thread_([this] { run(); }) {}
+  ScanDecoder(const ScanDecoder&) = delete;
+  ScanDecoder& operator=(const ScanDecoder&) = delete;
+  ~ScanDecoder() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+  // The next batch, null at the end; throws a read's failure in its place.
+  // The batch stays valid until the next call.
+  const Batch* next() {
+    std::unique_lock lock(mutex_);
+    if (held_) {
+      held_ = false;
+      first_ = (first_ + 1) % kBatches;
+      --ready_;
+      changed_.notify_all();
+    }
+    changed_.wait(lock, [this] { return ready_ > 0 || done_; });
+    if (ready_ > 0) {
+      held_ = true;
+      return &batches_[first_];
+    }
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    return nullptr;
+  }
+
+ private:
+  static constexpr size_t kBatches = 8;
+  static constexpr size_t kBatchPoints = 16384;
+  struct Stopped {};
+
+  void run() {
+    std::exception_ptr failure;
+    try {
+      for (size_t i = 0; i < readers_.size(); ++i) {
+        Batch* batch = take(i);
+        readPoints(readers_[i], [&](const PointData& p) {
+          batch->points.push_back(p);
+          if (batch->points.size() == kBatchPoints) {
+            hand();
+            batch = take(i);
+          }
+        });
+        hand();
+      }
+    } catch (const Stopped&) {
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    std::lock_guard lock(mutex_);
+    failure_ = failure;
+    done_ = true;
+    changed_.notify_all();
+  }
+  // The batch to fill, once one is free.
+  Batch* take(size_t input) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return ready_ < kBatches || stop_; });
+    if (stop_) throw Stopped{};
+    Batch& batch = batches_[(first_ + ready_) % kBatches];
+    batch.points.clear();
+    batch.points.reserve(kBatchPoints);
+    batch.input = input;
+    return &batch;
+  }
+  void hand() {
+    std::lock_guard lock(mutex_);
+    if (!batches_[(first_ + ready_) % kBatches].points.empty()) ++ready_;
+    changed_.notify_all();
+  }
+
+  const std::vector<IReader*>& readers_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Batch batches_[kBatches];
+  size_t first_ = 0;  // the oldest filled batch
+  size_t ready_ = 0;  // filled batches, the consumer's included
+  bool held_ = false;
+  bool done_ = false;
+  bool stop_ = false;
+  std::exception_ptr failure_;
+  std::thread thread_;
+};
+
 float offsetFromCentre(double value, double centre) {
   return static_cast<float>(std::clamp(value - centre, -double(FLT_MAX), double(FLT_MAX)));
 }
@@ -86,20 +190,8 @@ class IndexBuilder {
   void binAndRefine();
   uint64_t bin();
   void rebuildBounds();
-  void flushCells();
   void writeFile();
   CellPoint record(const PointData& p, uint32_t attributes) const;
-  void appendStaged();
-
-  // Points of the current stretch of binning with their cells, appended to
-  // the cells in arrival order by appendStaged().
-  struct StagedPoint {
-    CellPoint point;
-    int32_t x, y, z;
-    uint64_t index;  // in the cell array
-  };
-  static constexpr size_t kStagedPoints = 1000;
-  std::vector<StagedPoint> staged_;
 
   uint64_t total_ = 0;
   std::vector<IReader*> readers_;
@@ -107,7 +199,7 @@ class IndexBuilder {
   std::vector<uint32_t> readerAttributes_;
   std::vector<uint64_t> readerCounts_;  // the points each input's header counts
   IPointCloudEngineProgress* progress_;
-  std::vector<GridCellWriter<CellPoint>> cells_;
+  std::unique_ptr<BinningPool> pool_;
   GridLayout layout_{};
   double min_[3] = {};
   double max_[3] = {};
@@ -146,7 +238,6 @@ PointCloudEngineStatus IndexBuilder::run(const WCHAR* const* inputs, std::vector
       uint64_t r1 = random.next(), r2 = random.next(), r3 = random.next(), r4 = random.next();
       fileId_ = r1 << 48 | r2 << 32 | r3 << 16 | r4;
       index();
-      flushCells();
       writeFile();
     } catch (const IndexFailure& failure) {
       status = failure.status;
@@ -158,7 +249,7 @@ PointCloudEngineStatus IndexBuilder::run(const WCHAR* const* inputs, std::vector
     CloseHandle(output_);
     if (status != PointCloudEngineStatus::Success) DeleteFileW(output);
   }
-  cells_.clear();
+  pool_.reset();
   closeReaders();
   return status;
 }
@@ -228,7 +319,7 @@ void IndexBuilder::binAndRefine() {
   if (largest > kRefineLargestCell && layout_.cellCount() < kRefineCellLimit) {
     GridLayout refined = layout_;
     if (refineGrid(largest, refined)) {
-      cells_.clear();
+      pool_.reset();
       layout_ = refined;
       largest = bin();
     }
@@ -250,44 +341,24 @@ CellPoint IndexBuilder::record(const PointData& p, uint32_t attributes) const {
   return point;
 }
 
-// The staged points go to their cells in the order they came. The cells'
-// slots are scattered through memory, so each append asks for a slot a few
-// points ahead; the appends, flushes and failures are those of appending
-// each point as it is read.
-void IndexBuilder::appendStaged() {
-  constexpr size_t kAhead = 16;
-  const size_t n = staged_.size();
-  try {
-    for (size_t i = 0; i < n; ++i) {
-      if (i + kAhead < n) cells_[staged_[i + kAhead].index].prefetchSlot();
-      const StagedPoint& s = staged_[i];
-      cells_[s.index].append(s.point, s.x, s.y, s.z);
-    }
-  } catch (...) {
-    staged_.clear();  // the points after a failed append are not appended
-    throw;
-  }
-  staged_.clear();
-}
-
 uint64_t IndexBuilder::bin() {
   if (progress_ && progress_->isCancelled()) fail(PointCloudEngineStatus::Cancelled);
-  cells_.clear();
-  cells_ = std::vector<GridCellWriter<CellPoint>>(layout_.cellCount());
-  staged_.clear();
-  staged_.reserve(kStagedPoints);
+  pool_.reset();
+  pool_ = std::make_unique<BinningPool>(layout_.cellCount());
   if (progress_) progress_->setRange(20, 70);
   const double denominator = total_ < 2 ? double(layout_.cellCount()) : double(total_);
   uint64_t seen = 0, binned = 0;
   const WholeQuotient byCellSize(layout_.cellSize);
+  BinningPool& pool = *pool_;
   try {
-    for (size_t i = 0; i < readers_.size(); ++i) {
+    std::vector<uint64_t> delivered(readers_.size(), 0);
+    ScanDecoder decoder(readers_);
+    while (const ScanDecoder::Batch* batch = decoder.next()) {
       // Attributes this input does not carry are stored as 0.
-      const uint32_t attributes = requested_ & readerAttributes_[i];
-      uint64_t delivered = 0;
-      readPoints(readers_[i], [&](const PointData& p) {
+      const uint32_t attributes = requested_ & readerAttributes_[batch->input];
+      delivered[batch->input] += batch->points.size();
+      for (const PointData& p : batch->points) {
         ++seen;
-        ++delivered;
         // A point with a coordinate that is not finite has no place in the grid; it is left out.
         if (p.finite()) {
           const double at[3] = {p.x, p.y, p.z};
@@ -298,29 +369,26 @@ uint64_t IndexBuilder::bin() {
             }
             cell[axis] = layout_.cellAlong(axis, at[axis], byCellSize);
           }
-          staged_.push_back(StagedPoint{record(p, attributes), int32_t(cell[0]), int32_t(cell[1]), int32_t(cell[2]),
-                                        layout_.arrayIndex(cell[0], cell[1], cell[2])});
+          pool.add(record(p, attributes), uint32_t(layout_.arrayIndex(cell[0], cell[1], cell[2])));
           ++binned;
         }
-        if (seen % kStagedPoints == 0) {
-          appendStaged();
-          if (progress_) {
-            double percent = double(seen) * 100 / denominator;
-            if (progress_->isCancelled()) fail(PointCloudEngineStatus::Cancelled);
-            if (percent > 0) progress_->setProgress(percent);
-          }
+        if (seen % 1000 == 0 && progress_) {
+          double percent = double(seen) * 100 / denominator;
+          if (progress_->isCancelled()) fail(PointCloudEngineStatus::Cancelled);
+          if (percent > 0) progress_->setProgress(percent);
         }
-      });
-      // An input whose header counts points but whose first read fails
-      // cannot be read: the run fails as it would with that input alone,
-      // never with the input left out.
-      if (delivered == 0 && readerCounts_[i] > 0) fail(PointCloudEngineStatus::NoPoints);
+      }
     }
-    appendStaged();
+    // An input whose header counts points but none of whose points could be
+    // read cannot be read: the run fails as it would with that input alone,
+    // never with the input left out.
+    for (size_t i = 0; i < readers_.size(); ++i) {
+      if (delivered[i] == 0 && readerCounts_[i] > 0) fail(PointCloudEngineStatus::NoPoints);
+    }
+    pool.finish();
   } catch (...) {
-    // What came before the failure reaches the cells first, as its own
-    // failure (a spill file that cannot be written) comes first.
-    appendStaged();
+    // A spill write that failed before this failure comes first.
+    pool.checkWrites();
     throw;
   }
   if (binned == 0) fail(PointCloudEngineStatus::NoPoints);
@@ -328,15 +396,13 @@ uint64_t IndexBuilder::bin() {
     progress_->setProgress(100);
     progress_->setRange(70, 100);
   }
-  uint64_t largest = 0;
-  for (const auto& cell : cells_) largest = std::max(largest, cell.count());
-  return largest;
+  return pool.largest();
 }
 
 // The box of the points themselves: the same points, read the same way, as
 // binning places.
 void IndexBuilder::rebuildBounds() {
-  cells_.clear();
+  pool_.reset();
   for (int axis = 0; axis < 3; ++axis) {
     min_[axis] = DBL_MAX;
     max_[axis] = -DBL_MAX;
@@ -359,16 +425,8 @@ void IndexBuilder::rebuildBounds() {
   widenDegenerateBox(min_, max_);
 }
 
-void IndexBuilder::flushCells() {
-  for (int64_t z = 0; z < layout_.cells[2]; ++z) {
-    for (int64_t y = 0; y < layout_.cells[1]; ++y) {
-      for (int64_t x = 0; x < layout_.cells[0]; ++x) cells_[layout_.arrayIndex(x, y, z)].flush(x, y, z);
-    }
-  }
-}
-
 void IndexBuilder::writeFile() {
-  PcgJob job{output_,   layout_, cells_, largestCell_, fileId_, unitFactor_, pcgAttributeMask(requested_ & available_),
+  PcgJob job{output_,   layout_, *pool_, largestCell_, fileId_, unitFactor_, pcgAttributeMask(requested_ & available_),
              progress_, tuning_};
   writePcgFile(job);
 }

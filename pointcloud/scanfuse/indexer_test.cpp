@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "pointcloud/scanfuse/binpool.h"
 #include "pointcloud/scanfuse/normalid.h"
 #include "pointcloud/scanfuse/random15.h"
 #include "pointcloud/scanfuse/testsupport.h"
@@ -420,17 +421,20 @@ TEST_F(ScanIndexer, TheFileIdIsDrawnAfterTheGeneratorIsSeededWithTheTime) {
   EXPECT_EQ(result().fileId, r1 << 48 | r2 << 32 | r3 << 16 | r4);
 }
 
-TEST_F(ScanIndexer, FailedWritesEndTheRunWithoutAnOutputOrSpillFiles) {
+TEST_F(ScanIndexer, FailedWritesEndTheRunWithoutAnOutputOrWorkFiles) {
   PointSource source;
   source.points = cloud(600);
+  // A pool of a few hundred points: the 600 points are spilled in blocks, a
+  // cell's points in several of them.
+  setBinningPoolPoints(200);
   struct Case {
     const char* what;
     uint64_t diskBytes;  // written before the disk is full
     bool failSpillOpens;
     Status status;
   } cases[] = {
-      {"spill file cannot be made", UINT64_MAX, true, Status::SpillFileFailed},
-      {"spill write fails", 0, false, Status::SpillFileFailed},
+      {"work file cannot be made", UINT64_MAX, true, Status::SpillFileFailed},
+      {"work file write fails", 0, false, Status::SpillFileFailed},
       {"header write fails", 600 * 20 + 10, false, Status::OutputNotWritten},
       {"record write fails", 600 * 20 + 30000 + 100, false, Status::OutputNotWritten},
   };
@@ -444,6 +448,7 @@ TEST_F(ScanIndexer, FailedWritesEndTheRunWithoutAnOutputOrSpillFiles) {
     EXPECT_FALSE(exists(dir_.file("out.pcg"))) << c.what;
     EXPECT_EQ(temp_.list(), std::vector<std::string>{}) << c.what;
   }
+  setBinningPoolPoints(0);
 }
 
 // 2.1 million points in a corner of a 100 m box: the first grid of 11 x 11 x
@@ -494,7 +499,12 @@ TEST_F(ScanIndexer, ACrowdedCellIsBinnedAgainInSmallerCellsAndOrderedInItsSpillF
   ClusterReader reader;
   IReader* readers[1] = {&reader};
   const WCHAR* inputs[1] = {u"cluster.scan"};
-  ASSERT_EQ(indexWithReaders(inputs, output().c_str(), readers, 1, nullptr, 0), Status::Success);
+  standin::win::test::useManualClock((1710000000ull + 11644473600ull) * 10000000ull);
+  const Status status = indexWithReaders(inputs, output().c_str(), readers, 1, nullptr, 0);
+  standin::win::test::useRealClock();
+  ASSERT_EQ(status, Status::Success);
+  // The same bytes as an earlier build wrote for this clock.
+  EXPECT_EQ(sha256OfFile(dir_.file("out.pcg")), "39f264f1e68a3529da28439deeec27458848f27212572f992e354ab2df099851");
   pcgcheck::PcgFile file = result();
   const double cellSize = 10 / (std::cbrt(double(ClusterReader::kPoints)) / 80);
   EXPECT_DOUBLE_EQ(file.cellSize, cellSize);

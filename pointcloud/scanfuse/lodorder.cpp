@@ -178,7 +178,7 @@ void interleave(const std::vector<int>& occupied, uint64_t count, Random15& rand
 
 }  // namespace
 
-bool LodOrderer::BitMap::mark(uint64_t bit) {
+bool VoxelBitMap::mark(uint64_t bit) {
   uint8_t& byte = bits[bit >> 3];
   uint8_t mask = uint8_t(1u << (bit & 7));
   if (byte & mask) return false;
@@ -188,7 +188,7 @@ bool LodOrderer::BitMap::mark(uint64_t bit) {
   return true;
 }
 
-void LodOrderer::BitMap::clear() {
+void VoxelBitMap::clear() {
   for (uint32_t index : touched) bits[index] = 0;
   touched.clear();
   set = 0;
@@ -228,7 +228,7 @@ float LodOrderer::order(const double cellLower[3], double cellSize, LinearPointB
   const std::vector<int> occupied = grid->occupied();
   const uint64_t largest = setThresholds(occupied, [&](int s) -> SubCell& { return grid->at(s); });
 
-  const float density = this->density(count, cellMap_.set, coarseMap_.set, coarse);
+  const float density = LodOrderer::density(tuning_, count, cellMap_.set, coarseMap_.set, coarse);
 
   // Shuffle inside each sub-cell.
   std::vector<CellPoint> scratch(largest);
@@ -243,23 +243,25 @@ float LodOrderer::order(const double cellLower[3], double cellSize, LinearPointB
   }
 
   buffer.rewind();
-  interleave(occupied, count, random, [&](int s) -> SubCell& { return grid->at(s); },
-             [&](SubCell& cell) { buffer.put(grid->point(cell, cell.taken)); });
+  interleave(
+      occupied, count, random, [&](int s) -> SubCell& { return grid->at(s); },
+      [&](SubCell& cell) { buffer.put(grid->point(cell, cell.taken)); });
   buffer.rewind();
   return density;
 }
 
 // Density, with one refinement at the coarser resolution.
-float LodOrderer::density(uint64_t count, uint64_t cellVoxels, uint64_t coarseVoxels, uint64_t coarse) const {
+float LodOrderer::density(const LodTuning& tuning, uint64_t count, uint64_t cellVoxels, uint64_t coarseVoxels,
+                          uint64_t coarse) {
   const double occupiedVoxels = double(cellVoxels);
   double density = occupiedVoxels / 65536;
-  if (tuning_.refinementPasses > 0) {
+  if (tuning.refinementPasses > 0) {
     double s = occupiedVoxels / (double(kVoxelsPerAxis) * kVoxelsPerAxis);
     double u = double(coarseVoxels) / (double(coarse) * coarse);
     double g = s > 0 ? (u - s) / s : 0;
-    double threshold = tuning_.occupancyChangeThreshold;
-    if (double(count) <= tuning_.sparsenessLimit * occupiedVoxels && (g < -threshold || g >= threshold)) {
-      if (u > density) density = std::min(u, tuning_.densityGrowthLimit * density);
+    double threshold = tuning.occupancyChangeThreshold;
+    if (double(count) <= tuning.sparsenessLimit * occupiedVoxels && (g < -threshold || g >= threshold)) {
+      if (u > density) density = std::min(u, tuning.densityGrowthLimit * density);
     }
   }
   return static_cast<float>(density);
@@ -267,13 +269,32 @@ float LodOrderer::density(uint64_t count, uint64_t cellVoxels, uint64_t coarseVo
 
 float LodOrderer::orderInMemory(const double cellLower[3], double cellSize, CellPoint* points, uint64_t count,
                                 Random15& random) {
+  inMemory_.prepare(tuning_, cellLower, cellSize, points, count);
+  const float density = inMemory_.density();
+  inMemory_.move(random, points);
+  return density;
+}
+
+void MemoryCellOrder::reserve(uint64_t count) {
+  grouped_.reserve(count);
+  subCell_.reserve(count);
+  voxelBit_.reserve(count);
+  groupedBit_.reserve(count);
+  slotOf_.reserve(kSubCells);
+}
+
+void MemoryCellOrder::prepare(const LodTuning& tuning, const double cellLower[3], double cellSize,
+                              const CellPoint* points, uint64_t count) {
   const LodFrame frame(cellLower, cellSize);
-  const int divisor = std::clamp(tuning_.resolutionDivisor, 1, kVoxelsPerAxis);
+  const int divisor = std::clamp(tuning.resolutionDivisor, 1, kVoxelsPerAxis);
   const uint64_t coarse = kVoxelsPerAxis / divisor;
-  if (slots_.empty()) slots_.resize(kSubCells);
+  count_ = count;
   subCell_.resize(count);
   voxelBit_.resize(count);
   groupedBit_.resize(count);
+  uint16_t* subCell = subCell_.data();
+  uint16_t* voxelBit = voxelBit_.data();
+  uint16_t* groupedBit = groupedBit_.data();
   grouped_.resize(count);
 
   // Each point's sub-cell and its voxel inside it. Both divisions divide by
@@ -292,9 +313,9 @@ float LodOrderer::orderInMemory(const double cellLower[3], double cellSize, Cell
       sx = frame.subCell(0, p.x), sy = frame.subCell(1, p.y), sz = frame.subCell(2, p.z);
       voxelsInTheirSubCells = voxelsInTheirSubCells && vx / 16 == sx && vy / 16 == sy && vz / 16 == sz;
     }
-    subCell_[i] = uint16_t((sz * kSubCellsPerAxis + sy) * kSubCellsPerAxis + sx);
+    subCell[i] = uint16_t((sz * kSubCellsPerAxis + sy) * kSubCellsPerAxis + sx);
     // Voxels are 0 to 255: their place in the sub-cell is their low four bits.
-    voxelBit_[i] = uint16_t((vx & 15) | (vy & 15) << 4 | (vz & 15) << 8);
+    voxelBit[i] = uint16_t((vx & 15) | (vy & 15) << 4 | (vz & 15) << 8);
   }
   uint64_t cellVoxels = 0, coarseVoxels = 0;
   const bool blockCounts = voxelsInTheirSubCells && 16 % divisor == 0;
@@ -315,23 +336,30 @@ float LodOrderer::orderInMemory(const double cellLower[3], double cellSize, Cell
     coarseVoxels = coarseMap_.set;
   }
 
-  // The points grouped by sub-cell, each group in arrival order.
-  for (uint64_t i = 0; i < count; ++i) ++slots_[subCell_[i]].count;
-  std::vector<int> occupied;
-  for (int s = 0; s < kSubCells; ++s)
-    if (slots_[s].count > 0) occupied.push_back(s);
+  // The points grouped by sub-cell, each group in arrival order; the slots
+  // are the occupied sub-cells in index order.
+  slotOf_.assign(kSubCells, 0);  // per sub-cell: its points, then its slot
+  uint32_t* slotOf = slotOf_.data();
+  for (uint64_t i = 0; i < count; ++i) ++slotOf[subCell[i]];
+  slots_.clear();
   uint64_t next = 0;
-  for (int s : occupied) {
-    slots_[s].start = next;
-    next += slots_[s].count;
-    slots_[s].taken = 0;  // the fill position while grouping
+  for (int s = 0; s < kSubCells; ++s) {
+    if (slotOf[s] == 0) continue;
+    Slot slot;
+    slot.start = next;
+    slot.count = slotOf[s];
+    next += slot.count;
+    slotOf[s] = uint32_t(slots_.size());
+    slots_.push_back(slot);
   }
   for (uint64_t i = 0; i < count; ++i) {
-    Slot& slot = slots_[subCell_[i]];
-    const uint64_t at = slot.start + slot.taken++;
+    Slot& slot = slots_[slotOf[subCell[i]]];
+    const uint64_t at = slot.start + slot.taken++;  // the fill position while grouping
     grouped_[at] = points[i];
-    groupedBit_[at] = voxelBit_[i];
+    groupedBit[at] = voxelBit[i];
   }
+  occupied_.resize(slots_.size());
+  for (size_t s = 0; s < slots_.size(); ++s) occupied_[s] = int(s);
 
   // Occupied voxels of each sub-cell, with a map of its 16 x 16 x 16 voxels;
   // when every voxel lies in its point's sub-cell, the cell-wide counts are
@@ -339,22 +367,24 @@ float LodOrderer::orderInMemory(const double cellLower[3], double cellSize, Cell
   uint64_t map[kSubCellVoxels / 64] = {};
   uint64_t coarseMap[kSubCellVoxels / 64] = {};
   // Each voxel's bit in its sub-cell's coarse map, worked out once per
-  // divisor rather than by three divisions a point.
-  if (coarseBitsFor_ != divisor) {
+  // divisor and thread rather than by three divisions a point.
+  thread_local struct {
+    int divisor = 0;
+    uint16_t bits[kSubCellVoxels];
+  } coarseBits;
+  if (coarseBits.divisor != divisor) {
     const int per = 16 % divisor == 0 ? 16 / divisor : 1;
-    coarseBits_.resize(kSubCellVoxels);
     for (int bit = 0; bit < kSubCellVoxels; ++bit) {
-      coarseBits_[bit] =
+      coarseBits.bits[bit] =
           uint16_t(((bit >> 8) / divisor * per + ((bit >> 4) & 15) / divisor) * per + (bit & 15) / divisor);
     }
-    coarseBitsFor_ = divisor;
+    coarseBits.divisor = divisor;
   }
-  const uint16_t* coarseBit = coarseBits_.data();
-  for (int s : occupied) {
-    Slot& slot = slots_[s];
+  const uint16_t* coarseBit = coarseBits.bits;
+  for (Slot& slot : slots_) {
     slot.taken = 0;
     uint32_t set = 0, coarseSet = 0;
-    const uint16_t* bits = groupedBit_.data() + slot.start;
+    const uint16_t* bits = groupedBit + slot.start;
     for (uint64_t i = 0; i < slot.count; ++i) {
       const uint16_t bit = bits[i];
       const uint64_t mask = uint64_t(1) << (bit & 63);
@@ -379,19 +409,42 @@ float LodOrderer::orderInMemory(const double cellLower[3], double cellSize, Cell
     }
   }
 
-  setThresholds(occupied, [&](int s) -> Slot& { return slots_[s]; });
-  const float density = this->density(count, cellVoxels, coarseVoxels, coarse);
+  setThresholds(occupied_, [&](int s) -> Slot& { return slots_[s]; });
+  density_ = LodOrderer::density(tuning, count, cellVoxels, coarseVoxels, coarse);
+}
 
-  // Shuffle inside each sub-cell, then interleave back into the caller's array.
-  for (int s : occupied) {
-    CellPoint* run = grouped_.data() + slots_[s].start;
-    for (uint64_t i = 1; i < slots_[s].count; ++i) std::swap(run[i], run[random.below(i + 1)]);
+void MemoryCellOrder::skipDraws(Random15& random) const {
+  // The shuffles inside the sub-cells: one value for each bound up to 2^15,
+  // as many as belowWide() takes above.
+  uint64_t draws = 0;
+  for (const Slot& slot : slots_) {
+    for (uint64_t bound = 2, range = uint64_t(1) << 15, values = 1; bound <= slot.count; range <<= 15, ++values) {
+      const uint64_t last = std::min<uint64_t>(slot.count, range);
+      draws += (last - bound + 1) * values;
+      bound = last + 1;
+      if (range >= (uint64_t(1) << 60)) break;
+    }
+  }
+  random.discard(draws);
+  // The interleave's shuffles depend on the values drawn: it runs on copies
+  // of the slots, moving nothing.
+  std::vector<Slot> slots = slots_;
+  interleave(
+      occupied_, count_, random, [&](int s) -> Slot& { return slots[s]; }, [](Slot&) {});
+}
+
+void MemoryCellOrder::move(Random15& random, CellPoint* out) {
+  for (const Slot& slot : slots_) {
+    CellPoint* run = grouped_.data() + slot.start;
+    for (uint64_t i = 1; i < slot.count; ++i) std::swap(run[i], run[random.below(i + 1)]);
   }
   uint64_t written = 0;
-  interleave(occupied, count, random, [&](int s) -> Slot& { return slots_[s]; },
-             [&](Slot& slot) { points[written++] = grouped_[slot.start + slot.taken]; });
-  for (int s : occupied) slots_[s] = Slot{};
-  return density;
+  interleave(
+      occupied_, count_, random, [&](int s) -> Slot& { return slots_[s]; },
+      [&](Slot& slot) { out[written++] = grouped_[slot.start + slot.taken]; });
+  // The scratch is kept for the next cell.
+  grouped_.clear();
+  slots_.clear();
 }
 
 }  // namespace Orvane::PointCloudEngine

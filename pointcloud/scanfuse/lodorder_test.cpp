@@ -253,12 +253,25 @@ TEST(LodOrder, OrderingInMemoryGivesTheOrderOfThePagedPass) {
     EXPECT_EQ(density, paged.density);
     ASSERT_EQ(points.size(), paged.points.size());
     EXPECT_EQ(0, std::memcmp(points.data(), paged.points.data(), points.size() * sizeof(CellPoint)));
-    EXPECT_EQ(random.next(), [&] {
+    const int after = [&] {
       Random15 r(77);
       std::vector<CellPoint> again = c.points;
       LinearPointMemoryBuf buffer(again.data(), again.size());
       LodOrderer(tuning).order(kLower, kSize, buffer, again.size(), r);
       return r.next();
-    }());
+    }();
+    EXPECT_EQ(random.next(), after);
+    // In steps: the draws skipped without moving points leave the generator
+    // where the moves leave it, and the moves give the same order.
+    MemoryCellOrder steps;
+    steps.prepare(tuning, kLower, kSize, c.points.data(), c.points.size());
+    EXPECT_EQ(steps.density(), paged.density);
+    Random15 skipped(77), moving(77);
+    steps.skipDraws(skipped);
+    std::vector<CellPoint> moved(c.points.size());
+    steps.move(moving, moved.data());
+    EXPECT_EQ(0, std::memcmp(moved.data(), paged.points.data(), moved.size() * sizeof(CellPoint)));
+    EXPECT_EQ(skipped.next(), after);
+    EXPECT_EQ(moving.next(), after);
   }
 }

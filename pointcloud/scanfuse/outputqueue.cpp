@@ -6,14 +6,14 @@
 
 namespace Orvane::PointCloudEngine {
 
-void writeAll(HANDLE output, const void* data, uint64_t bytes) {
+void writeAll(HANDLE output, const void* data, uint64_t bytes, PointCloudEngineStatus failure) {
   constexpr uint64_t kChunkBytes = uint64_t(1) << 30;
   const auto* from = static_cast<const uint8_t*>(data);
   while (bytes > 0) {
     DWORD chunk = DWORD(std::min(bytes, kChunkBytes));
     DWORD written = 0;
     if (!WriteFile(output, from, chunk, &written, nullptr) || written != chunk) {
-      fail(PointCloudEngineStatus::OutputNotWritten);
+      fail(failure);
     }
     from += chunk;
     bytes -= chunk;
@@ -24,8 +24,7 @@ OutputQueue::OutputQueue(HANDLE output) : output_(output), thread_([this] { run(
 
 OutputQueue::~OutputQueue() {
   {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return !busy_; });
+    std::lock_guard lock(mutex_);
     stop_ = true;
   }
   changed_.notify_all();
@@ -33,40 +32,47 @@ OutputQueue::~OutputQueue() {
 }
 
 void OutputQueue::write(const void* data, uint64_t bytes) {
-  wait();
   {
     std::lock_guard lock(mutex_);
-    data_ = data;
-    bytes_ = bytes;
-    busy_ = true;
+    if (failed_) fail(PointCloudEngineStatus::OutputNotWritten);
+    blocks_.push_back(Block{data, bytes});
   }
   changed_.notify_all();
 }
 
+uint64_t OutputQueue::written() {
+  std::lock_guard lock(mutex_);
+  return written_;
+}
+
 void OutputQueue::wait() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !busy_; });
+  changed_.wait(lock, [this] { return blocks_.empty() && !busy_; });
   if (failed_) fail(PointCloudEngineStatus::OutputNotWritten);
 }
 
 void OutputQueue::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return busy_ || stop_; });
-    if (!busy_) return;
+    changed_.wait(lock, [this] { return !blocks_.empty() || stop_; });
+    if (stop_) return;
+    const Block block = blocks_.front();
+    blocks_.pop_front();
     // After a failure the rest is not written: the run ends with it.
     if (!failed_) {
+      busy_ = true;
       lock.unlock();
       bool ok = true;
       try {
-        writeAll(output_, data_, bytes_);
+        writeAll(output_, block.data, block.bytes);
       } catch (const IndexFailure&) {
         ok = false;
       }
       lock.lock();
+      busy_ = false;
       if (!ok) failed_ = true;
     }
-    busy_ = false;
+    ++written_;
     changed_.notify_all();
   }
 }

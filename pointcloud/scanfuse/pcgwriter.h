@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "pointcloud/scanfuse/binpool.h"
 #include "pointcloud/scanfuse/cellpoint.h"
 #include "pointcloud/scanfuse/engineprogress.h"
 #include "pointcloud/scanfuse/grid.h"
-#include "pointcloud/scanfuse/gridcell.h"
 #include "pointcloud/scanfuse/lodorder.h"
 #include "win/types.h"
 
@@ -17,7 +17,7 @@ namespace Orvane::PointCloudEngine {
 struct PcgJob {
   HANDLE output;
   const GridLayout& layout;
-  const std::vector<GridCellWriter<CellPoint>>& cells;  // in array order, each flushed to its spill file
+  BinningPool& cells;  // the binned points, by array index
   uint64_t largestCell;
   uint64_t fileId;
   double unitFactor;
@@ -27,7 +27,8 @@ struct PcgJob {
 };
 
 // Progress runs over the cells in file order. Status 1 when the reporter
-// says cancelled, 5 for a failed spill read, 6 for a failed output write.
+// says cancelled, 5 for a failed work file read, 7 for a failed work file
+// write, 6 for a failed output write.
 void writePcgFile(const PcgJob& job);
 
 }  // namespace Orvane::PointCloudEngine

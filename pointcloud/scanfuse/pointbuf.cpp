@@ -17,7 +17,7 @@ void LinearPointMemoryBuf::get(CellPoint& point) {
 
 void LinearPointCellBuf::seekTo(uint64_t record) {
   LARGE_INTEGER distance;
-  distance.QuadPart = static_cast<LONGLONG>(record * sizeof(CellPoint));
+  distance.QuadPart = static_cast<LONGLONG>((first_ + record) * sizeof(CellPoint));
   if (!SetFilePointerEx(file_, distance, nullptr, FILE_BEGIN)) {
     fail(writing_ ? PointCloudEngineStatus::SpillFileFailed : PointCloudEngineStatus::NoPoints);
   }

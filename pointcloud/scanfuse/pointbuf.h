@@ -36,12 +36,12 @@ class LinearPointMemoryBuf : public LinearPointBuf {
   size_t position_ = 0;
 };
 
-// Over a spill file that holds the records from offset 0. Records move in
-// blocks; a failed or short read fails with status 5, a failed write with 7.
-// Writes are complete once rewind() has returned.
+// Over a work file that holds the records from record `first` on. Records
+// move in blocks; a failed or short read fails with status 5, a failed write
+// with 7. Writes are complete once rewind() has returned.
 class LinearPointCellBuf : public LinearPointBuf {
  public:
-  explicit LinearPointCellBuf(HANDLE file) : file_(file) {}
+  explicit LinearPointCellBuf(HANDLE file, uint64_t first = 0) : file_(file), first_(first) {}
   void rewind() override;
   void put(const CellPoint& point) override;
   void get(CellPoint& point) override;
@@ -52,6 +52,7 @@ class LinearPointCellBuf : public LinearPointBuf {
   void seekTo(uint64_t record);
 
   HANDLE file_;
+  uint64_t first_;
   uint64_t position_ = 0;
   std::vector<CellPoint> block_;
   uint64_t blockStart_ = 0;  // record number of block_[0]

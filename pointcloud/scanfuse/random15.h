@@ -16,6 +16,8 @@ class Random15 {
     state_ = state_ * 214013u + 2531011u;
     return static_cast<int>((state_ >> 16) & 0x7fff);
   }
+  // Moves on as `count` calls of next() would, in steps of powers of two.
+  void discard(uint64_t count);
   // A value in 0 .. bound - 1 for any bound > 0, built from as many 15-bit
   // values as the bound needs.
   uint64_t below(uint64_t bound) {

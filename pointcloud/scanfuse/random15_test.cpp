@@ -28,4 +28,13 @@ TEST(Random15, ValuesBelowABoundTakeTheDrawsTheBoundNeeds) {
   EXPECT_EQ(fast.next(), literal.next());
 }
 
+TEST(Random15, DiscardingMovesOnAsThatManyDraws) {
+  for (uint64_t count : {uint64_t{0}, uint64_t{1}, uint64_t{2}, uint64_t{7}, uint64_t{32768}, uint64_t{1000003}}) {
+    Random15 skipped(1234), drawn(1234);
+    skipped.discard(count);
+    for (uint64_t i = 0; i < count; ++i) drawn.next();
+    EXPECT_EQ(skipped.next(), drawn.next()) << count;
+  }
+}
+
 }  // namespace

@@ -36,6 +36,9 @@ std::u16string wide(const std::string& text);
 bool exists(const std::string& path);
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> readBytes(const std::string& path);
+// The SHA-256 digest of a file in lower-case hex, from the system's sha256sum;
+// empty when it cannot be worked out.
+std::string sha256OfFile(const std::string& path);
 
 // A LAS 1.2 file: the 227-byte public header and point records.
 struct LasPoint {
