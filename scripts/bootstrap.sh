@@ -15,6 +15,8 @@ packages=(
   python3-stl
   libgeos-dev
   libcairo2-dev fontconfig fonts-dejavu-core
+  # rsync: bench_bundler_package measures the package against it.
+  rsync
 )
 # The .NET runtime's cultures (netlayer); the .NET 10 SDK itself comes with the machine.
 packages+=(libicu72)
