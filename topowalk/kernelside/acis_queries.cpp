@@ -1,7 +1,9 @@
 // Entity kinds, owners, traverser roots and the module entity list.
 #include "topowalk/kernelside/acis_queries.h"
 
+#include <cstdint>
 #include <new>
+#include <typeinfo>
 
 #include "kernel/entity.h"
 #include "kernel/lists.h"
@@ -21,11 +23,13 @@ BODY* lumpBody(LUMP* l) { return l != nullptr ? l->body() : nullptr; }
 BODY* shellBody(SHELL* s) { return s != nullptr ? lumpBody(s->lump()) : nullptr; }
 BODY* faceBody(FACE* f) { return f != nullptr ? shellBody(f->shell()) : nullptr; }
 BODY* loopBody(LOOP* l) { return l != nullptr ? faceBody(l->face()) : nullptr; }
+BODY* edgeBody(EDGE* e) { return e != nullptr && e->coedge() != nullptr ? loopBody(e->coedge()->loop()) : nullptr; }
 
 }  // namespace
 
-unsigned acisEntityKind(const ENTITY* e) {
-  if (e == nullptr) return kKindNone;
+namespace {
+
+unsigned kindOfIdentity(const ENTITY* e) {
   static const int kLevelOne[] = {BODY_TYPE, LUMP_TYPE,   SHELL_TYPE,  FACE_TYPE,    LOOP_TYPE,
                                   COEDGE_TYPE, EDGE_TYPE, VERTEX_TYPE, SURFACE_TYPE, CURVE_TYPE};
   int id = e->identity(1);
@@ -36,15 +40,33 @@ unsigned acisEntityKind(const ENTITY* e) {
   return kKindNone;
 }
 
-BODY* acisEdgeBody(ENTITY* edge) {
-  EDGE* e = as<EDGE>(edge, kKindEdge);
-  if (e == nullptr || e->coedge() == nullptr) return nullptr;
-  return loopBody(e->coedge()->loop());
+// An entity's identity is its class's, so the kind is kept per class, in a
+// small table indexed by the class's type information.
+struct KindsByClass {
+  static constexpr size_t kSize = 32;
+  const std::type_info* classes[kSize] = {};
+  unsigned kinds[kSize] = {};
+};
+
+}  // namespace
+
+unsigned acisEntityKind(const ENTITY* e) {
+  if (e == nullptr) return kKindNone;
+  thread_local KindsByClass known;
+  const std::type_info* type = &typeid(*e);
+  const size_t slot = (reinterpret_cast<uintptr_t>(type) >> 4) % KindsByClass::kSize;
+  if (known.classes[slot] == type) return known.kinds[slot];
+  const unsigned kind = kindOfIdentity(e);
+  known.classes[slot] = type;
+  known.kinds[slot] = kind;
+  return kind;
 }
+
+BODY* acisEdgeBody(ENTITY* edge) { return edgeBody(as<EDGE>(edge, kKindEdge)); }
 
 BODY* acisVertexBody(ENTITY* vertex) {
   VERTEX* v = as<VERTEX>(vertex, kKindVertex);
-  return v != nullptr ? acisEdgeBody(v->edge(0)) : nullptr;
+  return v != nullptr ? edgeBody(v->edge(0)) : nullptr;
 }
 
 BODY* acisOwningBody(ENTITY* e) {
@@ -54,8 +76,8 @@ BODY* acisOwningBody(ENTITY* e) {
     case kKindShell: return shellBody(static_cast<SHELL*>(e));
     case kKindFace: return faceBody(static_cast<FACE*>(e));
     case kKindLoop: return loopBody(static_cast<LOOP*>(e));
-    case kKindEdge: return acisEdgeBody(e);
-    case kKindVertex: return acisVertexBody(e);
+    case kKindEdge: return edgeBody(static_cast<EDGE*>(e));
+    case kKindVertex: return edgeBody(static_cast<VERTEX*>(e)->edge(0));
     default: return nullptr;
   }
 }
