@@ -71,13 +71,12 @@ class Tree {
   const std::string& root() const { return mRoot; }
   const std::vector<std::string>& relative() const { return mRelative; }
   uint64_t total() const { return mTotal; }
-  // An empty destination folder; what an earlier run wrote is removed and
-  // written back first, so that no run pays for another's write-back.
+  // An empty destination folder. What an earlier run wrote is removed, and
+  // its pages with it, so that no run pays for another's write-back.
   void emptyDestination() const {
     std::error_code ignored;
     std::filesystem::remove_all(mRoot + "/pkg", ignored);
     std::filesystem::create_directories(mRoot + "/pkg");
-    sync();
   }
 
  private:

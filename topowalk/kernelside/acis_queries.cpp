@@ -1,9 +1,7 @@
 // Entity kinds, owners, traverser roots and the module entity list.
 #include "topowalk/kernelside/acis_queries.h"
 
-#include <cstdint>
 #include <new>
-#include <typeinfo>
 
 #include "kernel/entity.h"
 #include "kernel/lists.h"
@@ -40,27 +38,20 @@ unsigned kindOfIdentity(const ENTITY* e) {
   return kKindNone;
 }
 
-// An entity's identity is its class's, so the kind is kept per class, in a
-// small table indexed by the class's type information.
-struct KindsByClass {
-  static constexpr size_t kSize = 32;
-  const std::type_info* classes[kSize] = {};
-  unsigned kinds[kSize] = {};
-};
-
 }  // namespace
 
-unsigned acisEntityKind(const ENTITY* e) {
-  if (e == nullptr) return kKindNone;
-  thread_local KindsByClass known;
-  const std::type_info* type = &typeid(*e);
-  const size_t slot = (reinterpret_cast<uintptr_t>(type) >> 4) % KindsByClass::kSize;
-  if (known.classes[slot] == type) return known.kinds[slot];
+namespace detail {
+
+constinit thread_local KindsByClass kindsByClass = {};
+
+unsigned kindOfNewClass(const ENTITY* e, size_t slot) {
   const unsigned kind = kindOfIdentity(e);
-  known.classes[slot] = type;
-  known.kinds[slot] = kind;
+  kindsByClass.classes[slot] = &typeid(*e);
+  kindsByClass.kinds[slot] = kind;
   return kind;
 }
+
+}  // namespace detail
 
 BODY* acisEdgeBody(ENTITY* edge) { return edgeBody(as<EDGE>(edge, kKindEdge)); }
 
