@@ -54,10 +54,18 @@ inline constexpr const position* NULL_REF = nullptr;
 //   solid [1]              a closed profile (a closed wire, a face or a
 //                          sheet) gives a capped solid, else the swept sides
 //                          as a sheet; an open profile always gives a sheet
-//   draft_angle [0]        straight sweeps of planar faces and closed planar
-//                          wires along their normal: the sides lean
-//                          outwards (inwards when negative); no draft along a
-//                          path or about an axis (topology error 7)
+//   draft_angle [0]        the sides lean outwards (inwards when negative):
+//                          straight sweeps of planar faces and closed planar
+//                          wires along their normal, and sweeps of planar
+//                          profiles along a path (the profile offset in its
+//                          plane by the length covered times tan(draft), an
+//                          open wire to one side); no draft about an axis,
+//                          with a twist or rail laws, or of a face with holes
+//                          along a path (topology error 7)
+//   start_draft_dist, end_draft_dist [0]
+//                          along a path, the draft starts this far along it
+//                          and ends this far before its end; the profile's
+//                          offset stays as it is before and after
 //   twist_angle [0]        the profile turned about the path by this much
 //                          from start to end, in proportion to the length
 //                          covered (radians); no twist about an axis
@@ -87,8 +95,7 @@ inline constexpr const position* NULL_REF = nullptr;
 //                          their feet on the axis), so that a solid sweep
 //                          gives a solid
 // Kept and read back, not shaping the result in this kernel:
-//   start_draft_dist, end_draft_dist [0], use_linear_map [0],
-//   break_always [1].
+//   use_linear_map [0], break_always [1].
 class sweep_options {
  public:
   sweep_options();

@@ -226,6 +226,23 @@ TEST_F(SweepEntity, TheHostsSettingsReachTheKernelAsTheyShould) {
   }
 }
 
+TEST_F(SweepEntity, ADraftAlongAPathGivesTheDraftedSolid) {
+  // The host's draft reaches the kernel with its sign changed: 0.1 leans the
+  // sides of a circle of radius 0.5 swept along 3 inwards, a frustum of cone
+  // ending at radius 0.5 - 3 tan(0.1).
+  EDGE* profile = circleOf(0.5);
+  BODY* path = line(3);
+  OvDbSweepOptions o;
+  o.setDraftAngle(0.1);
+  BODY* result = nullptr;
+  ASSERT_EQ(sweep(profile, path, data(false, true), o, result), Vorn::eOK);
+  ASSERT_NE(result, nullptr);
+  const double r1 = 0.5, r2 = 0.5 - 3 * std::tan(0.1);
+  EXPECT_NEAR(sbtest::volume(result), kPi * 3 / 3 * (r1 * r1 + r1 * r2 + r2 * r2), 1e-6);
+  ASSERT_EQ(sweep_records().size(), 1u);
+  EXPECT_DOUBLE_EQ(sweep_records()[0].draft_angle, -0.1);
+}
+
 TEST_F(SweepEntity, TheRailDistanceIsHalfThePointsSpreadWithinItsBounds) {
   EDGE* profile = circleOf(0.1);
   BODY* path = line(3);

@@ -29,6 +29,7 @@
 #include "standin/kernel/geometry/geom_reps.h"
 #include "kernel/offsets.h"
 #include "standin/kernel/model/occt_util.h"
+#include "standin/kernel/construction/wire_shapes.h"
 
 namespace {
 bool finite(const position& p) { return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z()); }
@@ -45,29 +46,9 @@ TopoDS_Wire wire_of(BODY* body) {
   return w;
 }
 
-// A wire of one closed edge as two halves (OCCT's offset cannot take the
-// edge whole); any other wire as it is.
-TopoDS_Wire halved(const TopoDS_Wire& wire) {
-  TopExp_Explorer x(wire, TopAbs_EDGE);
-  const TopoDS_Edge e = TopoDS::Edge(x.Current());
-  x.Next();
-  if (x.More() || !BRep_Tool::IsClosed(e)) return wire;
-  double f = 0, l = 0;
-  Handle(Geom_Curve) c = BRep_Tool::Curve(e, f, l);
-  if (c.IsNull()) return wire;
-  const double m = 0.5 * (f + l);
-  BRepBuilderAPI_MakeEdge first(c, f, m);
-  BRepBuilderAPI_MakeEdge second(c, first.Vertex2(), first.Vertex1(), m, l);
-  BRepBuilderAPI_MakeWire both(first.Edge(), second.Edge());
-  if (!both.IsDone()) raise_geometry_error(0);
-  TopoDS_Wire w = both.Wire();
-  if (e.Orientation() == TopAbs_REVERSED) w.Reverse();
-  return w;
-}
-
 // The offset of the wire by d with the join, before its side is checked.
 TopoDS_Shape raw_offset(const TopoDS_Wire& whole, const gp_Dir& n, double d, GeomAbs_JoinType join) {
-  const TopoDS_Wire wire = halved(whole);
+  const TopoDS_Wire wire = halved_closed_edge(whole);
   BRepOffsetAPI_MakeOffset offset;
   if (BRep_Tool::IsClosed(wire)) {
     // The face the wire bounds in its own plane, else in the normal's plane.
@@ -182,6 +163,26 @@ BODY* offset_wire(BODY* wire, const unit_vector& normal, double distance, int cl
   return make_body(result, false);
 }
 }  // namespace
+
+// A wire of one closed edge as two halves (OCCT's offset cannot take the
+// edge whole); any other wire as it is.
+TopoDS_Wire halved_closed_edge(const TopoDS_Wire& wire) {
+  TopExp_Explorer x(wire, TopAbs_EDGE);
+  const TopoDS_Edge e = TopoDS::Edge(x.Current());
+  x.Next();
+  if (x.More() || !BRep_Tool::IsClosed(e)) return wire;
+  double f = 0, l = 0;
+  Handle(Geom_Curve) c = BRep_Tool::Curve(e, f, l);
+  if (c.IsNull()) return wire;
+  const double m = 0.5 * (f + l);
+  BRepBuilderAPI_MakeEdge first(c, f, m);
+  BRepBuilderAPI_MakeEdge second(c, first.Vertex2(), first.Vertex1(), m, l);
+  BRepBuilderAPI_MakeWire both(first.Edge(), second.Edge());
+  if (!both.IsDone()) raise_geometry_error(0);
+  TopoDS_Wire w = both.Wire();
+  if (e.Orientation() == TopAbs_REVERSED) w.Reverse();
+  return w;
+}
 
 outcome QVR_OFFSET_PLANAR_WIRE::compute(double distance, BODY*& offset) {
   offset = nullptr;

@@ -400,6 +400,35 @@ TopoDS_Shape sweep_along(const profile_shapes& p, const pipe_setup& setup, const
   });
 }
 
+// A drafted path sweep: each profile wire's offsets as the sections of one
+// pipe shell. A face with holes is not drafted.
+TopoDS_Shape drafted_along(const profile_shapes& p, const pipe_setup& setup, const sweep_options& o,
+                           section_ends& ends) {
+  if (!std::isfinite(o.draft_angle()) || std::fabs(o.draft_angle()) >= 1.5707963267948966) raise_api_error(2);
+  for (double d : {o.start_draft_dist(), o.end_draft_dist()})
+    if (!std::isfinite(d) || d < 0) raise_api_error(2);
+  for (const TopoDS_Face& f : p.faces) {
+    TopExp_Explorer w(f, TopAbs_WIRE);
+    w.Next();
+    if (w.More()) raise_topology_error(7);
+  }
+  if (closed(setup.spine)) ends.capped = false;
+  drafted_path d;
+  d.angle = o.draft_angle();
+  d.start_dist = o.start_draft_dist();
+  d.end_dist = o.end_draft_dist();
+  d.transition = setup.transition;
+  return occt_guard([&] {
+    TopoDS_Shape made = sweep_sections(p, o.solid(), [&](const TopoDS_Wire& w, bool solid) {
+      TopoDS_Shape first, last;
+      TopoDS_Shape s = drafted_pipe(setup.spine, w, d, solid, first, last);
+      ends.add(first, last);
+      return s;
+    });
+    return checked(made, o.check_intersections());
+  });
+}
+
 // The offset of an auxiliary spine made from directions: small beside the
 // path, so that the normal planes meet it once.
 double aux_offset(const TopoDS_Wire& spine) { return std::fmax(1e-3, 0.05 * wire_length(spine)); }
@@ -478,7 +507,6 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, sweep_options* opt
   return api_call("api_sweep_with_options", bb_normal, [&] {
     const sweep_options& o = options_or_defaults(options);
     record_sweep("path", o);
-    if (o.draft_angle() != 0) raise_topology_error(7);  // no draft along a path
     refuse_portion(o);
     if (!std::isfinite(o.twist_angle())) raise_api_error(2);
     const path_shape spine = read_path(path);
@@ -486,6 +514,14 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, sweep_options* opt
     pipe_setup setup;
     setup.spine = spine.wire;
     setup.transition = transition_of(o.miter());
+    if (o.draft_angle() != 0) {
+      // A draft with the profile turned on the way is not built.
+      if (o.twist_angle() != 0 || o.rail_law_count() > 0) raise_topology_error(7);
+      section_ends ends;
+      const TopoDS_Shape made = drafted_along(p, setup, o, ends);
+      bind_result(p, made, o, ends, new_body);
+      return;
+    }
     occt_guard([&] {
       if (o.rail_law_count() > 0)
         setup.aux = rail_law_spine(spine.edges(), spine.transform(), o, aux_offset(spine.wire));

@@ -53,6 +53,7 @@ class ProfileSweeps : public KernelTest {
     return n;
   }
   std::vector<BODY*> owned_;
+  BODY* spare_ = nullptr;  // the new body of a sweep in place (none)
 };
 
 TEST_F(ProfileSweeps, ACircleAlongALineMakesACylinderCappedAndNamed) {
@@ -115,6 +116,106 @@ TEST_F(ProfileSweeps, ADraftAlongTheNormalMakesTheFrustumWithItsCapsNamed) {
   // Off the normal there is no drafted sweep.
   BODY* other = square(1);
   EXPECT_EQ(api_sweep_with_options(other, vector(1, 0, 2), &o, made).error_number(), topology_error(7));
+}
+
+TEST_F(ProfileSweeps, ADraftAlongAStraightPathMakesTheFrustum) {
+  // A square of side a drafted by theta along a path of length h: the
+  // frustum between sides a and a + 2 h tan(theta), both ways of leaning.
+  const double a = 2, h = 3;
+  for (const double theta : {0.1, -0.2}) {
+    BODY* sq = square(a);
+    BODY* path = polyline({position(0, 0, 0), position(0, 0, h)});
+    sweep_options o;
+    o.set_draft_angle(theta);
+    o.set_cap_attributes(1);
+    outcome r = api_sweep_with_options(sq, path, &o, spare_);
+    ASSERT_TRUE(r.ok()) << theta << " " << find_err_mess(r.error_number());
+    const double b = a + 2 * h * std::tan(theta);
+    const double a1 = a * a, a2 = b * b;
+    EXPECT_NEAR(volume(sq), h / 3 * (a1 + a2 + std::sqrt(a1 * a2)), 1e-6) << theta;
+    EXPECT_NEAR(sq->bound().high().x(), std::max(a, b) / 2, 1e-6) << theta;
+    EXPECT_EQ(named_faces(sq, "sweep_start_face"), 1);
+    EXPECT_EQ(named_faces(sq, "sweep_end_face"), 1);
+  }
+}
+
+TEST_F(ProfileSweeps, ADraftedCircleAlongAQuarterCircleHasPappusVolume) {
+  // A circle of radius r drafted by theta along a quarter circle of radius R
+  // (its plane normal to the path at the start): the offset radius at arc
+  // length s is r + s tan(theta), so by Pappus the volume is the integral of
+  // pi (r + s tan(theta))^2 over the path's length L = R pi / 2.
+  const double r = 0.5, R = 4, theta = 0.05;
+  EDGE* c = nullptr;
+  ASSERT_TRUE(api_mk_ed_ellipse(position(R, 0, 0), unit_vector(0, 1, 0), vector(r, 0, 0), 1, 0, 2 * kPi, c).ok());
+  keep(c->owning_body());
+  EDGE* arc = nullptr;
+  ASSERT_TRUE(api_mk_ed_ellipse(position(0, 0, 0), unit_vector(0, 0, 1), vector(R, 0, 0), 1, 0, kPi / 2, arc).ok());
+  keep(arc->owning_body());
+  sweep_options o;
+  o.set_draft_angle(theta);
+  BODY* made = nullptr;
+  outcome res = api_sweep_with_options(c, arc->owning_body(), &o, made);
+  ASSERT_TRUE(res.ok()) << find_err_mess(res.error_number());
+  keep(made);
+  const double L = R * kPi / 2, t = std::tan(theta);
+  const double pappus = kPi * (r * r * L + r * t * L * L + t * t * L * L * L / 3);
+  EXPECT_NEAR(volume(made), pappus, 1e-4 * pappus);
+  // The end section is the offset circle, in the plane x = 0.
+  EXPECT_NEAR(made->bound().high().y(), R + r + L * t, 1e-3);
+}
+
+TEST_F(ProfileSweeps, DraftDistancesBoundWhereTheSidesLean) {
+  // Drafted from 1 along the path to 1 before its end of 4: a prism of side
+  // a for 1, the frustum over 2 and a prism of the wider side for 1.
+  const double a = 2, theta = 0.1;
+  BODY* sq = square(a);
+  BODY* path = polyline({position(0, 0, 0), position(0, 0, 4)});
+  sweep_options o;
+  o.set_draft_angle(theta);
+  o.set_start_draft_dist(1);
+  o.set_end_draft_dist(1);
+  outcome r = api_sweep_with_options(sq, path, &o, spare_);
+  ASSERT_TRUE(r.ok()) << find_err_mess(r.error_number());
+  const double b = a + 2 * 2 * std::tan(theta);
+  EXPECT_NEAR(volume(sq), a * a + 2.0 / 3 * (a * a + b * b + a * b) + b * b, 1e-6);
+}
+
+TEST_F(ProfileSweeps, ADraftedSheetOfAnOpenWireLeansItsSides) {
+  // An open wire (two sides of a square) drafted without solid: a sheet
+  // whose far end lies offset by h tan(theta).
+  const double h = 2, theta = 0.2;
+  BODY* l = polyline({position(1, -1, 0), position(1, 1, 0), position(-1, 1, 0)});
+  BODY* path = polyline({position(0, 0, 0), position(0, 0, h)});
+  sweep_options o;
+  o.set_draft_angle(theta);
+  o.set_solid(0);
+  BODY* made = nullptr;
+  outcome r = api_sweep_with_options(l, path, &o, made);
+  ASSERT_TRUE(r.ok()) << find_err_mess(r.error_number());
+  EXPECT_EQ(made, nullptr);  // a body profile is swept in place
+  EXPECT_EQ(l->lump()->shell()->first_face() != nullptr, true);
+  const box bound = l->bound();
+  EXPECT_NEAR(std::max(bound.high().x(), -bound.low().x()), 1 + h * std::tan(theta), 1e-6);
+}
+
+TEST_F(ProfileSweeps, ADraftThatMakesTheProfileVanishFailsAndLeavesIt) {
+  // Leaning in by 0.5 rad over 3 shrinks a square of side 2 to nothing.
+  BODY* sq = square(2);
+  BODY* path = polyline({position(0, 0, 0), position(0, 0, 3)});
+  const std::string before = describe(sq);
+  sweep_options o;
+  o.set_draft_angle(-0.5);
+  BODY* made = nullptr;
+  outcome r = api_sweep_with_options(sq, path, &o, made);
+  EXPECT_FALSE(r.ok());
+  EXPECT_STRNE(find_err_mess(r.error_number()), "unknown error");
+  EXPECT_EQ(describe(sq), before);
+  o.set_draft_angle(kPi / 2);
+  EXPECT_EQ(api_sweep_with_options(sq, path, &o, made).error_number(), api_error(2));
+  o.set_draft_angle(0.1);
+  o.set_start_draft_dist(-1);
+  EXPECT_EQ(api_sweep_with_options(sq, path, &o, made).error_number(), api_error(2));
+  EXPECT_EQ(describe(sq), before);
 }
 
 TEST_F(ProfileSweeps, ATwistedSquareKeepsItsVolumeAndTurns) {
@@ -183,8 +284,10 @@ TEST_F(ProfileSweeps, WhatHasNoCounterpartFailsWithTheTopologyError) {
     int portion;
     bool axis;
   } cases[] = {
-      {"draft along a path", 0.1, 0, 0, false}, {"portion 2", 0, 0, 2, false},
-      {"draft in a revolve", 0.1, 0, 0, true},  {"twist in a revolve", 0, 0.5, 0, true},
+      {"portion 2", 0, 0, 2, false},
+      {"draft with a twist along a path", 0.1, 0.5, 0, false},
+      {"draft in a revolve", 0.1, 0, 0, true},
+      {"twist in a revolve", 0, 0.5, 0, true},
   };
   for (const Case& k : cases) {
     sweep_options o;

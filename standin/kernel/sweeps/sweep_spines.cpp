@@ -3,6 +3,9 @@
 #include "standin/kernel/sweeps/sweep_spines.h"
 
 #include <BRepAdaptor_CompCurve.hxx>
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepTools_WireExplorer.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepGProp.hxx>
@@ -45,6 +48,45 @@ double wire_length(const TopoDS_Shape& w) {
   GProp_GProps g;
   BRepGProp::LinearProperties(w, g);
   return g.Mass();
+}
+
+TopoDS_Wire wire_between(const TopoDS_Wire& w, double s0, double s1) {
+  BRepBuilderAPI_MakeWire out;
+  double covered = 0;
+  const double tol = 1e-9 * std::max(1.0, s1);
+  for (BRepTools_WireExplorer x(w); x.More(); x.Next()) {
+    const TopoDS_Edge& e = x.Current();
+    if (BRep_Tool::Degenerated(e)) continue;
+    BRepAdaptor_Curve c(e);
+    const double length = GCPnts_AbscissaPoint::Length(c);
+    const double a = std::max(s0 - covered, 0.0), b = std::min(s1 - covered, length);
+    covered += length;
+    if (b - a <= tol) continue;
+    if (a <= tol && b >= length - tol) {
+      out.Add(e);
+      continue;
+    }
+    // Arc lengths run along the edge's own direction in the wire.
+    const bool reversed = e.Orientation() == TopAbs_REVERSED;
+    auto param = [&](double s) {
+      GCPnts_AbscissaPoint at(c, reversed ? -s : s, reversed ? c.LastParameter() : c.FirstParameter());
+      if (!at.IsDone()) raise_geometry_error(0);
+      return at.Parameter();
+    };
+    double p = param(a), q = param(b);
+    if (p > q) std::swap(p, q);
+    double f = 0, l = 0;
+    Handle(Geom_Curve) curve = BRep_Tool::Curve(e, f, l);
+    if (curve.IsNull()) raise_geometry_error(0);
+    BRepBuilderAPI_MakeEdge cut(curve, p, q);
+    if (!cut.IsDone()) raise_geometry_error(0);
+    TopoDS_Edge piece = cut.Edge();
+    if (reversed) piece.Reverse();
+    out.Add(piece);
+    if (!out.IsDone()) raise_geometry_error(0);
+  }
+  if (!out.IsDone()) raise_geometry_error(0);
+  return out.Wire();
 }
 
 namespace {

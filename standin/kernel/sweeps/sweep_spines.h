@@ -24,6 +24,9 @@ struct path_edge {
 
 gp_Pnt start_of(const TopoDS_Wire& w);
 double wire_length(const TopoDS_Shape& w);
+// The part of the wire between the arc lengths s0 < s1 from its start, its
+// edges at the ends cut at those lengths.
+TopoDS_Wire wire_between(const TopoDS_Wire& w, double s0, double s1);
 // Beside each path edge (in body coordinates, moved by t when given) at the
 // offset along its rail law's direction (one law per edge, in chain order).
 TopoDS_Wire rail_law_spine(const std::vector<path_edge>& path, const transf* t, const sweep_options& o,
