@@ -77,10 +77,11 @@ inline constexpr const position* NULL_REF = nullptr;
 //                          the profile's normal follows them; with rail laws
 //                          the twist is not applied
 //   x_scaling, y_scaling [0]
-//                          with both set, a sweep between two rails scales
-//                          the profile by the rail's distance from the path
-//                          (relative to its start); one alone is not built
-//                          (topology error 7)
+//                          a sweep between two rails scales the profile by
+//                          the rail's distance from the path (relative to
+//                          its start): x_scaling across the path towards the
+//                          rail, y_scaling at right angles to that in the
+//                          profile's plane, both set both ways
 //   sweep_portion [0]      0 and 5 sweep the whole path; the other portions
 //                          are not built (topology error 7)
 //   check_intersections [1] the result is checked for self-intersection,

@@ -629,8 +629,6 @@ outcome api_sweep_two_rails(ENTITY* profile, ENTITY* path, ENTITY* rail, sweep_o
     const sweep_options& o = options_or_defaults(options);
     record_sweep("two_rails", o);
     if (o.draft_angle() != 0) raise_topology_error(7);  // no draft along a path
-    // The pipe's scaling law scales both ways at once.
-    if (o.x_scaling() != o.y_scaling()) raise_topology_error(7);
     refuse_portion(o);
     if (!rail) raise_api_error(1);
     const path_shape spine = read_path(path);
@@ -642,9 +640,26 @@ outcome api_sweep_two_rails(ENTITY* profile, ENTITY* path, ENTITY* rail, sweep_o
     setup.spine = spine.wire;
     setup.aux = second.wire;
     setup.transition = transition_of(o.miter());
-    if (o.x_scaling()) occt_guard([&] { setup.scale = rail_distance_law(spine.wire, second.wire); });
     section_ends ends;
-    const TopoDS_Shape made = sweep_along(p, setup, o, ends);
+    TopoDS_Shape made;
+    if (o.x_scaling() != o.y_scaling()) {
+      // Scaled one way only: sections stretched across the path.
+      if (closed(setup.spine)) ends.capped = false;
+      made = occt_guard([&] {
+        const TopoDS_Shape s = sweep_sections(p, o.solid(), [&](const TopoDS_Wire& w, bool solid) {
+          TopoDS_Shape first, last;
+          TopoDS_Shape swept = one_way_scaled_pipe(setup.spine, setup.aux, w, o.x_scaling(), o.y_scaling(),
+                                                   setup.transition, solid, first, last);
+          ends.add(first, last);
+          return swept;
+        });
+        return checked(s, o.check_intersections());
+      });
+    } else {
+      // The pipe's scaling law scales both ways at once.
+      if (o.x_scaling()) occt_guard([&] { setup.scale = rail_distance_law(spine.wire, second.wire); });
+      made = sweep_along(p, setup, o, ends);
+    }
     bind_result(p, made, o, ends, new_body);
   });
 }

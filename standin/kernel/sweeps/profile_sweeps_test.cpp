@@ -270,8 +270,36 @@ TEST_F(ProfileSweeps, TwoRailsScaleTheProfileByTheRailsDistance) {
   ASSERT_TRUE(r.ok()) << find_err_mess(r.error_number());
   keep(made);
   EXPECT_NEAR(volume(made), 7.0 / 3 * kPi * 0.25 * 3, 1e-3);
-  o.set_y_scaling(0);  // one way alone
-  EXPECT_EQ(api_sweep_two_rails(c, path, rail, &o, made).error_number(), topology_error(7));
+}
+
+TEST_F(ProfileSweeps, OneWayScalingStretchesTheProfileTowardsOrAcrossTheRail) {
+  // A square of side 2 along 3 with the rail's distance growing from 1 to 2:
+  // stretched one way, each section is 2 by 2k with k from 1 to 2, so the
+  // volume is 4 * 3 * 3/2; the end is 4 wide towards the rail (x) or across.
+  BODY* path = polyline({position(0, 0, 0), position(0, 0, 3)});
+  BODY* rail = polyline({position(1, 0, 0), position(2, 0, 3)});
+  for (const bool towards : {true, false}) {
+    BODY* sq = square(2);
+    sweep_options o;
+    o.set_x_scaling(towards);
+    o.set_y_scaling(!towards);
+    o.set_cap_attributes(1);
+    outcome r = api_sweep_two_rails(sq, path, rail, &o, spare_);
+    ASSERT_TRUE(r.ok()) << towards << " " << find_err_mess(r.error_number());
+    EXPECT_NEAR(volume(sq), 4 * 3 * 1.5, 1e-6) << towards;
+    const box b = sq->bound();
+    EXPECT_NEAR(b.high().x(), towards ? 2 : 1, 1e-6) << towards;
+    EXPECT_NEAR(b.high().y(), towards ? 1 : 2, 1e-6) << towards;
+    EXPECT_EQ(named_faces(sq, "sweep_start_face"), 1);
+    EXPECT_EQ(named_faces(sq, "sweep_end_face"), 1);
+  }
+  // A rail that meets the path cannot scale it.
+  BODY* sq = square(2);
+  BODY* meeting = polyline({position(0, 0, 0), position(1, 0, 3)});
+  sweep_options o;
+  o.set_x_scaling(1);
+  EXPECT_EQ(api_sweep_two_rails(sq, path, meeting, &o, spare_).error_number(), api_error(2));
+  EXPECT_EQ(sq->lump()->shell()->first_face()->next_face(), nullptr);
 }
 
 TEST_F(ProfileSweeps, WhatHasNoCounterpartFailsWithTheTopologyError) {

@@ -29,3 +29,10 @@ struct drafted_path {
 // sweep's end sections.
 TopoDS_Shape drafted_pipe(const TopoDS_Wire& spine, const TopoDS_Wire& profile, const drafted_path& d, bool solid,
                           TopoDS_Shape& first, TopoDS_Shape& last);
+// The profile wire swept along the spine with the rail as the auxiliary
+// spine, stretched in its plane by the rail's distance from the path
+// (relative to the start): across the path towards the rail when across,
+// and at right angles to that when along; capped when solid.
+TopoDS_Shape one_way_scaled_pipe(const TopoDS_Wire& spine, const TopoDS_Wire& rail, const TopoDS_Wire& profile,
+                                 bool across, bool along, BRepBuilderAPI_TransitionMode transition, bool solid,
+                                 TopoDS_Shape& first, TopoDS_Shape& last);

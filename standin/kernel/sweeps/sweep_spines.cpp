@@ -203,7 +203,7 @@ TopoDS_Wire twist_spine(const TopoDS_Wire& spine, double twist, double offset) {
 
 // The scale of the profile along the path: the rail's distance from the
 // path relative to its distance at the start, over the path's fraction.
-Handle(Law_Function) rail_distance_law(const TopoDS_Wire& spine, const TopoDS_Wire& rail) {
+std::vector<Handle(Geom_Curve)> rail_curves(const TopoDS_Wire& rail) {
   std::vector<Handle(Geom_Curve)> rails;
   for (TopExp_Explorer e(rail, TopAbs_EDGE); e.More(); e.Next()) {
     double f = 0, l = 0;
@@ -211,6 +211,36 @@ Handle(Law_Function) rail_distance_law(const TopoDS_Wire& spine, const TopoDS_Wi
     if (!c.IsNull()) rails.push_back(new Geom_TrimmedCurve(c, f, l));
   }
   if (rails.empty()) raise_api_error(2);
+  return rails;
+}
+
+// Where the path's normal plane at p meets the rail nearest p; the nearest
+// point of the rail where it does not meet it.
+gp_Pnt rail_point(const std::vector<Handle(Geom_Curve)>& rails, const gp_Pnt& p, const gp_Vec& tangent) {
+  double d = RealLast();
+  gp_Pnt best;
+  auto take = [&](const gp_Pnt& q) {
+    if (p.Distance(q) < d) d = p.Distance(q), best = q;
+  };
+  if (tangent.Magnitude() > 1e-12) {
+    const Handle(Geom_Plane) normal = new Geom_Plane(p, gp_Dir(tangent));
+    for (const Handle(Geom_Curve)& r : rails) {
+      GeomAPI_IntCS meet(r, normal);
+      for (int i = 1; meet.IsDone() && i <= meet.NbPoints(); ++i) take(meet.Point(i));
+    }
+  }
+  if (d == RealLast())
+    for (const Handle(Geom_Curve)& r : rails) {
+      GeomAPI_ProjectPointOnCurve near(p, r);
+      if (near.NbPoints() > 0) take(near.NearestPoint());
+      take(r->Value(r->FirstParameter()));
+      take(r->Value(r->LastParameter()));
+    }
+  return best;
+}
+
+Handle(Law_Function) rail_distance_law(const TopoDS_Wire& spine, const TopoDS_Wire& rail) {
+  const std::vector<Handle(Geom_Curve)> rails = rail_curves(rail);
   BRepAdaptor_CompCurve c(spine);
   const double t0 = c.FirstParameter(), t1 = c.LastParameter();
   TColgp_Array1OfPnt2d samples(1, kPathSamples);
@@ -220,22 +250,7 @@ Handle(Law_Function) rail_distance_law(const TopoDS_Wire& spine, const TopoDS_Wi
     gp_Pnt p;
     gp_Vec tangent;
     c.D1(t0 + (t1 - t0) * f, p, tangent);
-    // Where the path's normal plane meets the rail; the nearest point of
-    // the rail where it does not.
-    double d = RealLast();
-    if (tangent.Magnitude() > 1e-12) {
-      const Handle(Geom_Plane) normal = new Geom_Plane(p, gp_Dir(tangent));
-      for (const Handle(Geom_Curve)& r : rails) {
-        GeomAPI_IntCS meet(r, normal);
-        for (int i = 1; meet.IsDone() && i <= meet.NbPoints(); ++i) d = std::fmin(d, p.Distance(meet.Point(i)));
-      }
-    }
-    if (d == RealLast())
-      for (const Handle(Geom_Curve)& r : rails) {
-        GeomAPI_ProjectPointOnCurve near(p, r);
-        if (near.NbPoints() > 0) d = std::fmin(d, near.LowerDistance());
-        d = std::fmin(d, std::fmin(p.Distance(r->Value(r->FirstParameter())), p.Distance(r->Value(r->LastParameter()))));
-      }
+    const double d = p.Distance(rail_point(rails, p, tangent));
     if (k == 0) first = d;
     if (!(first > get_resabs())) raise_api_error(2);  // a rail on the path
     samples.SetValue(k + 1, gp_Pnt2d(f, d / first));

@@ -3,9 +3,11 @@
 // (includes OCCT).
 #pragma once
 
+#include <Geom_Curve.hxx>
 #include <Law_Function.hxx>
 #include <TopoDS_Wire.hxx>
 #include <gp_Pnt.hxx>
+#include <gp_Vec.hxx>
 #include <vector>
 
 #include "kernel/sweep_options.h"
@@ -37,3 +39,8 @@ TopoDS_Wire twist_spine(const TopoDS_Wire& spine, double twist, double offset);
 // The rail's distance from the path in the path's normal planes, relative
 // to its distance at the start, over the path's fraction [0, 1].
 Handle(Law_Function) rail_distance_law(const TopoDS_Wire& spine, const TopoDS_Wire& rail);
+// The curves of a rail's edges, trimmed; raises for a rail without any.
+std::vector<Handle(Geom_Curve)> rail_curves(const TopoDS_Wire& rail);
+// Where the path's normal plane at p (its tangent there) meets the rail
+// nearest p; the nearest point of the rail where it does not meet it.
+gp_Pnt rail_point(const std::vector<Handle(Geom_Curve)>& rails, const gp_Pnt& p, const gp_Vec& tangent);

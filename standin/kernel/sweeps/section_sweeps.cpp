@@ -1,8 +1,11 @@
-// Drafted sweeps along a path: the profile offset in its own plane by
-// tan(draft) times the length covered, the offsets carried along the path in
-// its minimum-rotation frame as the sections of one pipe shell.
+// Sweeps through sections made along the path, as the sections of one pipe
+// shell: drafted sweeps (the profile offset in its own plane by tan(draft)
+// times the length covered, carried in the path's minimum-rotation frame)
+// and sweeps between a path and a rail scaled one way only (the profile
+// stretched across the path towards the rail by the rail's distance).
 #include <BRepAdaptor_CompCurve.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_GTransform.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepOffsetAPI_MakeOffset.hxx>
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gp_Ax3.hxx>
+#include <gp_GTrsf.hxx>
 #include <vector>
 
 #include "standin/kernel/construction/wire_shapes.h"
@@ -205,4 +209,63 @@ TopoDS_Shape drafted_pipe(const TopoDS_Wire& spine, const TopoDS_Wire& profile, 
     made = one.Current();
   }
   return made;
+}
+
+TopoDS_Shape one_way_scaled_pipe(const TopoDS_Wire& spine, const TopoDS_Wire& rail, const TopoDS_Wire& profile,
+                                 bool across, bool along, BRepBuilderAPI_TransitionMode transition, bool solid,
+                                 TopoDS_Shape& first, TopoDS_Shape& last) {
+  acis_check_interrupt("sweep");
+  BRepAdaptor_CompCurve c(spine);
+  const double length = GCPnts_AbscissaPoint::Length(c);
+  if (!(length > 0)) raise_geometry_error(0);
+  const std::vector<double> lengths = section_lengths(c, length, drafted_path());
+  const std::vector<Handle(Geom_Curve)> rails = rail_curves(rail);
+  Handle(interrupt_poll) poll = new interrupt_poll("sweep");
+  BRepOffsetAPI_MakePipeShell pipe(spine);
+  pipe.SetMode(rail, Standard_False, BRepFill_NoContact);
+  pipe.SetTransitionMode(transition);
+  gp_Ax3 start;
+  double start_distance = 0;
+  for (size_t i = 0; i < lengths.size(); ++i) {
+    double at = c.FirstParameter();
+    if (i + 1 == lengths.size()) {
+      at = c.LastParameter();
+    } else if (i > 0) {
+      GCPnts_AbscissaPoint by_length(c, lengths[i], c.FirstParameter());
+      if (!by_length.IsDone()) raise_geometry_error(0);
+      at = by_length.Parameter();
+    }
+    // The frame: the path's tangent, and across it towards the rail.
+    gp_Pnt p;
+    gp_Vec t;
+    c.D1(at, p, t);
+    if (t.Magnitude() < 1e-12) raise_geometry_error(0);
+    t.Normalize();
+    gp_Vec towards(p, rail_point(rails, p, t));
+    towards -= t * towards.Dot(t);
+    const double distance = towards.Magnitude();
+    if (!(distance > get_resabs())) raise_api_error(2);  // the rail meets the path
+    const gp_Ax3 here(p, gp_Dir(t), gp_Dir(towards));
+    if (i == 0) start = here, start_distance = distance;
+    // The profile stretched in the start frame, then moved to this one.
+    const double k = distance / start_distance;
+    gp_Trsf to_start, from_here;
+    to_start.SetTransformation(start);
+    from_here.SetTransformation(here);
+    from_here.Invert();
+    gp_GTrsf stretch;
+    stretch.SetValue(1, 1, across ? k : 1);
+    stretch.SetValue(2, 2, along ? k : 1);
+    const gp_GTrsf move = gp_GTrsf(from_here).Multiplied(stretch).Multiplied(gp_GTrsf(to_start));
+    BRepBuilderAPI_GTransform made(profile, move, Standard_True);
+    if (!made.IsDone()) raise_geometry_error(0);
+    pipe.Add(TopoDS::Wire(made.Shape()), Standard_False, Standard_False);
+  }
+  pipe.Build(poll->Start());
+  poll->raise_if_broken();
+  if (!pipe.IsDone()) raise_geometry_error(0);
+  if (solid && !pipe.MakeSolid()) raise_geometry_error(0);
+  first = pipe.FirstShape();
+  last = pipe.LastShape();
+  return pipe.Shape();
 }
