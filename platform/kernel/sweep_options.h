@@ -57,19 +57,21 @@ inline constexpr const position* NULL_REF = nullptr;
 //   draft_angle [0]        the sides lean outwards (inwards when negative):
 //                          straight sweeps of planar faces and closed planar
 //                          wires along their normal, and sweeps of planar
-//                          profiles along a path (the profile offset in its
-//                          plane by the length covered times tan(draft), an
-//                          open wire to one side); no draft about an axis,
-//                          with a twist or rail laws, or of a face with holes
-//                          along a path (topology error 7)
+//                          profiles along a path or about an axis (the
+//                          profile offset in its plane by the length covered
+//                          times tan(draft), an open wire to one side; about
+//                          an axis, the length its centroid covers, and no
+//                          full turn); no draft with a twist or rail laws, or
+//                          of a face with holes along a path or about an
+//                          axis (topology error 7)
 //   start_draft_dist, end_draft_dist [0]
 //                          along a path, the draft starts this far along it
 //                          and ends this far before its end; the profile's
 //                          offset stays as it is before and after
 //   twist_angle [0]        the profile turned about the path by this much
 //                          from start to end, in proportion to the length
-//                          covered (radians); no twist about an axis
-//                          (topology error 7)
+//                          covered (radians); about an axis, about the circle
+//                          its centroid turns on
 //   miter [0]              the corner treatment (sweep_miter_type); where
 //                          rail laws, a twist or a second rail turn the
 //                          profile, mitred corners are rounded instead

@@ -28,6 +28,7 @@
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <cmath>
+#include <gp_Circ.hxx>
 #include <vector>
 
 #include "standin/kernel/model/body_rep.h"
@@ -473,6 +474,19 @@ TopoDS_Shape drafted(const profile_shapes& p, const vector& direction, const swe
   return all;
 }
 
+// The arc the profile's centroid turns on about the axis through the turn.
+TopoDS_Wire centroid_circle(const profile_shapes& p, const gp_Ax1& axis, double turn) {
+  const gp_Pnt c = centroid(p);
+  const gp_Vec d(axis.Direction());
+  const gp_Pnt foot = axis.Location().Translated(d * gp_Vec(axis.Location(), c).Dot(d));
+  const double radius = foot.Distance(c);
+  if (radius <= get_resabs()) raise_topology_error(2);  // the profile is centred on the axis
+  const gp_Circ circle(gp_Ax2(foot, axis.Direction(), gp_Dir(gp_Vec(foot, c))), radius);
+  BRepBuilderAPI_MakeEdge arc(circle, 0, turn);
+  if (!arc.IsDone()) raise_geometry_error(0);
+  return wire_of(arc.Edge());
+}
+
 // A profile's open wire closed to the axis: its ends joined to their feet
 // on the axis and the feet joined along it.
 TopoDS_Wire closed_to_axis(const TopoDS_Wire& w, const gp_Ax1& axis) {
@@ -593,8 +607,9 @@ outcome api_sweep_with_options(ENTITY* profile, const position& root, const vect
   return api_call("api_sweep_with_options", bb_normal, [&] {
     const sweep_options& o = options_or_defaults(options);
     record_sweep("axis", o);
-    // No draft or twist in a revolution: OCCT's revolution has neither.
-    if (o.draft_angle() != 0 || o.twist_angle() != 0) raise_topology_error(7);
+    // A draft and a twist together are not built, as along a path.
+    if (o.draft_angle() != 0 && o.twist_angle() != 0) raise_topology_error(7);
+    if (!std::isfinite(o.twist_angle())) raise_api_error(2);
     const double angle = o.sweep_angle();
     if (!std::isfinite(angle) || angle == 0 || std::fabs(angle) > kTwoPi + 1e-12) raise_topology_error(2);
     if (!finite(root) || !finite(axis) || axis.len() < get_resnor()) raise_api_error(2);
@@ -604,6 +619,22 @@ outcome api_sweep_with_options(ENTITY* profile, const position& root, const vect
     const gp_Ax1 ax(to_occ(root), gp_Dir(angle > 0 ? to_occ(axis) : -to_occ(axis)));
     section_ends ends;
     ends.capped = !full;
+    if (o.draft_angle() != 0 || o.twist_angle() != 0) {
+      // Drafted or twisted: swept along the circle the profile's centroid
+      // turns on, as a path sweep.
+      if (o.draft_angle() != 0 && full) raise_geometry_error(1);  // its ends would overlap
+      pipe_setup setup;
+      occt_guard([&] { setup.spine = centroid_circle(p, ax, turn); });
+      TopoDS_Shape made;
+      if (o.draft_angle() != 0) {
+        made = drafted_along(p, setup, o, ends);
+      } else {
+        occt_guard([&] { setup.aux = twist_spine(setup.spine, o.twist_angle(), aux_offset(setup.spine)); });
+        made = sweep_along(p, setup, o, ends);
+      }
+      bind_result(p, made, o, ends, new_body);
+      return;
+    }
     const TopoDS_Shape made = occt_guard([&] {
       profile_shapes q = p;
       if (o.close_to_axis())

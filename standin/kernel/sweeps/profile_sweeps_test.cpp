@@ -164,6 +164,41 @@ TEST_F(ProfileSweeps, ADraftedCircleAlongAQuarterCircleHasPappusVolume) {
   EXPECT_NEAR(made->bound().high().y(), R + r + L * t, 1e-3);
 }
 
+TEST_F(ProfileSweeps, ADraftOrATwistAboutAnAxisFollowsTheCentroidsCircle) {
+  // A circle of radius 0.5 at 4 from the z axis, in a plane through it,
+  // drafted by 0.05 over a quarter turn: as along a quarter circle of
+  // radius 4, the integral of pi (r + s tan(theta))^2 over L = 4 pi / 2.
+  const double r = 0.5, R = 4, theta = 0.05;
+  EDGE* c = nullptr;
+  ASSERT_TRUE(api_mk_ed_ellipse(position(R, 0, 0), unit_vector(0, 1, 0), vector(r, 0, 0), 1, 0, 2 * kPi, c).ok());
+  keep(c->owning_body());
+  sweep_options o;
+  o.set_sweep_angle(kPi / 2);
+  o.set_draft_angle(theta);
+  BODY* made = nullptr;
+  outcome res = api_sweep_with_options(c, position(0, 0, 0), vector(0, 0, 1), &o, made);
+  ASSERT_TRUE(res.ok()) << find_err_mess(res.error_number());
+  keep(made);
+  const double L = R * kPi / 2, t = std::tan(theta);
+  EXPECT_NEAR(volume(made), kPi * (r * r * L + r * t * L * L + t * t * L * L * L / 3), 1e-4 * volume(made));
+  // A unit square at 3 from the axis twisted by a quarter of a right angle
+  // over a quarter turn: Pappus's volume, its end section turned so that a
+  // corner rises to sqrt(2)/2.
+  BODY* sq = polyline({position(2.5, 0, -0.5), position(3.5, 0, -0.5), position(3.5, 0, 0.5), position(2.5, 0, 0.5),
+                       position(2.5, 0, -0.5)});
+  sweep_options twisted;
+  twisted.set_sweep_angle(kPi / 2);
+  twisted.set_twist_angle(kPi / 4);
+  res = api_sweep_with_options(sq->wire(), position(0, 0, 0), vector(0, 0, 1), &twisted, made);
+  ASSERT_TRUE(res.ok()) << find_err_mess(res.error_number());
+  keep(made);
+  EXPECT_NEAR(volume(made), 3 * kPi / 2, 1e-3);
+  EXPECT_NEAR(made->bound().high().z(), std::sqrt(0.5), 1e-3);
+  // A drafted full turn would overlap itself.
+  o.set_sweep_angle(2 * kPi);
+  EXPECT_FALSE(api_sweep_with_options(c, position(0, 0, 0), vector(0, 0, 1), &o, made).ok());
+}
+
 TEST_F(ProfileSweeps, DraftDistancesBoundWhereTheSidesLean) {
   // Drafted from 1 along the path to 1 before its end of 4: a prism of side
   // a for 1, the frustum over 2 and a prism of the wider side for 1.
@@ -314,8 +349,7 @@ TEST_F(ProfileSweeps, WhatHasNoCounterpartFailsWithTheTopologyError) {
   } cases[] = {
       {"portion 2", 0, 0, 2, false},
       {"draft with a twist along a path", 0.1, 0.5, 0, false},
-      {"draft in a revolve", 0.1, 0, 0, true},
-      {"twist in a revolve", 0, 0.5, 0, true},
+      {"draft with a twist in a revolve", 0.1, 0.5, 0, true},
   };
   for (const Case& k : cases) {
     sweep_options o;
