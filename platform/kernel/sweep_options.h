@@ -84,8 +84,11 @@ inline constexpr const position* NULL_REF = nullptr;
 //                          its start): x_scaling across the path towards the
 //                          rail, y_scaling at right angles to that in the
 //                          profile's plane, both set both ways
-//   sweep_portion [0]      0 and 5 sweep the whole path; the other portions
-//                          are not built (topology error 7)
+//   sweep_portion [0]      0 and 5 sweep the whole path; any other portion
+//                          the part of the path between the points on it
+//                          nearest the start and end positions (a null one:
+//                          the path's own end); not along a vector or between
+//                          two rails (topology error 7)
 //   check_intersections [1] the result is checked for self-intersection,
 //                          which fails the sweep (geometry error 1)
 //   cap_attributes [0]     the start and end caps of a solid get the named
@@ -143,6 +146,8 @@ class sweep_options {
   int sweep_portion() const { return portion_; }
   bool portion_start_given() const { return portion_has_start_; }
   bool portion_end_given() const { return portion_has_end_; }
+  const position& portion_start() const { return portion_start_; }
+  const position& portion_end() const { return portion_end_; }
   int rail_law_count() const { return rail_count_; }
   law* rail_law(int i) const { return i >= 0 && i < rail_count_ ? rail_laws_[i] : nullptr; }
 

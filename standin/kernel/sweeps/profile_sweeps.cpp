@@ -12,6 +12,7 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
@@ -384,8 +385,30 @@ void bind_result(const profile_shapes& p, const TopoDS_Shape& made, const sweep_
 }
 
 void refuse_portion(const sweep_options& o) {
-  // The whole path (the default and portion 5) is all this kernel sweeps.
+  // Only a path is cut to a portion; elsewhere the whole (the default and
+  // portion 5) is all this kernel sweeps.
   if (o.sweep_portion() != 0 && o.sweep_portion() != 5) raise_topology_error(7);
+}
+
+// The part of the path the options' portion sweeps: all of it, or the part
+// between the points nearest the portion's start and end, with the profile
+// carried along the path to the part's start.
+TopoDS_Wire portion_of(const TopoDS_Wire& path, const sweep_options& o, profile_shapes& p) {
+  if (o.sweep_portion() == 0 || o.sweep_portion() == 5) return path;
+  if ((o.portion_start_given() && !finite(o.portion_start())) || (o.portion_end_given() && !finite(o.portion_end())))
+    raise_api_error(2);
+  return occt_guard([&] {
+    const double length = wire_length(path);
+    const double from = o.portion_start_given() ? length_to_nearest(path, to_occ(o.portion_start())) : 0;
+    const double to = o.portion_end_given() ? length_to_nearest(path, to_occ(o.portion_end())) : length;
+    if (!(to - from > get_resabs())) raise_api_error(2);  // nothing, or the wrong way along the path
+    if (from > 0) {
+      const gp_Trsf move = carried_along(path, from);
+      for (TopoDS_Face& f : p.faces) f = TopoDS::Face(BRepBuilderAPI_Transform(f, move, Standard_True).Shape());
+      for (TopoDS_Wire& w : p.wires) w = TopoDS::Wire(BRepBuilderAPI_Transform(w, move, Standard_True).Shape());
+    }
+    return wire_between(path, from, to);
+  });
 }
 
 // The path sweep of a read profile: with rail laws, a twist or a rail as
@@ -521,12 +544,11 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, sweep_options* opt
   return api_call("api_sweep_with_options", bb_normal, [&] {
     const sweep_options& o = options_or_defaults(options);
     record_sweep("path", o);
-    refuse_portion(o);
     if (!std::isfinite(o.twist_angle())) raise_api_error(2);
     const path_shape spine = read_path(path);
-    const profile_shapes p = read_profile(profile);
+    profile_shapes p = read_profile(profile);
     pipe_setup setup;
-    setup.spine = spine.wire;
+    setup.spine = portion_of(spine.wire, o, p);
     setup.transition = transition_of(o.miter());
     if (o.draft_angle() != 0) {
       // A draft with the profile turned on the way is not built.
@@ -540,7 +562,7 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, sweep_options* opt
       if (o.rail_law_count() > 0)
         setup.aux = rail_law_spine(spine.edges(), spine.transform(), o, aux_offset(spine.wire));
       else if (o.twist_angle() != 0)
-        setup.aux = twist_spine(spine.wire, o.twist_angle(), aux_offset(spine.wire));
+        setup.aux = twist_spine(setup.spine, o.twist_angle(), aux_offset(setup.spine));
     });
     section_ends ends;
     const TopoDS_Shape made = sweep_along(p, setup, o, ends);

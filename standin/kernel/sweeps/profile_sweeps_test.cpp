@@ -199,6 +199,37 @@ TEST_F(ProfileSweeps, ADraftOrATwistAboutAnAxisFollowsTheCentroidsCircle) {
   EXPECT_FALSE(api_sweep_with_options(c, position(0, 0, 0), vector(0, 0, 1), &o, made).ok());
 }
 
+TEST_F(ProfileSweeps, APortionSweepsThePartOfThePathBetweenItsPoints) {
+  // A circle of radius 0.5 along the part of an L-shaped path (up 2, then
+  // along x 2) from (0, 0, 1) to (1, 0, 2): 2 of its length, round the mitred
+  // corner, so Pappus's volume pi r^2 2; with no end position, to the end.
+  EDGE* c = circle(0.5);
+  BODY* path = polyline({position(0, 0, 0), position(0, 0, 2), position(2, 0, 2)});
+  struct Case {
+    bool end_given;
+    double length;
+  } cases[] = {{true, 2}, {false, 3}};
+  for (const Case& k : cases) {
+    sweep_options o;
+    const position from(0.2, 0, 1), to(1, 0, 2.3);  // off the path: its nearest points
+    o.set_sweep_portion(1, &from, k.end_given ? &to : NULL_REF);
+    BODY* made = nullptr;
+    outcome r = api_sweep_with_options(c, path, &o, made);
+    ASSERT_TRUE(r.ok()) << k.length << " " << r.error_number() << " " << find_err_mess(r.error_number());
+    keep(made);
+    EXPECT_NEAR(volume(made), kPi * 0.25 * k.length, 1e-6) << k.length;
+    EXPECT_NEAR(made->bound().low().z(), 1, 1e-6);  // the profile carried to the portion's start
+  }
+  // A portion running back along the path, or along a vector, is refused.
+  sweep_options back;
+  const position late(0, 0, 1.5), early(0, 0, 0.5);
+  back.set_sweep_portion(1, &late, &early);
+  BODY* made = nullptr;
+  EXPECT_EQ(api_sweep_with_options(c, path, &back, made).error_number(), api_error(2));
+  EXPECT_EQ(api_sweep_with_options(c, vector(0, 0, 1), &back, made).error_number(), topology_error(7));
+  EXPECT_EQ(made, nullptr);
+}
+
 TEST_F(ProfileSweeps, DraftDistancesBoundWhereTheSidesLean) {
   // Drafted from 1 along the path to 1 before its end of 4: a prism of side
   // a for 1, the frustum over 2 and a prism of the wider side for 1.
@@ -347,7 +378,6 @@ TEST_F(ProfileSweeps, WhatHasNoCounterpartFailsWithTheTopologyError) {
     int portion;
     bool axis;
   } cases[] = {
-      {"portion 2", 0, 0, 2, false},
       {"draft with a twist along a path", 0.1, 0.5, 0, false},
       {"draft with a twist in a revolve", 0.1, 0.5, 0, true},
   };

@@ -269,3 +269,13 @@ TopoDS_Shape one_way_scaled_pipe(const TopoDS_Wire& spine, const TopoDS_Wire& ra
   last = pipe.LastShape();
   return pipe.Shape();
 }
+
+gp_Trsf carried_along(const TopoDS_Wire& spine, double s) {
+  BRepAdaptor_CompCurve c(spine);
+  GCPnts_AbscissaPoint at(c, s, c.FirstParameter());
+  if (!at.IsDone()) raise_geometry_error(0);
+  const std::vector<frame> frames = frames_at(c, {c.FirstParameter(), at.Parameter()});
+  gp_Trsf move;
+  move.SetDisplacement(axes_of(frames.front()), axes_of(frames.back()));
+  return move;
+}

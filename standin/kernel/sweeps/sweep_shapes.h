@@ -7,6 +7,7 @@
 #include <TopoDS_Shape.hxx>
 #include <TopoDS_Wire.hxx>
 #include <gp_Dir.hxx>
+#include <gp_Trsf.hxx>
 
 // A solid with positive volume, checked; raises for an invalid one.
 void check_solid(TopoDS_Shape& solid);
@@ -36,3 +37,6 @@ TopoDS_Shape drafted_pipe(const TopoDS_Wire& spine, const TopoDS_Wire& profile, 
 TopoDS_Shape one_way_scaled_pipe(const TopoDS_Wire& spine, const TopoDS_Wire& rail, const TopoDS_Wire& profile,
                                  bool across, bool along, BRepBuilderAPI_TransitionMode transition, bool solid,
                                  TopoDS_Shape& first, TopoDS_Shape& last);
+// The motion that carries what lies at the spine's start along it by the
+// arc length s, in its minimum-rotation frame.
+gp_Trsf carried_along(const TopoDS_Wire& spine, double s);

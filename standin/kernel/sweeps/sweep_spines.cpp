@@ -89,6 +89,34 @@ TopoDS_Wire wire_between(const TopoDS_Wire& w, double s0, double s1) {
   return out.Wire();
 }
 
+double length_to_nearest(const TopoDS_Wire& w, const gp_Pnt& p) {
+  double best = RealLast(), at = 0, covered = 0;
+  for (BRepTools_WireExplorer x(w); x.More(); x.Next()) {
+    const TopoDS_Edge& e = x.Current();
+    if (BRep_Tool::Degenerated(e)) continue;
+    BRepAdaptor_Curve c(e);
+    const double f = c.FirstParameter(), l = c.LastParameter();
+    const bool reversed = e.Orientation() == TopAbs_REVERSED;
+    // Along the edge's direction in the wire, from its start.
+    auto take = [&](double u) {
+      const double d = p.Distance(c.Value(u));
+      if (d >= best) return;
+      best = d;
+      at = covered + (reversed ? GCPnts_AbscissaPoint::Length(c, u, l) : GCPnts_AbscissaPoint::Length(c, f, u));
+    };
+    take(f);
+    take(l);
+    double cf = 0, cl = 0;
+    Handle(Geom_Curve) curve = BRep_Tool::Curve(e, cf, cl);
+    if (!curve.IsNull()) {
+      GeomAPI_ProjectPointOnCurve near(p, curve, f, l);
+      for (int i = 1; i <= near.NbPoints(); ++i) take(near.Parameter(i));
+    }
+    covered += GCPnts_AbscissaPoint::Length(c);
+  }
+  return at;
+}
+
 namespace {
 // An edge through the points (a cubic interpolation), from the vertex
 // given (made when null) to a new one.

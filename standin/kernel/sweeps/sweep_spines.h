@@ -29,6 +29,8 @@ double wire_length(const TopoDS_Shape& w);
 // The part of the wire between the arc lengths s0 < s1 from its start, its
 // edges at the ends cut at those lengths.
 TopoDS_Wire wire_between(const TopoDS_Wire& w, double s0, double s1);
+// The arc length from the wire's start to its point nearest p.
+double length_to_nearest(const TopoDS_Wire& w, const gp_Pnt& p);
 // Beside each path edge (in body coordinates, moved by t when given) at the
 // offset along its rail law's direction (one law per edge, in chain order).
 TopoDS_Wire rail_law_spine(const std::vector<path_edge>& path, const transf* t, const sweep_options& o,
