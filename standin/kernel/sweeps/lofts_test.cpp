@@ -1,5 +1,7 @@
 // Lofts and skins through sections, blends between sheet edges, network
 // surfaces with their annotation, and n-sided patches.
+#include <BRep_Tool.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +9,7 @@
 
 #include "kernel/api.h"
 #include "kernel/lofts.h"
+#include "standin/kernel/model/body_rep.h"
 #include "standin/kernel/model/kernel_fixture.h"
 #include "standin/kernel/sweeps/testing_lofts.h"
 
@@ -139,20 +142,76 @@ TEST_F(Lofts, RuledSkinThroughThreeSquaresIsAStackOfFrustums) {
   api_delete_sli(si);
 }
 
+TEST_F(Lofts, EndNormalsAreTheSkinsTangentsAtItsEnds) {
+  // Circles of radius 1 at z = 0 and 2 at z = 3, in planes across z: with
+  // the ends' normals the surface leaves and meets them along z; its ends
+  // are the circles; capped, a solid.
+  auto circle_at = [&](double r, double z) {
+    EDGE* e = nullptr;
+    EXPECT_TRUE(api_mk_ed_ellipse(position(0, 0, z), unit_vector(0, 0, 1), vector(r, 0, 0), 1, 0, 2 * M_PI, e).ok());
+    return keep(e->owning_body());
+  };
+  for (const skinning_normals which : {ends_normal, first_normal}) {
+    ENTITY_LIST wires;
+    wires.add(circle_at(1, 0));
+    wires.add(circle_at(2, 3));
+    skin_options opts;
+    opts.set_solid(which == ends_normal);
+    AcisSkinningInterface* si = nullptr;
+    ENTITY_LIST bodies;
+    ASSERT_TRUE(api_create_si(wires, si, bodies, which, &opts).ok());
+    BODY* skin = nullptr;
+    outcome r = api_build_body_sli(si, skin);
+    api_delete_sli(si);
+    ASSERT_TRUE(r.ok()) << find_err_mess(r.error_number());
+    keep(skin);
+    ENTITY_LIST faces;
+    ASSERT_TRUE(api_get_faces(skin, faces).ok());
+    ASSERT_EQ(faces.count(), which == ends_normal ? 3 : 1);
+    int sides = 0;
+    for (int f = 0; f < faces.count(); ++f) {
+      Handle(Geom_Surface) s = BRep_Tool::Surface(bound_shape(static_cast<FACE*>(faces[f])));
+      if (Handle(Geom_BSplineSurface)::DownCast(s).IsNull()) continue;
+      ++sides;
+      double u0, u1, v0, v1;
+      s->Bounds(u0, u1, v0, v1);
+      for (int i = 0; i < 8; ++i) {
+        const double u = u0 + (u1 - u0) * i / 8;
+        for (const double v : {v0, v1}) {
+          gp_Pnt p;
+          gp_Vec du, dv;
+          s->D1(u, v, p, du, dv);
+          const double radius = v == v0 ? 1 : 2;
+          EXPECT_NEAR(std::hypot(p.X(), p.Y()), radius, 1e-7) << u << " " << v;
+          EXPECT_NEAR(p.Z(), v == v0 ? 0 : 3, 1e-7);
+          const bool prescribed = v == v0 || which == ends_normal;
+          if (prescribed) {
+            EXPECT_LT(gp_Vec(0, 0, 1).Crossed(dv.Normalized()).Magnitude(), 1e-7) << u << " " << v;
+            EXPECT_GT(dv.Z(), 0);
+          }
+        }
+      }
+    }
+    EXPECT_EQ(sides, 1);
+    if (which == ends_normal) {
+      // Leaving and meeting the circles along z, the skin bulges beyond the
+      // cone between them.
+      EXPECT_GT(volume(skin), M_PI * 3 / 3 * (1 + 2 + 4));
+      EXPECT_LT(volume(skin), M_PI * 4 * 3);
+    }
+  }
+}
+
 TEST_F(Lofts, UnsupportedSkinsFailWithTheirInterfaceHandedOut) {
   ENTITY_LIST wires;
   wires.add(square(2, 0));
   wires.add(square(1, 1));
   ENTITY_LIST bodies;
-  AcisSkinningInterface* normals = nullptr;
-  EXPECT_EQ(api_create_si(wires, normals, bodies, first_normal, nullptr).error_number(), kNotSupported);
-  ASSERT_TRUE(normals);
   AcisSkinningInterface* draft = nullptr;
   EXPECT_EQ(api_create_si(wires, draft, bodies, nullptr, 0.1, 0.1, 1, 1, vector(), vector()).error_number(),
             kNotSupported);
   ASSERT_TRUE(draft);
-  EXPECT_EQ(live_skin_interfaces(), 2);
-  api_delete_sli(normals);
+  EXPECT_EQ(live_skin_interfaces(), 1);
   api_delete_sli(draft);
   EXPECT_EQ(live_skin_interfaces(), 0);
 
