@@ -9,8 +9,8 @@
 // the topology module's code 7 ("not supported by this kernel"): draft
 // angles in skins, normals at a point section or together with a guide, a
 // centerline, a rule or a closed loft, periodic skins, more than one guide,
-// end conditions other than those of two open sections, and point-tangent
-// ends.
+// and end conditions other than those of two open sections or a point
+// tangent.
 //
 // skin_options' no-twist matches the starts of open sections for the least
 // twist (without it they are taken as they are; a closed loft always takes
@@ -177,7 +177,12 @@ class QVR_LOFT {
   // refused (code 2 of the api module). Standard: no condition.
   outcome set_boundary_smooth(int index, int continuity, double bulge, bool at_end, void* data = nullptr);
   outcome set_boundary_standard(int index, void* data = nullptr);
-  // Not supported (code 7).
+  // Point tangent: the end, a point section beside a chain of edges, is met
+  // tangent to the plane across the vector, each pole column of the surface
+  // running in that plane towards the next section; bulge (> 0, 1 natural)
+  // scales how far it runs so. An end that is not a point, a bulge that is
+  // not positive or a null vector is refused (code 2 of the api module);
+  // standard clears it.
   outcome set_boundary_point_tangent(int index, double bulge, const unit_vector& tangent);
   outcome add_guide(const QVR_LOFT_COMMON::SECTION& guide);
   outcome build_body(BODY*& body);

@@ -52,24 +52,41 @@ std::vector<Handle(Geom_BSplineCurve)> edge_curves(const loft_section& s) {
 }
 
 gp_Pnt centre_of(const loft_section& s) {
+  if (s.point) return s.at;
   GProp_GProps g;
   BRepGProp::LinearProperties(s.wire, g);
   return g.CentreOfMass();
 }
 TopoDS_Face skin_face(const GeomFill_Profiler& profiler, int n, const Handle(TColStd_HArray1OfReal) & params,
-                      const std::vector<std::optional<gp_Vec>>& tangents, double covered);
+                      const std::vector<std::optional<gp_Vec>>& tangents, const std::optional<gp_Vec>* point_normal,
+                      const double* bulge, double covered);
 }  // namespace
 
 TopoDS_Shape interpolated_skin(const loft_request& r, const std::vector<std::optional<gp_Vec>>& tangents,
                                bool solid) {
   const int n = static_cast<int>(r.sections.size());
-  for (const loft_section& s : r.sections)
-    if (s.point) raise_topology_error(7);  // a point section takes no tangent here
-  std::vector<std::vector<Handle(Geom_BSplineCurve)>> curves;
-  for (const loft_section& s : r.sections) {
-    curves.push_back(edge_curves(s));
-    if (curves.back().size() != curves.front().size()) raise_topology_error(7);  // edges not matched one to one
+  // Point sections only at an end with a tangent plane, beside a wire.
+  std::optional<gp_Vec> point_normal[2];
+  for (int k = 0; k < n; ++k) {
+    if (!r.sections[k].point) continue;
+    const int end = k == 0 ? 0 : k == n - 1 ? 1 : -1;
+    if (end < 0 || !r.point_normal[end] || r.sections[end == 0 ? 1 : n - 2].point) raise_topology_error(7);
+    point_normal[end] = r.point_normal[end]->Normalized();
   }
+  std::vector<std::vector<Handle(Geom_BSplineCurve)>> curves(n);
+  for (int k = 0; k < n; ++k)
+    if (!r.sections[k].point) curves[k] = edge_curves(r.sections[k]);
+  // A point section as its neighbour's curves shrunk to the point.
+  for (int k : {0, n - 1}) {
+    if (!r.sections[k].point) continue;
+    for (const Handle(Geom_BSplineCurve)& c : curves[k == 0 ? 1 : n - 2]) {
+      Handle(Geom_BSplineCurve) shrunk = Handle(Geom_BSplineCurve)::DownCast(c->Copy());
+      for (int j = 1; j <= shrunk->NbPoles(); ++j) shrunk->SetPole(j, r.sections[k].at);
+      curves[k].push_back(shrunk);
+    }
+  }
+  for (const auto& c : curves)
+    if (c.size() != curves.front().size()) raise_topology_error(7);  // edges not matched one to one
 
   // The sections' parameters across the skin: their centres' chord lengths.
   Handle(TColStd_HArray1OfReal) params = new TColStd_HArray1OfReal(1, n);
@@ -90,10 +107,11 @@ TopoDS_Shape interpolated_skin(const loft_request& r, const std::vector<std::opt
     GeomFill_Profiler profiler;
     for (int k = 0; k < n; ++k) profiler.AddCurve(curves[k][e]);
     profiler.Perform(Precision::Confusion());
-    sew.Add(skin_face(profiler, n, params, tangents, covered));
+    sew.Add(skin_face(profiler, n, params, tangents, point_normal, r.point_bulge, covered));
   }
   if (solid)
     for (const loft_section* end : {&r.sections.front(), &r.sections.back()}) {
+      if (end->point) continue;
       BRepBuilderAPI_MakeFace cap(end->wire, Standard_True);
       if (!cap.IsDone()) raise_topology_error(5);
       sew.Add(cap.Face());
@@ -113,7 +131,8 @@ namespace {
 // The face of one edge of the sections, compatible in the profiler: each
 // pole column interpolated across the sections with the tangents.
 TopoDS_Face skin_face(const GeomFill_Profiler& profiler, int n, const Handle(TColStd_HArray1OfReal) & params,
-                      const std::vector<std::optional<gp_Vec>>& tangents, double covered) {
+                      const std::vector<std::optional<gp_Vec>>& tangents, const std::optional<gp_Vec>* point_normal,
+                      const double* bulge, double covered) {
   const int poles = profiler.NbPoles();
   // The weights of every section's poles must agree: each column keeps one.
   std::vector<TColgp_Array1OfPnt> section_poles;
@@ -141,6 +160,19 @@ TopoDS_Face skin_face(const GeomFill_Profiler& profiler, int n, const Handle(TCo
   for (int j = 1; j <= poles; ++j) {
     Handle(TColgp_HArray1OfPnt) points = new TColgp_HArray1OfPnt(1, n);
     for (int k = 1; k <= n; ++k) points->SetValue(k, section_poles[k - 1](j));
+    // At a point end the column leaves (or meets) the point in its tangent
+    // plane, towards its pole in the next section.
+    for (int end = 0; end < 2; ++end) {
+      if (!point_normal[end]) continue;
+      const int at = end == 0 ? 1 : n, next = end == 0 ? 2 : n - 1;
+      gp_Vec towards(points->Value(at), points->Value(next));
+      towards -= *point_normal[end] * towards.Dot(*point_normal[end]);
+      if (towards.Magnitude() < 1e-12) raise_geometry_error(0);  // a pole straight across the plane
+      towards.Normalize();
+      if (end == 1) towards.Reverse();
+      slopes.SetValue(at, towards * (covered * bulge[end]));
+      given->SetValue(at, Standard_True);
+    }
     GeomAPI_Interpolate through(points, params, Standard_False, Precision::Confusion());
     through.Load(slopes, given, Standard_False);
     through.Perform();

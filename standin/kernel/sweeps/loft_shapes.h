@@ -45,6 +45,10 @@ struct loft_request {
   // The skin's tangent across each section where one is prescribed (by
   // section, in order; empty for none): its direction and size.
   std::vector<std::optional<gp_Vec>> tangents;
+  // A point end (0 first, 1 last) with the normal of the plane the skin
+  // meets it tangent to, and its bulge (the tangents' size, 1 natural).
+  std::optional<gp_Vec> point_normal[2];
+  double point_bulge[2] = {1, 1};
 };
 
 // The loft's shape: through the sections (OCCT's section lofter), along
@@ -56,7 +60,8 @@ TopoDS_Shape build_loft(const loft_request& request);
 
 // The skin through wire sections with the tangents where given (one per
 // section): each pole column of the compatible sections interpolated with
-// them; capped into a solid when solid. Raises topology error 7 for point
+// them; a point end with its plane normal is met tangent to that plane;
+// capped into a solid when solid. Raises topology error 7 for other point
 // sections and sections whose weights differ.
 TopoDS_Shape interpolated_skin(const loft_request& r, const std::vector<std::optional<gp_Vec>>& tangents,
                                bool solid);

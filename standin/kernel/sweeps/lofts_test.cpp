@@ -14,6 +14,7 @@
 #include "standin/kernel/sweeps/testing_lofts.h"
 
 namespace {
+int api_error(int code) { return get_kernel_api_errmod().message_code(code); }
 using standin::kernel::test::last_loft_build;
 using standin::kernel::test::live_skin_interfaces;
 
@@ -43,6 +44,18 @@ class Lofts : public KernelTest {
     return keep(b);
   }
   BODY* point(const position& p) { return polyline({p}); }
+  // The B-spline surfaces of the body's faces.
+  static std::vector<Handle(Geom_BSplineSurface)> spline_sides(BODY* b) {
+    ENTITY_LIST faces;
+    EXPECT_TRUE(api_get_faces(b, faces).ok());
+    std::vector<Handle(Geom_BSplineSurface)> out;
+    for (int f = 0; f < faces.count(); ++f) {
+      Handle(Geom_BSplineSurface) s =
+          Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(bound_shape(static_cast<FACE*>(faces[f]))));
+      if (!s.IsNull()) out.push_back(s);
+    }
+    return out;
+  }
   // The coedges of a wire body in chain order.
   static std::vector<COEDGE*> chain(BODY* wire) {
     std::vector<COEDGE*> out;
@@ -168,11 +181,9 @@ TEST_F(Lofts, EndNormalsAreTheSkinsTangentsAtItsEnds) {
     ENTITY_LIST faces;
     ASSERT_TRUE(api_get_faces(skin, faces).ok());
     ASSERT_EQ(faces.count(), which == ends_normal ? 3 : 1);
-    int sides = 0;
-    for (int f = 0; f < faces.count(); ++f) {
-      Handle(Geom_Surface) s = BRep_Tool::Surface(bound_shape(static_cast<FACE*>(faces[f])));
-      if (Handle(Geom_BSplineSurface)::DownCast(s).IsNull()) continue;
-      ++sides;
+    const std::vector<Handle(Geom_BSplineSurface)> sides = spline_sides(skin);
+    EXPECT_EQ(sides.size(), 1u);
+    for (const Handle(Geom_BSplineSurface)& s : sides) {
       double u0, u1, v0, v1;
       s->Bounds(u0, u1, v0, v1);
       for (int i = 0; i < 8; ++i) {
@@ -192,7 +203,6 @@ TEST_F(Lofts, EndNormalsAreTheSkinsTangentsAtItsEnds) {
         }
       }
     }
-    EXPECT_EQ(sides, 1);
     if (which == ends_normal) {
       // Leaving and meeting the circles along z, the skin bulges beyond the
       // cone between them.
@@ -229,8 +239,39 @@ TEST_F(Lofts, UnsupportedSkinsFailWithTheirInterfaceHandedOut) {
   EXPECT_EQ(api_add_guide_curve_sli(si, guide, 2).error_number(), kNotSupported);
   api_delete_sli(si);
 
+}
+
+TEST_F(Lofts, APointEndWithATangentPlaneIsMetFlat) {
+  // A square of side 2 at z = 0 lofted to the point (0, 0, 2), met tangent
+  // to the plane z = 2: a dome whose sides reach the point running level,
+  // holding more than the pyramid and less than the prism.
   QVR_LOFT loft;
-  EXPECT_EQ(loft.set_boundary_point_tangent(0, 1, unit_vector(0, 0, 1)).error_number(), kNotSupported);
+  QVR_LOFT_COMMON::SECTION ends[2] = {section(square(2, 0)), section(point(position(0, 0, 2)))};
+  ASSERT_TRUE(loft.set_sections(2, ends).ok());
+  EXPECT_EQ(loft.set_boundary_point_tangent(0, 1, unit_vector(0, 0, 1)).error_number(), api_error(2));  // not a point
+  EXPECT_EQ(loft.set_boundary_point_tangent(1, 0, unit_vector(0, 0, 1)).error_number(), api_error(2));
+  ASSERT_TRUE(loft.set_boundary_point_tangent(1, 1, unit_vector(0, 0, 1)).ok());
+  loft.set_solid(true);
+  BODY* dome = nullptr;
+  outcome r = loft.build_body(dome);
+  ASSERT_TRUE(r.ok()) << find_err_mess(r.error_number());
+  keep(dome);
+  EXPECT_GT(volume(dome), 4 * 2 / 3.0 + 0.1);
+  EXPECT_LT(volume(dome), 4 * 2);
+  const std::vector<Handle(Geom_BSplineSurface)> sides = spline_sides(dome);
+  EXPECT_EQ(sides.size(), 4u);
+  for (const Handle(Geom_BSplineSurface)& s : sides) {
+    double u0, u1, v0, v1;
+    s->Bounds(u0, u1, v0, v1);
+    for (int i = 0; i <= 4; ++i) {
+      gp_Pnt p;
+      gp_Vec du, dv;
+      s->D1(u0 + (u1 - u0) * i / 4, v1, p, du, dv);
+      EXPECT_LT(p.Distance(gp_Pnt(0, 0, 2)), 1e-7);
+      EXPECT_NEAR(dv.Z(), 0, 1e-7 * dv.Magnitude());
+      EXPECT_GT(dv.Magnitude(), 0.1);
+    }
+  }
 }
 
 TEST_F(Lofts, ASkinAlongACenterlineFollowsIt) {
