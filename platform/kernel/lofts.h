@@ -180,9 +180,9 @@ class QVR_LOFT {
   // Point tangent: the end, a point section beside a chain of edges, is met
   // tangent to the plane across the vector, each pole column of the surface
   // running in that plane towards the next section; bulge (> 0, 1 natural)
-  // scales how far it runs so. An end that is not a point, a bulge that is
-  // not positive or a null vector is refused (code 2 of the api module);
-  // standard clears it.
+  // scales how far it runs so; a null vector takes the plane of the section
+  // beside the point. An end that is not a point or a bulge that is not
+  // positive is refused (code 2 of the api module); standard clears it.
   outcome set_boundary_point_tangent(int index, double bulge, const unit_vector& tangent);
   outcome add_guide(const QVR_LOFT_COMMON::SECTION& guide);
   outcome build_body(BODY*& body);

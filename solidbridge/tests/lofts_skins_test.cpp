@@ -216,13 +216,24 @@ TEST_F(LoftsSkins, BadSectionsGiveAFailureAndLeaveNothing) {
                                 list({}), nullptr, true, options, result),
             Vorn::eGeneralModelingFailure);
   EXPECT_EQ(result, nullptr);
-  // A point with a tangent end has no builder here: reported once.
+}
+
+TEST_F(LoftsSkins, APointWithATangentEndGivesADomedSolid) {
+  // A unit square lofted to a point 1 above it that it meets tangent to the
+  // square's plane: more than the pyramid, less than the cube.
+  OvDbLoftOptions options;
+  BODY* result = nullptr;
   sbtest::record().reported.clear();
-  EXPECT_EQ(modelerLoftProfiles(list({profile(square(1, 0)), pointProfile(position(0, 0, 1), 1)}), list({}),
+  ASSERT_EQ(modelerLoftProfiles(list({profile(square(1, 0)), pointProfile(position(0, 0, 1), 1)}), list({}),
                                 nullptr, true, options, result),
-            Vorn::eGeneralModelingFailure);
-  ASSERT_EQ(sbtest::record().reported.size(), 1u);
-  EXPECT_EQ(sbtest::record().reported[0].code, kNotSupported);
+            Vorn::eOK);
+  keep(result);
+  EXPECT_TRUE(sbtest::record().reported.empty());
+  EXPECT_GT(sbtest::volume(result), 1.0 / 3 + 0.05);
+  EXPECT_LT(sbtest::volume(result), 1.0);
+  ENTITY_LIST faces;
+  ASSERT_TRUE(api_get_faces(result, faces).ok());
+  EXPECT_EQ(faces.count(), 5);  // four sides and the base
 }
 
 TEST_F(LoftsSkins, TheOlderExportsMakeNoBody) {

@@ -7,6 +7,7 @@
 #include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepGProp.hxx>
+#include <BRepLib_FindSurface.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
@@ -14,6 +15,7 @@
 #include <GeomConvert.hxx>
 #include <GeomConvert_CompCurveToBSplineCurve.hxx>
 #include <GeomFill_Profiler.hxx>
+#include <GeomAdaptor_Surface.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_TrimmedCurve.hxx>
@@ -71,7 +73,16 @@ TopoDS_Shape interpolated_skin(const loft_request& r, const std::vector<std::opt
     if (!r.sections[k].point) continue;
     const int end = k == 0 ? 0 : k == n - 1 ? 1 : -1;
     if (end < 0 || !r.point_normal[end] || r.sections[end == 0 ? 1 : n - 2].point) raise_topology_error(7);
-    point_normal[end] = r.point_normal[end]->Normalized();
+    const int n_sections = n;
+    const gp_Vec& n = *r.point_normal[end];
+    if (n.Magnitude() > 1e-12) {
+      point_normal[end] = n.Normalized();
+    } else {
+      // The plane of the section beside the point.
+      BRepLib_FindSurface plane(r.sections[end == 0 ? 1 : n_sections - 2].wire, -1, Standard_True);
+      if (!plane.Found()) raise_topology_error(5);
+      point_normal[end] = gp_Vec(GeomAdaptor_Surface(plane.Surface()).Plane().Axis().Direction());
+    }
   }
   std::vector<std::vector<Handle(Geom_BSplineCurve)>> curves(n);
   for (int k = 0; k < n; ++k)

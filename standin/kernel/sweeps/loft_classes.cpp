@@ -76,9 +76,9 @@ struct QVR_LOFT::data {
   void set_point_tangent(int index, double b, const unit_vector& normal) {
     if (index != 0 && index != 1) raise_api_error(2);
     if (!std::isfinite(b) || b <= 0 || sections.empty()) raise_api_error(2);
+    // A null vector: the plane of the section beside the point.
     const gp_Vec n(normal.x(), normal.y(), normal.z());
-    if (!std::isfinite(n.X()) || !std::isfinite(n.Y()) || !std::isfinite(n.Z()) || n.Magnitude() < 0.5)
-      raise_api_error(2);
+    if (!std::isfinite(n.X()) || !std::isfinite(n.Y()) || !std::isfinite(n.Z())) raise_api_error(2);
     if (!(index == 0 ? sections.front() : sections.back()).point) raise_api_error(2);
     point_normal[index] = n;
     point_bulge[index] = b;
