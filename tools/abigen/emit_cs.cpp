@@ -20,7 +20,9 @@ std::string rawType(const Type& t, bool trampoline) {
     case Kind::Handle:
     case Kind::Text: return "nint";
     case Kind::Str: return trampoline ? "char*" : "string";
-    case Kind::StructPtr: return t.name + "*";
+    case Kind::StructPtr:
+    case Kind::StructRef: return t.name + "*";
+    case Kind::StructValue: return t.name;
   }
   return "void";
 }
@@ -90,6 +92,7 @@ std::string emitCSharp(const Table& table, const std::string& tableName) {
   }
 
   for (const Struct& s : table.structs) {
+    if (s.hostValue) continue;  // written by hand; VerifyLayouts checks it
     o << "[StructLayout(LayoutKind.Explicit, Size = " << s.size << ")]\ninternal struct " << s.name << "\n{\n";
     for (const Field& f : s.fields)
       o << "    [FieldOffset(" << f.offset << ")] public " << fieldType(f.type) << " " << csName(f.name) << ";\n";

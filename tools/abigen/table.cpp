@@ -122,6 +122,14 @@ class Parser {
       t.kind = Kind::Ptr;
       t.name = identifier(s.substr(4), "class name");
     } else if (s == "str" && !inStruct && !isResult) t.kind = Kind::Str;
+    else if (!s.empty() && s.back() == '&' && !inStruct && !isResult) {
+      t.kind = Kind::StructRef;
+      t.name = s.substr(0, s.size() - 1);
+      if (findStruct(t.name) == nullptr) fail("struct '" + t.name + "' is not declared above");
+    } else if (isResult && findStruct(s) != nullptr) {
+      t.kind = Kind::StructValue;
+      t.name = s;
+    }
     else if (!s.empty() && s.back() == '*' && !inStruct && !isResult) {
       t.kind = Kind::StructPtr;
       t.name = s.substr(0, s.size() - 1);
@@ -130,7 +138,7 @@ class Parser {
     return t;
   }
 
-  // "Name { f64 x; f64 y; }"
+  // "Name { f64 x; f64 y; }", or a host value "Name = HostClass { f64 x = hostX; ... }"
   void structLine(const std::string& rest) {
     size_t open = rest.find('{');
     size_t close = rest.rfind('}');
@@ -138,7 +146,15 @@ class Parser {
       fail("a struct is written 'struct Name { kind field; ... }'");
     Struct s;
     s.line = mLine;
-    s.name = identifier(trim(rest.substr(0, open)), "struct name");
+    std::string head = trim(rest.substr(0, open));
+    size_t eq = head.find('=');
+    if (eq != std::string::npos) {
+      s.hostValue = true;
+      s.hostName = identifier(trim(head.substr(eq + 1)), "host class name");
+      head = trim(head.substr(0, eq));
+    }
+    s.name = identifier(head, "struct name");
+    if (!s.hostValue) s.hostName = s.name;
     if (findStruct(s.name) != nullptr) fail("struct '" + s.name + "' declared twice");
     std::set<std::string> names;
     int align = 1;
@@ -147,10 +163,13 @@ class Parser {
       std::vector<std::string> words;
       std::stringstream in(decl);
       for (std::string w; in >> w;) words.push_back(w);
-      if (words.size() != 2) fail("a field is written 'kind name'");
+      bool mapped = s.hostValue && words.size() == 4 && words[2] == "=";
+      if (words.size() != 2 && !mapped)
+        fail(s.hostValue ? "a field of a host value is written 'kind name [= hostMember]'" : "a field is written 'kind name'");
       Field f;
       f.type = type(words[0], true, false);
       f.name = identifier(words[1], "field name");
+      if (mapped) f.hostField = words[3];
       if (!names.insert(f.name).second) fail("field '" + f.name + "' declared twice");
       int size = f.type.kind == Kind::I32 ? 4 : 8;
       s.size = (s.size + size - 1) / size * size;

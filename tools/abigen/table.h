@@ -15,7 +15,9 @@ namespace abigen {
 // callback's is the status a thrown managed host exception carries. Text is a
 // result only: host text the host keeps, copied into a managed string.
 // Bool is an int32 on the wire, 0 or 1.
-enum class Kind { Void, I32, I64, Id, F64, Ptr, Handle, Str, StructPtr, Status, Text, Bool };
+// StructRef is a struct the host takes by reference (an address on the wire),
+// StructValue a struct the host returns by value (copied out).
+enum class Kind { Void, I32, I64, Id, F64, Ptr, Handle, Str, StructPtr, Status, Text, Bool, StructRef, StructValue };
 
 struct Type {
   Kind kind = Kind::Void;
@@ -30,11 +32,17 @@ struct Param {
 struct Field {
   Type type;
   std::string name;
+  std::string hostField;  // of a host value: the C++ member at this offset, if it is public
   int offset = 0;
 };
 
+// A struct declared in the table; a host value ("struct Point = OvGePoint { f64
+// x = x; }") is a managed type written by hand over a host class, whose layout
+// both sides check, and is not generated.
 struct Struct {
   std::string name;
+  std::string hostName;  // the C++ type; the name itself unless a host value
+  bool hostValue = false;
   std::vector<Field> fields;
   int size = 0;
   int line = 0;

@@ -13,6 +13,15 @@ namespace Sample.Crossings
         public Orvane.Tessaro.Runtime.ErrorStatus Repair(int level) => (Orvane.Tessaro.Runtime.ErrorStatus)level;
         public bool Accepts(bool strict) => !strict;
     }
+
+    // The hand-written managed side of the sample table's host value.
+    [System.Runtime.InteropServices.StructLayout(System.Runtime.InteropServices.LayoutKind.Sequential)]
+    internal struct Point
+    {
+        public double data1;
+        public double data2;
+        public int data3;
+    }
 }
 
 namespace Sample.Wrappers
