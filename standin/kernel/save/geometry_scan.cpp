@@ -6,7 +6,26 @@
 // "<name> <count>" in both forms, in the binary form ended by one newline.
 #include "standin/kernel/save/geometry_scan.h"
 
+#include <BinTools_Curve2dSet.hxx>
+#include <BinTools_CurveSet.hxx>
+#include <BinTools_SurfaceSet.hxx>
+#include <Geom2d_OffsetCurve.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <GeomTools_Curve2dSet.hxx>
+#include <GeomTools_CurveSet.hxx>
+#include <GeomTools_SurfaceSet.hxx>
+#include <Geom_OffsetCurve.hxx>
+#include <Geom_OffsetSurface.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <Geom_SurfaceOfRevolution.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <Standard_Failure.hxx>
 #include <charconv>
+#include <cstdlib>
+#include <sstream>
+#include <type_traits>
+#include <vector>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -144,6 +163,19 @@ class cursor {
       if (r.ec != std::errc() || r.ptr != t.data() + t.size()) damaged();
     }
   }
+  // One real's value, as OCCT reads it.
+  double real_value() {
+    if (binary_) {
+      take(8);
+      double v;
+      std::memcpy(&v, p_ - 8, 8);
+      return v;
+    }
+    std::string_view t = token();
+    if (t.size() > 255) damaged();
+    return std::strtod(std::string(t).c_str(), nullptr);
+  }
+  const char* position() const { return p_; }
   void word(const char* w) {
     if (!binary_ && token() != w) damaged();
   }
@@ -191,24 +223,85 @@ void locations(cursor& c) {
   }
 }
 
+// What OCCT's reader makes of one record without a basis, read from its
+// bytes alone.
+template <class Geometry>
+Handle(Geometry) read_record(const cursor& c, const char* from, const char* to) {
+  std::istringstream in(std::string(from, static_cast<size_t>(to - from)));
+  Handle(Geometry) g;
+  try {
+    if constexpr (std::is_same_v<Geometry, Geom_Curve>) {
+      if (c.binary())
+        BinTools_CurveSet::ReadCurve(in, g);
+      else
+        g = GeomTools_CurveSet::ReadCurve(in);
+    } else if constexpr (std::is_same_v<Geometry, Geom2d_Curve>) {
+      if (c.binary())
+        BinTools_Curve2dSet::ReadCurve2d(in, g);
+      else
+        g = GeomTools_Curve2dSet::ReadCurve2d(in);
+    } else {
+      if (c.binary())
+        BinTools_SurfaceSet::ReadSurface(in, g);
+      else
+        g = GeomTools_SurfaceSet::ReadSurface(in);
+    }
+  } catch (const Standard_Failure&) {
+    g.Nullify();
+  }
+  if (g.IsNull()) damaged();
+  return g;
+}
+
+// A record holding a basis: its type and its own values.
+struct nest_level {
+  int type;
+  double v[6];
+};
+
+template <class Make>
+auto built(Make make) {
+  try {
+    return make();
+  } catch (const Standard_Failure&) {
+    damaged();
+  }
+}
+
 // A curve of `dim` dimensions; trimmed and offset curves hold their basis
-// after their own fields, walked here in a loop.
-void curve(cursor& c, int dim) {
-  for (int depth = 0;; ++depth) {
-    if (depth > kMaxGeometryNesting) damaged();
+// after their own values, walked here in a loop. OCCT's reader builds a
+// record on its basis without checking that the basis read, so the bases
+// of a nest are built here, innermost first, and a nest any of whose
+// records cannot be built is refused; the curve built is given back (null
+// for a record without basis unless `build`).
+template <int dim>
+auto curve(cursor& c, bool build) {
+  using curve_t = std::conditional_t<dim == 3, Geom_Curve, Geom2d_Curve>;
+  std::vector<nest_level> levels;
+  for (;;) {
+    if (levels.size() > static_cast<size_t>(kMaxGeometryNesting)) damaged();
+    const char* start = c.position();
     // Lines, circles, ellipses, parabolas and hyperbolas: a placement and
     // their radii.
     const int placement = dim == 3 ? 12 : 6;
-    switch (c.type()) {
-      case 1: return c.reals(2 * dim);
-      case 2: return c.reals(placement + 1);
-      case 3: return c.reals(placement + 2);
-      case 4: return c.reals(placement + 1);
-      case 5: return c.reals(placement + 2);
+    const int type = c.type();
+    if (type == 8 || type == 9) {
+      nest_level level{type, {}};
+      for (int i = 0, n = type == 8 ? 2 : dim == 3 ? 4 : 1; i < n; ++i) level.v[i] = c.real_value();
+      levels.push_back(level);
+      continue;
+    }
+    switch (type) {
+      case 1: c.reals(2 * dim); break;
+      case 2: c.reals(placement + 1); break;
+      case 3: c.reals(placement + 2); break;
+      case 4: c.reals(placement + 1); break;
+      case 5: c.reals(placement + 2); break;
       case 6: {
         bool rational = c.flag();
         int degree = c.degree();
-        return c.items(static_cast<int64_t>(degree) + 1, dim + rational, 0);
+        c.items(static_cast<int64_t>(degree) + 1, dim + rational, 0);
+        break;
       }
       case 7: {
         bool rational = c.flag();
@@ -218,36 +311,70 @@ void curve(cursor& c, int dim) {
         c.count(poles, dim + rational, 0);
         c.count(knots, 1, 1);
         c.items(poles, dim + rational, 0);
-        return c.items(knots, 1, 1);
+        c.items(knots, 1, 1);
+        break;
       }
-      case 8: c.reals(2); break;
-      case 9: c.reals(dim == 3 ? 4 : 1); break;
       default: damaged();
     }
+    Handle(curve_t) basis;
+    if (levels.empty() && !build) return basis;
+    basis = read_record<curve_t>(c, start, c.position());
+    for (auto l = levels.rbegin(); l != levels.rend(); ++l) {
+      const double* v = l->v;
+      basis = built([&]() -> Handle(curve_t) {
+        if constexpr (dim == 3) {
+          if (l->type == 8) return new Geom_TrimmedCurve(basis, v[0], v[1]);
+          return new Geom_OffsetCurve(basis, v[0], gp_Dir(v[1], v[2], v[3]));
+        } else {
+          if (l->type == 8) return new Geom2d_TrimmedCurve(basis, v[0], v[1]);
+          return new Geom2d_OffsetCurve(basis, v[0]);
+        }
+      });
+    }
+    return basis;
   }
 }
 
+// A surface; trimmed and offset surfaces hold a surface after their own
+// values, extrusions and revolutions a curve, built as curves' bases are.
 void surface(cursor& c) {
-  for (int depth = 0;; ++depth) {
-    if (depth > kMaxGeometryNesting) damaged();
-    switch (c.type()) {
-      case 1: return c.reals(12);
-      case 2: return c.reals(13);
-      case 3: return c.reals(14);
-      case 4: return c.reals(13);
-      case 5: return c.reals(14);
+  std::vector<nest_level> levels;
+  for (;;) {
+    if (levels.size() > static_cast<size_t>(kMaxGeometryNesting)) damaged();
+    const char* start = c.position();
+    const int type = c.type();
+    if (type == 10 || type == 11) {
+      nest_level level{type, {}};
+      for (int i = 0, n = type == 10 ? 4 : 1; i < n; ++i) level.v[i] = c.real_value();
+      levels.push_back(level);
+      continue;
+    }
+    Handle(Geom_Surface) basis;
+    switch (type) {
+      case 1: c.reals(12); break;
+      case 2: c.reals(13); break;
+      case 3: c.reals(14); break;
+      case 4: c.reals(13); break;
+      case 5: c.reals(14); break;
       case 6:
-        c.reals(3);
-        return curve(c, 3);
-      case 7:
-        c.reals(6);
-        return curve(c, 3);
+      case 7: {
+        nest_level own{type, {}};
+        for (int i = 0; i < (type == 6 ? 3 : 6); ++i) own.v[i] = c.real_value();
+        Handle(Geom_Curve) along = curve<3>(c, true);
+        const double* v = own.v;
+        basis = built([&]() -> Handle(Geom_Surface) {
+          if (type == 6) return new Geom_SurfaceOfLinearExtrusion(along, gp_Dir(v[0], v[1], v[2]));
+          return new Geom_SurfaceOfRevolution(along, gp_Ax1(gp_Pnt(v[0], v[1], v[2]), gp_Dir(v[3], v[4], v[5])));
+        });
+        break;
+      }
       case 8: {
         bool rational = c.flag() | c.flag();
         int64_t u = c.degree() + 1LL, v = c.degree() + 1LL;
         c.count(u, 1, 0);
         c.count(v, 1, 0);
-        return c.items(u * v, 3 + rational, 0);
+        c.items(u * v, 3 + rational, 0);
+        break;
       }
       case 9: {
         bool rational = c.flag() | c.flag();
@@ -260,12 +387,21 @@ void surface(cursor& c) {
         c.count(vknots, 1, 1);
         c.items(static_cast<int64_t>(u) * v, 3 + rational, 0);
         c.items(uknots, 1, 1);
-        return c.items(vknots, 1, 1);
+        c.items(vknots, 1, 1);
+        break;
       }
-      case 10: c.reals(4); break;
-      case 11: c.reals(1); break;
       default: damaged();
     }
+    if (levels.empty()) return;
+    if (basis.IsNull()) basis = read_record<Geom_Surface>(c, start, c.position());
+    for (auto l = levels.rbegin(); l != levels.rend(); ++l) {
+      const double* v = l->v;
+      basis = built([&]() -> Handle(Geom_Surface) {
+        if (l->type == 10) return new Geom_RectangularTrimmedSurface(basis, v[0], v[1], v[2], v[3]);
+        return new Geom_OffsetSurface(basis, v[0]);
+      });
+    }
+    return;
   }
 }
 
@@ -315,8 +451,8 @@ void scan_geometry(const std::string& block, bool binary) {
   cursor c(block, binary);
   c.header();
   locations(c);
-  for (int64_t n = c.section("Curve2ds"); n > 0; --n) curve(c, 2);
-  for (int64_t n = c.section("Curves"); n > 0; --n) curve(c, 3);
+  for (int64_t n = c.section("Curve2ds"); n > 0; --n) curve<2>(c, false);
+  for (int64_t n = c.section("Curves"); n > 0; --n) curve<3>(c, false);
   polygons_3d(c);
   polygons_on_triangulations(c);
   for (int64_t n = c.section("Surfaces"); n > 0; --n) surface(c);

@@ -50,6 +50,7 @@
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -212,9 +213,13 @@ TEST(GeometryScan, AcceptsEveryRecordTheWritersMakeInEachVersion) {
 std::string nested_curves(int depth, bool binary) {
   std::string block = binary ? "\nOpen CASCADE Topology V4, (c) Open Cascade\nLocations 0\nCurve2ds 0\nCurves 1\n"
                              : "\nCASCADE Topology V3, (c) Open Cascade\nLocations 0\nCurve2ds 0\nCurves 1\n";
-  const std::string real(8, '\0');
-  for (int i = 0; i < depth; ++i) block += binary ? "\x08" + real + real : "8 0 1\n";
-  block += binary ? "\x01" + std::string(48, '\0') : "1 0 0 0 1 0 0\n";
+  auto real = [](double v) {
+    char bytes[8];
+    std::memcpy(bytes, &v, 8);
+    return std::string(bytes, 8);
+  };
+  for (int i = 0; i < depth; ++i) block += binary ? "\x08" + real(0) + real(1) : "8 0 1\n";
+  block += binary ? "\x01" + real(0) + real(0) + real(0) + real(1) + real(0) + real(0) : "1 0 0 0 1 0 0\n";
   block += "Polygon3D 0\nPolygonOnTriangulations 0\nSurfaces 0\nTriangulations 0\n";
   return block;
 }
@@ -224,7 +229,7 @@ TEST(GeometryScan, RefusesBasesNestedBeyondTheLimit) {
     SCOPED_TRACE(binary ? "binary" : "text");
     EXPECT_FALSE(refused(nested_curves(kMaxGeometryNesting, binary), binary));
     EXPECT_TRUE(refused(nested_curves(kMaxGeometryNesting + 1, binary), binary));
-    EXPECT_TRUE(refused(nested_curves(1000000, binary), binary));
+    EXPECT_TRUE(refused(nested_curves(100000, binary), binary));
   }
 }
 
