@@ -4,6 +4,8 @@
 // for types and flags, two-byte degrees, four-byte integers, eight-byte
 // reals (four-byte reals for normals), little-endian. A section header is
 // "<name> <count>" in both forms, in the binary form ended by one newline.
+// Records holding a basis are built here, bases first, since OCCT's reader
+// builds them on a basis that failed to read as on any other.
 #include "standin/kernel/save/geometry_scan.h"
 
 #include <BinTools_Curve2dSet.hxx>
@@ -22,14 +24,14 @@
 #include <Geom_TrimmedCurve.hxx>
 #include <Standard_Failure.hxx>
 #include <charconv>
-#include <cstdlib>
-#include <sstream>
-#include <type_traits>
-#include <vector>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <span>
+#include <sstream>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "kernel/outcome.h"
 #include "standin/kernel/save/save_stream.h"

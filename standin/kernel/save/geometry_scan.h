@@ -12,6 +12,7 @@ constexpr int kMaxGeometryNesting = 1000;
 // block in BRep text or binary form, record by record, as OCCT reads them,
 // and raises the save stream's geometry error when a record does not parse,
 // a count is negative or asks for more items than the bytes left could
-// hold, or a basis nests beyond kMaxGeometryNesting. Nothing is allocated
-// by the counts it reads.
+// hold, a basis nests beyond kMaxGeometryNesting, or a record holding a
+// basis cannot be built on it. Nothing is allocated by the counts it reads
+// before they are checked.
 void scan_geometry(const std::string& block, bool binary);
