@@ -3,9 +3,18 @@
 // whose counts, orientations or sub-shape codes are wrong but whose check
 // value was made to match. Each fails with the kernel's error and gives
 // nothing back, or gives a body that can be walked.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepTools.hxx>
+#include <BinTools.hxx>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -271,6 +280,203 @@ TEST_P(KernelRestoreDamagedGeometry, DamagedShapeCodesNeverCrashOrHang) {
   EXPECT_GT(failed, 0);
   EXPECT_GT(tried, 100);
   api_del_entity(b);
+}
+
+// A value of a geometry record, as each form writes it: a type or flag
+// (binary: a byte), a degree (two bytes), an integer (four), a real (eight),
+// or the word of a polygon's deflection (text only).
+struct field {
+  enum kind_t { type, flag, degree, integer, real, word } kind;
+  double value = 0;
+};
+using record = std::vector<field>;
+
+std::string rendered(const record& fields, bool text) {
+  std::string s;
+  for (const field& f : fields) {
+    if (text) {
+      char buf[32];
+      if (f.kind == field::word)
+        std::snprintf(buf, sizeof buf, "p ");
+      else if (f.kind == field::real)
+        std::snprintf(buf, sizeof buf, "%.17g ", f.value);
+      else
+        std::snprintf(buf, sizeof buf, "%lld ", static_cast<long long>(f.value));
+      s += buf;
+      continue;
+    }
+    const auto n = static_cast<int64_t>(f.value);
+    switch (f.kind) {
+      case field::type:
+      case field::flag: s += static_cast<char>(n); break;
+      case field::degree: s += {static_cast<char>(n & 0xff), static_cast<char>(n >> 8 & 0xff)}; break;
+      case field::integer:
+        for (int i = 0; i < 4; ++i) s += static_cast<char>(n >> (8 * i) & 0xff);
+        break;
+      case field::real: {
+        char bytes[8];
+        std::memcpy(bytes, &f.value, 8);
+        s.append(bytes, 8);
+        break;
+      }
+      case field::word: break;
+    }
+  }
+  if (text) s += "\n";
+  return s;
+}
+
+record operator+(record a, const record& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+record reals(int n) { return record(static_cast<size_t>(n), field{field::real, 0.5}); }
+record repeated(const record& r, int n) {
+  record out;
+  out.reserve(r.size() * static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) out.insert(out.end(), r.begin(), r.end());
+  return out;
+}
+field T(int v) { return {field::type, static_cast<double>(v)}; }
+field F(int v) { return {field::flag, static_cast<double>(v)}; }
+field D(int v) { return {field::degree, static_cast<double>(v)}; }
+field I(double v) { return {field::integer, v}; }
+
+enum section { curve2ds, curves, polygon3d, polygons_on_triangulations, surfaces, triangulations };
+
+// A block as OCCT's writers write a single vertex, with one record in one
+// of its geometry sections.
+std::string block_holding(section where, const record& r, bool text) {
+  std::ostringstream s;
+  TopoDS_Shape vertex = BRepBuilderAPI_MakeVertex(gp_Pnt(1, 2, 3)).Shape();
+  if (text)
+    BRepTools::Write(vertex, s);
+  else
+    BinTools::Write(vertex, s);
+  const std::string written = s.str();
+  const size_t curves_at = written.find("Curve2ds "), shapes_at = written.find("\nTShapes ");
+  const char* const names[] = {"Curve2ds", "Curves", "Polygon3D", "PolygonOnTriangulations", "Surfaces",
+                               "Triangulations"};
+  std::string block = written.substr(0, curves_at);
+  for (int i = curve2ds; i <= triangulations; ++i) {
+    block += std::string(names[i]) + (i == where ? " 1\n" + rendered(r, text) : " 0\n");
+  }
+  return block + written.substr(shapes_at);
+}
+
+// The stream of one empty body given the block.
+std::string body_stream(const std::string& block, bool text) {
+  file_ptr f(std::tmpfile());
+  ENTITY_LIST list;
+  BODY* b = new BODY();
+  list.add(b);
+  EXPECT_TRUE(api_save_entity_list(f.get(), text, list).ok());
+  api_del_entity(b);
+  std::string s;
+  std::rewind(f.get());
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f.get())) > 0;) s.append(buf, n);
+  return with_block(s, text, block);
+}
+
+const record line = record{T(1)} + reals(6);
+field R(double v) { return {field::real, v}; }
+const record trimmed = {T(8), R(0.25), R(0.75)};
+
+// Geometry records whose counts ask for far more than their block holds,
+// or whose bases nest beyond the limit.
+const struct hostile_record {
+  const char* what;
+  section where;
+  record fields;
+} hostile_records[] = {
+    {"curve of 10^8 poles", curves, record{T(7), F(0), F(0), D(3), I(1e8), I(2)} + reals(8)},
+    {"curve of 2*10^9 poles", curves, record{T(7), F(0), F(0), D(3), I(2e9), I(2)} + reals(8)},
+    {"rational curve of 10^8 weighted poles", curves, record{T(7), F(1), F(0), D(3), I(1e8), I(2)} + reals(8)},
+    {"curve of 2*10^9 knots", curves, record{T(7), F(0), F(0), D(1), I(2), I(2e9)} + reals(8)},
+    {"curve of -5 poles", curves, record{T(7), F(0), F(0), D(1), I(-5), I(2)} + reals(8)},
+    {"Bezier curve of degree 65535", curves, record{T(6), F(1), D(65535)} + reals(8)},
+    {"2D curve of 10^8 poles", curve2ds, record{T(7), F(0), F(0), D(3), I(1e8), I(2)} + reals(8)},
+    {"surface of 50000 by 50000 poles", surfaces,
+     record{T(9), F(0), F(0), F(0), F(0), D(1), D(1), I(50000), I(50000), I(2), I(2)} + reals(8)},
+    {"surface of 2*10^9 knots", surfaces,
+     record{T(9), F(0), F(0), F(0), F(0), D(1), D(1), I(2), I(2), I(2), I(2e9)} + reals(8)},
+    {"Bezier surface of degrees 65535", surfaces, record{T(8), F(1), F(0), D(65535), D(65535)} + reals(8)},
+    {"polygon of 10^8 nodes", polygon3d, record{I(1e8), F(1)} + reals(8)},
+    {"polygon on a triangulation of 10^8 nodes", polygons_on_triangulations,
+     record{I(1e8), I(1), I(2), field{field::word}} + reals(2)},
+    {"triangulation of 10^8 nodes", triangulations, record{I(1e8), I(1), F(1), F(1)} + reals(8)},
+    {"triangulation of 2*10^9 triangles", triangulations, record{I(3), I(2e9), F(0), F(0)} + reals(10)},
+    // OCCT builds a trimmed curve on a basis that failed to read.
+    {"trimmed curve on a trimmed curve of an empty range", curves, record{T(8), R(0), R(1), T(8), R(1), R(1)} + line},
+    {"trimmed curves nested 100,000 deep", curves, repeated(trimmed, 100000) + line},
+    {"offset surfaces nested 100,000 deep", surfaces,
+     repeated(record{T(11)} + reals(1), 100000) + record{T(1)} + reals(12)},
+    {"extrusion of trimmed curves nested 1,001 deep", surfaces,
+     record{T(6)} + reals(3) + repeated(trimmed, 1001) + line},
+};
+
+TEST_P(KernelRestoreDamagedGeometry, RecordsAskingBeyondTheirBlockAreRefusedAsDamage) {
+  bool text = GetParam();
+  int bodies = 0;
+  // A nest at the limit reads.
+  outcome r = restore(body_stream(block_holding(curves, repeated(trimmed, 1000) + line, text), text), text, &bodies);
+  ASSERT_TRUE(r.ok()) << find_err_mess(r.error_number());
+  EXPECT_EQ(bodies, 1);
+  for (const hostile_record& h : hostile_records) {
+    EXPECT_EQ(restore(body_stream(block_holding(h.where, h.fields, text), text), text, &bodies).error_number(),
+              savres(5))
+        << h.what;
+    EXPECT_EQ(bodies, 0);
+  }
+}
+
+// What restoring the bytes in a child process adds to its peak resident
+// size, in bytes, and the error it gives.
+struct child_restore {
+  long long peak_growth = -1;
+  int error = -1;
+};
+
+child_restore restore_in_child(const std::string& bytes, bool text) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    file_ptr f(std::tmpfile());
+    std::fwrite(bytes.data(), 1, bytes.size(), f.get());
+    std::rewind(f.get());
+    ENTITY_LIST list;
+    outcome r = api_restore_entity_list(f.get(), text, list);
+    getrusage(RUSAGE_SELF, &after);
+    child_restore c{(after.ru_maxrss - before.ru_maxrss) * 1024LL, r.error_number()};
+    ssize_t written = write(fds[1], &c, sizeof c);
+    _exit(written == sizeof c ? 0 : 1);
+  }
+  close(fds[1]);
+  child_restore c;
+  if (pid > 0 && read(fds[0], &c, sizeof c) != sizeof c) c = {};
+  close(fds[0]);
+  int status = 0;
+  if (pid > 0) waitpid(pid, &status, 0);
+  return c;
+}
+
+// A child's peak resident size starts from what it shares of its parent, so
+// its growth is what the restore alone took.
+TEST_P(KernelRestoreDamagedGeometry, PeakMemoryOfAHostileRestoreStaysWithinTenTimesItsSizeAnd100MB) {
+  bool text = GetParam();
+  for (const hostile_record& h : hostile_records) {
+    const std::string bytes = body_stream(block_holding(h.where, h.fields, text), text);
+    child_restore c = restore_in_child(bytes, text);
+    EXPECT_EQ(c.error, savres(5)) << h.what;
+    EXPECT_GE(c.peak_growth, 0) << h.what;
+    EXPECT_LT(c.peak_growth, 10LL * static_cast<long long>(bytes.size()) + (100LL << 20))
+        << h.what << ": " << bytes.size() << " bytes";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, KernelRestoreDamagedGeometry, ::testing::Values(true, false),

@@ -23,6 +23,7 @@
 #include "kernel/outcome.h"
 #include "standin/kernel/geometry/geom_reps.h"
 #include "standin/kernel/model/occt_util.h"
+#include "standin/kernel/save/geometry_scan.h"
 #include "standin/kernel/save/save_stream.h"
 
 namespace {
@@ -225,6 +226,7 @@ TopoDS_Shape read_shape_block(std::string&& block, bool binary) {
   TopoDS_Shape shape;
   if (block.empty()) return shape;
   check_counts(block);
+  scan_geometry(block, binary);
   std::istringstream s(std::move(block));
   // A read that fails ends the reading, instead of the loop around it going
   // on with nothing read.
