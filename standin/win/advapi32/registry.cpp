@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "standin/win/registry_state.h"
+#include "standin/win/advapi32/registry_state.h"
 #include "win/errors.h"
 
 using standin::win::reg::Handle;

@@ -22,7 +22,7 @@
 #include <cstdio>
 
 #include "standin/common/text.h"
-#include "standin/win/registry_tree.h"
+#include "standin/win/advapi32/registry_tree.h"
 #include "win/registry.h"
 
 namespace standin::win::reg {

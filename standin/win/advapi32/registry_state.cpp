@@ -2,7 +2,7 @@
 // HF_REGISTRY_FILE when that is set: loaded at first use (a missing file is
 // an empty registry) and written again, whole, after every change. A file
 // that cannot be read is never written over.
-#include "standin/win/registry_state.h"
+#include "standin/win/advapi32/registry_state.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

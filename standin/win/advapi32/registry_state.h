@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "standin/win/registry_tree.h"
+#include "standin/win/advapi32/registry_tree.h"
 #include "win/registry.h"
 
 namespace standin::win::reg {

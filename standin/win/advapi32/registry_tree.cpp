@@ -1,4 +1,4 @@
-#include "standin/win/registry_tree.h"
+#include "standin/win/advapi32/registry_tree.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include <map>
 #include <mutex>
 
-#include "standin/win/fileobject.h"
-#include "standin/win/filepath.h"
+#include "standin/win/kernel32/files/fileobject.h"
+#include "standin/win/kernel32/files/filepath.h"
 #include "win/crtfile.h"
 #include "win/errors.h"
 #include "win/fileapi.h"

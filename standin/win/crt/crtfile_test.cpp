@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "standin/win/filetest_fixture.h"
+#include "standin/win/kernel32/files/filetest_fixture.h"
 
 using FileCrt = FileTest;
 

@@ -2,7 +2,7 @@
 // narrow and wide results. The digits of each number come from the C
 // library's snprintf (in the C locale), which is exact; this file decides what
 // each conversion reads from the arguments and how text is padded.
-#include "standin/win/wformat.h"
+#include "standin/win/crt/wformat.h"
 
 #include <cerrno>
 #include <climits>

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "standin/common/text.h"
-#include "standin/win/wformat.h"
+#include "standin/win/crt/wformat.h"
 #include "win/wstring.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The printf family with the Windows C runtime's rules: which argument each
 // conversion reads, how text is padded, and what reaches the buffer.
-#include "standin/win/wformat.h"
+#include "standin/win/crt/wformat.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

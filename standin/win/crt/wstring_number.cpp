@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "standin/win/wformat.h"
+#include "standin/win/crt/wformat.h"
 #include "win/wstring.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "standin/common/text.h"
-#include "standin/win/wnet_tables.h"
+#include "standin/win/mpr/wnet_tables.h"
 #include "win/errors.h"
 #include "win/system.h"
 #include "win/winnetwk.h"

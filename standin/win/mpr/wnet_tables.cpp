@@ -1,12 +1,12 @@
 // The shares this computer publishes, the network drives and the pending
 // faults of the network functions.
-#include "standin/win/wnet_tables.h"
+#include "standin/win/mpr/wnet_tables.h"
 
 #include <map>
 #include <mutex>
 
 #include "standin/common/text.h"
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 #include "standin/win/testing.h"
 #include "win/fileapi.h"
 #include "win/system.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "standin/common/text.h"
-#include "standin/win/filetest_fixture.h"
+#include "standin/win/kernel32/files/filetest_fixture.h"
 #include "standin/win/testing.h"
 #include "win/fileapi.h"
 #include "win/libloader.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "standin/common/text.h"
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 #include "standin/win/testing_network.h"
 #include "win/errors.h"
 #include "win/fileapi.h"

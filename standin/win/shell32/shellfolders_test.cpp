@@ -4,7 +4,7 @@
 #include <string>
 
 #include "standin/common/text.h"
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 #include "standin/win/testing.h"
 #include "win/fileapi.h"
 #include "win/shlobj.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "standin/win/filetest_fixture.h"
+#include "standin/win/kernel32/files/filetest_fixture.h"
 #include "standin/win/testing_system.h"
 #include "win/registry.h"
 #include "win/shellapi.h"

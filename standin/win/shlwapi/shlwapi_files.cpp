@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 #include "win/errors.h"
 #include "win/shlwapi.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "standin/common/text.h"
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 #include "standin/win/testing.h"
 #include "win/errors.h"
 

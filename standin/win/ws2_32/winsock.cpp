@@ -15,8 +15,8 @@
 
 #include "standin/common/text.h"
 #include "standin/win/testing_network.h"
-#include "standin/win/winsock_echo.h"
-#include "standin/win/winsock_host.h"
+#include "standin/win/ws2_32/winsock_echo.h"
+#include "standin/win/ws2_32/winsock_host.h"
 #include "win/system.h"
 
 namespace {

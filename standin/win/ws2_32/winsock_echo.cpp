@@ -1,6 +1,6 @@
 // The simulated echo peer: echo replies and destination-unreachable answers
 // to the echo requests sent over simulated raw ICMP sockets.
-#include "standin/win/winsock_echo.h"
+#include "standin/win/ws2_32/winsock_echo.h"
 
 #include <algorithm>
 

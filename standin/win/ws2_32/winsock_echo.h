@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "standin/win/testing_network.h"
-#include "standin/win/winsock_host.h"
+#include "standin/win/ws2_32/winsock_host.h"
 
 namespace standin::win::sockets {
 

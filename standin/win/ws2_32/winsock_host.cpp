@@ -1,5 +1,5 @@
 // The POSIX calls behind the Windows Sockets stand-in.
-#include "standin/win/winsock_host.h"
+#include "standin/win/ws2_32/winsock_host.h"
 
 #include <arpa/inet.h>
 #include <linux/icmp.h>

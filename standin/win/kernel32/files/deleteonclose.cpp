@@ -1,4 +1,4 @@
-#include "standin/win/deleteonclose.h"
+#include "standin/win/kernel32/files/deleteonclose.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "standin/win/filetest_fixture.h"
+#include "standin/win/kernel32/files/filetest_fixture.h"
 #include "win/crtfile.h"
 
 using FileFaults = FileTest;

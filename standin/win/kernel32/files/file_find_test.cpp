@@ -1,6 +1,6 @@
 #include <vector>
 
-#include "standin/win/filetest_fixture.h"
+#include "standin/win/kernel32/files/filetest_fixture.h"
 
 namespace {
 

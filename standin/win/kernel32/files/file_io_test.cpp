@@ -1,7 +1,7 @@
 #include <functional>
 #include <string>
 
-#include "standin/win/filetest_fixture.h"
+#include "standin/win/kernel32/files/filetest_fixture.h"
 
 namespace {
 

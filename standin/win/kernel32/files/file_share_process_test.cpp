@@ -7,7 +7,7 @@
 
 #include <csignal>
 
-#include "standin/win/filetest_fixture.h"
+#include "standin/win/kernel32/files/filetest_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Free space of a folder as tests set it, failing free-space queries, and
 // the current drive.
 #include "filetest_fixture.h"
-#include "standin/win/testing_files.h"
+#include "standin/win/kernel32/files/testing_files.h"
 #include "win/crtfile.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // GetFileAttributesW, GetFileAttributesExW and SetFileAttributesW.
-#include "standin/win/filefaults.h"
-#include "standin/win/fileinfo.h"
-#include "standin/win/filepath.h"
+#include "standin/win/kernel32/files/filefaults.h"
+#include "standin/win/kernel32/files/fileinfo.h"
+#include "standin/win/kernel32/files/filepath.h"
 #include "win/errors.h"
 #include "win/fileapi.h"
 

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "standin/win/filefaults.h"
-#include "standin/win/filepath.h"
-#include "standin/win/pathmap.h"
-#include "standin/win/wnet_tables.h"
+#include "standin/win/kernel32/files/filefaults.h"
+#include "standin/win/kernel32/files/filepath.h"
+#include "standin/win/kernel32/paths/pathmap.h"
+#include "standin/win/mpr/wnet_tables.h"
 #include "win/errors.h"
 #include "win/fileapi.h"
 

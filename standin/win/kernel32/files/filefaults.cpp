@@ -1,4 +1,4 @@
-#include "standin/win/filefaults.h"
+#include "standin/win/kernel32/files/filefaults.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "standin/common/text.h"
-#include "standin/win/filematch.h"
-#include "standin/win/testing_files.h"
+#include "standin/win/kernel32/files/filematch.h"
+#include "standin/win/kernel32/files/testing_files.h"
 
 namespace standin::win {
 namespace {

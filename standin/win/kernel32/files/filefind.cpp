@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "standin/common/text.h"
-#include "standin/win/fileinfo.h"
-#include "standin/win/filematch.h"
-#include "standin/win/filepath.h"
-#include "standin/win/foldernames.h"
-#include "standin/win/handles.h"
+#include "standin/win/kernel32/files/fileinfo.h"
+#include "standin/win/kernel32/files/filematch.h"
+#include "standin/win/kernel32/files/filepath.h"
+#include "standin/win/kernel32/paths/foldernames.h"
+#include "standin/win/kernel32/processes/handles.h"
 #include "win/errors.h"
 #include "win/fileapi.h"
 

@@ -2,7 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "standin/win/testing_files.h"
+#include "standin/win/kernel32/files/testing_files.h"
 #include "win/fileapi.h"
 
 namespace standin::win::test {

@@ -1,4 +1,4 @@
-#include "standin/win/fileinfo.h"
+#include "standin/win/kernel32/files/fileinfo.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <mutex>
 #include <utility>
 
-#include "standin/win/filepath.h"
+#include "standin/win/kernel32/files/filepath.h"
 #include "win/fileapi.h"
 
 namespace standin::win {

@@ -1,4 +1,4 @@
-#include "standin/win/filematch.h"
+#include "standin/win/kernel32/files/filematch.h"
 
 #include <string>
 #include <vector>

@@ -4,8 +4,8 @@
 #include <cerrno>
 
 #include "standin/common/text.h"
-#include "standin/win/filepath.h"
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/files/filepath.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 #include "standin/win/testing_system.h"
 #include "win/errors.h"
 #include "win/fileapi.h"

@@ -1,13 +1,13 @@
-#include "standin/win/fileobject.h"
+#include "standin/win/kernel32/files/fileobject.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "standin/win/filefaults.h"
-#include "standin/win/filepath.h"
-#include "standin/win/fileshare.h"
+#include "standin/win/kernel32/files/filefaults.h"
+#include "standin/win/kernel32/files/filepath.h"
+#include "standin/win/kernel32/files/fileshare.h"
 #include "win/errors.h"
 #include "win/fileapi.h"
 

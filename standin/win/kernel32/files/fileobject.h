@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string>
 
-#include "standin/win/handles.h"
+#include "standin/win/kernel32/processes/handles.h"
 #include "win/types.h"
 
 namespace standin::win {

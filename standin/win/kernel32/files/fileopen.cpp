@@ -6,13 +6,13 @@
 
 #include <cerrno>
 
-#include "standin/win/deleteonclose.h"
-#include "standin/win/filefaults.h"
-#include "standin/win/fileinfo.h"
-#include "standin/win/fileobject.h"
-#include "standin/win/filepath.h"
-#include "standin/win/fileshare.h"
-#include "standin/win/foldercache.h"
+#include "standin/win/kernel32/files/deleteonclose.h"
+#include "standin/win/kernel32/files/filefaults.h"
+#include "standin/win/kernel32/files/fileinfo.h"
+#include "standin/win/kernel32/files/fileobject.h"
+#include "standin/win/kernel32/files/filepath.h"
+#include "standin/win/kernel32/files/fileshare.h"
+#include "standin/win/kernel32/paths/foldercache.h"
 #include "win/errors.h"
 #include "win/fileapi.h"
 

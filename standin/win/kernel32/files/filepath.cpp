@@ -1,8 +1,8 @@
-#include "standin/win/filepath.h"
+#include "standin/win/kernel32/files/filepath.h"
 
 #include <cerrno>
 
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 #include "win/errors.h"
 #include "win/stringapi.h"
 

@@ -1,4 +1,4 @@
-#include "standin/win/fileshare.h"
+#include "standin/win/kernel32/files/fileshare.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "standin/win/deleteonclose.h"
+#include "standin/win/kernel32/files/deleteonclose.h"
 #include "win/errors.h"
 #include "win/fileapi.h"
 

@@ -6,9 +6,9 @@
 #include <mutex>
 
 #include "standin/common/text.h"
-#include "standin/win/fileobject.h"
-#include "standin/win/filepath.h"
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/files/fileobject.h"
+#include "standin/win/kernel32/files/filepath.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 #include "win/errors.h"
 #include "win/fileapi.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "standin/common/text.h"
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 #include "standin/win/testing.h"
 #include "win/errors.h"
 #include "win/fileapi.h"

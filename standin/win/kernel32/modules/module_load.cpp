@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "standin/common/text.h"
-#include "standin/win/module_table.h"
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/modules/module_table.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 #include "win/libloader.h"
 
 namespace standin::win::modules {

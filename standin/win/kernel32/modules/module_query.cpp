@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "standin/win/module_table.h"
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/modules/module_table.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 #include "win/libloader.h"
 
 using namespace standin::win::modules;

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <vector>
 
-#include "standin/win/pathmap.h"
-#include "standin/win/resource_table.h"
+#include "standin/win/kernel32/paths/pathmap.h"
+#include "standin/win/kernel32/modules/resource_table.h"
 #include "win/windows.h"
 
 namespace sw = standin::win;

@@ -1,4 +1,4 @@
-#include "standin/win/module_table.h"
+#include "standin/win/kernel32/modules/module_table.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "standin/common/text.h"
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 #include "win/errors.h"
 
 namespace standin::win::modules {

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "standin/win/resource_table.h"
-#include "standin/win/testing_modules.h"
+#include "standin/win/kernel32/modules/resource_table.h"
+#include "standin/win/kernel32/modules/testing_modules.h"
 #include "win/types.h"
 
 namespace standin::win::modules {

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "standin/common/text.h"
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 #include "standin/win/testing.h"
 #include "win/windows.h"
 

@@ -1,7 +1,7 @@
 // Test interface of the module loader.
-#include "standin/win/module_table.h"
-#include "standin/win/pathmap.h"
-#include "standin/win/testing_modules.h"
+#include "standin/win/kernel32/modules/module_table.h"
+#include "standin/win/kernel32/paths/pathmap.h"
+#include "standin/win/kernel32/modules/testing_modules.h"
 
 namespace standin::win::test {
 

@@ -1,5 +1,5 @@
 // FindResourceW and its companions over a module's resource section.
-#include "standin/win/module_table.h"
+#include "standin/win/kernel32/modules/module_table.h"
 #include "win/libloader.h"
 
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {

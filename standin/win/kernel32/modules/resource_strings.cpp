@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "standin/win/module_table.h"
+#include "standin/win/kernel32/modules/module_table.h"
 #include "win/libloader.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "standin/win/resource_table.h"
+#include "standin/win/kernel32/modules/resource_table.h"
 
 #include <elf.h>
 

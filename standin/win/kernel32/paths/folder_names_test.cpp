@@ -8,8 +8,8 @@
 #include <fstream>
 #include <vector>
 
-#include "standin/win/filetest_fixture.h"
-#include "standin/win/foldernames.h"
+#include "standin/win/kernel32/files/filetest_fixture.h"
+#include "standin/win/kernel32/paths/foldernames.h"
 
 namespace sw = standin::win;
 namespace fs = std::filesystem;

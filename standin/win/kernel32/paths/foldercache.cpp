@@ -1,4 +1,4 @@
-#include "standin/win/foldercache.h"
+#include "standin/win/kernel32/paths/foldercache.h"
 
 #include <sys/stat.h>
 #include <time.h>

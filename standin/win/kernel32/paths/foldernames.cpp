@@ -1,4 +1,4 @@
-#include "standin/win/foldernames.h"
+#include "standin/win/kernel32/paths/foldernames.h"
 
 #include <dirent.h>
 #include <linux/magic.h>

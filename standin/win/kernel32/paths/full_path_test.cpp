@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "standin/win/filetest_fixture.h"
+#include "standin/win/kernel32/files/filetest_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "standin/common/text.h"
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 #include "win/errors.h"
 
 namespace standin::win {

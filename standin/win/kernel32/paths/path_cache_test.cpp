@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "standin/win/foldercache.h"
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/paths/foldercache.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 #include "standin/win/testing.h"
 #include "win/fileapi.h"
 

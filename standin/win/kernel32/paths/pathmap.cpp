@@ -1,4 +1,4 @@
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "standin/common/text.h"
-#include "standin/win/foldercache.h"
-#include "standin/win/foldernames.h"
+#include "standin/win/kernel32/paths/foldercache.h"
+#include "standin/win/kernel32/paths/foldernames.h"
 #include "standin/win/testing.h"
 #include "win/errors.h"
 

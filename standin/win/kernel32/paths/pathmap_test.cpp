@@ -1,4 +1,4 @@
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

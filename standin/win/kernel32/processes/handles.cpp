@@ -1,4 +1,4 @@
-#include "standin/win/handles.h"
+#include "standin/win/kernel32/processes/handles.h"
 
 #include <cstdint>
 #include <mutex>

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <optional>
 
-#include "standin/win/handles.h"
-#include "standin/win/testing_process.h"
+#include "standin/win/kernel32/processes/handles.h"
+#include "standin/win/kernel32/processes/testing_process.h"
 #include "win/errors.h"
 #include "win/processthreads.h"
 #include "win/shellapi.h"

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "standin/win/testing_process.h"
+#include "standin/win/kernel32/processes/testing_process.h"
 #include "standin/win/testing_system.h"
 #include "win/fileapi.h"
 #include "win/interlocked.h"

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "standin/common/text.h"
-#include "standin/win/waitable.h"
+#include "standin/win/kernel32/processes/waitable.h"
 #include "win/errors.h"
 #include "win/synchapi.h"
 

@@ -1,7 +1,7 @@
 // Kernel objects that WaitForSingleObject can wait on.
 #pragma once
 
-#include "standin/win/handles.h"
+#include "standin/win/kernel32/processes/handles.h"
 #include "win/types.h"
 
 namespace standin::win {

@@ -2,7 +2,7 @@
 // arguments, buffer sizes and last-error numbers. CP_ACP is 1252 (tests may
 // make it 932) and CP_OEMCP 437, the code pages of a Western European Windows
 // installation.
-#include "standin/win/codepage.h"
+#include "standin/win/kernel32/system/codepage.h"
 
 #include <iconv.h>
 

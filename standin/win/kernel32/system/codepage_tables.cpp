@@ -1,6 +1,6 @@
 // Byte tables of the code pages 1252 (ANSI) and 437 (OEM), as Windows has
 // them, and the best-fit letters.
-#include "standin/win/codepage.h"
+#include "standin/win/kernel32/system/codepage.h"
 
 namespace standin::win {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "standin/win/locale_names.h"
+#include "standin/win/kernel32/system/locale_names.h"
 #include "win/datetimeapi.h"
 #include "win/system.h"
 #include "win/winnls.h"

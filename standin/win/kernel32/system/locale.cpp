@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "standin/common/text.h"
-#include "standin/win/locale_names.h"
+#include "standin/win/kernel32/system/locale_names.h"
 #include "win/winnls.h"
 
 namespace {

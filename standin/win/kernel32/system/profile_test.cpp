@@ -2,7 +2,7 @@
 // blanks and quotes, the default and the size rules.
 #include "win/profile.h"
 
-#include "standin/win/filetest_fixture.h"
+#include "standin/win/kernel32/files/filetest_fixture.h"
 
 namespace {
 
