@@ -28,7 +28,7 @@
 #include "pointcloud/scanfuse/random15.h"
 #include "pointcloud/scanfuse/tempfile.h"
 #include "standin/common/text.h"
-#include "standin/win/foldernames.h"
+#include "standin/win/kernel32/paths/foldernames.h"
 #include "standin/win/testing.h"
 #include "win/fileapi.h"
 

@@ -10,7 +10,7 @@
 #include "host/dbimage.h"
 #include "host/dbunderlay.h"
 #include "standin/host/db/files/testing_drawing.h"
-#include "standin/win/testing_files.h"
+#include "standin/win/kernel32/files/testing_files.h"
 #include "win/errors.h"
 
 using namespace OvDwgDepends;

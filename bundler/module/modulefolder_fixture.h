@@ -15,7 +15,7 @@
 #include "bundler/module/modulestate.h"
 #include "bundler/testing/bundler_fixture.h"
 #include "standin/host/app/testing_hostinfo.h"
-#include "standin/win/testing_modules.h"
+#include "standin/win/kernel32/modules/testing_modules.h"
 
 class ModuleFolderTest : public BundlerTest {
  protected:

@@ -20,8 +20,8 @@
 #include "host/rxregistry.h"
 #include "standin/host/rx/testing.h"
 #include "standin/host/app/testing_hostinfo.h"
-#include "standin/win/filetest_fixture.h"
-#include "standin/win/testing_modules.h"
+#include "standin/win/kernel32/files/filetest_fixture.h"
+#include "standin/win/kernel32/modules/testing_modules.h"
 #include "win/libloader.h"
 #include "win/shlwapi.h"
 

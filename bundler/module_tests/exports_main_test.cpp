@@ -4,7 +4,7 @@
 
 #include "bundler/dwgdepends.h"
 #include "standin/common/text.h"
-#include "standin/win/filetest_fixture.h"
+#include "standin/win/kernel32/files/filetest_fixture.h"
 
 using namespace OvDwgDepends;
 

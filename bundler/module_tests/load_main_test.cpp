@@ -9,8 +9,8 @@
 #include "standin/common/text.h"
 #include "standin/host/rx/testing.h"
 #include "standin/host/app/testing_hostinfo.h"
-#include "standin/win/pathmap.h"
-#include "standin/win/testing_modules.h"
+#include "standin/win/kernel32/paths/pathmap.h"
+#include "standin/win/kernel32/modules/testing_modules.h"
 #include "win/libloader.h"
 #include "win/shlwapi.h"
 

@@ -13,7 +13,7 @@
 #include "bundler/module/classobjects.h"
 #include "com/vardate.h"
 #include "host/ovutfilestatus.h"
-#include "standin/win/filetest_fixture.h"
+#include "standin/win/kernel32/files/filetest_fixture.h"
 
 namespace {
 

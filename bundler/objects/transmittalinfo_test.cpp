@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "bundler/module/classobjects.h"
-#include "standin/win/filetest_fixture.h"
+#include "standin/win/kernel32/files/filetest_fixture.h"
 
 namespace {
 

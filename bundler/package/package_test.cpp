@@ -14,7 +14,7 @@
 #include "standin/host/app/testing_hostinfo.h"
 #include "standin/host/db/references/testing_references.h"
 #include "standin/win/testing.h"
-#include "standin/win/testing_files.h"
+#include "standin/win/kernel32/files/testing_files.h"
 #include "win/fileapi.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "bundler/package/writer_fixture.h"
 #include "bundler/package/writersteps.h"
-#include "standin/win/testing_files.h"
+#include "standin/win/kernel32/files/testing_files.h"
 #include "win/errors.h"
 #include "win/fileapi.h"
 

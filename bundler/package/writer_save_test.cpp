@@ -7,7 +7,7 @@
 #include "host/dbsymtb.h"
 #include "standin/host/db/files/testing_drawing.h"
 #include "standin/host/app/testing_hostinfo.h"
-#include "standin/win/testing_files.h"
+#include "standin/win/kernel32/files/testing_files.h"
 #include "win/fileapi.h"
 
 namespace {

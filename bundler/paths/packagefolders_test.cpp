@@ -10,8 +10,8 @@
 
 #include "bundler/objects/transmittalfilesgraph.h"
 #include "bundler/objects/transmittalinfo.h"
-#include "standin/win/filetest_fixture.h"
-#include "standin/win/testing_files.h"
+#include "standin/win/kernel32/files/filetest_fixture.h"
+#include "standin/win/kernel32/files/testing_files.h"
 #include "win/errors.h"
 
 using namespace OvDwgDepends;

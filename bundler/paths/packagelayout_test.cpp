@@ -7,7 +7,7 @@
 
 #include "bundler/module/classobjects.h"
 #include "bundler/objects/transmittalfile.h"
-#include "standin/win/filetest_fixture.h"
+#include "standin/win/kernel32/files/filetest_fixture.h"
 #include "standin/win/testing.h"
 
 using namespace OvDwgDepends;

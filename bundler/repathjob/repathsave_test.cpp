@@ -5,7 +5,7 @@
 
 #include "bundler/repathjob/repathjob_fixture.h"
 #include "host/dbsecurity.h"
-#include "standin/win/testing_files.h"
+#include "standin/win/kernel32/files/testing_files.h"
 
 namespace repathjob_test {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "bundler/sheets/sheetset_fixture.h"
 #include "com/safearray.h"
-#include "standin/win/testing_files.h"
+#include "standin/win/kernel32/files/testing_files.h"
 #include "win/errors.h"
 #include "win/fileapi.h"
 

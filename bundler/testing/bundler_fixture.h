@@ -14,7 +14,7 @@
 
 #include "standin/host/rx/testing.h"
 #include "standin/host/db/references/testing_references.h"
-#include "standin/win/filetest_fixture.h"
+#include "standin/win/kernel32/files/filetest_fixture.h"
 #include "standin/win/testing_system.h"
 #include "win/registry.h"
 

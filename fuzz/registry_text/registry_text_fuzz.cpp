@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "standin/win/registry_tree.h"
+#include "standin/win/advapi32/registry_tree.h"
 
 using namespace standin::win::reg;
 

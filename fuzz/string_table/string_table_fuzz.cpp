@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "standin/win/resource_table.h"
+#include "standin/win/kernel32/modules/resource_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto read = [&](uint64_t offset, size_t count, void* out) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kernel/api.h"
-#include "standin/win/testing_modules.h"
+#include "standin/win/kernel32/modules/testing_modules.h"
 #include "standin/win/testing_system.h"
 #include "win/libloader.h"
 #include "win/userui.h"

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "standin/win/testing_files.h"
+#include "standin/win/kernel32/files/testing_files.h"
 
 class ShimFolder : public ::testing::Test {
  protected:

@@ -12,7 +12,7 @@
 #include "host/rxregistry.h"
 #include "standin/host/app/ml_testing_locale.h"
 #include "standin/host/rx/testing.h"
-#include "standin/win/testing_modules.h"
+#include "standin/win/kernel32/modules/testing_modules.h"
 #include "win/libloader.h"
 
 namespace {

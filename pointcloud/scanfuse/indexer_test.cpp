@@ -14,7 +14,7 @@
 #include "pointcloud/scanfuse/random15.h"
 #include "pointcloud/scanfuse/testsupport.h"
 #include "pointcloud/tools/pcgcheck/pcgcheck.h"
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 #include "standin/win/testing.h"
 
 namespace {

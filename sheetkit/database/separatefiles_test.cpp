@@ -16,7 +16,7 @@
 #include "sheetkit/database/listeners.h"
 #include "sheetkit/model/persistproxy.h"
 #include "sheetkit/server/manager_testkit.h"
-#include "standin/win/testing_files.h"
+#include "standin/win/kernel32/files/testing_files.h"
 #include "win/errors.h"
 
 namespace {

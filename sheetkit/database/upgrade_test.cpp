@@ -12,7 +12,7 @@
 #include "sheetkit/database/drawing_testkit.h"
 #include "sheetkit/model/sheetset.h"
 #include "sheetkit/references/drawingreference.h"
-#include "standin/win/testing_files.h"
+#include "standin/win/kernel32/files/testing_files.h"
 #include "win/errors.h"
 
 namespace {

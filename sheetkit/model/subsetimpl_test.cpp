@@ -11,7 +11,7 @@
 #include "sheetkit/model/collections.h"
 #include "sheetkit/model/model_fixture.h"
 #include "sheetkit/model/namevaluemap.h"
-#include "standin/win/testing_files.h"
+#include "standin/win/kernel32/files/testing_files.h"
 #include "win/errors.h"
 
 namespace {

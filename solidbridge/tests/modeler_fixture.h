@@ -20,7 +20,7 @@
 #include "standin/host/rx/testing.h"
 #include "standin/host/db/testing_db.h"
 #include "standin/kernel/model/testing.h"
-#include "standin/win/testing_modules.h"
+#include "standin/win/kernel32/modules/testing_modules.h"
 #include "standin/win/testing_system.h"
 #include "win/libloader.h"
 #include "win/system.h"

@@ -22,7 +22,7 @@
 #include "standin/kernel/model/testing.h"
 #include "standin/kernel/display/testing_faceter.h"
 #include "standin/win/testing.h"
-#include "standin/win/testing_files.h"
+#include "standin/win/kernel32/files/testing_files.h"
 #include "win/errors.h"
 
 namespace {

@@ -19,7 +19,7 @@
 
 #include "standin/clr/testing.h"
 #include "standin/common/text.h"
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 
 namespace {
 

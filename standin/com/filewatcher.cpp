@@ -20,7 +20,7 @@
 #include "standin/com/classes.h"
 #include "standin/com/filewatch_testing.h"
 #include "standin/common/text.h"
-#include "standin/win/filepath.h"
+#include "standin/win/kernel32/files/filepath.h"
 #include "win/fileapi.h"
 #include "win/synchapi.h"
 

@@ -14,7 +14,7 @@
 #include "com/objbase.h"
 #include "standin/com/testing.h"
 #include "standin/common/text.h"
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 #include "win/errors.h"
 
 namespace {

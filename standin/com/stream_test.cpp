@@ -7,7 +7,7 @@
 #include "com/streams.h"
 #include "com/taskmem.h"
 #include "standin/com/test_support.h"
-#include "standin/win/testing_files.h"
+#include "standin/win/kernel32/files/testing_files.h"
 #include "win/errors.h"
 #include "win/libloader.h"
 

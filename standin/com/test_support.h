@@ -9,7 +9,7 @@
 #include <string>
 
 #include "com/objbase.h"
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 
 namespace standin::com::testing {
 

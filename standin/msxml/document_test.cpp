@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "standin/msxml/test_support.h"
-#include "standin/win/testing_files.h"
+#include "standin/win/kernel32/files/testing_files.h"
 #include "win/errors.h"
 
 namespace {

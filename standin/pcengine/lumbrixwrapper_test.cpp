@@ -8,7 +8,7 @@
 
 #include "standin/common/text.h"
 #include "standin/pcengine/testing.h"
-#include "standin/win/testing_files.h"
+#include "standin/win/kernel32/files/testing_files.h"
 #include "win/errors.h"
 
 namespace {

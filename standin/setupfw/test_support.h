@@ -10,7 +10,7 @@
 
 #include "standin/setupfw/testing_gdi.h"
 #include "standin/setupfw/testing_user.h"
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 #include "win/libloader.h"
 
 namespace standin::setupfw::testing {

@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "standin/win/testing_files.h"
-#include "standin/win/testing_modules.h"
+#include "standin/win/kernel32/files/testing_files.h"
+#include "standin/win/kernel32/modules/testing_modules.h"
 #include "standin/win/testing_system.h"
 #include "standin/win/testing_network.h"
-#include "standin/win/testing_process.h"
+#include "standin/win/kernel32/processes/testing_process.h"
 
 namespace standin::win::test {
 

@@ -11,7 +11,7 @@
 #include "setup/fetchwizard/utilities.h"
 #include "standin/setupfw/testing_gdi.h"
 #include "standin/setupfw/testing_user.h"
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 
 namespace test = standin::setupfw::test;
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "standin/setupfw/testing_user.h"
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 #include "win/libloader.h"
 
 namespace {

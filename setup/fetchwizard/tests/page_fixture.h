@@ -19,7 +19,7 @@
 #include "standin/setupfw/testing_framework.h"
 #include "standin/setupfw/testing_gdi.h"
 #include "standin/setupfw/testing_user.h"
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 #include "standin/win/testing.h"
 #include "win/registry.h"
 

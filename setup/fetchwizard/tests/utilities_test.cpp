@@ -11,7 +11,7 @@
 #include "setup/fetchwizard/utilities.h"
 #include "setupfw/gdi/wingdi.h"
 #include "standin/setupfw/testing_user.h"
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 #include "standin/win/testing.h"
 #include "win/processthreads.h"
 #include "win/registry.h"

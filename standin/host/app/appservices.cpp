@@ -12,7 +12,7 @@
 #include "standin/host/rx/resets.h"
 #include "standin/host/rx/runtime.h"
 #include "standin/host/rx/testing.h"
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 
 #ifndef HF_BIN_DIR
 #error "HF_BIN_DIR names the build's bin folder"

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "standin/host/rx/testing.h"
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 #include "standin/win/testing.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "host/dblayout.h"
 #include "host/ovcore.h"
 #include "standin/host/db/files/drawing_fixture.h"
-#include "standin/win/pathmap.h"
+#include "standin/win/kernel32/paths/pathmap.h"
 #include "win/libloader.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "standin/common/text.h"
 #include "standin/host/rx/resets.h"
 #include "standin/host/rx/testing.h"
-#include "standin/win/wformat.h"
+#include "standin/win/crt/wformat.h"
 
 namespace {
 

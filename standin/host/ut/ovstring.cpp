@@ -5,7 +5,7 @@
 
 #include "host/dbhandle.h"
 #include "standin/common/text.h"
-#include "standin/win/wformat.h"
+#include "standin/win/crt/wformat.h"
 
 namespace {
 

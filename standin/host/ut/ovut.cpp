@@ -12,7 +12,7 @@
 #include "host/dballoc.h"
 #include "standin/common/text.h"
 #include "standin/host/rx/testing.h"
-#include "standin/win/wformat.h"
+#include "standin/win/crt/wformat.h"
 
 namespace {
 

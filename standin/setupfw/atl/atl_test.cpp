@@ -3,7 +3,7 @@
 #include "setupfw/atl/atlapp.h"
 #include "setupfw/atl/atlctrlx.h"
 #include "standin/setupfw/test_support.h"
-#include "standin/win/testing_process.h"
+#include "standin/win/kernel32/processes/testing_process.h"
 
 namespace test = standin::setupfw::test;
 using standin::setupfw::testing::ResourceModule;

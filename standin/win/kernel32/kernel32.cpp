@@ -1,6 +1,6 @@
 // The system library "kernel32.dll" for the functions callers look up by
 // name with GetProcAddress.
-#include "standin/win/locale_names.h"
+#include "standin/win/kernel32/system/locale_names.h"
 #include "win/errors.h"
 #include "win/winnls.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "standin/common/text.h"
-#include "standin/win/wnet_tables.h"
+#include "standin/win/mpr/wnet_tables.h"
 #include "win/errors.h"
 #include "win/lmshare.h"
 #include "win/system.h"

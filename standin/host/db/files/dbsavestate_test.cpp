@@ -12,7 +12,7 @@
 #include "standin/host/db/files/drawing_fixture.h"
 #include "standin/host/app/testing_hostinfo.h"
 #include "standin/host/db/references/testing_references.h"
-#include "standin/win/testing_files.h"
+#include "standin/win/kernel32/files/testing_files.h"
 #include "win/fileapi.h"
 #include "win/wingdi.h"
 
