@@ -8,22 +8,16 @@ cd "$(dirname "$0")/.."
 preset="$1"; shift
 
 cmake --preset "$preset" >/dev/null
-cachedir=$(sed -n 's/^HF_CCACHE_DIR:INTERNAL=//p' "build/$preset/CMakeCache.txt")
+build="build/$preset"
+cachedir=$(sed -n 's/^HF_CCACHE_DIR:INTERNAL=//p' "$build/CMakeCache.txt")
 
-# ccache's counters are the cache's, shared by every build on the machine: this build's share is the
-# difference between a reading before and one after.
-counts() {
-  [ -n "$cachedir" ] || return 0
-  CCACHE_DIR="$cachedir" ccache --print-stats 2>/dev/null |
-    awk '$1 ~ /^(direct_cache_hit|preprocessed_cache_hit|cache_miss)$/ {c[$1]=$2}
-         END {print c["direct_cache_hit"]+c["preprocessed_cache_hit"], c["cache_miss"]+0}'
-}
-before=$(counts)
+# The cache's own counters are shared by every build on the machine; this build's compiles are those
+# its launcher logged (cmake/ccache_launch.sh). A compile that found the cache unusable made ccache-off.
+rm -rf "$build/ccache-stats.log" "$build/ccache-off"
 cmake --build --preset "$preset" "$@"
-if [ -n "$cachedir" ]; then
-  after=$(counts)
-  read -r h0 m0 <<<"$before"; read -r h1 m1 <<<"$after"
-  hits=$((h1 - h0)); misses=$((m1 - m0)); total=$((hits + misses))
+if [ -n "$cachedir" ] && [ ! -e "$build/ccache-off" ]; then
+  read -r hits total < <(awk '$1 ~ /^(direct|preprocessed)_cache_hit$/ {h++} $1 == "cache_miss" {m++}
+                              END {print h + 0, h + m}' "$build/ccache-stats.log" 2>/dev/null || echo 0 0)
   rate=$(awk -v h="$hits" -v t="$total" 'BEGIN {printf "%.1f", t ? 100 * h / t : 100}')
   size=$(CCACHE_DIR="$cachedir" ccache --show-stats 2>/dev/null | sed -n 's/^ *Cache size (GB): *//p' | head -n 1)
   echo "ccache: $hits of $total compiles from the cache ($rate%); cache $cachedir, ${size:-?} GB"
