@@ -41,6 +41,8 @@ if(NOT hf_ccache_rc EQUAL 0)
 endif()
 
 set(HF_CCACHE_DIR "${hf_ccache_dir}" CACHE INTERNAL "The compiler cache this build uses")
+# Each compile goes through cmake/ccache_launch.sh, which also appends its outcome to the build's own
+# stats log, so a build's hit rate is its own even while other builds share the cache.
 set(hf_launcher ${CMAKE_SOURCE_DIR}/cmake/ccache_launch.sh ${CCACHE_PROGRAM} ${hf_ccache_dir} ${CMAKE_SOURCE_DIR}
     ${CMAKE_BINARY_DIR})
 set(CMAKE_C_COMPILER_LAUNCHER ${hf_launcher})

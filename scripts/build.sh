@@ -10,17 +10,19 @@ preset="$1"; shift
 cmake --preset "$preset" >/dev/null
 build="build/$preset"
 cachedir=$(sed -n 's/^HF_CCACHE_DIR:INTERNAL=//p' "$build/CMakeCache.txt")
-
-# The cache's own counters are shared by every build on the machine; this build's compiles are those
-# its launcher logged (cmake/ccache_launch.sh). A compile that found the cache unusable made ccache-off.
-rm -rf "$build/ccache-stats.log" "$build/ccache-off"
+# Each compile appends its outcome to the build's own stats log (a cache counter would also count
+# other builds); a compile that found the cache folder unusable made ccache-off (cmake/ccache_launch.sh).
+statslog="$build/ccache-stats.log"
+rm -rf "$statslog" "$build/ccache-off"
 cmake --build --preset "$preset" "$@"
-if [ -n "$cachedir" ] && [ ! -e "$build/ccache-off" ]; then
-  read -r hits total < <(awk '$1 ~ /^(direct|preprocessed)_cache_hit$/ {h++} $1 == "cache_miss" {m++}
-                              END {print h + 0, h + m}' "$build/ccache-stats.log" 2>/dev/null || echo 0 0)
-  rate=$(awk -v h="$hits" -v t="$total" 'BEGIN {printf "%.1f", t ? 100 * h / t : 100}')
-  size=$(CCACHE_DIR="$cachedir" ccache --show-stats 2>/dev/null | sed -n 's/^ *Cache size (GB): *//p' | head -n 1)
-  echo "ccache: $hits of $total compiles from the cache ($rate%); cache $cachedir, ${size:-?} GB"
-else
+if [ -z "$cachedir" ] || [ -e "$build/ccache-off" ]; then
   echo "ccache: not used for this build"
+elif [ ! -s "$statslog" ]; then
+  echo "ccache: nothing compiled; cache $cachedir"
+else
+  awk -v dir="$cachedir" '
+    $1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" {hits++}
+    $1 == "cache_miss" {misses++}
+    END {t = hits + misses; printf "ccache: %d of %d compiles from the cache (%.1f%%); cache %s\n",
+         hits, t, t ? 100 * hits / t : 100, dir}' "$statslog"
 fi
