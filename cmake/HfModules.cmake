@@ -68,6 +68,12 @@ function(hf_add_test target)
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  # Linked at a fixed address: every test case is a process of its own, and a position-independent
+  # program would first relocate its whole data segment (tens of MB under the sanitizers) each time.
+  target_link_options(${target} PRIVATE -no-pie)
+  if(target IN_LIST HF_PCH_TESTS)
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/test_pch.h)
+  endif()
   # Test discovery and every test run go through the target's emulator.
   if(T_LOCK)
     if(T_SHARED)
