@@ -1,5 +1,5 @@
-// Precompiled for the libraries that list it (HF_PCH_LIBRARIES in the top CMakeLists.txt): the standard
-// headers most of their sources include, parsed once per library.
+// Precompiled once for the libraries listed in HF_PCH_LIBRARIES (top CMakeLists.txt): the standard
+// headers most of their sources include.
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -1,5 +1,5 @@
-// Precompiled for the test programs that list it (HF_PCH_TESTS in the top CMakeLists.txt): GoogleTest
-// and the standard headers most of their sources include, parsed once per program.
+// Precompiled once for the test programs listed in HF_PCH_TESTS (top CMakeLists.txt): GoogleTest
+// and the standard headers most of their sources include.
 #include <gtest/gtest.h>
 
 #include <algorithm>
