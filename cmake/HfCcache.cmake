@@ -5,10 +5,13 @@
 # checkout are rewritten relative to it (base_dir) and the working directory is left out of the hash
 # (hash_dir off), so two clones of one commit share their entries; the compiler and its flags stay in
 # the hash, so the sanitizer, release and fuzz builds keep their own entries. A cache folder that is
-# missing and cannot be made, or is not writable, turns the cache off for this build, said once.
+# missing and cannot be made, or is not writable, turns the cache off for this build, said once; one
+# that stops being usable after the configure step turns it off for the compiles after that
+# (cmake/ccache_launch.sh, which marks it in the build folder for scripts/build.sh).
 
 set(HF_CCACHE_MAX_SIZE "15G" CACHE STRING "Size limit of the shared compiler cache")
 
+unset(HF_CCACHE_DIR CACHE)
 find_program(CCACHE_PROGRAM ccache)
 if(NOT CCACHE_PROGRAM)
   message(STATUS "ccache: not found; building without the compiler cache")
@@ -38,10 +41,10 @@ if(NOT hf_ccache_rc EQUAL 0)
 endif()
 
 set(HF_CCACHE_DIR "${hf_ccache_dir}" CACHE INTERNAL "The compiler cache this build uses")
-# Each compile also appends its outcome to the build's own stats log, so a build's hit rate is its own
-# even while other builds share the cache.
-set(hf_launcher env "CCACHE_DIR=${hf_ccache_dir}" "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}" CCACHE_NOHASHDIR=1
-    "CCACHE_STATSLOG=${CMAKE_BINARY_DIR}/ccache-stats.log" ${CCACHE_PROGRAM})
+# Each compile goes through cmake/ccache_launch.sh, which also appends its outcome to the build's own
+# stats log, so a build's hit rate is its own even while other builds share the cache.
+set(hf_launcher ${CMAKE_SOURCE_DIR}/cmake/ccache_launch.sh ${CCACHE_PROGRAM} ${hf_ccache_dir} ${CMAKE_SOURCE_DIR}
+    ${CMAKE_BINARY_DIR})
 set(CMAKE_C_COMPILER_LAUNCHER ${hf_launcher})
 set(CMAKE_CXX_COMPILER_LAUNCHER ${hf_launcher})
 message(STATUS "ccache: ${hf_ccache_dir} (limit ${HF_CCACHE_MAX_SIZE}, paths relative to ${CMAKE_SOURCE_DIR})")

@@ -90,6 +90,9 @@ function(hf_add_test target)
   add_executable(${target} ${T_SOURCES})
   target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  # Linked at a fixed address: every test case is a process of its own, and a position-independent
+  # program would first relocate its whole data segment (tens of MB under the sanitizers) each time.
+  target_link_options(${target} PRIVATE -no-pie)
   # Test discovery and every test run go through the target's emulator.
   if(T_LOCK)
     if(T_SHARED)
@@ -105,4 +108,33 @@ function(hf_add_test target)
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${target} ENVIRONMENT "HF_SOURCE_DIR=${CMAKE_SOURCE_DIR}\\;HF_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# hf_share_precompiled_header(<helper> <header> PIE|PIC TARGETS ...)
+# Compiles <header> once, in the object library <helper>, and has every listed target that exists use
+# it. The helper has the build's common flags and none of the targets' own definitions, so the
+# precompiled header holds no target's absolute paths and a fresh clone of a commit takes it from the
+# compiler cache; the targets' own definitions are not used by the header's contents.
+function(hf_share_precompiled_header helper header pic)
+  cmake_parse_arguments(P "" "" "TARGETS;LIBS" ${ARGN})
+  set(users "")
+  foreach(t ${P_TARGETS})
+    if(TARGET ${t})
+      list(APPEND users ${t})
+    endif()
+  endforeach()
+  if(NOT users)
+    return()
+  endif()
+  add_library(${helper} OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_anchor.cpp)
+  target_link_libraries(${helper} PRIVATE ${P_LIBS})
+  if(pic STREQUAL "PIE")
+    # Programs are compiled with -fPIE, which defines other macros than -fPIC does.
+    set_target_properties(${helper} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_compile_options(${helper} PRIVATE -fPIE)
+  endif()
+  target_precompile_headers(${helper} PRIVATE ${header})
+  foreach(t ${users})
+    target_precompile_headers(${t} REUSE_FROM ${helper})
+  endforeach()
 endfunction()

@@ -8,16 +8,18 @@ cd "$(dirname "$0")/.."
 preset="$1"; shift
 
 cmake --preset "$preset" >/dev/null
-cachedir=$(sed -n 's/^HF_CCACHE_DIR:INTERNAL=//p' "build/$preset/CMakeCache.txt")
-statslog="build/$preset/ccache-stats.log"
-rm -f "$statslog"
+build="build/$preset"
+cachedir=$(sed -n 's/^HF_CCACHE_DIR:INTERNAL=//p' "$build/CMakeCache.txt")
+# Each compile appends its outcome to the build's own stats log (a cache counter would also count
+# other builds); a compile that found the cache folder unusable made ccache-off (cmake/ccache_launch.sh).
+statslog="$build/ccache-stats.log"
+rm -rf "$statslog" "$build/ccache-off"
 cmake --build --preset "$preset" "$@"
-if [ -z "$cachedir" ]; then
+if [ -z "$cachedir" ] || [ -e "$build/ccache-off" ]; then
   echo "ccache: not used for this build"
 elif [ ! -s "$statslog" ]; then
   echo "ccache: nothing compiled; cache $cachedir"
 else
-  # One outcome line per compile in the build's own log (a cache counter would also count other builds).
   awk -v dir="$cachedir" '
     $1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" {hits++}
     $1 == "cache_miss" {misses++}

@@ -38,23 +38,50 @@ export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp"
 symbolizer=$(command -v llvm-symbolizer-14 || true)
 [ -n "$symbolizer" ] && export ASAN_SYMBOLIZER_PATH="$symbolizer"
 
-failed=()
-for target in $selected; do
-  work="$root/build/fuzz/corpus/$target"
-  findings="$root/build/fuzz/findings/$target"
-  scratch="$root/build/fuzz/scratch/$target"  # the target's files, left there by a crash
+# One target's run; its log holds libFuzzer's output, a finding fails it.
+run_target() {
+  local target=$1
+  local work="$root/build/fuzz/corpus/$target"
+  local findings="$root/build/fuzz/findings/$target"
+  local scratch="$root/build/fuzz/scratch/$target"  # the target's files, left there by a crash
   rm -rf "$scratch"
   mkdir -p "$work" "$findings" "$scratch"
-  seeds=("$root/fuzz/$target/corpus")
+  local seeds=("$root/fuzz/$target/corpus")
   [ -d "$root/fuzz/$target/regressions" ] && seeds+=("$root/fuzz/$target/regressions")
+  TMPDIR="$scratch" "$root/build/fuzz/bin/fuzz_$target" "$work" "${seeds[@]}" \
+    -dict="$root/fuzz/$target/$target.dict" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" >"$findings/log" 2>&1
+}
+
+# Each fuzzer is one process on one core, so the targets run side by side, as many at once as this
+# process may use cores (HF_FUZZ_JOBS overrides; at most 4 by default to bound memory); each still
+# gets its full time. Their reports follow in the list's order.
+jobs=${HF_FUZZ_JOBS:-$(nproc)}
+[ "$mode" = one ] && jobs=1
+[ -z "${HF_FUZZ_JOBS:-}" ] && [ "$jobs" -gt 4 ] && jobs=4
+declare -A status=()
+running=()
+wait_one() {
+  local pid=${running[0]%%:*} target=${running[0]#*:}
+  running=("${running[@]:1}")
+  if wait "$pid"; then status[$target]=0; else status[$target]=1; fi
+}
+for target in $selected; do
+  [ ${#running[@]} -ge "$jobs" ] && wait_one
   echo "fuzz: $target for ${seconds}s"
-  if ! TMPDIR="$scratch" "$root/build/fuzz/bin/fuzz_$target" "$work" "${seeds[@]}" \
-      -dict="$root/fuzz/$target/$target.dict" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" >"$findings/log" 2>&1; then
-    tail -n 60 "$findings/log" >&2
+  run_target "$target" &
+  running+=("$!:$target")
+done
+while [ ${#running[@]} -gt 0 ]; do wait_one; done
+
+failed=()
+for target in $selected; do
+  log="$root/build/fuzz/findings/$target/log"
+  if [ "${status[$target]}" -ne 0 ]; then
+    tail -n 60 "$log" >&2
     failed+=("$target")
   fi
-  grep -h "^stat::number_of_executed_units\|^Done" "$findings/log" | sed "s/^/fuzz: $target: /" || true
+  grep -h "^stat::number_of_executed_units\|^Done" "$log" | sed "s/^/fuzz: $target: /" || true
 done
 
 if [ ${#failed[@]} -gt 0 ]; then
