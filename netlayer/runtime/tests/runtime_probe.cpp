@@ -1,6 +1,10 @@
 #include "netlayer/runtime/tests/runtime_probe.h"
 
+#include <cstring>
+#include <iterator>
 #include <stdexcept>
+
+#include "host/dballoc.h"
 
 #include "host/ovnotimplemented.h"
 #include "standin/host/rx/notimplemented.h"
@@ -33,4 +37,34 @@ double runtimeTestOutOfReachQuery() { ovThrowNotImplementedYet("OvTestHost::quer
 
 int32_t runtimeTestOutOfReachHits() {
   return static_cast<int32_t>(standin::host::test::notImplementedHits().size());
+}
+
+Vorn::ErrorStatus runtimeTestName(Vorn::ErrorStatus status, OvString& name) {
+  name = u"Probe \u00e9l\u00e9ment";
+  return status;
+}
+
+Vorn::ErrorStatus runtimeTestNotes(Vorn::ErrorStatus status, WCHAR*& notes, int32_t& length) {
+  static const char16_t kNotes[] = u"host notes";
+  length = static_cast<int32_t>(std::size(kNotes) - 1);
+  notes = static_cast<WCHAR*>(ovdbAlloc(sizeof(kNotes)));
+  std::memcpy(notes, kNotes, sizeof(kNotes));
+  return status;
+}
+
+int32_t runtimeTestBuffersFreed() { return static_cast<int32_t>(standin::host::test::buffersFreed()); }
+
+void runtimeTestDoubleArrayView(const HostArray* values, void*& data, int32_t& physicalLength,
+                                int32_t& logicalLength, int32_t& growLength) {
+  const OvArray<double>& array = asHostArray<double>(values);
+  data = const_cast<double*>(array.asArrayPtr());
+  physicalLength = array.physicalLength();
+  logicalLength = array.logicalLength();
+  growLength = array.growLength();
+}
+
+double runtimeTestDoubleArraySum(const HostArray* values) {
+  double sum = 0;
+  for (double v : asHostArray<double>(values)) sum += v;
+  return sum;
 }

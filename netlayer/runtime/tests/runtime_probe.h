@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "host/errorstatus.h"
+#include "host/ovstring.h"
+#include "netlayer/runtime/native/hostarray.h"
 
 int32_t runtimeTestStatusCount();
 int32_t runtimeTestStatusAt(int32_t index);
@@ -16,3 +18,15 @@ Vorn::ErrorStatus runtimeTestOutOfReachStatus();
 double runtimeTestOutOfReachQuery();
 // How many members out of reach were hit so far.
 int32_t runtimeTestOutOfReachHits();
+
+// Host text out: an OvString the host fills and a wide buffer it allocates
+// (ovdbAlloc); both answer `status` after filling their output.
+Vorn::ErrorStatus runtimeTestName(Vorn::ErrorStatus status, OvString& name);
+Vorn::ErrorStatus runtimeTestNotes(Vorn::ErrorStatus status, WCHAR*& notes, int32_t& length);
+// How many host buffers ovutDelBuffer has freed.
+int32_t runtimeTestBuffersFreed();
+
+// A host function taking `const OvGeDoubleArray&`: what it sees of the array.
+void runtimeTestDoubleArrayView(const HostArray* values, void*& data, int32_t& physicalLength,
+                                int32_t& logicalLength, int32_t& growLength);
+double runtimeTestDoubleArraySum(const HostArray* values);
