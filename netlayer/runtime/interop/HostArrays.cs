@@ -1,5 +1,6 @@
 using System;
 using System.Runtime.InteropServices;
+using Orvane.Tessaro.Runtime;
 
 namespace Orvane.Tessaro.Geometry;
 
@@ -12,21 +13,12 @@ namespace Orvane.Tessaro.Geometry;
 /// </summary>
 public abstract unsafe class ToConstOvGeArray<T> : IDisposable where T : unmanaged
 {
-    [StructLayout(LayoutKind.Sequential)]
-    private struct Header
-    {
-        public nint Data;
-        public int PhysicalLength;
-        public int LogicalLength;
-        public int GrowLength;
-    }
-
-    private Header* m_header;
+    private HostArrayHeader* m_header;
     private GCHandle m_pin;
 
     private protected ToConstOvGeArray(ArrayCollection<T>? collection)
     {
-        m_header = (Header*)NativeMemory.AllocZeroed((nuint)sizeof(Header));
+        m_header = (HostArrayHeader*)NativeMemory.AllocZeroed((nuint)sizeof(HostArrayHeader));
         if (collection == null)
             return;
         m_header->GrowLength = 1;

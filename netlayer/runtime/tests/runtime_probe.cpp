@@ -1,5 +1,6 @@
 #include "netlayer/runtime/tests/runtime_probe.h"
 
+#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
@@ -68,3 +69,29 @@ double runtimeTestDoubleArraySum(const HostArray* values) {
   for (double v : asHostArray<double>(values)) sum += v;
   return sum;
 }
+
+namespace {
+std::atomic<int32_t> gLiveElements{0};
+}  // namespace
+
+RuntimeTestElement::RuntimeTestElement() { ++gLiveElements; }
+RuntimeTestElement::RuntimeTestElement(double v) : value(v) { ++gLiveElements; }
+RuntimeTestElement::RuntimeTestElement(const RuntimeTestElement& other) : value(other.value) { ++gLiveElements; }
+RuntimeTestElement::~RuntimeTestElement() { --gLiveElements; }
+
+void* runtimeTestNewElements(int32_t count) {
+  auto* elements = new OvArray<RuntimeTestElement>();
+  for (int32_t i = 0; i < count; ++i) elements->append(RuntimeTestElement(i + 1.0));
+  return elements;
+}
+
+void runtimeTestDeleteElements(void* elements) { delete static_cast<OvArray<RuntimeTestElement>*>(elements); }
+int32_t runtimeTestElementSize() { return static_cast<int32_t>(sizeof(RuntimeTestElement)); }
+
+RuntimeTestElement* runtimeTestCopyElement(const RuntimeTestElement* element) {
+  return new RuntimeTestElement(*element);
+}
+
+void runtimeTestDeleteElement(RuntimeTestElement* element) { delete element; }
+double runtimeTestElementValue(const RuntimeTestElement* element) { return element->value; }
+int32_t runtimeTestLiveElements() { return gLiveElements.load(); }

@@ -30,3 +30,21 @@ int32_t runtimeTestBuffersFreed();
 void runtimeTestDoubleArrayView(const HostArray* values, void*& data, int32_t& physicalLength,
                                 int32_t& logicalLength, int32_t& growLength);
 double runtimeTestDoubleArraySum(const HostArray* values);
+
+// Host objects kept in host arrays, counted while alive.
+struct RuntimeTestElement {
+  RuntimeTestElement();
+  explicit RuntimeTestElement(double value);
+  RuntimeTestElement(const RuntimeTestElement& other);
+  RuntimeTestElement& operator=(const RuntimeTestElement& other) = default;
+  ~RuntimeTestElement();
+  double value = 0;
+};
+// A host array of `count` elements valued 1, 2, 3, ...
+void* runtimeTestNewElements(int32_t count);
+void runtimeTestDeleteElements(void* elements);
+int32_t runtimeTestElementSize();
+RuntimeTestElement* runtimeTestCopyElement(const RuntimeTestElement* element);
+void runtimeTestDeleteElement(RuntimeTestElement* element);
+double runtimeTestElementValue(const RuntimeTestElement* element);
+int32_t runtimeTestLiveElements();

@@ -88,3 +88,55 @@ public class HostArrayTests
         Assert.Throws<System.ObjectDisposedException>(() => array.Address);
     }
 }
+
+// Counts the probe's live host objects: not in parallel with itself.
+[Collection("DeferredRelease")]
+public class HostArrayConversionTests
+{
+    [Theory]
+    [InlineData(true)]
+    [InlineData(false)]
+    public void ToMgdArrayWrapsEveryElementAndFreesOnlyWhatItCopied(bool copy)
+    {
+        nint array = RuntimeTestAbi.Elements_New(3);
+        try
+        {
+            int live = RuntimeTestAbi.Elements_Live();
+            ElementWrapper[] wrappers = Util.ToMgdArray<ElementWrapper>(array, copy);
+            Assert.Equal([1.0, 2.0, 3.0], System.Array.ConvertAll(wrappers, w => w.Value));
+            Assert.All(wrappers, w => Assert.Equal(copy, w.AutoDelete));
+            Assert.Equal(live + (copy ? 3 : 0), RuntimeTestAbi.Elements_Live());
+            if (!copy)
+            {
+                // Each wrapper points into the array's own storage.
+                nint data = System.Runtime.InteropServices.Marshal.ReadIntPtr(array);
+                for (int i = 0; i < wrappers.Length; ++i)
+                    Assert.Equal(data + i * ElementWrapper.ElementSize, wrappers[i].UnmanagedObject);
+            }
+            foreach (ElementWrapper w in wrappers)
+                w.Dispose();
+            // Disposal deleted the copies and left the array's elements alone.
+            Assert.Equal(live, RuntimeTestAbi.Elements_Live());
+            Assert.Equal([1.0, 2.0, 3.0], System.Array.ConvertAll(Util.ToMgdArray<ElementWrapper>(array, false), w => w.Value));
+        }
+        finally
+        {
+            RuntimeTestAbi.Elements_Delete(array);
+        }
+    }
+
+    [Fact]
+    public void ToMgdArrayOfAnEmptyHostArrayIsEmptyAndOfNoArrayThrows()
+    {
+        nint array = RuntimeTestAbi.Elements_New(0);
+        try
+        {
+            Assert.Empty(Util.ToMgdArray<ElementWrapper>(array, true));
+        }
+        finally
+        {
+            RuntimeTestAbi.Elements_Delete(array);
+        }
+        Assert.Throws<System.NullReferenceException>(() => Util.ToMgdArray<ElementWrapper>(0, true));
+    }
+}
