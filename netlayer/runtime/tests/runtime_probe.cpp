@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "host/dballoc.h"
+#include "host/ovvalue.h"
 
 #include "host/ovnotimplemented.h"
 #include "standin/host/rx/notimplemented.h"
@@ -95,3 +96,14 @@ RuntimeTestElement* runtimeTestCopyElement(const RuntimeTestElement* element) {
 void runtimeTestDeleteElement(RuntimeTestElement* element) { delete element; }
 double runtimeTestElementValue(const RuntimeTestElement* element) { return element->value; }
 int32_t runtimeTestLiveElements() { return gLiveElements.load(); }
+
+void* runtimeTestNewValue() { return new OvValue(); }
+void runtimeTestDeleteValue(void* value) { delete static_cast<OvValue*>(value); }
+int32_t runtimeTestValueType(void* value) { return static_cast<OvValue*>(value)->dataType(); }
+
+void runtimeTestSetHostDate(void* value) {
+  SYSTEMTIME date{};
+  date.wYear = 2026, date.wMonth = 12, date.wDayOfWeek = 5, date.wDay = 18;
+  date.wHour = 7, date.wMinute = 58, date.wSecond = 33, date.wMilliseconds = 125;
+  static_cast<OvValue*>(value)->set(date);
+}

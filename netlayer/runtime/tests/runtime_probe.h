@@ -48,3 +48,10 @@ RuntimeTestElement* runtimeTestCopyElement(const RuntimeTestElement* element);
 void runtimeTestDeleteElement(RuntimeTestElement* element);
 double runtimeTestElementValue(const RuntimeTestElement* element);
 int32_t runtimeTestLiveElements();
+
+// Host values made and read on the host's side.
+void* runtimeTestNewValue();
+void runtimeTestDeleteValue(void* value);
+int32_t runtimeTestValueType(void* value);
+// Sets 2026-12-18 07:58:33.125, a Friday, as the host's SYSTEMTIME.
+void runtimeTestSetHostDate(void* value);
