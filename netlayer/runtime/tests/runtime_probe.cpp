@@ -11,6 +11,7 @@
 #include "host/ovnotimplemented.h"
 #include "standin/host/rx/notimplemented.h"
 #include "standin/host/rx/testing.h"
+#include "standin/setupfw/testing_gdi.h"
 
 int32_t runtimeTestStatusCount() { return static_cast<int32_t>(Vorn::kErrorStatusCount); }
 
@@ -107,3 +108,6 @@ void runtimeTestSetHostDate(void* value) {
   date.wHour = 7, date.wMinute = 58, date.wSecond = 33, date.wMilliseconds = 125;
   static_cast<OvValue*>(value)->set(date);
 }
+
+void runtimeTestFailNextDibSection() { standin::setupfw::test::failNextDibSections(1); }
+int32_t runtimeTestLiveDibSections() { return standin::setupfw::test::liveDibSections(); }

@@ -55,3 +55,7 @@ void runtimeTestDeleteValue(void* value);
 int32_t runtimeTestValueType(void* value);
 // Sets 2026-12-18 07:58:33.125, a Friday, as the host's SYSTEMTIME.
 void runtimeTestSetHostDate(void* value);
+
+// The setup GDI's DIB sections: the next one fails; how many are alive.
+void runtimeTestFailNextDibSection();
+int32_t runtimeTestLiveDibSections();
