@@ -1,10 +1,13 @@
 // Faceting a body of about 200 curved faces into shell arrays (the faceter,
 // the modeler's mesh manager and the tessellation of every face) against
 // OCCT's incremental mesher at the same deflection and angle followed by a
-// walk of each face's triangulation. Both report their triangle count.
+// walk of each face's triangulation. Both report their triangle count. The
+// body is checked with OCCT's analyser first: a run on a body that is not a
+// valid solid is skipped.
 #include <benchmark/benchmark.h>
 
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -34,20 +37,27 @@ constexpr double kDeflection = 0.01;
 constexpr double kAngleDegrees = 15;
 
 // A prism over a closed chain of circular arcs: kArcs cylindrical faces and
-// two caps.
+// two caps. Each arc bulges out by less than half its chord, so it stays in
+// its own sector and neighbouring arcs meet only at their ends.
 TopoDS_Shape scalloped_prism() {
   BRepBuilderAPI_MakeWire wire;
   for (int i = 0; i < kArcs; ++i) {
     const double a0 = 2 * M_PI * i / kArcs, a1 = 2 * M_PI * (i + 1) / kArcs, am = 0.5 * (a0 + a1);
     gp_Pnt p0(10 * std::cos(a0), 10 * std::sin(a0), 0), p1(10 * std::cos(a1), 10 * std::sin(a1), 0);
-    gp_Pnt pm(10.2 * std::cos(am), 10.2 * std::sin(am), 0);
+    gp_Pnt pm(10.05 * std::cos(am), 10.05 * std::sin(am), 0);
     wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(p0, pm, p1).Value()).Edge());
   }
   TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True);
   return BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, 2)).Shape();
 }
 
+bool validSolid(const TopoDS_Shape& shape) { return BRepCheck_Analyzer(shape).IsValid(); }
+
 void BM_OcctMeshAndTriangulationWalk(benchmark::State& state) {
+  if (!validSolid(scalloped_prism())) {
+    state.SkipWithError("the body is not a valid solid");
+    return;
+  }
   // The shape the body's graph is bound to, as the faceter meshes it.
   BODY* body = make_body(scalloped_prism(), false);
   const TopoDS_Shape source = rep_of(body).shape;
@@ -72,6 +82,10 @@ void BM_OcctMeshAndTriangulationWalk(benchmark::State& state) {
 }
 
 void BM_FacetIntoShellArrays(benchmark::State& state) {
+  if (!validSolid(scalloped_prism())) {
+    state.SkipWithError("the body is not a valid solid");
+    return;
+  }
   BODY* body = make_body(scalloped_prism(), false);
   OvDbMeshFaceterSettings settings;
   settings.faceterMeshType = 1;

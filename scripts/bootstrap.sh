@@ -39,6 +39,8 @@ packages=(
   python3-stl
   libgeos-dev
   libcairo2-dev fontconfig fonts-dejavu-core
+  # rsync: bench_bundler_package measures the package against it.
+  rsync
 )
 # The .NET runtime's cultures (netlayer).
 packages+=(libicu72)

@@ -34,6 +34,21 @@ bool writeFloat(FILE* file, double value) {
 }
 
 constexpr const char* kSolidName = "Tessaro";
+
+// Whether every face with a surface came out of the faceter with triangles:
+// a face left without them would leave a hole in the written mesh, so the
+// body counts as not faceted.
+bool everyFaceMeshed(BODY* body) {
+  Darray faces;
+  getAllFaces(body, faces, 0);
+  for (int f = 0; f < faces.count(); ++f) {
+    auto* face = static_cast<FACE*>(faces[f]);
+    if (!face || !face->geometry()) continue;
+    INDEXED_MESH* mesh = nullptr;
+    if (!faceMesh(face, mesh) || !mesh || !mesh->get_polygon(0)) return false;
+  }
+  return true;
+}
 }  // namespace
 
 void formatStlHeader(char* buffer, const char* format, ...) {
@@ -139,7 +154,8 @@ Vorn::ErrorStatus facetBodyForStl(StlFacetSettings& settings, BODY* body, OvDbDa
     faceted = facetBodyWithRefinement(body, refinement);
   });
   clearFacetSettings(body);
-  return noBox || !faceted.ok() ? Vorn::eGeneralModelingFailure : Vorn::eOK;
+  if (noBox || !faceted.ok()) return Vorn::eGeneralModelingFailure;
+  return everyFaceMeshed(body) ? Vorn::eOK : Vorn::eGeneralModelingFailure;
 }
 
 Vorn::ErrorStatus oxrStlout(const WCHAR* path, int text, BODY* body, OvDbDatabase* database) {

@@ -20,7 +20,8 @@ struct StlFacetSettings {
 // 0, 3 (a vertex below zero: file deleted), 72 (the file cannot be opened or
 // written: a failed write, seek or close deletes it) or 150 (faceting failed).
 Vorn::ErrorStatus oxrStlout(const WCHAR* path, int text, BODY* body, OvDbDatabase* database);
-// 0, 124 without a database, 150 when the body cannot be faceted.
+// 0, 124 without a database, 150 when the body cannot be faceted or a face
+// with a surface is left without triangles (the mesh would not be closed).
 Vorn::ErrorStatus facetBodyForStl(StlFacetSettings& settings, BODY* body, OvDbDatabase* database);
 // 0; 150 for a vertex below zero; 72 when the file refuses a write or seek.
 Vorn::ErrorStatus writeStlFacets(FILE* file, int text, BODY* body);

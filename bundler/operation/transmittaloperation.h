@@ -196,6 +196,13 @@ class CTransmittalOperation : public CComObjectRootEx<CComSingleThreadModel>,
   // agreed to; transmitOneFile clears their read-only attribute before the
   // write test.
   std::set<std::u16string, NoCaseLess> overwriteAgreedTargets;
+  // Package writer: whether a new file can be made in a target folder, found
+  // once per folder (a probe file) while a package run holds `active`;
+  // outside a run every new target is probed by itself.
+  struct WritableFolders {
+    bool active = false;
+    std::map<std::u16string, bool, NoCaseLess> known;
+  } writableFolders;
   // The page-setup template of the current package run: loaded by the
   // package step (its problems go to pageSetupProblems), applied to each
   // written drawing.

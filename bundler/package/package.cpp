@@ -11,6 +11,7 @@
 #include "bundler/operation/transmittaloperation.h"
 #include "bundler/package/package.h"
 #include "bundler/package/packagewriter.h"
+#include "bundler/package/writersteps.h"
 #include "bundler/pagesetups/pagesetupsreplacer.h"
 #include "bundler/paths/packagefolders.h"
 #include "bundler/repath/targetfolders.h"
@@ -74,6 +75,7 @@ HRESULT rewritePackagedSheetSet(SheetSetInclusion& sheetSets, const std::u16stri
 HRESULT CTransmittalOperation::Package() { return createPackage(); }
 
 HRESULT CTransmittalOperation::createPackage() {
+  const WritableFoldersScope writableFolders(*this);
   resetOutcomeLists();
   if (!mPackageBegun && !mSuppressNotifications) {
     mPackageBegun = true;

@@ -73,6 +73,29 @@ TEST_F(PackageStep, WritesEveryFoundAndIncludedFileIntoTheDestination) {
   EXPECT_EQ(failed, nullptr);
 }
 
+// Whether a folder takes new files is found once per folder and run: the one
+// probe that fails there fails every new target in it, and none elsewhere.
+TEST_F(PackageStep, AFolderThatTakesNoNewFilesFailsEachNewTargetInIt) {
+  ASSERT_EQ(info->put_KeepFullPaths(1), S_OK);
+  ASSERT_EQ(info->put_UseOpenDrawing2(1), S_OK);
+  makeFolder("src/one");
+  makeFolder("src/two");
+  addPlain("src/one/a.txt", "alpha");
+  addPlain("src/one/b.txt", "beta");
+  addPlain("src/two/c.txt", "gamma");
+  setDestination(u"T:\\pkg\\");
+  standin::win::test::failOpens(u"*\\one\\~pkgprobe*", 1, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(operation->createPackage(), S_OK);
+  standin::win::test::resetFileFaults();
+  EXPECT_EQ(names(op().failedFiles), (std::vector<std::string>{"a.txt", "b.txt"}));
+  EXPECT_EQ(shortNames(op().notCopiedPaths), (std::vector<std::string>{"a.txt", "b.txt"}));
+  EXPECT_EQ(names(op().packagedFiles), std::vector<std::string>{"c.txt"});
+  // The next run probes again.
+  EXPECT_EQ(operation->createPackage(), S_OK);
+  EXPECT_TRUE(op().failedFiles.empty());
+  EXPECT_EQ(names(op().packagedFiles), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+}
+
 TEST_F(PackageStep, InPlaceWritesOverTheSourcesWithoutSpaceCheckAndSkipsReadOnlySources) {
   addPlain("src/a.txt", "alpha");
   CComPtr<ITransmittalFile> readOnly = addPlain("src/ro.txt", "ro");

@@ -1,6 +1,8 @@
 // The pre-flight of a package: the caller confirms the package (EMR and
 // flagged drawings) and decides, file by file, about targets that exist
 // already. Files it turns down keep their record but are not written.
+#include <map>
+
 #include "bundler/operation/transmittaloperation.h"
 #include "bundler/package/package.h"
 #include "bundler/package/packagewriter.h"
@@ -103,6 +105,8 @@ bool testDestinationWritable(CTransmittalOperation& operation) {
   const std::u16string root = textSetting(info, &ITransmittalInfo::get_DestinationFolder);
   ApplyToAll writable;
   ApplyToAll readOnly;
+  // Each test folder is probed once: its answer holds for every file in it.
+  std::map<std::u16string, bool, NoCaseLess> testedFolders;
   bool cancelled = false;
   forEachFile(graph, [&](ITransmittalFile* file) {
     if (!foundAndIncluded(file)) return true;
@@ -118,7 +122,10 @@ bool testDestinationWritable(CTransmittalOperation& operation) {
       classifyOutcome(operation, file, kStatusNotWritable);
       return true;
     }
-    if (!testFolderWritable(root.empty() ? folderOf(target) : root)) {
+    const std::u16string testFolder = root.empty() ? folderOf(target) : root;
+    auto tested = testedFolders.find(testFolder);
+    if (tested == testedFolders.end()) tested = testedFolders.emplace(testFolder, testFolderWritable(testFolder)).first;
+    if (!tested->second) {
       file->SetTransmitted(0);
       classifyOutcome(operation, file, kStatusNotWritable);
       return true;

@@ -18,9 +18,9 @@ void stripTrailingBackslashes(std::u16string& path) {
   while (!path.empty() && path.back() == u'\\') path.pop_back();
 }
 
-// Creates a file of a name no other file has in the folder, deleted when it
-// is closed; a user's file is never opened.
-bool probeWritable(const std::u16string& root) {
+}  // namespace
+
+bool canCreateFilesIn(const std::u16string& root) {
   std::u16string folder = root;
   if (!folder.empty() && folder.back() != u'\\') folder += u'\\';
   static unsigned counter = 0;
@@ -38,8 +38,6 @@ bool probeWritable(const std::u16string& root) {
   }
   return false;
 }
-
-}  // namespace
 
 int createFolderPath(const std::u16string& input) {
   if (input.empty()) return kNoFolderPath;
@@ -75,7 +73,7 @@ uint64_t packageTotalSize(ITransmittalFilesGraph* graph) {
 }
 
 int checkDestinationSpace(const std::u16string& root, ITransmittalFilesGraph* graph) {
-  if (!probeWritable(root)) return kDestinationNotWritable;
+  if (!canCreateFilesIn(root)) return kDestinationNotWritable;
   const uint64_t needed = packageTotalSize(graph) + kSpaceMargin;
   ULARGE_INTEGER available{}, total{}, free{};
   if (GetDiskFreeSpaceExW(root.c_str(), &available, &total, &free)) return available.QuadPart > needed ? 0 : kNotEnoughSpace;

@@ -30,6 +30,9 @@ int checkDestinationSpace(const std::u16string& root, ITransmittalFilesGraph* gr
 // The total the space check compares: the graph's 64-bit total when it is
 // this module's graph, else its 32-bit GetTotalSize.
 uint64_t packageTotalSize(ITransmittalFilesGraph* graph);
+// Whether a new file can be made in the folder: a probe file of a name no
+// other file has there, deleted on close (a user's file is never opened).
+bool canCreateFilesIn(const std::u16string& folder);
 // Whether the file can be opened for writing, or, when missing, created (a
 // probe deleted on close, so nothing remains).
 bool canWriteFile(const std::u16string& path);

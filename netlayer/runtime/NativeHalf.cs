@@ -35,6 +35,7 @@ internal static partial class NativeHalf
             s_handle = NativeLibrary.Load(Path.Combine(folder, FileName));
         NativeLibrary.SetDllImportResolver(assembly, (name, _, _) => name == FileName ? s_handle : 0);
         RuntimeAbi.Initialize();
+        global::Orvane.Tessaro.Geometry.GeometryAbi.Initialize();
         WrapperFactory.AttachAll(RuntimeAbi.Factories);
     }
 }

@@ -3,6 +3,8 @@
 
 #include "host/getol.h"
 
+class OvGeMatrix2d;
+
 class OvGeScale2d {
  public:
   static const OvGeScale2d kIdentity;
@@ -18,6 +20,21 @@ class OvGeScale2d {
     sy = yFactor;
     return *this;
   }
+  // this = left * this, this = this * right (factor by factor).
+  OvGeScale2d& preMultBy(const OvGeScale2d& left);
+  OvGeScale2d& postMultBy(const OvGeScale2d& right);
+  // The reciprocal factors.
+  OvGeScale2d inverse() const;
+  // Every factor within equalVector() of the first: a uniform scaling.
+  bool isProportional(const OvGeTol& tol = OvGeContext::gTol) const;
+  // The scaling matrix with these factors on its diagonal.
+  OvGeMatrix2d& getMatrix(OvGeMatrix2d& mat) const;
+  // The factors of a matrix: the lengths of the columns of its linear part.
+  OvGeScale2d& extractScale(const OvGeMatrix2d& mat);
+  // extractScale, then divides each column of the linear part by its factor
+  // (a zero column stays), so that mat before = mat after * getMatrix.
+  OvGeScale2d& removeScale(OvGeMatrix2d& mat);
+
   double operator[](unsigned int i) const { return i == 0 ? sx : sy; }
   double& operator[](unsigned int i) { return i == 0 ? sx : sy; }
 

@@ -6,10 +6,11 @@
 // one coedge of a point edge (an edge without a curve whose two ends are
 // one vertex) for a point. Every body these calls make is new and the
 // caller's. What has no counterpart in this kernel's modeller fails with
-// the topology module's code 7 ("not supported by this kernel"): end
-// normals and draft angles in skins, periodic skins, more than one guide,
-// end conditions other than those of two open sections, and point-tangent
-// ends.
+// the topology module's code 7 ("not supported by this kernel"): draft
+// angles in skins, normals at a point section or together with a guide, a
+// centerline, a rule or a closed loft, periodic skins, more than one guide,
+// and end conditions other than those of two open sections or a point
+// tangent.
 //
 // skin_options' no-twist matches the starts of open sections for the least
 // twist (without it they are taken as they are; a closed loft always takes
@@ -97,8 +98,10 @@ enum skinning_normals { first_normal = 0, last_normal = 1, ends_normal = 2, all_
 
 // A skin through the wire bodies of the list (each a chain of edges, or a
 // point), in order. The first form skins them smoothly, the ruled form
-// ruled between each two. The normals and draft forms are not supported
-// (code 7). An interface made before a failure (the sections refused, or
+// ruled between each two. The normals form leaves and meets the sections
+// it names along the normals of their planes (turned the way the skin runs;
+// the sections matched edge to edge, one face per edge); the draft form is
+// not supported (code 7). An interface made before a failure (the sections refused, or
 // an unsupported form) is handed out all the same and the caller deletes
 // it. bodies gets nothing here (the body comes from api_build_body_sli).
 outcome api_create_si(ENTITY_LIST& wires, AcisSkinningInterface*& obj, ENTITY_LIST& bodies,
@@ -111,7 +114,8 @@ outcome api_create_si(ENTITY_LIST& wires, AcisSkinningInterface*& obj, ENTITY_LI
                       double draft_start, double draft_end, double draft_start_mag, double draft_end_mag,
                       const vector& start_normal, const vector& end_normal);
 // A loft through the sections (count records, their coedges copied). A
-// record whose normal is set asks for an end normal (code 7).
+// record whose normal is set gives the loft's tangent direction across that
+// section, as the normals form of the skin does.
 outcome api_create_li(int count, Loft_Connected_Coedge_List* sections, AcisLoftingInterface*& obj,
                       ENTITY_LIST& bodies, skin_options* opts = nullptr);
 // Adds a guide (a chain the sections meet, which the surface follows);
@@ -173,7 +177,12 @@ class QVR_LOFT {
   // refused (code 2 of the api module). Standard: no condition.
   outcome set_boundary_smooth(int index, int continuity, double bulge, bool at_end, void* data = nullptr);
   outcome set_boundary_standard(int index, void* data = nullptr);
-  // Not supported (code 7).
+  // Point tangent: the end, a point section beside a chain of edges, is met
+  // tangent to the plane across the vector, each pole column of the surface
+  // running in that plane towards the next section; bulge (> 0, 1 natural)
+  // scales how far it runs so; a null vector takes the plane of the section
+  // beside the point. An end that is not a point or a bulge that is not
+  // positive is refused (code 2 of the api module); standard clears it.
   outcome set_boundary_point_tangent(int index, double bulge, const unit_vector& tangent);
   outcome add_guide(const QVR_LOFT_COMMON::SECTION& guide);
   outcome build_body(BODY*& body);

@@ -54,14 +54,24 @@ inline constexpr const position* NULL_REF = nullptr;
 //   solid [1]              a closed profile (a closed wire, a face or a
 //                          sheet) gives a capped solid, else the swept sides
 //                          as a sheet; an open profile always gives a sheet
-//   draft_angle [0]        straight sweeps of planar faces and closed planar
-//                          wires along their normal: the sides lean
-//                          outwards (inwards when negative); no draft along a
-//                          path or about an axis (topology error 7)
+//   draft_angle [0]        the sides lean outwards (inwards when negative):
+//                          straight sweeps of planar faces and closed planar
+//                          wires along their normal, and sweeps of planar
+//                          profiles along a path or about an axis (the
+//                          profile offset in its plane by the length covered
+//                          times tan(draft), an open wire to one side; about
+//                          an axis, the length its centroid covers, and no
+//                          full turn); no draft with a twist or rail laws, or
+//                          of a face with holes along a path or about an
+//                          axis (topology error 7)
+//   start_draft_dist, end_draft_dist [0]
+//                          along a path, the draft starts this far along it
+//                          and ends this far before its end; the profile's
+//                          offset stays as it is before and after
 //   twist_angle [0]        the profile turned about the path by this much
 //                          from start to end, in proportion to the length
-//                          covered (radians); no twist about an axis
-//                          (topology error 7)
+//                          covered (radians); about an axis, about the circle
+//                          its centroid turns on
 //   miter [0]              the corner treatment (sweep_miter_type); where
 //                          rail laws, a twist or a second rail turn the
 //                          profile, mitred corners are rounded instead
@@ -69,12 +79,16 @@ inline constexpr const position* NULL_REF = nullptr;
 //                          the profile's normal follows them; with rail laws
 //                          the twist is not applied
 //   x_scaling, y_scaling [0]
-//                          with both set, a sweep between two rails scales
-//                          the profile by the rail's distance from the path
-//                          (relative to its start); one alone is not built
-//                          (topology error 7)
-//   sweep_portion [0]      0 and 5 sweep the whole path; the other portions
-//                          are not built (topology error 7)
+//                          a sweep between two rails scales the profile by
+//                          the rail's distance from the path (relative to
+//                          its start): x_scaling across the path towards the
+//                          rail, y_scaling at right angles to that in the
+//                          profile's plane, both set both ways
+//   sweep_portion [0]      0 and 5 sweep the whole path; any other portion
+//                          the part of the path between the points on it
+//                          nearest the start and end positions (a null one:
+//                          the path's own end); not along a vector or between
+//                          two rails (topology error 7)
 //   check_intersections [1] the result is checked for self-intersection,
 //                          which fails the sweep (geometry error 1)
 //   cap_attributes [0]     the start and end caps of a solid get the named
@@ -87,8 +101,7 @@ inline constexpr const position* NULL_REF = nullptr;
 //                          their feet on the axis), so that a solid sweep
 //                          gives a solid
 // Kept and read back, not shaping the result in this kernel:
-//   start_draft_dist, end_draft_dist [0], use_linear_map [0],
-//   break_always [1].
+//   use_linear_map [0], break_always [1].
 class sweep_options {
  public:
   sweep_options();
@@ -133,6 +146,8 @@ class sweep_options {
   int sweep_portion() const { return portion_; }
   bool portion_start_given() const { return portion_has_start_; }
   bool portion_end_given() const { return portion_has_end_; }
+  const position& portion_start() const { return portion_start_; }
+  const position& portion_end() const { return portion_end_; }
   int rail_law_count() const { return rail_count_; }
   law* rail_law(int i) const { return i >= 0 && i < rail_count_ ? rail_laws_[i] : nullptr; }
 

@@ -13,8 +13,10 @@ class WIRE;
 
 // Sweeps a planar face of a body along the path (a wire body of one wire,
 // starting in the face's plane); the body becomes the swept solid. A draft
-// along a path is not supported (draft_angle must be 0); draft_option is
-// kept.
+// (radians, |draft_angle| < pi/2) leans the sides outwards (inwards when
+// negative): the face's outline offset in its plane by the length covered
+// times tan(draft_angle); a face with holes is not drafted (topology error
+// 7). draft_option is kept.
 outcome api_sw_face_wire(FACE* face, bool solid, BODY* path, double draft_angle = 0.0, int draft_option = 0);
 // Revolves a planar face of a body about the axis through root along axis
 // by angle (radians, its sign giving the turn's sense; at most a full

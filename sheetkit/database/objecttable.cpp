@@ -61,16 +61,20 @@ COvSmObjectId* OvSmObjectTable::locate(BSTR handle) const {
   return found == index_.end() ? nullptr : found->second;
 }
 
+COvSmObjectId* OvSmObjectTable::heldId(IOvSmObjectId* id) const {
+  if (!id || typeid(*id) != typeid(COvSmObjectId)) return nullptr;
+  auto* own = static_cast<COvSmObjectId*>(id);
+  return own->table() == this ? own : nullptr;
+}
+
 // Only called for an id whose handle is not in the table.
 void OvSmObjectTable::insertId(COvSmObjectId* id) {
   index_.emplace(ovsm::equalityKey(id->handle()), id);
-  held_.insert(id);
   order_.push_back(id);
 }
 
 void OvSmObjectTable::eraseId(COvSmObjectId* id) {
   index_.erase(ovsm::equalityKey(id->handle()));
-  held_.erase(id);
   auto at = std::find(order_.begin(), order_.end(), id);
   if (at == order_.end()) return;
   if (static_cast<size_t>(at - order_.begin()) < sorted_) --sorted_;
@@ -126,9 +130,8 @@ COvSmObjectId* OvSmObjectTable::findObjectIdOf(IOvSmPersist* object) {
   if (!object) fail(E_POINTER);
   CComPtr<IOvSmObjectId> id;
   if (FAILED(object->GetObjectId(&id)) || !id) fail(E_POINTER);
-  if (!held_.count(id.p)) fail(E_FAIL);
-  auto* held = static_cast<COvSmObjectId*>(id.p);
-  if (held->database() != database_) fail(E_FAIL);
+  COvSmObjectId* held = heldId(id.p);
+  if (!held || held->database() != database_) fail(E_FAIL);
   return held;
 }
 
@@ -254,7 +257,6 @@ void OvSmObjectTable::purgeUnbound() {
       continue;
     }
     index_.erase(ovsm::equalityKey(id->handle()));
-    held_.erase(id);
     detachAndRelease(id);
   }
   order_.resize(kept);
@@ -274,7 +276,6 @@ void OvSmObjectTable::clear() {
   refreshUnfinished_ = false;
   refreshedBy_.Release();
   index_.clear();
-  held_.clear();
   sheets_.clear();
   auto ids = std::move(order_);
   order_.clear();
@@ -356,7 +357,7 @@ std::vector<CComPtr<IOvSmObjectId>> OvSmObjectTable::sheetsToRefresh(IOvSmPersis
 
 void OvSmObjectTable::sheetRefreshed(IOvSmPersist* sheet) {
   CComPtr<IOvSmObjectId> id;
-  if (!sheet || FAILED(sheet->GetObjectId(&id)) || !id || !held_.count(id.p)) return;
+  if (!sheet || FAILED(sheet->GetObjectId(&id)) || !heldId(id.p)) return;
   static_cast<COvSmObjectId*>(id.p)->setRefreshQueued(false);
 }
 

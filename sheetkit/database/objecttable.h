@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "com/atlbase.h"
@@ -91,6 +90,10 @@ class OvSmObjectTable {
 
   // The id of the handle through the index; null when there is none.
   COvSmObjectId* locate(BSTR handle) const;
+  // The id when it is one this table holds, else null: the table's ids are
+  // of its own class and name the table until they leave it (detached), so
+  // no index is searched.
+  COvSmObjectId* heldId(IOvSmObjectId* id) const;
   void insertId(COvSmObjectId* id);
   void eraseId(COvSmObjectId* id);
   // Every id in table order.
@@ -100,8 +103,6 @@ class OvSmObjectTable {
   // Every id by the exact text of its own handle (equalityKey), which the
   // view reads: an id's handle changes only while it is out of the table.
   std::unordered_map<std::u16string_view, COvSmObjectId*> index_;
-  // The same ids by identity: an id is this table's exactly when it is here.
-  std::unordered_set<const IOvSmObjectId*> held_;
   // The same ids, in table order up to sorted_, then as they were added.
   mutable std::vector<COvSmObjectId*> order_;
   mutable size_t sorted_ = 0;

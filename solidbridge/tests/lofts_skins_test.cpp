@@ -88,8 +88,8 @@ TEST_F(LoftsSkins, SquaresLoftIntoAFrustumAndASquareToAPointIntoAPyramid) {
   EXPECT_TRUE(called("QVR_LOFT::build_body"));
   EXPECT_NEAR(sbtest::volume(result), a * a * h / 3, 1e-4);
 
-  // With FirstNormal the same set takes the skin route, whose end normals
-  // this kernel does not make.
+  // With FirstNormal the same set takes the skin route, where this kernel
+  // makes no normals with a point section.
   options.setNormal(OvDbLoftOptions::kFirstNormal);
   record_calls(true);
   EXPECT_EQ(modelerLoftProfiles(list({profile(square(a, 0)), pointProfile(position(0, 0, h))}), list({}), nullptr,
@@ -101,6 +101,27 @@ TEST_F(LoftsSkins, SquaresLoftIntoAFrustumAndASquareToAPointIntoAPyramid) {
   ASSERT_EQ(sbtest::record().reported.size(), 1u);
   EXPECT_EQ(sbtest::record().reported[0].code, kNotSupported);
   EXPECT_EQ(sbtest::record().reported[0].file, u"modlintf.cpp");
+}
+
+TEST_F(LoftsSkins, EndNormalsGiveASolidLeavingAndMeetingTheSquaresSquarely) {
+  // Squares of side 2 at z = 0 and 1 at z = 3: with both ends' normals the
+  // solid's sides leave and meet the squares along z, so it holds more than
+  // the frustum between them; with none it is that frustum.
+  const double a = 2, b = 1, h = 3;
+  const double frustum = h * (a * a + a * b + b * b) / 3;
+  for (const int normal : {static_cast<int>(OvDbLoftOptions::kEndsNormal), static_cast<int>(OvDbLoftOptions::kFirstNormal)}) {
+    sbtest::record().reported.clear();
+    ASSERT_EQ(skin(wires({square(a, 0), square(b, h)}), OvArray<void*>(), nullptr, true, withNormal(normal)),
+              Vorn::eOK)
+        << normal;
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(sbtest::record().reported.empty());
+    ENTITY_LIST faces;
+    ASSERT_TRUE(api_get_faces(made, faces).ok());
+    EXPECT_EQ(faces.count(), 6) << normal;  // four sides and two caps
+    EXPECT_GT(sbtest::volume(made), frustum + 1e-3) << normal;
+    EXPECT_LT(sbtest::volume(made), a * a * h) << normal;
+  }
 }
 
 TEST_F(LoftsSkins, TheInterfaceIsDeletedOnceOnEveryPath) {
@@ -195,13 +216,24 @@ TEST_F(LoftsSkins, BadSectionsGiveAFailureAndLeaveNothing) {
                                 list({}), nullptr, true, options, result),
             Vorn::eGeneralModelingFailure);
   EXPECT_EQ(result, nullptr);
-  // A point with a tangent end has no builder here: reported once.
+}
+
+TEST_F(LoftsSkins, APointWithATangentEndGivesADomedSolid) {
+  // A unit square lofted to a point 1 above it that it meets tangent to the
+  // square's plane: more than the pyramid, less than the cube.
+  OvDbLoftOptions options;
+  BODY* result = nullptr;
   sbtest::record().reported.clear();
-  EXPECT_EQ(modelerLoftProfiles(list({profile(square(1, 0)), pointProfile(position(0, 0, 1), 1)}), list({}),
+  ASSERT_EQ(modelerLoftProfiles(list({profile(square(1, 0)), pointProfile(position(0, 0, 1), 1)}), list({}),
                                 nullptr, true, options, result),
-            Vorn::eGeneralModelingFailure);
-  ASSERT_EQ(sbtest::record().reported.size(), 1u);
-  EXPECT_EQ(sbtest::record().reported[0].code, kNotSupported);
+            Vorn::eOK);
+  keep(result);
+  EXPECT_TRUE(sbtest::record().reported.empty());
+  EXPECT_GT(sbtest::volume(result), 1.0 / 3 + 0.05);
+  EXPECT_LT(sbtest::volume(result), 1.0);
+  ENTITY_LIST faces;
+  ASSERT_TRUE(api_get_faces(result, faces).ok());
+  EXPECT_EQ(faces.count(), 5);  // four sides and the base
 }
 
 TEST_F(LoftsSkins, TheOlderExportsMakeNoBody) {

@@ -52,6 +52,8 @@ TEST_F(PlanarOffsets, SquareRegionAreasByGapClosure) {
       {d, kGapExtend, (a + 2 * d) * (a + 2 * d)},
       {-d, kGapExtend, (a - 2 * d) * (a - 2 * d)},
       {-d, kGapFillet, (a - 2 * d) * (a - 2 * d)},
+      {d, kGapChamfer, (a + 2 * d) * (a + 2 * d) - 2 * d * d},  // the corners cut at 45 degrees
+      {-d, kGapChamfer, (a - 2 * d) * (a - 2 * d)},
   };
   for (const Case& k : cases) {
     ENTITY* result = nullptr;
@@ -104,9 +106,6 @@ TEST_F(PlanarOffsets, FailuresCleanUpAndGiveTheirStatus) {
     EXPECT_EQ(deletions(), k.deleted) << k.failing;
     record_calls(false);
   }
-  ENTITY* result = nullptr;
-  EXPECT_EQ(modelerOffsetFace(square(2), 0.5, kGapChamfer, result), Vorn::eInvalidOffset) << "no straight joints";
-  EXPECT_EQ(result, nullptr);
 }
 
 TEST_F(PlanarOffsets, CornerSplineOffsetsInPieces) {

@@ -147,7 +147,7 @@ TEST_F(ModelerPrimitives, AFailedConstructorGives150WithoutAReportAndKeepsTheCal
       {"negative radius frustum", [](BODY*& b) { return modelerMakeFrustum(1, -1, -1, 1, b); }, nullptr},
       {"zero sphere", [](BODY*& b) { return modelerMakeSphere(0, b); }, nullptr},
       {"negative sphere", [](BODY*& b) { return modelerMakeSphere(-2, b); }, nullptr},
-      {"self-intersecting torus", [](BODY*& b) { return modelerMakeTorus(1, 2, b); }, nullptr},
+      {"torus touching its axis", [](BODY*& b) { return modelerMakeTorus(1, 1, b); }, nullptr},
       {"negative torus", [](BODY*& b) { return modelerMakeTorus(-3, 1, b); }, nullptr},
       {"box", [](BODY*& b) { return modelerMakeBox(1, 1, 1, b); }, "api_make_cuboid"},
       {"frustum", [](BODY*& b) { return modelerMakeFrustum(1, 1, 1, 1, b); }, "api_make_frustum"},

@@ -157,6 +157,23 @@ TEST_F(SheetSweeps, AStraightPathFromTheSheetSweepsItWithoutMessages) {
   EXPECT_TRUE(sbtest::record().reported.empty());
 }
 
+TEST_F(SheetSweeps, ATaperAlongAPathDraftsTheSidesInwards) {
+  // The host's taper leans the sides in: the unit square along 2 with taper
+  // 0.1 ends as a square of side 1 - 4 tan(0.1).
+  BODY* sheet = unitSquare();
+  BODY* path = polyline({position(0.5, 0.5, 0), position(0.5, 0.5, 2)});
+  ASSERT_EQ(modelerExtrudeSheetAlongPath(sheet, path, 0.1, 0, 0), Vorn::eOK);
+  const double b = 1 - 4 * std::tan(0.1);
+  EXPECT_NEAR(sbtest::volume(sheet), 2.0 / 3 * (1 + b * b + b), 1e-6);
+  ENTITY_LIST faces;
+  ASSERT_TRUE(api_get_faces(sheet, faces).ok());
+  EXPECT_EQ(faces.count(), 6);
+  // A taper that makes the square vanish fails and leaves the sheet.
+  BODY* other = unitSquare();
+  EXPECT_EQ(modelerExtrudeSheetAlongPath(other, path, 0.3, 0, 0), Vorn::eGeneralModelingFailure);
+  EXPECT_NEAR(sbtest::volume(other), 0, 1e-9);  // still a sheet
+}
+
 TEST_F(SheetSweeps, APathEndingAtTheSheetIsReversedOnACopy) {
   BODY* sheet = unitSquare();
   BODY* path = polyline({position(0.5, 0.5, 2), position(0.5, 0.5, 0)});

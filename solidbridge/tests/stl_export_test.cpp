@@ -231,6 +231,9 @@ TEST_F(StlExport, FailuresGiveTheirMessagesStatusesAndFiles) {
        Vorn::eFileAccessErr, modlmsg::kStlOpenFailed, false},
       {"facet.stl", [] { standin::kernel::test::fail_next_call("api_facet_body", 1); }, 0,
        Vorn::eGeneralModelingFailure, modlmsg::kStlFacetFailed, true},
+      // A face the mesher gives up on would leave a hole in the mesh.
+      {"open.txt", [] { standin::kernel::test::abort_face_after_counts(2); }, 1, Vorn::eGeneralModelingFailure,
+       modlmsg::kStlFacetFailed, true},
       {"full.stl", [] { standin::win::test::fillDiskAfter(200); }, 0, Vorn::eFileAccessErr, modlmsg::kStlWriteFailed,
        false},
       {"full.txt", [] { standin::win::test::fillDiskAfter(200); }, 1, Vorn::eFileAccessErr, modlmsg::kStlWriteFailed,

@@ -226,6 +226,23 @@ TEST_F(SweepEntity, TheHostsSettingsReachTheKernelAsTheyShould) {
   }
 }
 
+TEST_F(SweepEntity, ADraftAlongAPathGivesTheDraftedSolid) {
+  // The host's draft reaches the kernel with its sign changed: 0.1 leans the
+  // sides of a circle of radius 0.5 swept along 3 inwards, a frustum of cone
+  // ending at radius 0.5 - 3 tan(0.1).
+  EDGE* profile = circleOf(0.5);
+  BODY* path = line(3);
+  OvDbSweepOptions o;
+  o.setDraftAngle(0.1);
+  BODY* result = nullptr;
+  ASSERT_EQ(sweep(profile, path, data(false, true), o, result), Vorn::eOK);
+  ASSERT_NE(result, nullptr);
+  const double r1 = 0.5, r2 = 0.5 - 3 * std::tan(0.1);
+  EXPECT_NEAR(sbtest::volume(result), kPi * 3 / 3 * (r1 * r1 + r1 * r2 + r2 * r2), 1e-6);
+  ASSERT_EQ(sweep_records().size(), 1u);
+  EXPECT_DOUBLE_EQ(sweep_records()[0].draft_angle, -0.1);
+}
+
 TEST_F(SweepEntity, TheRailDistanceIsHalfThePointsSpreadWithinItsBounds) {
   EDGE* profile = circleOf(0.1);
   BODY* path = line(3);
@@ -296,13 +313,21 @@ TEST_F(SweepEntity, ARevolvedRectangleGivesItsSectorOfAnnulus) {
   }
 }
 
-TEST_F(SweepEntity, ARevolveKeepsTheHostsDraftSignAndRefusesDraftAndTwist) {
-  BODY* rect = polyline({position(1, 0, 0), position(2, 0, 0), position(2, 0, 1), position(1, 0, 1),
-                         position(1, 0, 0)});
+TEST_F(SweepEntity, ARevolveKeepsTheHostsDraftSignAndDraftsOrTwists) {
+  // The unit square from 1 to 2 out, turned by 1 about z: its centroid runs
+  // L = 1.5. Drafted by 0.1 each side grows by 2 s tan(0.1) at length s;
+  // twisted, Pappus's volume stays 1.5; both at once the kernel refuses.
+  const double L = 1.5, t = std::tan(0.1);
   struct Case {
     double draft, twist;
-  } cases[] = {{0.1, 0}, {0, 0.2}};
+    Vorn::ErrorStatus status;
+    double volume;
+  } cases[] = {{0.1, 0, Vorn::eOK, L + 2 * t * L * L + 4 * t * t * L * L * L / 3},
+               {0, 0.2, Vorn::eOK, L},
+               {0.1, 0.2, Vorn::eGeneralModelingFailure, 0}};
   for (const Case& c : cases) {
+    BODY* rect = polyline({position(1, 0, 0), position(2, 0, 0), position(2, 0, 1), position(1, 0, 1),
+                           position(1, 0, 0)});
     standin::kernel::test::reset();
     sbtest::record().reported.clear();
     OvDbRevolveOptions o;
@@ -310,15 +335,20 @@ TEST_F(SweepEntity, ARevolveKeepsTheHostsDraftSignAndRefusesDraftAndTwist) {
     o.setTwistAngle(c.twist);
     BODY* result = nullptr;
     EXPECT_EQ(modelerRevolveEntity(rect, OvGePoint3d(0, 0, 0), OvGeVector3d(0, 0, 1), 1, 0, true, o, result),
-              Vorn::eGeneralModelingFailure);
-    EXPECT_EQ(result, nullptr);
+              c.status);
     ASSERT_EQ(sweep_records().size(), 1u);
     EXPECT_DOUBLE_EQ(sweep_records()[0].draft_angle, c.draft);
     EXPECT_DOUBLE_EQ(sweep_records()[0].twist_angle, c.twist);
-    ASSERT_EQ(reports(), 1);
-    EXPECT_EQ(sbtest::record().reported[0].code, get_kernel_topology_errmod().message_code(7));
+    if (c.status != Vorn::eOK) {
+      EXPECT_EQ(result, nullptr);
+      ASSERT_EQ(reports(), 1);
+      EXPECT_EQ(sbtest::record().reported[0].code, get_kernel_topology_errmod().message_code(7));
+      EXPECT_TRUE(rect->wire());  // the profile is as it was
+      continue;
+    }
+    EXPECT_EQ(result, rect);
+    EXPECT_NEAR(sbtest::volume(result), c.volume, 1e-3 * c.volume) << c.draft << " " << c.twist;
   }
-  EXPECT_TRUE(rect->wire());  // the profile is as it was
 }
 
 TEST_F(SweepEntity, ABodyProfileIsTheResultOfItsSweepAndRevolve) {

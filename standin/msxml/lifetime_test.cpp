@@ -13,11 +13,14 @@ class XmlLifetime : public ::testing::Test {
   Apartment apartment;
 };
 
+// Values and attribute lists too large for the arena's chunks go with it too.
 TEST_F(XmlLifetime, ReleasingTheDocumentFreesAllItsNodes) {
   long before = liveNodes();
   {
     CComPtr<IXMLDOMDocument3> document = newDocument();
-    ASSERT_TRUE(loadText(document, u"<a x=\"1\"><b/><c>t</c></a>"));
+    std::u16string many;
+    for (int i = 0; i < 100; ++i) many += u" n" + std::u16string(1, char16_t(u'A' + i % 26)) + char16_t(u'a' + i / 26) + u"=\"1\"";
+    ASSERT_TRUE(loadText(document, u"<a x=\"1\"" + many + u"><b/><c>t</c><d>" + std::u16string(600, u'v') + u"</d></a>"));
     CComPtr<IXMLDOMElement> loose;
     document->createElement(CComBSTR(u"loose"), &loose);
     EXPECT_GT(liveNodes(), before);

@@ -48,6 +48,7 @@ Node::Node(Document* owner, Kind nodeKind)
       document(owner),
       attributes(ArenaAllocator<Node*>(nodeKind == Kind::Document ? nullptr : &owner->arena())) {
   ++liveNodes;
+  if (nodeKind != Kind::Document) ++owner->ownNodes;
 }
 
 Name NameTable::intern(std::u16string_view text) {
@@ -65,7 +66,10 @@ Name NameTable::intern(std::u16string_view text) {
   return recent_[slot];
 }
 
-Node::~Node() { --liveNodes; }
+Node::~Node() {
+  --liveNodes;
+  if (kind != Kind::Document) --document->ownNodes;
+}
 
 char16_t* NodeText::reset(NodeArena& arena, size_t count) {
   if (count > capacity_) {
@@ -167,12 +171,22 @@ void dropNode(Node* node, NodeArena& arena, size_t* kept) {
   // Nothing else in a node needs its destructor.
   ++*kept;
   --liveNodes;
+  --node->document->ownNodes;
 }
 
 }  // namespace
 
-// The document's nodes go with their arena at once rather than one by one.
+// The document's nodes go with their arena at once rather than one by one;
+// when no node came from or went to another document, every block of the
+// arena is one of the document's own and the nodes need not be visited.
 Document::~Document() {
+  if (!mixed) {
+    liveNodes -= static_cast<long>(ownNodes);
+    ownNodes = 0;
+    first = last = nullptr;
+    arena_->dropAll();
+    return;
+  }
   size_t kept = 0;
   while (Node* root = detached.first()) {
     detached.erase(root);
@@ -257,12 +271,15 @@ void adopt(Node* root, Document* target) {
   Document* source = root->document;
   if (source == target) return;
   source->detached.erase(root);
+  source->mixed = target->mixed = true;
   int moved = 0;
   auto move = [&](Node* node) {
     if (node->refs > 0) {
       target->pin();
       ++moved;
     }
+    --source->ownNodes;
+    ++target->ownNodes;
     node->document = target;
     node->name = target->names.intern(node->name);
   };

@@ -220,6 +220,12 @@ class Document : public Node {
   NameTable names;
   // Where the document's nodes are made.
   NodeArena& arena() { return *arena_; }
+  // The document's nodes (its own node aside), kept by their constructor,
+  // destructor and adopt.
+  size_t ownNodes = 0;
+  // Whether nodes ever came from or went to another document: then blocks
+  // of other arenas are in the tree or blocks of this one are elsewhere.
+  bool mixed = false;
 
   Version version;
   bool async = true;

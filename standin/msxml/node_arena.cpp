@@ -1,6 +1,7 @@
 // Node memory: a header before each block names its arena (null: the heap).
 #include "standin/msxml/node_arena.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -75,6 +76,11 @@ NodeArena*& arenaOf(void* block) { return *reinterpret_cast<NodeArena**>(static_
 NodeArena* NodeArena::create() { return new (std::nothrow) NodeArena(); }
 
 NodeArena::~NodeArena() {
+  while (large_) {
+    LargeBlock* block = large_;
+    large_ = block->next;
+    std::free(block);
+  }
   while (chunks_) {
     Chunk* chunk = chunks_;
     chunks_ = chunk->previous;
@@ -95,9 +101,30 @@ bool NodeArena::grow(size_t bytes) {
   return true;
 }
 
+void* NodeArena::allocateLarge(size_t bytes) {
+  static_assert(sizeof(LargeBlock) % kUnit == 0 && offsetof(LargeBlock, arena) + kHeader == sizeof(LargeBlock));
+  auto* header = static_cast<LargeBlock*>(std::malloc(sizeof(LargeBlock) + bytes));
+  if (!header) return nullptr;
+  header->previous = nullptr;
+  header->next = large_;
+  header->arena = this;
+  if (large_) large_->previous = header;
+  large_ = header;
+  ++users_;
+  return header + 1;
+}
+
+void NodeArena::releaseLarge(void* block) {
+  LargeBlock* header = static_cast<LargeBlock*>(block) - 1;
+  (header->previous ? header->previous->next : large_) = header->next;
+  if (header->next) header->next->previous = header->previous;
+  std::free(header);
+  unuse();
+}
+
 void* NodeArena::allocate(size_t bytes) {
   size_t units = (bytes + kUnit - 1) / kUnit;
-  if (units >= kSizes) return allocateOnHeap(bytes);
+  if (units >= kSizes) return allocateLarge(bytes);
   void* block;
   if (FreeBlock* reused = free_[units]) {
     unpoison(reused, units * kUnit);
@@ -130,6 +157,10 @@ void NodeArena::release(void* block, size_t bytes) {
     return;
   }
   size_t units = (bytes + kUnit - 1) / kUnit;
+  if (units >= kSizes) {
+    arena->releaseLarge(block);
+    return;
+  }
   auto* freed = static_cast<FreeBlock*>(block);
   freed->next = arena->free_[units];
   arena->free_[units] = freed;

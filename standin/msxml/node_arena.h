@@ -1,8 +1,8 @@
-// The memory of a document's nodes: blocks cut from large chunks, reused when
-// a node is freed, and given back all at once when the document and the last
-// node cut from it are gone (a node moved to another document keeps the
-// arena it came from). Freed chunks are kept, up to a bound, for the arenas
-// of later documents.
+// The memory of a document's nodes: blocks cut from large chunks (larger
+// ones from the heap, listed), reused when a node is freed, and given back all
+// at once when the document and the last node cut from it are gone (a node
+// moved to another document keeps the arena it came from). Freed chunks are
+// kept, up to a bound, for the arenas of later documents.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +29,9 @@ class NodeArena {
   // That many of this arena's blocks are given up without being freed one
   // by one: they go with the arena (whose creator still holds it).
   void forget(size_t blocks) { users_ -= blocks; }
+  // The creator's hold goes with every block still given out, which its
+  // creator knows to be its own and no longer used: all go at once.
+  void dropAll() { delete this; }
 
  private:
   NodeArena() = default;
@@ -42,10 +45,20 @@ class NodeArena {
   struct Chunk {
     Chunk* previous;
   };
+  // What precedes a block too large for the chunks; its last member is where
+  // every block's arena is read.
+  struct LargeBlock {
+    LargeBlock* previous;
+    LargeBlock* next;
+    NodeArena* arena;
+  };
+  void* allocateLarge(size_t bytes);
+  void releaseLarge(void* block);
   static constexpr size_t kUnit = 8;
   static constexpr size_t kSizes = 64;  // blocks of up to 512 bytes come from chunks
   FreeBlock* free_[kSizes] = {};
   Chunk* chunks_ = nullptr;
+  LargeBlock* large_ = nullptr;
   char* next_ = nullptr;
   char* end_ = nullptr;
   size_t users_ = 1;

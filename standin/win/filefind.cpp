@@ -58,14 +58,19 @@ bool makeEntry(const std::string& folder, const std::u16string& name, WIN32_FIND
 // name index, so that looking up one name does not list a large folder.
 bool listFolder(const std::string& folder, std::u16string_view pattern, bool root,
                 std::vector<WIN32_FIND_DATAW>& entries, DWORD& error) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) {
+  std::vector<std::string> named;
+  // A folder the index serves can be listed: its index answers alone.
+  const bool plain = !standin::win::hasWildcards(pattern);
+  const bool indexed = plain && standin::win::indexedEntriesNoCase(folder, standin::toUtf8(pattern), named);
+  DIR* dir = indexed ? nullptr : opendir(folder.c_str());
+  if (!indexed && dir == nullptr) {
     error = errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
     return false;
   }
-  if (!standin::win::hasWildcards(pattern)) {
-    closedir(dir);
-    for (const std::string& entryName : standin::win::folderEntriesNoCase(folder, standin::toUtf8(pattern))) {
+  if (plain) {
+    if (dir != nullptr) closedir(dir);
+    if (!indexed) named = standin::win::listFolderEntriesNoCase(folder, standin::toUtf8(pattern));
+    for (const std::string& entryName : named) {
       std::u16string name = standin::fromUtf8(entryName);
       if (root && isDotEntry(name)) continue;
       WIN32_FIND_DATAW entry;

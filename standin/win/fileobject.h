@@ -17,6 +17,8 @@
 
 namespace standin::win {
 
+struct ResolvedPath;
+
 struct FileNode;
 
 class FileObject final : public KernelObject {
@@ -47,7 +49,7 @@ class FileObject final : public KernelObject {
   const std::u16string& path() const { return path_; }  // full Windows path it was opened by
 
  private:
-  friend std::shared_ptr<FileObject> openFile(LPCWSTR, DWORD, DWORD, DWORD, DWORD, DWORD&);
+  friend std::shared_ptr<FileObject> openFile(const ResolvedPath&, DWORD, DWORD, DWORD, DWORD, DWORD&);
   FileObject() = default;
 
   int fd_ = -1;
@@ -68,5 +70,8 @@ class FileObject final : public KernelObject {
 // null and `error` the Windows error.
 std::shared_ptr<FileObject> openFile(LPCWSTR path, DWORD access, DWORD share, DWORD disposition, DWORD flags,
                                      DWORD& error);
+// The same for a path already mapped.
+std::shared_ptr<FileObject> openFile(const ResolvedPath& where, DWORD access, DWORD share, DWORD disposition,
+                                     DWORD flags, DWORD& error);
 
 }  // namespace standin::win

@@ -12,6 +12,7 @@
 #include "standin/win/fileobject.h"
 #include "standin/win/filepath.h"
 #include "standin/win/fileshare.h"
+#include "standin/win/foldercache.h"
 #include "win/errors.h"
 #include "win/fileapi.h"
 
@@ -75,6 +76,11 @@ std::shared_ptr<FileObject> openFile(LPCWSTR path, DWORD access, DWORD share, DW
                                      DWORD& error) {
   ResolvedPath where;
   if ((error = resolvePath(path, where)) != 0) return nullptr;
+  return openFile(where, access, share, disposition, flags, error);
+}
+
+std::shared_ptr<FileObject> openFile(const ResolvedPath& where, DWORD access, DWORD share, DWORD disposition,
+                                     DWORD flags, DWORD& error) {
   access = fileRights(access);
   if (flags & FILE_FLAG_DELETE_ON_CLOSE) access |= DELETE;
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING || (share & ~kAllShare) != 0 ||
@@ -105,6 +111,7 @@ std::shared_ptr<FileObject> openFile(LPCWSTR path, DWORD access, DWORD share, DW
   if (!exists) {
     fd = open(host.c_str(), mode | O_CREAT | O_EXCL, 0666);
     created = fd >= 0;
+    if (created) folderEntriesChanged(hostParent(host));
     if (fd < 0 && errno == EEXIST && disposition != CREATE_NEW) fd = open(host.c_str(), mode);
   } else {
     fd = open(host.c_str(), mode);

@@ -8,6 +8,7 @@
 
 #include "standin/common/text.h"
 #include "standin/win/filefaults.h"
+#include "standin/win/foldercache.h"
 #include "standin/win/fileinfo.h"
 #include "standin/win/fileobject.h"
 #include "standin/win/filepath.h"
@@ -51,7 +52,7 @@ DWORD copyFile(LPCWSTR source, LPCWSTR target, bool failIfExists) {
   }
   DWORD attributes = info.attributes & ~FILE_ATTRIBUTE_NORMAL;
   auto into =
-      standin::win::openFile(target, GENERIC_WRITE, 0, failIfExists ? CREATE_NEW : CREATE_ALWAYS, attributes, error);
+      standin::win::openFile(to, GENERIC_WRITE, 0, failIfExists ? CREATE_NEW : CREATE_ALWAYS, attributes, error);
   if (!into) return error;
 
   error = 0;
@@ -125,6 +126,8 @@ DWORD moveFile(LPCWSTR source, LPCWSTR target, DWORD flags) {
     }
   }
   if (rename(from.host.c_str(), destination.c_str()) == 0) {
+    standin::win::folderEntriesChanged(standin::win::hostParent(from.host));
+    standin::win::folderEntriesChanged(standin::win::hostParent(destination));
     standin::win::fileRenamed(src.st_dev, src.st_ino, destination);
     if (flags & MOVEFILE_WRITE_THROUGH) syncFolderOf(destination);
     return 0;
@@ -166,13 +169,17 @@ BOOL DeleteFileW(LPCWSTR lpFileName) {
   if (S_ISDIR(st.st_mode) || isReadOnlyFile(st)) return fail(ERROR_ACCESS_DENIED);
   if (inUse(st) || inUseElsewhere(where.host)) return fail(ERROR_SHARING_VIOLATION);
   if (unlink(where.host.c_str()) != 0) return fail(standin::win::pathError(errno, where.host));
+  standin::win::folderEntriesChanged(standin::win::hostParent(where.host));
   return TRUE;
 }
 
 BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES) {
   ResolvedPath where;
   if (DWORD error = standin::win::resolvePath(lpPathName, where)) return fail(error);
-  if (mkdir(where.host.c_str(), 0777) == 0) return TRUE;
+  if (mkdir(where.host.c_str(), 0777) == 0) {
+    standin::win::folderEntriesChanged(standin::win::hostParent(where.host));
+    return TRUE;
+  }
   if (errno == EEXIST) return fail(ERROR_ALREADY_EXISTS);
   if (errno == ENOENT) return fail(ERROR_PATH_NOT_FOUND);
   return fail(standin::win::errorFromErrno(errno));
@@ -187,7 +194,10 @@ BOOL RemoveDirectoryW(LPCWSTR lpPathName) {
   if (info.attributes & FILE_ATTRIBUTE_READONLY) return fail(ERROR_ACCESS_DENIED);
   struct stat st;
   if (lstat(where.host.c_str(), &st) == 0 && inUse(st)) return fail(ERROR_SHARING_VIOLATION);
-  if (rmdir(where.host.c_str()) == 0) return TRUE;
+  if (rmdir(where.host.c_str()) == 0) {
+    standin::win::folderEntriesChanged(standin::win::hostParent(where.host));
+    return TRUE;
+  }
   if (errno == ENOTEMPTY || errno == EEXIST) return fail(ERROR_DIR_NOT_EMPTY);
   return fail(standin::win::errorFromErrno(errno));
 }

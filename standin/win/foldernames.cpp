@@ -254,6 +254,11 @@ std::vector<std::string> listFolderEntriesNoCase(const std::string& folder, cons
   return found;
 }
 
+bool indexedEntriesNoCase(const std::string& folder, const std::string& name, std::vector<std::string>& found) {
+  found.clear();
+  return indexes().lookup(folder, name, found);
+}
+
 std::vector<std::string> folderEntriesNoCase(const std::string& folder, const std::string& name) {
   std::vector<std::string> found;
   if (indexes().lookup(folder, name, found)) return found;

@@ -19,6 +19,11 @@ std::string folderEntryNoCase(const std::string& folder, const std::string& name
 // The same answer, always by listing the folder.
 std::string listFolderEntryNoCase(const std::string& folder, const std::string& name);
 
+// The entries of `folder` equal to `name` ignoring case, in listing order,
+// from the folder's index; false when no index serves the folder (it is not
+// a folder, cannot be listed, or lies where changes are not notified).
+bool indexedEntriesNoCase(const std::string& folder, const std::string& name, std::vector<std::string>& found);
+
 // Every entry of `folder` that equals `name` ignoring case, in listing
 // order; none when the folder cannot be listed. Through the index as above,
 // and always by listing.

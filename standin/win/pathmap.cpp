@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "standin/common/text.h"
+#include "standin/win/foldercache.h"
 #include "standin/win/foldernames.h"
 #include "standin/win/testing.h"
 #include "win/errors.h"
@@ -156,7 +157,8 @@ bool toHostPath(std::u16string_view path, std::string& host, DWORD& error) {
   // Component by component, each matched in the folder that the ones before
   // it name. When the whole path, or the folder holding its last component,
   // exists as spelled, every component before exists as spelled too and
-  // keeps its spelling: one look at the whole path answers for them all.
+  // keeps its spelling: one look at the whole path, or at that folder's
+  // index, answers for them all.
   std::string root = stripTrailingSlash(base);
   std::vector<std::string> names;
   std::string parent = root, spelled = root;
@@ -170,11 +172,41 @@ bool toHostPath(std::u16string_view path, std::string& host, DWORD& error) {
     host = spelled;
     return true;
   }
-  bool parentSpelled = names.size() > 1 && lstat(parent.c_str(), &st) == 0;
-  size_t first = parentSpelled ? names.size() - 1 : 0;
-  std::string cur = parentSpelled ? parent : root;
-  for (size_t i = first; i < names.size(); ++i) cur = joinHost(cur, matchComponent(cur, names[i]));
-  host = cur;
+  const std::string& last = names.back();
+  if (names.size() > 1) {
+    // The name is not there as spelled: the folder's index (which finds the
+    // folder as spelled) holds any entry it means.
+    std::vector<std::string> found;
+    if (indexedEntriesNoCase(parent, last, found)) {
+      host = joinHost(parent, found.empty() ? last : found.front());
+      return true;
+    }
+    if (lstat(parent.c_str(), &st) == 0) {
+      host = joinHost(parent, matchComponent(parent, last));
+      return true;
+    }
+    // A folder whose names were matched without case before.
+    std::string folder;
+    if (cachedFolder(parent, folder)) {
+      host = joinHost(folder, matchComponent(folder, last));
+      return true;
+    }
+  }
+  // The walk; each folder in which a name is matched without case is
+  // stamped before it is read, so that the cache sees any later change.
+  std::string cur = root;
+  std::vector<FolderStamp> deciding;
+  for (size_t i = 0; i + 1 < names.size(); ++i) {
+    std::string asSpelled = joinHost(cur, names[i]);
+    if (lstat(asSpelled.c_str(), &st) == 0) {
+      cur = std::move(asSpelled);
+      continue;
+    }
+    deciding.push_back(stampFolder(cur));
+    cur = joinHost(cur, folderEntryNoCase(cur, names[i]));
+  }
+  if (!deciding.empty()) rememberFolder(parent, cur, deciding);
+  host = joinHost(cur, matchComponent(cur, last));
   return true;
 }
 

@@ -20,8 +20,9 @@ std::string wireType(const Type& t) {
     case Kind::Str:
     case Kind::Text: return "const char16_t*";
     case Kind::StructPtr:
-    case Kind::StructValue:
-    case Kind::StructRef: return t.name + "*";
+    case Kind::StructArg:
+    case Kind::StructRef:
+    case Kind::StructValue: return t.name + "*";
     case Kind::Buffer:
     case Kind::OvString: return "char16_t*";
   }
@@ -47,21 +48,30 @@ std::string outWireValue(const Param& p) {
   return local;
 }
 
+// The table's struct names as C++ types: a host value is its host class.
+Type hostType(const Table& table, Type t) {
+  for (const Struct& s : table.structs)
+    if (s.name == t.name) t.name = s.hostName;
+  return t;
+}
+
 // The type native code sees: a typed pointer where the table names the class.
 std::string nativeType(const Type& t) {
   if (t.kind == Kind::Ptr && !t.name.empty()) return t.name + "*";
   return wireType(t);
 }
 
-std::string params(const Crossing& c, bool typed) {
+std::string params(const Table& table, const Crossing& c, bool typed) {
   std::string out = c.self ? "void* self" : "";
   for (const Param& p : c.params) {
     if (!out.empty()) out += ", ";
-    out += (typed ? nativeType(p.type) : wireType(p.type)) + (p.out && p.type.kind != Kind::StructValue ? "* " : " ") + p.name;
+    Type t = hostType(table, p.type);
+    out += (typed ? nativeType(t) : wireType(t)) + (p.out && t.kind != Kind::StructArg ? "* " : " ") + p.name;
   }
   if (c.result.kind != Kind::Void) {
     if (!out.empty()) out += ", ";
-    out += wireType(c.result) + "* result";
+    Type t = hostType(table, c.result);
+    out += wireType(t) + (t.kind == Kind::StructValue ? " result" : "* result");
   }
   return out;
 }
@@ -87,7 +97,7 @@ std::string emitCppHeader(const Table& table, const std::string& tableName) {
   o << "// True once the managed side has registered its callbacks.\nbool registered();\n";
   o << "// Frees the handle of a managed owner (a bridge's destructor calls it).\nint32_t FreeHandle(void* handle);\n";
   for (const Crossing& c : table.crossings)
-    if (c.callback) o << "int32_t " << slotName(c) << "(" << params(c, true) << ");\n";
+    if (c.callback) o << "int32_t " << slotName(c) << "(" << params(table, c, true) << ");\n";
   o << "\n}  // namespace abi::" << table.prefix << "\n";
   return o.str();
 }
@@ -95,13 +105,19 @@ std::string emitCppHeader(const Table& table, const std::string& tableName) {
 std::string emitCppSource(const Table& table, const std::string& tableName, const std::string& headerName) {
   std::ostringstream o;
   head(o, tableName);
-  o << "#include \"" << headerName << "\"\n\n#include <cstddef>\n\n#include \"netlayer/runtime/crossing/crossing.h\"\n\n";
+  o << "#include \"" << headerName << "\"\n\n#include <cstddef>\n#include <type_traits>\n\n#include \"netlayer/runtime/crossing/crossing.h\"\n\n";
   for (const Struct& s : table.structs) {
-    o << "static_assert(sizeof(" << s.name << ") == " << s.size << ", \"" << s.name
+    o << "static_assert(sizeof(" << s.hostName << ") == " << s.size << ", \"" << s.hostName
       << ": the C++ struct and the table differ in size\");\n";
-    for (const Field& f : s.fields)
-      o << "static_assert(offsetof(" << s.name << ", " << f.name << ") == " << f.offset << ", \"" << s.name << "::"
-        << f.name << ": the C++ struct and the table differ in layout\");\n";
+    if (s.hostValue)
+      o << "static_assert(std::is_trivially_copyable_v<" << s.hostName << ">, \"" << s.hostName
+        << ": a host value crosses as its bytes\");\n";
+    for (const Field& f : s.fields) {
+      std::string member = s.hostValue ? f.hostField : f.name;
+      if (member.empty()) continue;  // a private member: the size alone is checked
+      o << "static_assert(offsetof(" << s.hostName << ", " << member << ") == " << f.offset << ", \"" << s.hostName
+        << "::" << member << ": the C++ struct and the table differ in layout\");\n";
+    }
   }
   if (!table.structs.empty()) o << "\n";
 
@@ -110,7 +126,7 @@ std::string emitCppSource(const Table& table, const std::string& tableName, cons
   int count = 1;
   for (const Crossing& c : table.crossings) {
     if (!c.callback) continue;
-    o << "  int32_t (*" << slotName(c) << ")(" << params(c, false) << ");\n";
+    o << "  int32_t (*" << slotName(c) << ")(" << params(table, c, false) << ");\n";
     ++count;
   }
   o << "};\n\nCallbacks gCallbacks{};\nconstexpr int32_t kCallbackCount = " << count << ";\n\n}  // namespace\n\n";
@@ -119,7 +135,7 @@ std::string emitCppSource(const Table& table, const std::string& tableName, cons
   for (const Crossing& c : table.crossings) {
     if (c.callback) continue;
     o << "__attribute__((visibility(\"default\"))) int32_t abi_" << table.prefix << "_" << slotName(c) << "("
-      << params(c, false) << ") noexcept {\n";
+      << params(table, c, false) << ") noexcept {\n";
     std::string callee = c.hostCall;
     if (c.self) callee = "static_cast<" + c.hostClass + "*>(self)->" + c.hostCall;
     else if (!c.hostClass.empty()) callee = c.hostClass + "::" + c.hostCall;
@@ -128,16 +144,16 @@ std::string emitCppSource(const Table& table, const std::string& tableName, cons
     o << "  return netlayer::crossing::guard([&] { ";
     // Out-values are filled through locals of the host's types, then put on the wire.
     for (const Param& p : c.params)
-      if (p.out && p.type.kind != Kind::StructValue) o << outLocalType(p.type) << " out_" << p.name << "{}; ";
+      if (p.out && p.type.kind != Kind::StructArg) o << outLocalType(p.type) << " out_" << p.name << "{}; ";
     o << (c.result.kind != Kind::Void ? "*result = " : "") << open << callee << "(";
     for (size_t i = 0; i < c.params.size(); ++i) {
       const Param& p = c.params[i];
       if (i > 0) o << ", ";
-      if (p.out && p.type.kind == Kind::StructValue)
+      if (p.out && p.type.kind == Kind::StructArg)
         o << "*" << p.name;
       else if (p.out)
         o << "out_" << p.name;
-      else if (p.type.kind == Kind::StructValue || p.type.kind == Kind::StructRef)
+      else if (p.type.kind == Kind::StructArg || p.type.kind == Kind::StructRef)
         o << "*" << p.name;
       else if (p.type.kind == Kind::Ptr && !p.type.name.empty())
         o << "static_cast<" << p.type.name << "*>(" << p.name << ")";
@@ -150,7 +166,7 @@ std::string emitCppSource(const Table& table, const std::string& tableName, cons
     }
     o << ")" << close << ";";
     for (const Param& p : c.params)
-      if (p.out && p.type.kind != Kind::StructValue) o << " *" << p.name << " = " << outWireValue(p) << ";";
+      if (p.out && p.type.kind != Kind::StructArg) o << " *" << p.name << " = " << outWireValue(p) << ";";
     o << " });\n}\n\n";
   }
   o << "// The managed side hands over its trampolines in table order, after FreeHandle.\n";
@@ -177,7 +193,7 @@ std::string emitCppSource(const Table& table, const std::string& tableName, cons
     << "  return gCallbacks.FreeHandle(handle);\n}\n";
   for (const Crossing& c : table.crossings) {
     if (!c.callback) continue;
-    o << "\nint32_t " << ns << "::" << slotName(c) << "(" << params(c, true) << ") {\n";
+    o << "\nint32_t " << ns << "::" << slotName(c) << "(" << params(table, c, true) << ") {\n";
     o << "  if (gCallbacks." << slotName(c) << " == nullptr) return netlayer::crossing::kNotRegistered;\n";
     o << "  return gCallbacks." << slotName(c) << "(";
     bool first = true;

@@ -24,8 +24,9 @@ std::string rawType(const Type& t, bool trampoline) {
     case Kind::OvString: return "nint";
     case Kind::Str: return trampoline ? "char*" : "string";
     case Kind::StructPtr:
-    case Kind::StructValue:
+    case Kind::StructArg:
     case Kind::StructRef: return t.name + "*";
+    case Kind::StructValue: return t.name;
   }
   return "void";
 }
@@ -63,7 +64,7 @@ std::string rawParams(const Crossing& c, bool trampoline) {
   std::string out = c.self ? "nint self" : "";
   for (const Param& p : c.params) {
     if (!out.empty()) out += ", ";
-    out += rawType(p.type, trampoline) + (p.out && p.type.kind != Kind::StructValue ? "* " : " ") + csName(p.name);
+    out += rawType(p.type, trampoline) + (p.out && p.type.kind != Kind::StructArg ? "* " : " ") + csName(p.name);
   }
   if (c.result.kind != Kind::Void) {
     if (!out.empty()) out += ", ";
@@ -81,30 +82,43 @@ std::string pointerType(const Crossing& c) {
 
 bool isHostText(const Type& t) { return t.kind == Kind::Buffer || t.kind == Kind::OvString; }
 
+// A host value's hand-written managed type passes its own address by reference.
+bool isHostValue(const Table& table, const Type& t) {
+  for (const Struct& s : table.structs)
+    if (s.name == t.name) return s.hostValue;
+  return false;
+}
+
+// A struct argument the checked call takes as a managed value and pins itself.
+bool pinned(const Table& table, const Type& t) {
+  return t.kind == Kind::StructArg || (t.kind == Kind::StructRef && !isHostValue(table, t));
+}
+
 // The managed type of an argument or out-value of a checked call.
-std::string wrapperArgType(const Type& t) {
+std::string wrapperArgType(const Table& table, const Type& t) {
   if (t.kind == Kind::Bool) return "bool";
   if (isHostText(t)) return "string";
-  if (t.kind == Kind::StructValue || t.kind == Kind::StructRef) return t.name;
+  if (pinned(table, t)) return t.name;
   return rawType(t, false);
 }
 
 // A checked call: out-values through locals, structs by address, host
 // buffers freed in a finally block whatever the call and the checks do.
-void emitWrapper(std::ostringstream& o, const Crossing& c) {
+void emitWrapper(std::ostringstream& o, const Table& table, const Crossing& c) {
   std::string args = c.self ? "nint self" : "";
   std::string call = c.self ? "self" : "";
   std::vector<const Param*> refs;
   bool buffers = false;
   for (const Param& p : c.params) {
     std::string name = csName(p.name);
-    std::string mode = p.out ? "out " : p.type.kind == Kind::StructRef ? "ref " : "";
-    args += (args.empty() ? "" : ", ") + mode + wrapperArgType(p.type) + " " + name;
+    bool byRef = p.type.kind == Kind::StructRef && pinned(table, p.type);
+    std::string mode = p.out ? "out " : byRef ? "ref " : "";
+    args += (args.empty() ? "" : ", ") + mode + wrapperArgType(table, p.type) + " " + name;
     std::string value = name;
     if (p.out) value = "&" + p.name + "_";
     else if (p.type.kind == Kind::Bool) value = name + " ? 1 : 0";
-    else if (p.type.kind == Kind::StructValue) value = "&" + name;
-    else if (p.type.kind == Kind::StructRef) value = "p_" + p.name, refs.push_back(&p);
+    else if (p.type.kind == Kind::StructArg) value = "&" + name;
+    else if (byRef) value = "p_" + p.name, refs.push_back(&p);
     call += (call.empty() ? "" : ", ") + value;
     buffers = buffers || (p.out && isHostText(p.type));
   }
@@ -112,7 +126,7 @@ void emitWrapper(std::ostringstream& o, const Crossing& c) {
   std::string in = "        ";
   for (const Param& p : c.params) {
     if (!p.out) continue;
-    std::string local = p.type.kind == Kind::Bool ? "int" : p.type.kind == Kind::StructValue ? p.type.name
+    std::string local = p.type.kind == Kind::Bool ? "int" : p.type.kind == Kind::StructArg ? p.type.name
                                                                                                : rawType(p.type, false);
     o << in << local << " " << p.name << "_ = default;\n";
   }
@@ -164,6 +178,7 @@ std::string emitCSharp(const Table& table, const std::string& tableName) {
   }
 
   for (const Struct& s : table.structs) {
+    if (s.hostValue) continue;  // written by hand; VerifyLayouts checks it
     o << "[StructLayout(LayoutKind.Explicit, Size = " << s.size << ")]\ninternal struct " << s.name << "\n{\n";
     for (const Field& f : s.fields)
       o << "    [FieldOffset(" << f.offset << ")] public " << fieldType(f.type) << " " << csName(f.name) << ";\n";
@@ -225,7 +240,7 @@ std::string emitCSharp(const Table& table, const std::string& tableName) {
       o << "    [LibraryImport(Library, EntryPoint = \"abi_" << table.prefix << "_" << slotName(c) << "\""
         << (hasStr ? ", StringMarshalling = StringMarshalling.Utf16" : "") << ")]\n";
       o << "    private static partial int " << slotName(c) << "_(" << rawParams(c, false) << ");\n\n";
-      emitWrapper(o, c);
+      emitWrapper(o, table, c);
       continue;
     }
     o << "    [UnmanagedCallersOnly]\n    private static int " << slotName(c) << "_(" << rawParams(c, true) << ")\n"
@@ -237,7 +252,7 @@ std::string emitCSharp(const Table& table, const std::string& tableName) {
       const Param& p = c.params[i];
       if (i > 1) o << ", ";
       if (p.type.kind == Kind::Str) o << "new string(" << csName(p.name) << ")";
-      else if (p.type.kind == Kind::StructValue) o << "*" << csName(p.name);
+      else if (p.type.kind == Kind::StructArg) o << "*" << csName(p.name);
       else if (p.type.kind == Kind::StructRef) o << "ref *" << csName(p.name);
       else if (p.type.kind == Kind::Bool) o << csName(p.name) << " != 0";
       else o << csName(p.name);

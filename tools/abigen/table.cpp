@@ -125,12 +125,15 @@ class Parser {
     } else if (s == "str" && isArg && !isOut) t.kind = Kind::Str;
     else if (s == "buffer" && isOut) t.kind = Kind::Buffer;
     else if (s == "ovstring" && isOut) t.kind = Kind::OvString;
-    else if (!s.empty() && (s.back() == '*' || s.back() == '&') && isArg && !isOut) {
+    else if (isResult && findStruct(s) != nullptr) {
+      t.kind = Kind::StructValue;
+      t.name = s;
+    } else if (!s.empty() && (s.back() == '*' || s.back() == '&') && isArg && !isOut) {
       t.kind = s.back() == '*' ? Kind::StructPtr : Kind::StructRef;
       t.name = s.substr(0, s.size() - 1);
       if (findStruct(t.name) == nullptr) fail("struct '" + t.name + "' is not declared above");
     } else if (isArg && findStruct(s) != nullptr) {
-      t.kind = Kind::StructValue;
+      t.kind = Kind::StructArg;
       t.name = s;
     } else fail("'" + s + "' is not a kind that may cross here");
     if (isOut && (t.kind == Kind::Str || t.kind == Kind::Status))
@@ -138,7 +141,7 @@ class Parser {
     return t;
   }
 
-  // "Name { f64 x; f64 y; }"
+  // "Name { f64 x; f64 y; }", or a host value "Name = HostClass { f64 x = hostX; ... }"
   void structLine(const std::string& rest) {
     size_t open = rest.find('{');
     size_t close = rest.rfind('}');
@@ -146,7 +149,15 @@ class Parser {
       fail("a struct is written 'struct Name { kind field; ... }'");
     Struct s;
     s.line = mLine;
-    s.name = identifier(trim(rest.substr(0, open)), "struct name");
+    std::string head = trim(rest.substr(0, open));
+    size_t eq = head.find('=');
+    if (eq != std::string::npos) {
+      s.hostValue = true;
+      s.hostName = identifier(trim(head.substr(eq + 1)), "host class name");
+      head = trim(head.substr(0, eq));
+    }
+    s.name = identifier(head, "struct name");
+    if (!s.hostValue) s.hostName = s.name;
     if (findStruct(s.name) != nullptr) fail("struct '" + s.name + "' declared twice");
     std::set<std::string> names;
     int align = 1;
@@ -155,10 +166,13 @@ class Parser {
       std::vector<std::string> words;
       std::stringstream in(decl);
       for (std::string w; in >> w;) words.push_back(w);
-      if (words.size() != 2) fail("a field is written 'kind name'");
+      bool mapped = s.hostValue && words.size() == 4 && words[2] == "=";
+      if (words.size() != 2 && !mapped)
+        fail(s.hostValue ? "a field of a host value is written 'kind name [= hostMember]'" : "a field is written 'kind name'");
       Field f;
       f.type = type(words[0], true, false);
       f.name = identifier(words[1], "field name");
+      if (mapped) f.hostField = words[3];
       if (!names.insert(f.name).second) fail("field '" + f.name + "' declared twice");
       int size = f.type.kind == Kind::I32 ? 4 : 8;
       s.size = (s.size + size - 1) / size * size;

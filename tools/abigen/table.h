@@ -14,14 +14,15 @@ namespace abigen {
 // int32 on the wire): a call's status result goes through Interop.Check, a
 // callback's is the status a thrown managed host exception carries. Text is a
 // result only: host text the host keeps, copied into a managed string.
-// Bool is an int32 on the wire, 0 or 1. A struct crosses by address in
-// three ways: as a raw pointer (S*), by value (S) and by reference (S&).
-// Buffer and OvString are out-values only: a wide buffer the host allocated,
-// and the text of an OvString the host filled; both reach the managed side as
-// a host buffer, copied into a string and freed with ovutDelBuffer, also when
-// the call fails.
-enum class Kind { Void, I32, I64, Id, F64, Ptr, Handle, Str, StructPtr, Status, Text, Bool, StructValue, StructRef,
-                  Buffer, OvString };
+// Bool is an int32 on the wire, 0 or 1. A struct argument crosses by address
+// in three ways: as a raw pointer (S*), by value (S, StructArg) and by
+// reference (S&, StructRef); StructValue is a struct result the host returns
+// by value, copied out. Buffer and OvString are out-values only: a wide buffer
+// the host allocated, and the text of an OvString the host filled; both reach
+// the managed side as a host buffer, copied into a string and freed with
+// ovutDelBuffer, also when the call fails.
+enum class Kind { Void, I32, I64, Id, F64, Ptr, Handle, Str, StructPtr, Status, Text, Bool, StructRef, StructValue,
+                  StructArg, Buffer, OvString };
 
 struct Type {
   Kind kind = Kind::Void;
@@ -37,11 +38,17 @@ struct Param {
 struct Field {
   Type type;
   std::string name;
+  std::string hostField;  // of a host value: the C++ member at this offset, if it is public
   int offset = 0;
 };
 
+// A struct declared in the table; a host value ("struct Point = OvGePoint { f64
+// x = x; }") is a managed type written by hand over a host class, whose layout
+// both sides check, and is not generated.
 struct Struct {
   std::string name;
+  std::string hostName;  // the C++ type; the name itself unless a host value
+  bool hostValue = false;
   std::vector<Field> fields;
   int size = 0;
   int line = 0;

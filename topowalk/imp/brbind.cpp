@@ -18,7 +18,9 @@ int makeBrepData(ENTITY* entity, OvBrInsertData* placement, OvBrBrepData*& recor
   if (made == nullptr) return OvBr::eOutOfMemory;
   int s;
   if (placement->isNull() || placement->dbData->brepId().isNull()) {
-    s = made->set(entity, nullptr);
+    // Bound without a path: a placement of its own, unless the one given is
+    // what that placement would be (the walk carries the body down).
+    s = placement->servesUnboundEntity(entity) ? made->set(placement, entity, nullptr) : made->set(entity, nullptr);
   } else {
     OvDbSubentId id;
     s = 0;

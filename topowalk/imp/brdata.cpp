@@ -144,6 +144,16 @@ int OvBrInsertData::setBody(ENTITY* body, const OvDbFullSubentPath* path) {
   return OvBr::eOk;
 }
 
+bool OvBrInsertData::servesUnboundEntity(ENTITY* entity) const {
+  if (!mOwnTransform || isNull() || !dbData->mBrepId.isNull() || !mInsertIds.isEmpty()) return false;
+  ENTITY* body = dbData->brep;
+  if (acisOwningBody(entity) != body) return false;
+  RecordList* records = moduleGlobals().records;
+  ENTITY_LIST* list = acisEntityList();
+  if (records == nullptr || list == nullptr || list->lookup(body) < 0 || records->find(body) != dbData) return false;
+  return acisBodyTransformIs(body, transform);
+}
+
 const OvGeMatrix3d& OvBrInsertData::insertTransform() const {
   return mOwnTransform ? OvGeMatrix3d::kIdentity : transform;
 }

@@ -12,12 +12,13 @@
 #include "host/gepoint3d.h"
 #include "host/gevector3d.h"
 #include "host/ovarray.h"
+#include "topowalk/imp/pool.h"
 
 class ENTITY;
 
 // A record counts who stores it: addRef on storing, removeRef on dropping,
-// which deletes it at 0 or below.
-class OvBrData {
+// which deletes it at 0 or below. Records come from the pool.
+class OvBrData : public topowalk::Pooled {
  public:
   OvBrData() = default;
   OvBrData(const OvBrData&) : OvBrData() {}
@@ -52,7 +53,7 @@ void storeRecord(T*& slot, T* next) {
 }
 
 // One kernel body bound by the module, with the host object that owns it.
-class OvBrDbData : public OvBrData {
+class OvBrDbData final : public OvBrData {
  public:
   OvBrDbData() = default;
   ~OvBrDbData() override;
@@ -72,7 +73,7 @@ class OvBrDbData : public OvBrData {
 
 // One placement of a body: the chain of block references it is seen
 // through (outermost first) and the transform to the outermost space.
-class OvBrInsertData : public OvBrData {
+class OvBrInsertData final : public OvBrData {
  public:
   OvBrInsertData() = default;
   ~OvBrInsertData() override;
@@ -86,6 +87,11 @@ class OvBrInsertData : public OvBrData {
   int setBody(ENTITY* body, const class OvDbFullSubentPath* path);
   // This placement equals the other (records, ids counted, transforms).
   bool samePlacement(const OvBrInsertData* other) const;
+  // Whether binding the entity without a path would make a placement equal
+  // to this one in every field: this one was bound without a path to the
+  // entity's own body, its record is the body's listed record, and the
+  // body's transform is still the one it holds.
+  bool servesUnboundEntity(ENTITY* entity) const;
 
   // The transform from the kernel's model space to the outermost space,
   // which every query applies to what goes into or comes out of the kernel
@@ -103,7 +109,7 @@ class OvBrInsertData : public OvBrData {
 };
 
 // What one topology object stands for.
-class OvBrBrepData : public OvBrData {
+class OvBrBrepData final : public OvBrData {
  public:
   OvBrBrepData() = default;
   OvBrBrepData(const OvBrBrepData& other);

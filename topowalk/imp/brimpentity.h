@@ -7,10 +7,11 @@
 
 #include "host/dbsubeid.h"
 #include "topowalk/imp/brdata.h"
+#include "topowalk/imp/pool.h"
 
 struct OvBrMassProps;
 
-class OvBrImpEntity {
+class OvBrImpEntity : public topowalk::Pooled {
  public:
   explicit OvBrImpEntity(unsigned kind) : kind(kind) {}
   OvBrImpEntity(const OvBrImpEntity& other);

@@ -5,11 +5,12 @@
 #include <memory>
 
 #include "topowalk/imp/brdata.h"
+#include "topowalk/imp/pool.h"
 #include "topowalk/kernelside/acis_traversers.h"
 
 struct OvBrTraverserData;
 
-class OvBrImpTraverser {
+class OvBrImpTraverser : public topowalk::Pooled {
  public:
   explicit OvBrImpTraverser(unsigned kind) : kind(kind) {}
   virtual ~OvBrImpTraverser();
@@ -23,6 +24,8 @@ class OvBrImpTraverser {
   virtual int next() = 0;
   virtual int restart() = 0;
   virtual bool brepChanged() const = 0;
+  // This traverser as a topology traverser, or null for the mesh ones.
+  virtual class OvBrImpEntityTraverser* entityTraverser() { return nullptr; }
 
   const unsigned kind;
   int validationLevel = 0;
@@ -43,6 +46,7 @@ class OvBrImpEntityTraverser : public OvBrImpTraverser {
   int next() override;
   int restart() override;
   bool brepChanged() const override;
+  OvBrImpEntityTraverser* entityTraverser() override { return this; }
 
   // Stores the root's record and clears the exhausted flag.
   void bind(OvBrBrepData* record, int level);

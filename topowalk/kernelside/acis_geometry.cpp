@@ -3,6 +3,7 @@
 #include "topowalk/kernelside/acis_geometry.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "host/geexternalcurve3d.h"
@@ -60,6 +61,16 @@ int acisBodyTransform(ENTITY* body, OvGeMatrix3d& m) {
   if (t == nullptr) return 0;
   outcome r = kernel_frame(bb_normal, [&] { m = hostMatrix(t->transform()); });
   return r.ok() ? 0 : r.error_number();
+}
+
+bool acisBodyTransformIs(ENTITY* body, const OvGeMatrix3d& m) {
+  if (body == nullptr || acisEntityKind(body) != kKindBody) return false;
+  if (static_cast<BODY*>(body)->transform() == nullptr) {
+    static const OvGeMatrix3d identity;
+    return std::memcmp(&identity, &m, sizeof m) == 0;
+  }
+  OvGeMatrix3d now;
+  return acisBodyTransform(body, now) == 0 && std::memcmp(&now, &m, sizeof m) == 0;
 }
 
 bool acisModelMatrix(ENTITY* e, OvGeMatrix3d& m, double& scale) {

@@ -53,6 +53,9 @@ constexpr int kNoGeometry = 153;
 // The body transform as origin and axes; 0 and m unchanged for a body
 // without one.
 int acisBodyTransform(ENTITY* body, OvGeMatrix3d& m);
+// Whether acisBodyTransform would give exactly m (bit for bit) into an
+// identity matrix without failing.
+bool acisBodyTransformIs(ENTITY* body, const OvGeMatrix3d& m);
 // The host matrix and scale of the transform the kernel places the entity's
 // body with (acisModelTransf); false, m and scale unchanged, without one.
 bool acisModelMatrix(ENTITY* e, OvGeMatrix3d& m, double& scale);

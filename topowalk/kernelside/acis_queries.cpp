@@ -21,11 +21,13 @@ BODY* lumpBody(LUMP* l) { return l != nullptr ? l->body() : nullptr; }
 BODY* shellBody(SHELL* s) { return s != nullptr ? lumpBody(s->lump()) : nullptr; }
 BODY* faceBody(FACE* f) { return f != nullptr ? shellBody(f->shell()) : nullptr; }
 BODY* loopBody(LOOP* l) { return l != nullptr ? faceBody(l->face()) : nullptr; }
+BODY* edgeBody(EDGE* e) { return e != nullptr && e->coedge() != nullptr ? loopBody(e->coedge()->loop()) : nullptr; }
 
 }  // namespace
 
-unsigned acisEntityKind(const ENTITY* e) {
-  if (e == nullptr) return kKindNone;
+namespace {
+
+unsigned kindOfIdentity(const ENTITY* e) {
   static const int kLevelOne[] = {BODY_TYPE, LUMP_TYPE,   SHELL_TYPE,  FACE_TYPE,    LOOP_TYPE,
                                   COEDGE_TYPE, EDGE_TYPE, VERTEX_TYPE, SURFACE_TYPE, CURVE_TYPE};
   int id = e->identity(1);
@@ -36,15 +38,26 @@ unsigned acisEntityKind(const ENTITY* e) {
   return kKindNone;
 }
 
-BODY* acisEdgeBody(ENTITY* edge) {
-  EDGE* e = as<EDGE>(edge, kKindEdge);
-  if (e == nullptr || e->coedge() == nullptr) return nullptr;
-  return loopBody(e->coedge()->loop());
+}  // namespace
+
+namespace detail {
+
+constinit thread_local KindsByClass kindsByClass = {};
+
+unsigned kindOfNewClass(const ENTITY* e, size_t slot) {
+  const unsigned kind = kindOfIdentity(e);
+  kindsByClass.classes[slot] = &typeid(*e);
+  kindsByClass.kinds[slot] = kind;
+  return kind;
 }
+
+}  // namespace detail
+
+BODY* acisEdgeBody(ENTITY* edge) { return edgeBody(as<EDGE>(edge, kKindEdge)); }
 
 BODY* acisVertexBody(ENTITY* vertex) {
   VERTEX* v = as<VERTEX>(vertex, kKindVertex);
-  return v != nullptr ? acisEdgeBody(v->edge(0)) : nullptr;
+  return v != nullptr ? edgeBody(v->edge(0)) : nullptr;
 }
 
 BODY* acisOwningBody(ENTITY* e) {
@@ -54,8 +67,8 @@ BODY* acisOwningBody(ENTITY* e) {
     case kKindShell: return shellBody(static_cast<SHELL*>(e));
     case kKindFace: return faceBody(static_cast<FACE*>(e));
     case kKindLoop: return loopBody(static_cast<LOOP*>(e));
-    case kKindEdge: return acisEdgeBody(e);
-    case kKindVertex: return acisVertexBody(e);
+    case kKindEdge: return edgeBody(static_cast<EDGE*>(e));
+    case kKindVertex: return edgeBody(static_cast<VERTEX*>(e)->edge(0));
     default: return nullptr;
   }
 }

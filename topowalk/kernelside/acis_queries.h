@@ -2,7 +2,12 @@
 // bodies, traverser roots and the module's kernel entity list.
 #pragma once
 
-class ENTITY;
+#include <cstddef>
+#include <cstdint>
+#include <typeinfo>
+
+#include "kernel/entity.h"
+
 class BODY;
 class ENTITY_LIST;
 namespace Yvk {
@@ -49,7 +54,26 @@ enum : unsigned {
 // A root without a first element for the traverser kind.
 constexpr int kNoFirstElement = 3020;
 
-unsigned acisEntityKind(const ENTITY* e);
+namespace detail {
+// An entity's identity is its class's, so its kind is kept per class, in a
+// small table indexed by the class's type information.
+struct KindsByClass {
+  static constexpr size_t kSize = 32;
+  const std::type_info* classes[kSize];
+  unsigned kinds[kSize];
+};
+extern constinit thread_local KindsByClass kindsByClass;
+// The kind from the entity's identity, kept in the slot.
+unsigned kindOfNewClass(const ENTITY* e, size_t slot);
+}  // namespace detail
+
+inline unsigned acisEntityKind(const ENTITY* e) {
+  if (e == nullptr) return kKindNone;
+  const std::type_info* type = &typeid(*e);
+  const size_t slot = (reinterpret_cast<uintptr_t>(type) >> 4) % detail::KindsByClass::kSize;
+  detail::KindsByClass& known = detail::kindsByClass;
+  return known.classes[slot] == type ? known.kinds[slot] : detail::kindOfNewClass(e, slot);
+}
 // The body an entity belongs to; null for coedges, geometry, wire edges and
 // anything with a missing link.
 BODY* acisOwningBody(ENTITY* e);

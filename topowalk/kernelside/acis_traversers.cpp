@@ -214,7 +214,8 @@ void AcisVertexLoopTraverser::restart() {
 // --- Composite walkers ------------------------------------------------------
 
 int AcisCompositeTraverser::isNull() const {
-  for (int i = 0; i < depth(); ++i)
+  const int levels = depth();
+  for (int i = 0; i < levels; ++i)
     if (level(i).isNull()) return 1;
   return 0;
 }

@@ -4,12 +4,14 @@
 // kernel's graph (the two list walkers keep a kernel list of their own).
 #pragma once
 
+#include "topowalk/imp/pool.h"
+
 class ENTITY;
 class ENTITY_LIST;
 
 namespace topowalk {
 
-class AcisTraverser {
+class AcisTraverser : public Pooled {
  public:
   AcisTraverser() = default;
   AcisTraverser(const AcisTraverser&) = default;

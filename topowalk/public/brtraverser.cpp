@@ -36,14 +36,25 @@ int checkArgument(const OvBrEntity& e) {
 // 3 when something is missing, null or no longer valid.
 int partnerData(const OvBrTraverser& other, OvBrBrepData*& record, AcisTraverser*& walker) {
   if (other.imp() == nullptr) return OvBr::eMissingImplementation;
-  OvBrTraverserData* data = nullptr;
-  if (int s = other.imp()->getData(data); s != 0) return s;
-  std::unique_ptr<OvBrTraverserData> owned(data);
-  if (data == nullptr || data->brepData == nullptr || data->brepData->isNull() || data->walker == nullptr ||
-      data->walker->isNull() || data->brepData->validate() != 0)
+  OvBrBrepData* brepData = nullptr;
+  AcisTraverser* partnerWalker = nullptr;
+  if (const OvBrImpEntityTraverser* topology = other.imp()->entityTraverser()) {
+    // What its getData would hand out, read in place.
+    brepData = topology->brepData;
+    partnerWalker = topology->walker.get();
+  } else {
+    OvBrTraverserData* data = nullptr;
+    if (int s = other.imp()->getData(data); s != 0) return s;
+    std::unique_ptr<OvBrTraverserData> owned(data);
+    if (data == nullptr) return OvBr::eInvalidInput;
+    brepData = data->brepData;
+    partnerWalker = data->walker;
+  }
+  if (brepData == nullptr || brepData->isNull() || partnerWalker == nullptr || partnerWalker->isNull() ||
+      brepData->validate() != 0)
     return OvBr::eInvalidInput;
-  record = data->brepData;
-  walker = data->walker;
+  record = brepData;
+  walker = partnerWalker;
   return OvBr::eOk;
 }
 
@@ -63,7 +74,7 @@ OvBrTraverser& OvBrTraverser::operator=(const OvBrTraverser& source) {
   return *this;
 }
 
-OvBrImpEntityTraverser* OvBrTraverser::topology() const { return dynamic_cast<OvBrImpEntityTraverser*>(mImp); }
+OvBrImpEntityTraverser* OvBrTraverser::topology() const { return mImp != nullptr ? mImp->entityTraverser() : nullptr; }
 
 bool OvBrTraverser::isNull() const { return mImp == nullptr || mImp->isNull(); }
 bool OvBrTraverser::done() const { return mImp == nullptr || mImp->done(); }
@@ -223,7 +234,9 @@ namespace {
 
 // The coedge the loop walker stands on (its ring's current element).
 COEDGE* currentCoedge(const OvBrImpEntityTraverser* t) {
-  const auto* w = dynamic_cast<const AcisLoopEdgeTraverser*>(t->walker.get());
+  // A loop-edge traverser's walker is always its kind's.
+  const auto* w = t->kind == kLoopEdge && t->walker != nullptr ? static_cast<const AcisLoopEdgeTraverser*>(t->walker.get())
+                                                                : nullptr;
   return w != nullptr ? static_cast<COEDGE*>(w->currentCoedge()) : nullptr;
 }
 

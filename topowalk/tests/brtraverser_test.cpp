@@ -17,6 +17,7 @@
 #include "standin/kernel/model/testing.h"
 #include "topowalk/imp/brdata.h"
 #include "topowalk/imp/brimpentity.h"
+#include "topowalk/kernelside/acis_geometry.h"
 #include "topowalk/tests/host_fixture.h"
 
 using namespace topowalk;
@@ -529,4 +530,50 @@ TEST_F(TraverserTest, UnsetTraversersHandOutNoGeometry) {
   EXPECT_EQ(param, nullptr);
   EXPECT_EQ(oriented, nullptr);
   EXPECT_EQ(uv, nullptr);
+}
+
+// The entities a walk hands out for a body bound without a host object share
+// the walk's placement while a placement of their own would equal it; once
+// the body's transform changed they get one, equal to what binding them
+// alone gives.
+TEST_F(TraverserTest, ElementsShareTheWalksPlacementOnlyWhileItIsTheirOwn) {
+  BODY* body = cuboid(1, 2, 3);
+  {
+    // Counted records delete themselves: this one lives on the heap.
+    auto* made = new OvBrBrepData();
+    made->addRef();
+    ASSERT_EQ(made->set(body, nullptr), OvBr::eOk);
+    OvBrBrep free;
+    ASSERT_EQ(free.set(made), OvBr::eOk);
+    made->removeRef();
+    OvBrBrepData* brepRecord = nullptr;
+    ASSERT_EQ(free.get(brepRecord), OvBr::eOk);
+    const OvBrBrepData& bound = *brepRecord;
+    OvBrBrepFaceTraverser faces;
+    ASSERT_EQ(faces.setBrep(free), OvBr::eOk);
+    auto checkFaces = [&](bool shared) {
+      int seen = 0;
+      for (faces.restart(); !faces.done(); faces.next(), ++seen) {
+        OvBrFace face;
+        ASSERT_EQ(faces.getFace(face), OvBr::eOk);
+        OvBrBrepData* record = nullptr;
+        ASSERT_EQ(face.get(record), OvBr::eOk);
+        OvBrBrepData alone;
+        ASSERT_EQ(alone.set(record->entity, nullptr), OvBr::eOk);
+        EXPECT_EQ(record->insertData == bound.insertData, shared);
+        EXPECT_TRUE(*record == alone);
+        EXPECT_FALSE(*record != alone);
+        EXPECT_TRUE(record->insertData->transform.isEqualTo(alone.insertData->transform));
+        EXPECT_EQ(record->insertData->dbData, alone.insertData->dbData);
+      }
+      EXPECT_EQ(seen, 6);
+    };
+    checkFaces(true);
+    ASSERT_TRUE(api_apply_transf(body, Yvk::translate_transf(vector(5, 0, 0))).ok());
+    OvGeMatrix3d moved;
+    ASSERT_EQ(acisBodyTransform(body, moved), 0);
+    ASSERT_FALSE(moved.isEqualTo(bound.insertData->transform));
+    checkFaces(false);
+  }
+  api_del_entity(body);
 }

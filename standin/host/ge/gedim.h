@@ -21,6 +21,8 @@ class OvGeMatrix2d;
 class OvGeMatrix3d;
 class OvGeNurbCurve2d;
 class OvGeNurbCurve3d;
+class OvGeScale2d;
+class OvGeScale3d;
 class OvGePoint2d;
 class OvGePoint3d;
 class OvGeVector2d;
@@ -28,7 +30,8 @@ class OvGeVector3d;
 
 namespace ge_internal {
 
-template <unsigned int N, class P, class V, class M, class C, class B, class LE, class L, class LS, class NC, class CA>
+template <unsigned int N, class P, class V, class M, class C, class B, class LE, class L, class LS, class NC, class CA,
+          class S>
 struct DimTypes {
   static constexpr unsigned int kAxes = N;
   using Point = P;
@@ -41,11 +44,12 @@ struct DimTypes {
   using LineSeg = LS;
   using NurbCurve = NC;
   using CircArc = CA;
+  using Scale = S;
 };
 
 using Dim2 = DimTypes<2, OvGePoint2d, OvGeVector2d, OvGeMatrix2d, OvGeCurve2d, OvGeBoundBlock2d, OvGeLinearEnt2d,
-                      OvGeLine2d, OvGeLineSeg2d, OvGeNurbCurve2d, OvGeCircArc2d>;
+                      OvGeLine2d, OvGeLineSeg2d, OvGeNurbCurve2d, OvGeCircArc2d, OvGeScale2d>;
 using Dim3 = DimTypes<3, OvGePoint3d, OvGeVector3d, OvGeMatrix3d, OvGeCurve3d, OvGeBoundBlock3d, OvGeLinearEnt3d,
-                      OvGeLine3d, OvGeLineSeg3d, OvGeNurbCurve3d, OvGeCircArc3d>;
+                      OvGeLine3d, OvGeLineSeg3d, OvGeNurbCurve3d, OvGeCircArc3d, OvGeScale3d>;
 
 }  // namespace ge_internal

@@ -30,6 +30,16 @@ struct primitive_case {
 
 const double pi = 3.14159265358979323846;
 
+// The solid of a torus whose tube (radius r) crosses its axis (major radius
+// R < r): by Pappus, the circular segment on the centre's side of
+// the axis (area A, centroid at x = R + c) turned once about the axis.
+double spindle_volume(double R, double r) {
+  const double alpha = std::acos(-R / r);               // the segment's half angle at the tube's centre
+  const double area = r * r * (alpha - std::sin(alpha) * std::cos(alpha));
+  const double c = 2 * r * r * r * std::pow(std::sin(alpha), 3) / (3 * area);  // centroid beyond the centre
+  return 2 * pi * (R + c) * area;
+}
+
 std::vector<primitive_case> cases() {
   return {
       {"box", [](BODY*& b) { return api_make_cuboid(2, 3, 4, b); }, {1, 1, 6, 6, 24, 12, 8, 0}, 0, 24},
@@ -52,8 +62,18 @@ std::vector<primitive_case> cases() {
        0,
        pi * 1 * 2 * 3 / 3 * (1 + 0.5 + 0.25),
        1e-4},
+      // Its apex, where the side's B-spline closes to a point, is bound as a
+      // sphere's pole is: no edge.
+      {"elliptical_cone",
+       [](BODY*& b) { return api_make_frustum(3, 2, 1, 0, b); },
+       {1, 1, 2, 2, 2, 1, 1, 0},
+       0,
+       pi * 2 * 1 * 3 / 3,
+       1e-4},
       {"sphere", [](BODY*& b) { return api_make_sphere(2, b); }, {1, 1, 1, 0, 0, 0, 0, 0}, 0, 4.0 / 3 * pi * 8},
       {"torus", [](BODY*& b) { return api_make_torus(3, 1, b); }, {1, 1, 1, 0, 0, 0, 0, 0}, 0, 2 * pi * pi * 3},
+      {"spindle_torus", [](BODY*& b) { return api_make_torus(1, 2, b); }, {1, 1, 1, 0, 0, 0, 0, 0}, 0,
+       spindle_volume(1, 2)},
   };
 }
 
@@ -228,8 +248,11 @@ TEST_F(KernelPrimitiveArguments, EllipticalFrustumSideIsAConeOfTheBaseRatio) {
     double height, radius1, radius2, top;
     vector major;  // at the base
     bool cylinder;
+    int ellipses;
   };
-  const Case cases[] = {{4, 2, 1, 2, vector(2, 0, 0), true}, {4, 1, 2, 0.5, vector(0, 2, 0), false}};
+  const Case cases[] = {{4, 2, 1, 2, vector(2, 0, 0), true, 2},
+                        {4, 1, 2, 0.5, vector(0, 2, 0), false, 2},
+                        {4, 2, 1, 0, vector(2, 0, 0), false, 1}};
   for (const Case& c : cases) {
     BODY* b = nullptr;
     ASSERT_TRUE(api_make_frustum(c.height, c.radius1, c.radius2, c.top, b).ok());
@@ -257,6 +280,7 @@ TEST_F(KernelPrimitiveArguments, EllipticalFrustumSideIsAConeOfTheBaseRatio) {
         for (int j = 0; j <= 4; ++j) {
           const position p = eq.eval_position(par_pos(u.start_pt() + i * u.length() / 8, v.start_pt() + j * v.length() / 4));
           const double k = 1 + (c.top / c.radius1 - 1) * (p.z() + c.height / 2) / c.height;
+          if (k < 1e-6) continue;  // the apex
           const double x = p.x() / (k * c.radius1), y = p.y() / (k * c.radius2);
           EXPECT_NEAR(x * x + y * y, 1, 1e-7) << i << "," << j;
         }
@@ -267,7 +291,7 @@ TEST_F(KernelPrimitiveArguments, EllipticalFrustumSideIsAConeOfTheBaseRatio) {
         EXPECT_DOUBLE_EQ(e->radius_ratio(), 0.5);
       }
     EXPECT_EQ(cones, 1);
-    EXPECT_EQ(ellipses, 2);
+    EXPECT_EQ(ellipses, c.ellipses);
     // Moved, the side stays such a cone.
     ASSERT_TRUE(api_apply_transf(b, Yvk::translate_transf(vector(0, 0, 5))).ok());
     ASSERT_TRUE(api_change_body_trans(b, nullptr).ok());
@@ -285,16 +309,20 @@ TEST_F(KernelPrimitiveArguments, EllipticalFrustumSideIsAConeOfTheBaseRatio) {
 }
 
 TEST_F(KernelPrimitiveArguments, TorusHasMajorThenMinorRadius) {
-  BODY* b = nullptr;
-  ASSERT_TRUE(api_make_torus(5, 1, b).ok());
-  box bound = b->bound();
-  EXPECT_NEAR(bound.high().x(), 6, 1e-6);
-  EXPECT_NEAR(bound.high().z(), 1, 1e-6);
-  auto* t = dynamic_cast<TORUS*>(b->lump()->shell()->first_face()->geometry());
-  ASSERT_NE(t, nullptr);
-  EXPECT_DOUBLE_EQ(t->major_radius(), 5);
-  EXPECT_DOUBLE_EQ(t->minor_radius(), 1);
-  api_del_entity(b);
+  // A ring torus and a spindle torus, whose tube crosses the axis.
+  for (const double minor : {1.0, 7.0}) {
+    BODY* b = nullptr;
+    ASSERT_TRUE(api_make_torus(5, minor, b).ok());
+    box bound = b->bound();
+    EXPECT_NEAR(bound.high().x(), 5 + minor, 1e-6);
+    EXPECT_NEAR(bound.low().x(), -5 - minor, 1e-6);
+    EXPECT_NEAR(bound.high().z(), minor, 1e-6);
+    auto* t = dynamic_cast<TORUS*>(b->lump()->shell()->first_face()->geometry());
+    ASSERT_NE(t, nullptr);
+    EXPECT_DOUBLE_EQ(t->major_radius(), 5);
+    EXPECT_DOUBLE_EQ(t->minor_radius(), minor);
+    api_del_entity(b);
+  }
 }
 
 struct bad_case {
@@ -319,11 +347,11 @@ INSTANTIATE_TEST_SUITE_P(
                       bad_case{"nan_box", [](BODY*& b) { return api_make_cuboid(1, 1, std::nan(""), b); }},
                       bad_case{"flat_frustum", [](BODY*& b) { return api_make_frustum(0, 1, 1, 1, b); }},
                       bad_case{"pointed_both_ends", [](BODY*& b) { return api_make_frustum(1, 0, 0, 0, b); }},
-                      bad_case{"elliptical_cone", [](BODY*& b) { return api_make_frustum(1, 2, 1, 0, b); }},
                       bad_case{"elliptical_frustum_without_a_width",
                                [](BODY*& b) { return api_make_frustum(1, 2, 0, 1, b); }},
                       bad_case{"negative_sphere", [](BODY*& b) { return api_make_sphere(-2, b); }},
-                      bad_case{"fat_torus", [](BODY*& b) { return api_make_torus(1, 1, b); }},
+                      // The tube touches the axis at one point: no manifold solid.
+                      bad_case{"horn_torus", [](BODY*& b) { return api_make_torus(1, 1, b); }},
                       bad_case{"zero_torus", [](BODY*& b) { return api_make_torus(0, 0, b); }}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -13,3 +13,7 @@ inline TopoDS_Wire free_wire_holding(const TopoDS_Shape& shape, const TopoDS_Edg
       if (e.Current().IsSame(edge)) return TopoDS::Wire(x.Current());
   return TopoDS_Wire();
 }
+
+// A wire of one closed edge as two halves (OCCT's planar offset cannot take
+// the edge whole); any other wire as it is.
+TopoDS_Wire halved_closed_edge(const TopoDS_Wire& wire);

@@ -5,6 +5,8 @@
 // class survives copies and rigid transforms; saved OCCT geometry holds it
 // as a plain B-spline.
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRepTools_Modification.hxx>
@@ -164,7 +166,10 @@ TopoDS_Shape elliptical_frustum(double height, double radius1, double radius2, d
     const double k = top / radius1;  // the top's size against the base's
     BRepOffsetAPI_ThruSections loft(Standard_True, Standard_True);
     loft.AddWire(end_wire(radius1, radius2, -height / 2));
-    loft.AddWire(end_wire(top, k * radius2, height / 2));
+    if (top == 0)
+      loft.AddVertex(BRepBuilderAPI_MakeVertex(gp_Pnt(0, 0, height / 2)).Vertex());  // the apex
+    else
+      loft.AddWire(end_wire(top, k * radius2, height / 2));
     loft.CheckCompatibility(Standard_False);
     loft.Build();
     if (!loft.IsDone()) raise_geometry_error(0);
@@ -189,6 +194,8 @@ TopoDS_Shape elliptical_frustum(double height, double radius1, double radius2, d
     Handle(surface_swap) swap = new surface_swap(side, cone);
     BRepTools_Modifier modifier(solid, swap);
     if (!modifier.IsDone()) raise_geometry_error(0);
-    return modifier.ModifiedShape(solid);
+    const TopoDS_Shape made = modifier.ModifiedShape(solid);
+    if (!BRepCheck_Analyzer(made).IsValid()) raise_geometry_error(0);
+    return made;
   });
 }

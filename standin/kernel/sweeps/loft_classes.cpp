@@ -46,6 +46,8 @@ struct QVR_LOFT::data {
   std::vector<loft_section> guides;
   int continuity[2] = {0, 0};
   double bulge[2] = {0, 0};
+  std::optional<gp_Vec> point_normal[2];
+  double point_bulge[2] = {1, 1};
 
   void set_sections(int count, const QVR_LOFT_COMMON::SECTION* s) {
     if (count < 2 || !s) raise_api_error(2);
@@ -68,6 +70,18 @@ struct QVR_LOFT::data {
     if (index != 0 && index != 1) raise_api_error(2);
     continuity[index] = 0;
     bulge[index] = 0;
+    point_normal[index].reset();
+  }
+  // A point end met tangent to the plane across the vector.
+  void set_point_tangent(int index, double b, const unit_vector& normal) {
+    if (index != 0 && index != 1) raise_api_error(2);
+    if (!std::isfinite(b) || b <= 0 || sections.empty()) raise_api_error(2);
+    // A null vector: the plane of the section beside the point.
+    const gp_Vec n(normal.x(), normal.y(), normal.z());
+    if (!std::isfinite(n.X()) || !std::isfinite(n.Y()) || !std::isfinite(n.Z())) raise_api_error(2);
+    if (!(index == 0 ? sections.front() : sections.back()).point) raise_api_error(2);
+    point_normal[index] = n;
+    point_bulge[index] = b;
   }
   void add_guide(const QVR_LOFT_COMMON::SECTION& g) {
     if (!guides.empty()) raise_topology_error(7);  // one guide is followed, never several
@@ -94,6 +108,10 @@ struct QVR_LOFT::data {
     r.solid = solid;
     r.closed = closed;
     std::copy(continuity, continuity + 2, r.end_continuity);
+    for (int end = 0; end < 2; ++end) {
+      r.point_normal[end] = point_normal[end];
+      r.point_bulge[end] = point_bulge[end];
+    }
     return loft_body(build_loft(r));
   }
 };
@@ -113,9 +131,9 @@ outcome QVR_LOFT::set_boundary_standard(int index, void*) {
   return api_call("QVR_LOFT::set_boundary_standard", bb_none, [&] { d_->set_standard(index); });
 }
 
-outcome QVR_LOFT::set_boundary_point_tangent(int, double, const unit_vector&) {
-  // A point end with a tangent has no builder here.
-  return api_call("QVR_LOFT::set_boundary_point_tangent", bb_none, [&] { raise_topology_error(7); });
+outcome QVR_LOFT::set_boundary_point_tangent(int index, double bulge, const unit_vector& tangent) {
+  return api_call("QVR_LOFT::set_boundary_point_tangent", bb_none,
+                  [&] { d_->set_point_tangent(index, bulge, tangent); });
 }
 
 outcome QVR_LOFT::add_guide(const QVR_LOFT_COMMON::SECTION& guide) {

@@ -220,6 +220,17 @@ TopoDS_Shape build_loft(const loft_request& r) {
   }
   if (r.closed && (r.sections.front().point || r.sections.back().point)) raise_api_error(2);
   const bool solid = r.solid && all_closed(r.sections) && !(r.closed && !all_closed(r.sections));
+  bool tangents = r.point_normal[0].has_value() || r.point_normal[1].has_value();
+  for (const auto& t : r.tangents) tangents = tangents || t.has_value();
+  if (tangents) {
+    // Prescribed tangents: through the sections alone.
+    if (r.ruled || r.closed || !r.guides.empty() || r.centerline) raise_topology_error(7);
+    std::vector<std::optional<gp_Vec>> given = r.tangents;
+    given.resize(r.sections.size());
+    TopoDS_Shape shape = occt_guard([&] { return interpolated_skin(r, given, solid); });
+    check_shape(shape, solid);
+    return shape;
+  }
   TopoDS_Shape shape = occt_guard([&] {
     return r.centerline || !r.guides.empty() ? pipe_shell(r, solid, *poll) : thru_sections(r, solid, *poll);
   });

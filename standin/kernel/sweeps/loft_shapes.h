@@ -7,6 +7,7 @@
 #include <TopoDS_Shape.hxx>
 #include <TopoDS_Wire.hxx>
 #include <gp_Pnt.hxx>
+#include <gp_Vec.hxx>
 #include <optional>
 #include <vector>
 
@@ -41,6 +42,13 @@ struct loft_request {
   // The sections' starts matched to the least twist (open lofts).
   bool no_twist = true;
   int end_continuity[2] = {0, 0};
+  // The skin's tangent across each section where one is prescribed (by
+  // section, in order; empty for none): its direction and size.
+  std::vector<std::optional<gp_Vec>> tangents;
+  // A point end (0 first, 1 last) with the normal of the plane the skin
+  // meets it tangent to, and its bulge (the tangents' size, 1 natural).
+  std::optional<gp_Vec> point_normal[2];
+  double point_bulge[2] = {1, 1};
 };
 
 // The loft's shape: through the sections (OCCT's section lofter), along
@@ -49,6 +57,14 @@ struct loft_request {
 // topology error 7 for what this kernel does not build and geometry error
 // 0 when OCCT fails; polls the interrupt checker.
 TopoDS_Shape build_loft(const loft_request& request);
+
+// The skin through wire sections with the tangents where given (one per
+// section): each pole column of the compatible sections interpolated with
+// them; a point end with its plane normal is met tangent to that plane;
+// capped into a solid when solid. Raises topology error 7 for other point
+// sections and sections whose weights differ.
+TopoDS_Shape interpolated_skin(const loft_request& r, const std::vector<std::optional<gp_Vec>>& tangents,
+                               bool solid);
 
 // The face a coedge's edge bounds, in model coordinates (null for none).
 TopoDS_Face face_of(COEDGE* coedge);

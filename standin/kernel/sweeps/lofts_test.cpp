@@ -1,5 +1,7 @@
 // Lofts and skins through sections, blends between sheet edges, network
 // surfaces with their annotation, and n-sided patches.
+#include <BRep_Tool.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,10 +9,12 @@
 
 #include "kernel/api.h"
 #include "kernel/lofts.h"
+#include "standin/kernel/model/body_rep.h"
 #include "standin/kernel/model/kernel_fixture.h"
 #include "standin/kernel/sweeps/testing_lofts.h"
 
 namespace {
+int api_error(int code) { return get_kernel_api_errmod().message_code(code); }
 using standin::kernel::test::last_loft_build;
 using standin::kernel::test::live_skin_interfaces;
 
@@ -40,6 +44,18 @@ class Lofts : public KernelTest {
     return keep(b);
   }
   BODY* point(const position& p) { return polyline({p}); }
+  // The B-spline surfaces of the body's faces.
+  static std::vector<Handle(Geom_BSplineSurface)> spline_sides(BODY* b) {
+    ENTITY_LIST faces;
+    EXPECT_TRUE(api_get_faces(b, faces).ok());
+    std::vector<Handle(Geom_BSplineSurface)> out;
+    for (int f = 0; f < faces.count(); ++f) {
+      Handle(Geom_BSplineSurface) s =
+          Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(bound_shape(static_cast<FACE*>(faces[f]))));
+      if (!s.IsNull()) out.push_back(s);
+    }
+    return out;
+  }
   // The coedges of a wire body in chain order.
   static std::vector<COEDGE*> chain(BODY* wire) {
     std::vector<COEDGE*> out;
@@ -139,20 +155,73 @@ TEST_F(Lofts, RuledSkinThroughThreeSquaresIsAStackOfFrustums) {
   api_delete_sli(si);
 }
 
+TEST_F(Lofts, EndNormalsAreTheSkinsTangentsAtItsEnds) {
+  // Circles of radius 1 at z = 0 and 2 at z = 3, in planes across z: with
+  // the ends' normals the surface leaves and meets them along z; its ends
+  // are the circles; capped, a solid.
+  auto circle_at = [&](double r, double z) {
+    EDGE* e = nullptr;
+    EXPECT_TRUE(api_mk_ed_ellipse(position(0, 0, z), unit_vector(0, 0, 1), vector(r, 0, 0), 1, 0, 2 * M_PI, e).ok());
+    return keep(e->owning_body());
+  };
+  for (const skinning_normals which : {ends_normal, first_normal}) {
+    ENTITY_LIST wires;
+    wires.add(circle_at(1, 0));
+    wires.add(circle_at(2, 3));
+    skin_options opts;
+    opts.set_solid(which == ends_normal);
+    AcisSkinningInterface* si = nullptr;
+    ENTITY_LIST bodies;
+    ASSERT_TRUE(api_create_si(wires, si, bodies, which, &opts).ok());
+    BODY* skin = nullptr;
+    outcome r = api_build_body_sli(si, skin);
+    api_delete_sli(si);
+    ASSERT_TRUE(r.ok()) << find_err_mess(r.error_number());
+    keep(skin);
+    ENTITY_LIST faces;
+    ASSERT_TRUE(api_get_faces(skin, faces).ok());
+    ASSERT_EQ(faces.count(), which == ends_normal ? 3 : 1);
+    const std::vector<Handle(Geom_BSplineSurface)> sides = spline_sides(skin);
+    EXPECT_EQ(sides.size(), 1u);
+    for (const Handle(Geom_BSplineSurface)& s : sides) {
+      double u0, u1, v0, v1;
+      s->Bounds(u0, u1, v0, v1);
+      for (int i = 0; i < 8; ++i) {
+        const double u = u0 + (u1 - u0) * i / 8;
+        for (const double v : {v0, v1}) {
+          gp_Pnt p;
+          gp_Vec du, dv;
+          s->D1(u, v, p, du, dv);
+          const double radius = v == v0 ? 1 : 2;
+          EXPECT_NEAR(std::hypot(p.X(), p.Y()), radius, 1e-7) << u << " " << v;
+          EXPECT_NEAR(p.Z(), v == v0 ? 0 : 3, 1e-7);
+          const bool prescribed = v == v0 || which == ends_normal;
+          if (prescribed) {
+            EXPECT_LT(gp_Vec(0, 0, 1).Crossed(dv.Normalized()).Magnitude(), 1e-7) << u << " " << v;
+            EXPECT_GT(dv.Z(), 0);
+          }
+        }
+      }
+    }
+    if (which == ends_normal) {
+      // Leaving and meeting the circles along z, the skin bulges beyond the
+      // cone between them.
+      EXPECT_GT(volume(skin), M_PI * 3 / 3 * (1 + 2 + 4));
+      EXPECT_LT(volume(skin), M_PI * 4 * 3);
+    }
+  }
+}
+
 TEST_F(Lofts, UnsupportedSkinsFailWithTheirInterfaceHandedOut) {
   ENTITY_LIST wires;
   wires.add(square(2, 0));
   wires.add(square(1, 1));
   ENTITY_LIST bodies;
-  AcisSkinningInterface* normals = nullptr;
-  EXPECT_EQ(api_create_si(wires, normals, bodies, first_normal, nullptr).error_number(), kNotSupported);
-  ASSERT_TRUE(normals);
   AcisSkinningInterface* draft = nullptr;
   EXPECT_EQ(api_create_si(wires, draft, bodies, nullptr, 0.1, 0.1, 1, 1, vector(), vector()).error_number(),
             kNotSupported);
   ASSERT_TRUE(draft);
-  EXPECT_EQ(live_skin_interfaces(), 2);
-  api_delete_sli(normals);
+  EXPECT_EQ(live_skin_interfaces(), 1);
   api_delete_sli(draft);
   EXPECT_EQ(live_skin_interfaces(), 0);
 
@@ -170,8 +239,39 @@ TEST_F(Lofts, UnsupportedSkinsFailWithTheirInterfaceHandedOut) {
   EXPECT_EQ(api_add_guide_curve_sli(si, guide, 2).error_number(), kNotSupported);
   api_delete_sli(si);
 
+}
+
+TEST_F(Lofts, APointEndWithATangentPlaneIsMetFlat) {
+  // A square of side 2 at z = 0 lofted to the point (0, 0, 2), met tangent
+  // to the plane z = 2: a dome whose sides reach the point running level,
+  // holding more than the pyramid and less than the prism.
   QVR_LOFT loft;
-  EXPECT_EQ(loft.set_boundary_point_tangent(0, 1, unit_vector(0, 0, 1)).error_number(), kNotSupported);
+  QVR_LOFT_COMMON::SECTION ends[2] = {section(square(2, 0)), section(point(position(0, 0, 2)))};
+  ASSERT_TRUE(loft.set_sections(2, ends).ok());
+  EXPECT_EQ(loft.set_boundary_point_tangent(0, 1, unit_vector(0, 0, 1)).error_number(), api_error(2));  // not a point
+  EXPECT_EQ(loft.set_boundary_point_tangent(1, 0, unit_vector(0, 0, 1)).error_number(), api_error(2));
+  ASSERT_TRUE(loft.set_boundary_point_tangent(1, 1, unit_vector(0, 0, 1)).ok());
+  loft.set_solid(true);
+  BODY* dome = nullptr;
+  outcome r = loft.build_body(dome);
+  ASSERT_TRUE(r.ok()) << find_err_mess(r.error_number());
+  keep(dome);
+  EXPECT_GT(volume(dome), 4 * 2 / 3.0 + 0.1);
+  EXPECT_LT(volume(dome), 4 * 2);
+  const std::vector<Handle(Geom_BSplineSurface)> sides = spline_sides(dome);
+  EXPECT_EQ(sides.size(), 4u);
+  for (const Handle(Geom_BSplineSurface)& s : sides) {
+    double u0, u1, v0, v1;
+    s->Bounds(u0, u1, v0, v1);
+    for (int i = 0; i <= 4; ++i) {
+      gp_Pnt p;
+      gp_Vec du, dv;
+      s->D1(u0 + (u1 - u0) * i / 4, v1, p, du, dv);
+      EXPECT_LT(p.Distance(gp_Pnt(0, 0, 2)), 1e-7);
+      EXPECT_NEAR(dv.Z(), 0, 1e-7 * dv.Magnitude());
+      EXPECT_GT(dv.Magnitude(), 0.1);
+    }
+  }
 }
 
 TEST_F(Lofts, ASkinAlongACenterlineFollowsIt) {

@@ -12,6 +12,7 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepOffsetAPI_MakePipeShell.hxx>
@@ -28,6 +29,7 @@
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <cmath>
+#include <gp_Circ.hxx>
 #include <vector>
 
 #include "standin/kernel/model/body_rep.h"
@@ -383,8 +385,30 @@ void bind_result(const profile_shapes& p, const TopoDS_Shape& made, const sweep_
 }
 
 void refuse_portion(const sweep_options& o) {
-  // The whole path (the default and portion 5) is all this kernel sweeps.
+  // Only a path is cut to a portion; elsewhere the whole (the default and
+  // portion 5) is all this kernel sweeps.
   if (o.sweep_portion() != 0 && o.sweep_portion() != 5) raise_topology_error(7);
+}
+
+// The part of the path the options' portion sweeps: all of it, or the part
+// between the points nearest the portion's start and end, with the profile
+// carried along the path to the part's start.
+TopoDS_Wire portion_of(const TopoDS_Wire& path, const sweep_options& o, profile_shapes& p) {
+  if (o.sweep_portion() == 0 || o.sweep_portion() == 5) return path;
+  if ((o.portion_start_given() && !finite(o.portion_start())) || (o.portion_end_given() && !finite(o.portion_end())))
+    raise_api_error(2);
+  return occt_guard([&] {
+    const double length = wire_length(path);
+    const double from = o.portion_start_given() ? length_to_nearest(path, to_occ(o.portion_start())) : 0;
+    const double to = o.portion_end_given() ? length_to_nearest(path, to_occ(o.portion_end())) : length;
+    if (!(to - from > get_resabs())) raise_api_error(2);  // nothing, or the wrong way along the path
+    if (from > 0) {
+      const gp_Trsf move = carried_along(path, from);
+      for (TopoDS_Face& f : p.faces) f = TopoDS::Face(BRepBuilderAPI_Transform(f, move, Standard_True).Shape());
+      for (TopoDS_Wire& w : p.wires) w = TopoDS::Wire(BRepBuilderAPI_Transform(w, move, Standard_True).Shape());
+    }
+    return wire_between(path, from, to);
+  });
 }
 
 // The path sweep of a read profile: with rail laws, a twist or a rail as
@@ -395,6 +419,35 @@ TopoDS_Shape sweep_along(const profile_shapes& p, const pipe_setup& setup, const
   return occt_guard([&] {
     TopoDS_Shape made = sweep_sections(p, o.solid(), [&](const TopoDS_Wire& w, bool solid) {
       return pipe(setup, w, solid, ends);
+    });
+    return checked(made, o.check_intersections());
+  });
+}
+
+// A drafted path sweep: each profile wire's offsets as the sections of one
+// pipe shell. A face with holes is not drafted.
+TopoDS_Shape drafted_along(const profile_shapes& p, const pipe_setup& setup, const sweep_options& o,
+                           section_ends& ends) {
+  if (!std::isfinite(o.draft_angle()) || std::fabs(o.draft_angle()) >= 1.5707963267948966) raise_api_error(2);
+  for (double d : {o.start_draft_dist(), o.end_draft_dist()})
+    if (!std::isfinite(d) || d < 0) raise_api_error(2);
+  for (const TopoDS_Face& f : p.faces) {
+    TopExp_Explorer w(f, TopAbs_WIRE);
+    w.Next();
+    if (w.More()) raise_topology_error(7);
+  }
+  if (closed(setup.spine)) ends.capped = false;
+  drafted_path d;
+  d.angle = o.draft_angle();
+  d.start_dist = o.start_draft_dist();
+  d.end_dist = o.end_draft_dist();
+  d.transition = setup.transition;
+  return occt_guard([&] {
+    TopoDS_Shape made = sweep_sections(p, o.solid(), [&](const TopoDS_Wire& w, bool solid) {
+      TopoDS_Shape first, last;
+      TopoDS_Shape s = drafted_pipe(setup.spine, w, d, solid, first, last);
+      ends.add(first, last);
+      return s;
     });
     return checked(made, o.check_intersections());
   });
@@ -444,6 +497,19 @@ TopoDS_Shape drafted(const profile_shapes& p, const vector& direction, const swe
   return all;
 }
 
+// The arc the profile's centroid turns on about the axis through the turn.
+TopoDS_Wire centroid_circle(const profile_shapes& p, const gp_Ax1& axis, double turn) {
+  const gp_Pnt c = centroid(p);
+  const gp_Vec d(axis.Direction());
+  const gp_Pnt foot = axis.Location().Translated(d * gp_Vec(axis.Location(), c).Dot(d));
+  const double radius = foot.Distance(c);
+  if (radius <= get_resabs()) raise_topology_error(2);  // the profile is centred on the axis
+  const gp_Circ circle(gp_Ax2(foot, axis.Direction(), gp_Dir(gp_Vec(foot, c))), radius);
+  BRepBuilderAPI_MakeEdge arc(circle, 0, turn);
+  if (!arc.IsDone()) raise_geometry_error(0);
+  return wire_of(arc.Edge());
+}
+
 // A profile's open wire closed to the axis: its ends joined to their feet
 // on the axis and the feet joined along it.
 TopoDS_Wire closed_to_axis(const TopoDS_Wire& w, const gp_Ax1& axis) {
@@ -478,19 +544,25 @@ outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, sweep_options* opt
   return api_call("api_sweep_with_options", bb_normal, [&] {
     const sweep_options& o = options_or_defaults(options);
     record_sweep("path", o);
-    if (o.draft_angle() != 0) raise_topology_error(7);  // no draft along a path
-    refuse_portion(o);
     if (!std::isfinite(o.twist_angle())) raise_api_error(2);
     const path_shape spine = read_path(path);
-    const profile_shapes p = read_profile(profile);
+    profile_shapes p = read_profile(profile);
     pipe_setup setup;
-    setup.spine = spine.wire;
+    setup.spine = portion_of(spine.wire, o, p);
     setup.transition = transition_of(o.miter());
+    if (o.draft_angle() != 0) {
+      // A draft with the profile turned on the way is not built.
+      if (o.twist_angle() != 0 || o.rail_law_count() > 0) raise_topology_error(7);
+      section_ends ends;
+      const TopoDS_Shape made = drafted_along(p, setup, o, ends);
+      bind_result(p, made, o, ends, new_body);
+      return;
+    }
     occt_guard([&] {
       if (o.rail_law_count() > 0)
         setup.aux = rail_law_spine(spine.edges(), spine.transform(), o, aux_offset(spine.wire));
       else if (o.twist_angle() != 0)
-        setup.aux = twist_spine(spine.wire, o.twist_angle(), aux_offset(spine.wire));
+        setup.aux = twist_spine(setup.spine, o.twist_angle(), aux_offset(setup.spine));
     });
     section_ends ends;
     const TopoDS_Shape made = sweep_along(p, setup, o, ends);
@@ -557,8 +629,9 @@ outcome api_sweep_with_options(ENTITY* profile, const position& root, const vect
   return api_call("api_sweep_with_options", bb_normal, [&] {
     const sweep_options& o = options_or_defaults(options);
     record_sweep("axis", o);
-    // No draft or twist in a revolution: OCCT's revolution has neither.
-    if (o.draft_angle() != 0 || o.twist_angle() != 0) raise_topology_error(7);
+    // A draft and a twist together are not built, as along a path.
+    if (o.draft_angle() != 0 && o.twist_angle() != 0) raise_topology_error(7);
+    if (!std::isfinite(o.twist_angle())) raise_api_error(2);
     const double angle = o.sweep_angle();
     if (!std::isfinite(angle) || angle == 0 || std::fabs(angle) > kTwoPi + 1e-12) raise_topology_error(2);
     if (!finite(root) || !finite(axis) || axis.len() < get_resnor()) raise_api_error(2);
@@ -568,6 +641,22 @@ outcome api_sweep_with_options(ENTITY* profile, const position& root, const vect
     const gp_Ax1 ax(to_occ(root), gp_Dir(angle > 0 ? to_occ(axis) : -to_occ(axis)));
     section_ends ends;
     ends.capped = !full;
+    if (o.draft_angle() != 0 || o.twist_angle() != 0) {
+      // Drafted or twisted: swept along the circle the profile's centroid
+      // turns on, as a path sweep.
+      if (o.draft_angle() != 0 && full) raise_geometry_error(1);  // its ends would overlap
+      pipe_setup setup;
+      occt_guard([&] { setup.spine = centroid_circle(p, ax, turn); });
+      TopoDS_Shape made;
+      if (o.draft_angle() != 0) {
+        made = drafted_along(p, setup, o, ends);
+      } else {
+        occt_guard([&] { setup.aux = twist_spine(setup.spine, o.twist_angle(), aux_offset(setup.spine)); });
+        made = sweep_along(p, setup, o, ends);
+      }
+      bind_result(p, made, o, ends, new_body);
+      return;
+    }
     const TopoDS_Shape made = occt_guard([&] {
       profile_shapes q = p;
       if (o.close_to_axis())
@@ -593,8 +682,6 @@ outcome api_sweep_two_rails(ENTITY* profile, ENTITY* path, ENTITY* rail, sweep_o
     const sweep_options& o = options_or_defaults(options);
     record_sweep("two_rails", o);
     if (o.draft_angle() != 0) raise_topology_error(7);  // no draft along a path
-    // The pipe's scaling law scales both ways at once.
-    if (o.x_scaling() != o.y_scaling()) raise_topology_error(7);
     refuse_portion(o);
     if (!rail) raise_api_error(1);
     const path_shape spine = read_path(path);
@@ -606,9 +693,26 @@ outcome api_sweep_two_rails(ENTITY* profile, ENTITY* path, ENTITY* rail, sweep_o
     setup.spine = spine.wire;
     setup.aux = second.wire;
     setup.transition = transition_of(o.miter());
-    if (o.x_scaling()) occt_guard([&] { setup.scale = rail_distance_law(spine.wire, second.wire); });
     section_ends ends;
-    const TopoDS_Shape made = sweep_along(p, setup, o, ends);
+    TopoDS_Shape made;
+    if (o.x_scaling() != o.y_scaling()) {
+      // Scaled one way only: sections stretched across the path.
+      if (closed(setup.spine)) ends.capped = false;
+      made = occt_guard([&] {
+        const TopoDS_Shape s = sweep_sections(p, o.solid(), [&](const TopoDS_Wire& w, bool solid) {
+          TopoDS_Shape first, last;
+          TopoDS_Shape swept = one_way_scaled_pipe(setup.spine, setup.aux, w, o.x_scaling(), o.y_scaling(),
+                                                   setup.transition, solid, first, last);
+          ends.add(first, last);
+          return swept;
+        });
+        return checked(s, o.check_intersections());
+      });
+    } else {
+      // The pipe's scaling law scales both ways at once.
+      if (o.x_scaling()) occt_guard([&] { setup.scale = rail_distance_law(spine.wire, second.wire); });
+      made = sweep_along(p, setup, o, ends);
+    }
     bind_result(p, made, o, ends, new_body);
   });
 }

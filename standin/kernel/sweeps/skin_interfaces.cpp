@@ -1,9 +1,15 @@
 // The skinning and lofting interfaces: sections taken when the interface is
 // made, guides and a centerline added, the body built through build_loft.
+#include <BRepGProp.hxx>
+#include <BRepLib_FindSurface.hxx>
+#include <GProp_GProps.hxx>
+#include <GeomAdaptor_Surface.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <cmath>
 
 #include "standin/kernel/model/body_rep.h"
+#include "standin/kernel/model/occt_util.h"
 #include "kernel/lofts.h"
 #include "standin/kernel/sweeps/loft_shapes.h"
 #include "standin/kernel/sweeps/loft_settings.h"
@@ -20,6 +26,10 @@ struct AcisSLInterface::data {
   std::optional<loft_section> centerline;
   skin_options options;
   bool ruled = false;
+  // Sections whose plane's normal the skin leaves along, and directions
+  // given for sections (zero: none).
+  std::vector<bool> normal_at;
+  std::vector<vector> directions;
 };
 
 AcisSLInterface::AcisSLInterface() : d_(new data) { ++g_live_interfaces; }
@@ -33,6 +43,13 @@ int live_skin_interfaces() { return g_live_interfaces; }
 }  // namespace standin::kernel::test
 
 namespace {
+gp_Pnt centre(const loft_section& s) {
+  if (s.point) return s.at;
+  GProp_GProps g;
+  BRepGProp::LinearProperties(s.wire, g);
+  return g.CentreOfMass();
+}
+
 AcisSLInterface::data& data_of(AcisSLInterface* obj) {
   if (!obj) raise_api_error(1);
   return obj->sl_data();
@@ -55,6 +72,35 @@ loft_section section_of_body(ENTITY* entity) {
   s.wire = TopoDS::Wire(wires.Current());
   for (TopExp_Explorer x(s.wire, TopAbs_EDGE); x.More(); x.Next()) s.faces.emplace_back();
   return s;
+}
+
+// The unit normal of a section's plane, turned the way the skin runs on
+// from it (towards the next section, or on from the one before).
+gp_Vec plane_normal(const AcisSLInterface::data& d, size_t i) {
+  const loft_section& s = d.sections[i];
+  if (s.point) raise_topology_error(7);  // a point has no plane
+  return occt_guard([&] {
+    BRepLib_FindSurface plane(s.wire, -1, Standard_True);
+    if (!plane.Found()) raise_topology_error(5);
+    gp_Vec n(GeomAdaptor_Surface(plane.Surface()).Plane().Axis().Direction());
+    const bool last = i + 1 == d.sections.size();
+    const gp_Pnt here = centre(s), there = centre(d.sections[last ? i - 1 : i + 1]);
+    const gp_Vec on = last ? gp_Vec(there, here) : gp_Vec(here, there);
+    if (n.Dot(on) < 0) n.Reverse();
+    return n;
+  });
+}
+
+std::vector<std::optional<gp_Vec>> section_tangents(const AcisSLInterface::data& d) {
+  std::vector<std::optional<gp_Vec>> t(d.sections.size());
+  for (size_t i = 0; i < d.sections.size(); ++i) {
+    if (i < d.normal_at.size() && d.normal_at[i]) t[i] = plane_normal(d, i);
+    if (i < d.directions.size() && d.directions[i].len() > 0) {
+      const vector& v = d.directions[i];
+      t[i] = gp_Vec(v.x(), v.y(), v.z()).Normalized();
+    }
+  }
+  return t;
 }
 
 // A new interface of the kind, handed out in obj.
@@ -87,12 +133,16 @@ outcome api_create_si(ENTITY_LIST& wires, AcisSkinningInterface*& obj, ENTITY_LI
   });
 }
 
-outcome api_create_si(ENTITY_LIST& wires, AcisSkinningInterface*& obj, ENTITY_LIST&, skinning_normals,
+outcome api_create_si(ENTITY_LIST& wires, AcisSkinningInterface*& obj, ENTITY_LIST&, skinning_normals normals,
                       skin_options* opts) {
   obj = nullptr;
   return api_call("api_create_si", bb_normal, [&] {
     take_wires(new_interface(obj, opts), wires);
-    raise_topology_error(7);  // end normals are not built
+    AcisSLInterface::data& d = obj->sl_data();
+    const size_t n = d.sections.size();
+    d.normal_at.assign(n, normals == all_normals);
+    if (normals == first_normal || normals == ends_normal) d.normal_at.front() = true;
+    if (normals == last_normal || normals == ends_normal) d.normal_at.back() = true;
   });
 }
 
@@ -112,8 +162,11 @@ outcome api_create_li(int count, Loft_Connected_Coedge_List* sections, AcisLofti
     if (count < 2 || !sections) raise_api_error(2);
     new_interface(obj, opts);
     for (int i = 0; i < count; ++i) obj->sl_data().sections.push_back(section_of(sections[i]));
-    for (int i = 0; i < count; ++i)
-      if (sections[i].normal.len() > 0) raise_topology_error(7);  // end normals are not built
+    for (int i = 0; i < count; ++i) {
+      const vector& v = sections[i].normal;
+      if (!std::isfinite(v.x()) || !std::isfinite(v.y()) || !std::isfinite(v.z())) raise_api_error(2);
+      obj->sl_data().directions.push_back(v);
+    }
   });
 }
 
@@ -150,6 +203,7 @@ outcome api_build_body_sli(AcisSLInterface* obj, BODY*& body) {
     r.periodic = d.options.get_periodic();
     r.ruled = d.ruled;
     r.no_twist = d.options.get_no_twist();
+    r.tangents = section_tangents(d);
     standin::kernel::test::loft_build_settings s;
     s.maker = "api_build_body_sli";
     s.sections = (int)r.sections.size();

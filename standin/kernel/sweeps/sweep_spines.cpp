@@ -3,6 +3,9 @@
 #include "standin/kernel/sweeps/sweep_spines.h"
 
 #include <BRepAdaptor_CompCurve.hxx>
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepTools_WireExplorer.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepGProp.hxx>
@@ -45,6 +48,73 @@ double wire_length(const TopoDS_Shape& w) {
   GProp_GProps g;
   BRepGProp::LinearProperties(w, g);
   return g.Mass();
+}
+
+TopoDS_Wire wire_between(const TopoDS_Wire& w, double s0, double s1) {
+  BRepBuilderAPI_MakeWire out;
+  double covered = 0;
+  const double tol = 1e-9 * std::max(1.0, s1);
+  for (BRepTools_WireExplorer x(w); x.More(); x.Next()) {
+    const TopoDS_Edge& e = x.Current();
+    if (BRep_Tool::Degenerated(e)) continue;
+    BRepAdaptor_Curve c(e);
+    const double length = GCPnts_AbscissaPoint::Length(c);
+    const double a = std::max(s0 - covered, 0.0), b = std::min(s1 - covered, length);
+    covered += length;
+    if (b - a <= tol) continue;
+    if (a <= tol && b >= length - tol) {
+      out.Add(e);
+      continue;
+    }
+    // Arc lengths run along the edge's own direction in the wire.
+    const bool reversed = e.Orientation() == TopAbs_REVERSED;
+    auto param = [&](double s) {
+      GCPnts_AbscissaPoint at(c, reversed ? -s : s, reversed ? c.LastParameter() : c.FirstParameter());
+      if (!at.IsDone()) raise_geometry_error(0);
+      return at.Parameter();
+    };
+    double p = param(a), q = param(b);
+    if (p > q) std::swap(p, q);
+    double f = 0, l = 0;
+    Handle(Geom_Curve) curve = BRep_Tool::Curve(e, f, l);
+    if (curve.IsNull()) raise_geometry_error(0);
+    BRepBuilderAPI_MakeEdge cut(curve, p, q);
+    if (!cut.IsDone()) raise_geometry_error(0);
+    TopoDS_Edge piece = cut.Edge();
+    if (reversed) piece.Reverse();
+    out.Add(piece);
+    if (!out.IsDone()) raise_geometry_error(0);
+  }
+  if (!out.IsDone()) raise_geometry_error(0);
+  return out.Wire();
+}
+
+double length_to_nearest(const TopoDS_Wire& w, const gp_Pnt& p) {
+  double best = RealLast(), at = 0, covered = 0;
+  for (BRepTools_WireExplorer x(w); x.More(); x.Next()) {
+    const TopoDS_Edge& e = x.Current();
+    if (BRep_Tool::Degenerated(e)) continue;
+    BRepAdaptor_Curve c(e);
+    const double f = c.FirstParameter(), l = c.LastParameter();
+    const bool reversed = e.Orientation() == TopAbs_REVERSED;
+    // Along the edge's direction in the wire, from its start.
+    auto take = [&](double u) {
+      const double d = p.Distance(c.Value(u));
+      if (d >= best) return;
+      best = d;
+      at = covered + (reversed ? GCPnts_AbscissaPoint::Length(c, u, l) : GCPnts_AbscissaPoint::Length(c, f, u));
+    };
+    take(f);
+    take(l);
+    double cf = 0, cl = 0;
+    Handle(Geom_Curve) curve = BRep_Tool::Curve(e, cf, cl);
+    if (!curve.IsNull()) {
+      GeomAPI_ProjectPointOnCurve near(p, curve, f, l);
+      for (int i = 1; i <= near.NbPoints(); ++i) take(near.Parameter(i));
+    }
+    covered += GCPnts_AbscissaPoint::Length(c);
+  }
+  return at;
 }
 
 namespace {
@@ -161,7 +231,7 @@ TopoDS_Wire twist_spine(const TopoDS_Wire& spine, double twist, double offset) {
 
 // The scale of the profile along the path: the rail's distance from the
 // path relative to its distance at the start, over the path's fraction.
-Handle(Law_Function) rail_distance_law(const TopoDS_Wire& spine, const TopoDS_Wire& rail) {
+std::vector<Handle(Geom_Curve)> rail_curves(const TopoDS_Wire& rail) {
   std::vector<Handle(Geom_Curve)> rails;
   for (TopExp_Explorer e(rail, TopAbs_EDGE); e.More(); e.Next()) {
     double f = 0, l = 0;
@@ -169,6 +239,36 @@ Handle(Law_Function) rail_distance_law(const TopoDS_Wire& spine, const TopoDS_Wi
     if (!c.IsNull()) rails.push_back(new Geom_TrimmedCurve(c, f, l));
   }
   if (rails.empty()) raise_api_error(2);
+  return rails;
+}
+
+// Where the path's normal plane at p meets the rail nearest p; the nearest
+// point of the rail where it does not meet it.
+gp_Pnt rail_point(const std::vector<Handle(Geom_Curve)>& rails, const gp_Pnt& p, const gp_Vec& tangent) {
+  double d = RealLast();
+  gp_Pnt best;
+  auto take = [&](const gp_Pnt& q) {
+    if (p.Distance(q) < d) d = p.Distance(q), best = q;
+  };
+  if (tangent.Magnitude() > 1e-12) {
+    const Handle(Geom_Plane) normal = new Geom_Plane(p, gp_Dir(tangent));
+    for (const Handle(Geom_Curve)& r : rails) {
+      GeomAPI_IntCS meet(r, normal);
+      for (int i = 1; meet.IsDone() && i <= meet.NbPoints(); ++i) take(meet.Point(i));
+    }
+  }
+  if (d == RealLast())
+    for (const Handle(Geom_Curve)& r : rails) {
+      GeomAPI_ProjectPointOnCurve near(p, r);
+      if (near.NbPoints() > 0) take(near.NearestPoint());
+      take(r->Value(r->FirstParameter()));
+      take(r->Value(r->LastParameter()));
+    }
+  return best;
+}
+
+Handle(Law_Function) rail_distance_law(const TopoDS_Wire& spine, const TopoDS_Wire& rail) {
+  const std::vector<Handle(Geom_Curve)> rails = rail_curves(rail);
   BRepAdaptor_CompCurve c(spine);
   const double t0 = c.FirstParameter(), t1 = c.LastParameter();
   TColgp_Array1OfPnt2d samples(1, kPathSamples);
@@ -178,22 +278,7 @@ Handle(Law_Function) rail_distance_law(const TopoDS_Wire& spine, const TopoDS_Wi
     gp_Pnt p;
     gp_Vec tangent;
     c.D1(t0 + (t1 - t0) * f, p, tangent);
-    // Where the path's normal plane meets the rail; the nearest point of
-    // the rail where it does not.
-    double d = RealLast();
-    if (tangent.Magnitude() > 1e-12) {
-      const Handle(Geom_Plane) normal = new Geom_Plane(p, gp_Dir(tangent));
-      for (const Handle(Geom_Curve)& r : rails) {
-        GeomAPI_IntCS meet(r, normal);
-        for (int i = 1; meet.IsDone() && i <= meet.NbPoints(); ++i) d = std::fmin(d, p.Distance(meet.Point(i)));
-      }
-    }
-    if (d == RealLast())
-      for (const Handle(Geom_Curve)& r : rails) {
-        GeomAPI_ProjectPointOnCurve near(p, r);
-        if (near.NbPoints() > 0) d = std::fmin(d, near.LowerDistance());
-        d = std::fmin(d, std::fmin(p.Distance(r->Value(r->FirstParameter())), p.Distance(r->Value(r->LastParameter()))));
-      }
+    const double d = p.Distance(rail_point(rails, p, tangent));
     if (k == 0) first = d;
     if (!(first > get_resabs())) raise_api_error(2);  // a rail on the path
     samples.SetValue(k + 1, gp_Pnt2d(f, d / first));

@@ -144,7 +144,7 @@ outcome api_sw_face_wire(FACE* face, bool, BODY* path, double draft_angle, int) 
   return api_call("api_sw_face_wire", bb_normal, [&] {
     if (!path) raise_api_error(1);
     if (!is_BODY(path) || path->lump()) raise_api_error(2);
-    if (draft_angle != 0) raise_topology_error(7);  // a draft along a path is not built
+    if (!std::isfinite(draft_angle) || std::fabs(draft_angle) >= 1.5707963267948966) raise_topology_error(2);
     const TopoDS_Face& f = face_to_sweep(face);
     BODY* body = face->owning_body();
     TopoDS_Shape spine_shape = model_shape(path);
@@ -152,6 +152,19 @@ outcome api_sw_face_wire(FACE* face, bool, BODY* path, double draft_angle, int) 
     if (!first_wire.More()) raise_api_error(2);
     const TopoDS_Wire spine = TopoDS::Wire(first_wire.Current());
     TopoDS_Shape solid = occt_guard([&] {
+      if (draft_angle != 0) {
+        // The face's offsets in its plane as the pipe's sections; a face
+        // with holes is not drafted.
+        TopExp_Explorer second(f, TopAbs_WIRE);
+        second.Next();
+        if (second.More()) raise_topology_error(7);
+        drafted_path d;
+        d.angle = draft_angle;
+        TopoDS_Shape first, last;
+        TopoDS_Shape s = drafted_pipe(spine, BRepTools::OuterWire(f), d, true, first, last);
+        check_solid(s);
+        return s;
+      }
       auto sweep = [&](const TopoDS_Wire& profile) {
         BRepOffsetAPI_MakePipeShell pipe(spine);
         // Corners between the path's edges are mitred.

@@ -101,14 +101,22 @@ TEST_F(Sweeps, AFaceRevolvesAboutAnAxisByEitherSense) {
   EXPECT_FALSE(api_sw_face_axis(nullptr, false, position(), unit_vector(1, 0, 0), 1).ok());
 }
 
-TEST_F(Sweeps, AFaceSweepsAlongAPathAndADraftAlongItIsRefused) {
-  BODY* sheet = square();
+TEST_F(Sweeps, AFaceSweepsAlongAPathWithOrWithoutADraft) {
   const position p[] = {position(0.5, 0.5, 0), position(0.5, 0.5, 3)};
   BODY* path = nullptr;
   ASSERT_TRUE(api_make_wire(nullptr, 2, p, path).ok());
   keep(path);
+  // Drafted by 0.1 over 3: the frustum from side 1 to side 1 + 6 tan(0.1).
+  BODY* drafted = square();
+  ASSERT_TRUE(api_sw_face_wire(drafted->lump()->shell()->first_face(), false, path, 0.1, 0).ok());
+  const double b = 1 + 6 * std::tan(0.1);
+  EXPECT_NEAR(volume(drafted), 3.0 / 3 * (1 + b * b + b), 1e-6);
+  // Leaning in by 0.3 the square vanishes before the end: the sheet stays.
+  BODY* vanishing = square();
+  EXPECT_FALSE(api_sw_face_wire(vanishing->lump()->shell()->first_face(), false, path, -0.3, 0).ok());
+  EXPECT_EQ(vanishing->lump()->shell()->first_face()->next_face(), nullptr);
+  BODY* sheet = square();
   FACE* f = sheet->lump()->shell()->first_face();
-  EXPECT_FALSE(api_sw_face_wire(f, false, path, 0.1, 0).ok());
   ASSERT_TRUE(api_sw_face_wire(f, false, path, 0, 0).ok());
   EXPECT_NEAR(volume(sheet), 3, 1e-6);
   EXPECT_FALSE(api_sw_face_wire(f, false, path, 0, 0).ok());  // the face is no longer in the body

@@ -14,6 +14,15 @@ namespace Sample.Crossings
         public bool Accepts(bool strict) => !strict;
         public void Moved(Vector3 offset, ref Tagged tag) => tag.value += (long)offset.x;
     }
+
+    // The hand-written managed side of the sample table's host value.
+    [System.Runtime.InteropServices.StructLayout(System.Runtime.InteropServices.LayoutKind.Sequential)]
+    internal struct Point
+    {
+        public double data1;
+        public double data2;
+        public int data3;
+    }
 }
 
 namespace Sample.Wrappers
