@@ -179,8 +179,8 @@ public readonly unsafe struct Matrix2d
     public bool IsConformal(ref Matrix2dInfo info)
     {
         Matrix2d self = this;
-        Conformality values;
-        bool conformal = GeometryAbi.Matrix2d_IsConformal(&self, &values);
+        Conformality values = default;
+        bool conformal = GeometryAbi.Matrix2d_IsConformal(&self, ref values);
         info = new Matrix2dInfo(values.scale, values.angle, values.isMirror != 0,
                                 new Vector2d(values.reflexX, values.reflexY));
         return conformal;

@@ -31,3 +31,5 @@ struct BITMAPINFO {
 };
 
 constexpr DWORD BI_RGB = 0;
+// 16 and 32 bits: three DWORD masks (red, green, blue) follow the header.
+constexpr DWORD BI_BITFIELDS = 3;

@@ -39,6 +39,10 @@ uint32_t windowPixel(HWND window, int x, int y);
 SIZE iconSize(HICON icon);
 // The next Graphics::MeasureString fails with this status (a Gdiplus::Status).
 void failNextMeasureString(int status);
+// The next count CreateDIBSection calls fail.
+void failNextDibSections(int count);
+// DIB sections alive.
+int liveDibSections();
 // Forgets the records, window images and the objects still alive.
 void resetGdi();
 // Live GDI objects created by callers (not stock ones): a leak check.

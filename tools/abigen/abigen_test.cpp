@@ -92,6 +92,13 @@ TEST(AbigenTable, RefusesWhatCannotCrossNamingTheLine) {
       {"enum E = SAMPLE_STATUS_LIST sample_status.h\n", "line 4: an enum is written"},
       {"enum E = NO_SUCH_LIST in sample_status.h\n", "line 4: 'sample_status.h' defines no list NO_SUCH_LIST"},
       {"enum E = SAMPLE_STATUS_LIST in missing.h\n", "line 4: cannot find header 'missing.h'"},
+      {"call A.B = f(buffer b) -> void\n", "line 4: 'buffer' is not a kind"},
+      {"call A.B = f(out str s) -> void\n", "line 4: 'str' is not a kind"},
+      {"call A.B = f(out status s) -> void\n", "line 4: 'status' is not a kind that may come out"},
+      {"struct S { i32 a; }\ncall A.B = f(out S& s) -> void\n", "line 5: 'S&' is not a kind"},
+      {"callback A.B(handle h, out i32 n) -> void\n", "line 4: a callback takes no out-values"},
+      {"call A.B = f() -> ovstring\n", "line 4: 'ovstring' is not a kind"},
+      {"call A.B = f(in i32 n) -> void\n", "line 4: an argument is written 'kind name' or 'out kind name'"},
       {"enum E = SAMPLE_STATUS_LIST in sample_status.h\nenum E = OTHER_LIST in sample_status.h\n",
        "line 5: enum 'E' declared twice"},
   };

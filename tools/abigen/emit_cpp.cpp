@@ -20,10 +20,32 @@ std::string wireType(const Type& t) {
     case Kind::Str:
     case Kind::Text: return "const char16_t*";
     case Kind::StructPtr:
+    case Kind::StructArg:
     case Kind::StructRef:
     case Kind::StructValue: return t.name + "*";
+    case Kind::Buffer:
+    case Kind::OvString: return "char16_t*";
   }
   return "void";
+}
+
+// The local an out-value is filled through before it goes on the wire.
+std::string outLocalType(const Type& t) {
+  switch (t.kind) {
+    case Kind::Bool: return "bool";
+    case Kind::Buffer: return "WCHAR*";
+    case Kind::OvString: return "OvString";
+    case Kind::Ptr: return t.name.empty() ? "void*" : t.name + "*";
+    default: return wireType(t);
+  }
+}
+
+// The value an out-value's local puts on the wire.
+std::string outWireValue(const Param& p) {
+  std::string local = "out_" + p.name;
+  if (p.type.kind == Kind::Bool) return local + " ? 1 : 0";
+  if (p.type.kind == Kind::OvString) return "netlayer::crossing::hostTextCopy(" + local + ".kwszPtr())";
+  return local;
 }
 
 // The table's struct names as C++ types: a host value is its host class.
@@ -44,7 +66,7 @@ std::string params(const Table& table, const Crossing& c, bool typed) {
   for (const Param& p : c.params) {
     if (!out.empty()) out += ", ";
     Type t = hostType(table, p.type);
-    out += (typed ? nativeType(t) : wireType(t)) + " " + p.name;
+    out += (typed ? nativeType(t) : wireType(t)) + (p.out && t.kind != Kind::StructArg ? "* " : " ") + p.name;
   }
   if (c.result.kind != Kind::Void) {
     if (!out.empty()) out += ", ";
@@ -119,23 +141,33 @@ std::string emitCppSource(const Table& table, const std::string& tableName, cons
     else if (!c.hostClass.empty()) callee = c.hostClass + "::" + c.hostCall;
     const char* open = c.result.kind == Kind::Status ? "static_cast<int32_t>(" : c.result.kind == Kind::Bool ? "(" : "";
     const char* close = c.result.kind == Kind::Status ? ")" : c.result.kind == Kind::Bool ? ") ? 1 : 0" : "";
-    o << "  return netlayer::crossing::guard([&] { " << (c.result.kind != Kind::Void ? "*result = " : "") << open
-      << callee << "(";
+    o << "  return netlayer::crossing::guard([&] { ";
+    // Out-values are filled through locals of the host's types, then put on the wire.
+    for (const Param& p : c.params)
+      if (p.out && p.type.kind != Kind::StructArg) o << outLocalType(p.type) << " out_" << p.name << "{}; ";
+    o << (c.result.kind != Kind::Void ? "*result = " : "") << open << callee << "(";
     for (size_t i = 0; i < c.params.size(); ++i) {
       const Param& p = c.params[i];
       if (i > 0) o << ", ";
-      if (p.type.kind == Kind::Ptr && !p.type.name.empty())
+      if (p.out && p.type.kind == Kind::StructArg)
+        o << "*" << p.name;
+      else if (p.out)
+        o << "out_" << p.name;
+      else if (p.type.kind == Kind::StructArg || p.type.kind == Kind::StructRef)
+        o << "*" << p.name;
+      else if (p.type.kind == Kind::Ptr && !p.type.name.empty())
         o << "static_cast<" << p.type.name << "*>(" << p.name << ")";
       else if (p.type.kind == Kind::Status)
         o << "static_cast<Vorn::ErrorStatus>(" << p.name << ")";
       else if (p.type.kind == Kind::Bool)
         o << p.name << " != 0";
-      else if (p.type.kind == Kind::StructRef)
-        o << "*" << p.name;
       else
         o << p.name;
     }
-    o << ")" << close << "; });\n}\n\n";
+    o << ")" << close << ";";
+    for (const Param& p : c.params)
+      if (p.out && p.type.kind != Kind::StructArg) o << " *" << p.name << " = " << outWireValue(p) << ";";
+    o << " });\n}\n\n";
   }
   o << "// The managed side hands over its trampolines in table order, after FreeHandle.\n";
   o << "__attribute__((visibility(\"default\"))) int32_t abi_" << table.prefix

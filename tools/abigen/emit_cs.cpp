@@ -1,5 +1,6 @@
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "tools/abigen/emit.h"
 
@@ -18,9 +19,12 @@ std::string rawType(const Type& t, bool trampoline) {
     case Kind::F64: return "double";
     case Kind::Ptr:
     case Kind::Handle:
-    case Kind::Text: return "nint";
+    case Kind::Text:
+    case Kind::Buffer:
+    case Kind::OvString: return "nint";
     case Kind::Str: return trampoline ? "char*" : "string";
     case Kind::StructPtr:
+    case Kind::StructArg:
     case Kind::StructRef: return t.name + "*";
     case Kind::StructValue: return t.name;
   }
@@ -60,7 +64,7 @@ std::string rawParams(const Crossing& c, bool trampoline) {
   std::string out = c.self ? "nint self" : "";
   for (const Param& p : c.params) {
     if (!out.empty()) out += ", ";
-    out += rawType(p.type, trampoline) + " " + csName(p.name);
+    out += rawType(p.type, trampoline) + (p.out && p.type.kind != Kind::StructArg ? "* " : " ") + csName(p.name);
   }
   if (c.result.kind != Kind::Void) {
     if (!out.empty()) out += ", ";
@@ -71,9 +75,91 @@ std::string rawParams(const Crossing& c, bool trampoline) {
 
 std::string pointerType(const Crossing& c) {
   std::string out = "delegate* unmanaged<";
-  for (const Param& p : c.params) out += rawType(p.type, true) + ", ";
+  for (const Param& p : c.params) out += rawType(p.type, true) + (p.out ? "*, " : ", ");
   if (c.result.kind != Kind::Void) out += rawType(c.result, true) + "*, ";
   return out + "int>";
+}
+
+bool isHostText(const Type& t) { return t.kind == Kind::Buffer || t.kind == Kind::OvString; }
+
+// A host value's hand-written managed type passes its own address by reference.
+bool isHostValue(const Table& table, const Type& t) {
+  for (const Struct& s : table.structs)
+    if (s.name == t.name) return s.hostValue;
+  return false;
+}
+
+// A struct argument the checked call takes as a managed value and pins itself.
+bool pinned(const Table& table, const Type& t) {
+  return t.kind == Kind::StructArg || (t.kind == Kind::StructRef && !isHostValue(table, t));
+}
+
+// The managed type of an argument or out-value of a checked call.
+std::string wrapperArgType(const Table& table, const Type& t) {
+  if (t.kind == Kind::Bool) return "bool";
+  if (isHostText(t)) return "string";
+  if (pinned(table, t)) return t.name;
+  return rawType(t, false);
+}
+
+// A checked call: out-values through locals, structs by address, host
+// buffers freed in a finally block whatever the call and the checks do.
+void emitWrapper(std::ostringstream& o, const Table& table, const Crossing& c) {
+  std::string args = c.self ? "nint self" : "";
+  std::string call = c.self ? "self" : "";
+  std::vector<const Param*> refs;
+  bool buffers = false;
+  for (const Param& p : c.params) {
+    std::string name = csName(p.name);
+    bool byRef = p.type.kind == Kind::StructRef && pinned(table, p.type);
+    std::string mode = p.out ? "out " : byRef ? "ref " : "";
+    args += (args.empty() ? "" : ", ") + mode + wrapperArgType(table, p.type) + " " + name;
+    std::string value = name;
+    if (p.out) value = "&" + p.name + "_";
+    else if (p.type.kind == Kind::Bool) value = name + " ? 1 : 0";
+    else if (p.type.kind == Kind::StructArg) value = "&" + name;
+    else if (byRef) value = "p_" + p.name, refs.push_back(&p);
+    call += (call.empty() ? "" : ", ") + value;
+    buffers = buffers || (p.out && isHostText(p.type));
+  }
+  o << "    internal static " << wrapperType(c.result) << " " << slotName(c) << "(" << args << ")\n    {\n";
+  std::string in = "        ";
+  for (const Param& p : c.params) {
+    if (!p.out) continue;
+    std::string local = p.type.kind == Kind::Bool ? "int" : p.type.kind == Kind::StructArg ? p.type.name
+                                                                                               : rawType(p.type, false);
+    o << in << local << " " << p.name << "_ = default;\n";
+  }
+  if (c.result.kind != Kind::Void) {
+    o << in << rawType(c.result, false) << " result;\n";
+    call += std::string(call.empty() ? "" : ", ") + "&result";
+  }
+  for (const Param* p : refs) {
+    o << in << "fixed (" << p->type.name << "* p_" << p->name << " = &" << csName(p->name) << ")\n";
+  }
+  if (!refs.empty()) o << in << "{\n", in += "    ";
+  if (buffers) o << in << "try\n" << in << "{\n", in += "    ";
+  o << in << "Boundary.Call();\n" << in << "Check(" << slotName(c) << "_(" << call << "));\n";
+  if (c.result.kind == Kind::Status) o << in << kRuntime << "Interop.Check(result);\n";
+  for (const Param& p : c.params) {
+    if (!p.out) continue;
+    o << in << csName(p.name) << " = ";
+    if (p.type.kind == Kind::Bool) o << p.name << "_ != 0;\n";
+    else if (isHostText(p.type)) o << "Boundary.WcharToString(" << p.name << "_);\n";
+    else o << p.name << "_;\n";
+  }
+  if (c.result.kind == Kind::Text) o << in << "return result == 0 ? string.Empty : new string((char*)result);\n";
+  else if (c.result.kind == Kind::Bool) o << in << "return result != 0;\n";
+  else if (c.result.kind != Kind::Void && c.result.kind != Kind::Status) o << in << "return result;\n";
+  if (buffers) {
+    in.resize(in.size() - 4);
+    o << in << "}\n" << in << "finally\n" << in << "{\n";
+    for (const Param& p : c.params)
+      if (p.out && isHostText(p.type)) o << in << "    Boundary.FreeHostBuffer(" << p.name << "_);\n";
+    o << in << "}\n";
+  }
+  if (!refs.empty()) o << "        }\n";
+  o << "    }\n";
 }
 
 }  // namespace
@@ -154,24 +240,7 @@ std::string emitCSharp(const Table& table, const std::string& tableName) {
       o << "    [LibraryImport(Library, EntryPoint = \"abi_" << table.prefix << "_" << slotName(c) << "\""
         << (hasStr ? ", StringMarshalling = StringMarshalling.Utf16" : "") << ")]\n";
       o << "    private static partial int " << slotName(c) << "_(" << rawParams(c, false) << ");\n\n";
-      std::string args = c.self ? "nint self" : "";
-      std::string call = c.self ? "self" : "";
-      for (const Param& p : c.params) {
-        bool flag = p.type.kind == Kind::Bool;
-        args += (args.empty() ? "" : ", ") + (flag ? std::string("bool") : rawType(p.type, false)) + " " + csName(p.name);
-        call += (call.empty() ? "" : ", ") + csName(p.name) + (flag ? " ? 1 : 0" : "");
-      }
-      o << "    internal static " << wrapperType(c.result) << " " << slotName(c) << "(" << args << ")\n    {\n";
-      if (c.result.kind != Kind::Void) {
-        o << "        " << rawType(c.result, false) << " result;\n";
-        call += std::string(call.empty() ? "" : ", ") + "&result";
-      }
-      o << "        Boundary.Call();\n        Check(" << slotName(c) << "_(" << call << "));\n";
-      if (c.result.kind == Kind::Status) o << "        " << kRuntime << "Interop.Check(result);\n";
-      else if (c.result.kind == Kind::Text) o << "        return result == 0 ? string.Empty : new string((char*)result);\n";
-      else if (c.result.kind == Kind::Bool) o << "        return result != 0;\n";
-      else if (c.result.kind != Kind::Void) o << "        return result;\n";
-      o << "    }\n";
+      emitWrapper(o, table, c);
       continue;
     }
     o << "    [UnmanagedCallersOnly]\n    private static int " << slotName(c) << "_(" << rawParams(c, true) << ")\n"
@@ -183,6 +252,8 @@ std::string emitCSharp(const Table& table, const std::string& tableName) {
       const Param& p = c.params[i];
       if (i > 1) o << ", ";
       if (p.type.kind == Kind::Str) o << "new string(" << csName(p.name) << ")";
+      else if (p.type.kind == Kind::StructArg) o << "*" << csName(p.name);
+      else if (p.type.kind == Kind::StructRef) o << "ref *" << csName(p.name);
       else if (p.type.kind == Kind::Bool) o << csName(p.name) << " != 0";
       else o << csName(p.name);
     }

@@ -106,8 +106,9 @@ class Parser {
     return nullptr;
   }
 
-  Type type(const std::string& s, bool inStruct, bool isResult) const {
+  Type type(const std::string& s, bool inStruct, bool isResult, bool isOut = false) const {
     Type t;
+    bool isArg = !inStruct && !isResult;
     if (s == "void" && isResult) t.kind = Kind::Void;
     else if (s == "i32") t.kind = Kind::I32;
     else if (s == "i64") t.kind = Kind::I64;
@@ -121,20 +122,22 @@ class Parser {
     else if (s.rfind("ptr:", 0) == 0) {
       t.kind = Kind::Ptr;
       t.name = identifier(s.substr(4), "class name");
-    } else if (s == "str" && !inStruct && !isResult) t.kind = Kind::Str;
-    else if (!s.empty() && s.back() == '&' && !inStruct && !isResult) {
-      t.kind = Kind::StructRef;
-      t.name = s.substr(0, s.size() - 1);
-      if (findStruct(t.name) == nullptr) fail("struct '" + t.name + "' is not declared above");
-    } else if (isResult && findStruct(s) != nullptr) {
+    } else if (s == "str" && isArg && !isOut) t.kind = Kind::Str;
+    else if (s == "buffer" && isOut) t.kind = Kind::Buffer;
+    else if (s == "ovstring" && isOut) t.kind = Kind::OvString;
+    else if (isResult && findStruct(s) != nullptr) {
       t.kind = Kind::StructValue;
       t.name = s;
-    }
-    else if (!s.empty() && s.back() == '*' && !inStruct && !isResult) {
-      t.kind = Kind::StructPtr;
+    } else if (!s.empty() && (s.back() == '*' || s.back() == '&') && isArg && !isOut) {
+      t.kind = s.back() == '*' ? Kind::StructPtr : Kind::StructRef;
       t.name = s.substr(0, s.size() - 1);
       if (findStruct(t.name) == nullptr) fail("struct '" + t.name + "' is not declared above");
+    } else if (isArg && findStruct(s) != nullptr) {
+      t.kind = Kind::StructArg;
+      t.name = s;
     } else fail("'" + s + "' is not a kind that may cross here");
+    if (isOut && (t.kind == Kind::Str || t.kind == Kind::Status))
+      fail("'" + s + "' is not a kind that may come out");
     return t;
   }
 
@@ -270,8 +273,11 @@ class Parser {
           c.self = true;
           continue;
         }
-        if (words.size() != 2) fail("an argument is written 'kind name'");
-        Param p{type(words[0], false, false), identifier(words[1], "argument name")};
+        bool out = words.size() == 3 && words[0] == "out";
+        if (out) words.erase(words.begin());
+        if (words.size() != 2) fail("an argument is written 'kind name' or 'out kind name'");
+        if (out && callback) fail("a callback takes no out-values; its result is its one value out");
+        Param p{type(words[0], false, false, out), identifier(words[1], "argument name"), out};
         if (p.name == "result" || p.name == "self") fail("'" + p.name + "' is a name the generator uses");
         if (!names.insert(p.name).second) fail("argument '" + p.name + "' given twice");
         c.params.push_back(p);

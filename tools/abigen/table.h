@@ -14,10 +14,15 @@ namespace abigen {
 // int32 on the wire): a call's status result goes through Interop.Check, a
 // callback's is the status a thrown managed host exception carries. Text is a
 // result only: host text the host keeps, copied into a managed string.
-// Bool is an int32 on the wire, 0 or 1.
-// StructRef is a struct the host takes by reference (an address on the wire),
-// StructValue a struct the host returns by value (copied out).
-enum class Kind { Void, I32, I64, Id, F64, Ptr, Handle, Str, StructPtr, Status, Text, Bool, StructRef, StructValue };
+// Bool is an int32 on the wire, 0 or 1. A struct argument crosses by address
+// in three ways: as a raw pointer (S*), by value (S, StructArg) and by
+// reference (S&, StructRef); StructValue is a struct result the host returns
+// by value, copied out. Buffer and OvString are out-values only: a wide buffer
+// the host allocated, and the text of an OvString the host filled; both reach
+// the managed side as a host buffer, copied into a string and freed with
+// ovutDelBuffer, also when the call fails.
+enum class Kind { Void, I32, I64, Id, F64, Ptr, Handle, Str, StructPtr, Status, Text, Bool, StructRef, StructValue,
+                  StructArg, Buffer, OvString };
 
 struct Type {
   Kind kind = Kind::Void;
@@ -27,6 +32,7 @@ struct Type {
 struct Param {
   Type type;
   std::string name;
+  bool out = false;  // "out kind name": the host fills it through a reference
 };
 
 struct Field {

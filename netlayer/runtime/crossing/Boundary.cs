@@ -150,4 +150,14 @@ public static class Boundary
         if (actual != expected)
             throw new InvalidOperationException($"Crossing layout of {what} is {actual}, the table says {expected}.");
     }
+
+    /// <summary>A new string from a null-terminated wide string; a zero pointer gives an empty string.</summary>
+    public static unsafe string WcharToString(nint text) => text == 0 ? string.Empty : new string((char*)text);
+
+    /// <summary>Frees a buffer the host allocated for its caller (ovutDelBuffer); zero is no buffer.</summary>
+    public static void FreeHostBuffer(nint buffer)
+    {
+        if (buffer != 0)
+            Orvane.Tessaro.Runtime.RuntimeAbi.HostBuffer_Delete(buffer);
+    }
 }

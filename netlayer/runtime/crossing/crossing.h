@@ -7,9 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 
+#include "host/dballoc.h"
 #include "host/ovnotimplemented.h"
 
 namespace netlayer::crossing {
@@ -37,6 +40,17 @@ inline void keep(const char* message) noexcept {
 
 // The message of the last C++ exception caught on this thread, UTF-8.
 inline const char* lastError() noexcept { return detail::tLastError.c_str(); }
+
+// A copy of host text in a buffer of the host's allocator: the managed caller
+// copies it and frees it with ovutDelBuffer.
+inline char16_t* hostTextCopy(const char16_t* text) {
+  size_t length = text != nullptr ? std::char_traits<char16_t>::length(text) : 0;
+  auto* copy = static_cast<char16_t*>(ovdbAlloc((length + 1) * sizeof(char16_t)));
+  if (copy == nullptr) throw std::bad_alloc();
+  if (length > 0) std::memcpy(copy, text, length * sizeof(char16_t));
+  copy[length] = u'\0';
+  return copy;
+}
 
 // Runs a thunk's body; host work out of reach becomes kNotImplemented, any
 // other C++ exception kNativeException.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "setupfw/user/windef.h"
+#include "win/wingdi.h"
 
 #define LF_FACESIZE 32
 struct LOGFONTW {
@@ -77,6 +78,26 @@ struct TEXTMETRICW {
 
 #define CLR_INVALID 0xFFFFFFFF
 
+#define DIB_RGB_COLORS 0
+
+struct BITMAP {
+  LONG bmType;
+  LONG bmWidth;
+  LONG bmHeight;
+  LONG bmWidthBytes;
+  WORD bmPlanes;
+  WORD bmBitsPixel;
+  LPVOID bmBits;
+};
+
+struct DIBSECTION {
+  BITMAP dsBm;
+  BITMAPINFOHEADER dsBmih;
+  DWORD dsBitfields[3];
+  HANDLE dshSection;
+  DWORD dsOffset;
+};
+
 extern "C++" {
 
 HFONT CreateFontIndirectW(const LOGFONTW* font);
@@ -85,8 +106,13 @@ HBRUSH CreateSolidBrush(COLORREF color);
 HGDIOBJ GetStockObject(int object);
 // Stock objects are not deleted; an object selected into a DC is not either.
 BOOL DeleteObject(HGDIOBJ object);
-// Fonts fill a LOGFONTW; a null buffer answers the size.
+// Fonts fill a LOGFONTW, DIB sections a DIBSECTION or a BITMAP (by size);
+// a null buffer answers the size.
 int GetObjectW(HGDIOBJ object, int size, LPVOID buffer);
+// A device-independent bitmap in memory (no file mapping: section is null),
+// its zeroed bits at *bits, lines of 4-byte multiples; null for a header it
+// cannot take (DIB_RGB_COLORS only).
+HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
 DWORD GetObjectType(HGDIOBJ object);
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);

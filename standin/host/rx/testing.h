@@ -71,6 +71,9 @@ struct LinkerCall {
 };
 std::vector<LinkerCall> linkerCalls();
 
+// How many non-null buffers ovutDelBuffer has freed in this process.
+size_t buffersFreed();
+
 // What ovutPrintf printed so far, and forgetting it.
 std::u16string printedText();
 void clearPrintedText();

@@ -3,6 +3,7 @@
 // conversions, and the record of what was printed.
 #include "host/ovut.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -188,7 +189,16 @@ int ovutSPrintf(WCHAR* buffer, size_t size, const WCHAR* format, ...) {
 
 WCHAR ovutToUpper(WCHAR c) { return standin::foldUpper(c); }
 
-void ovutDelBuffer(void* buffer) { ovdbFree(buffer); }
+namespace {
+std::atomic<size_t> gBuffersFreed{0};
+}  // namespace
+
+void ovutDelBuffer(void* buffer) {
+  if (buffer != nullptr) ++gBuffersFreed;
+  ovdbFree(buffer);
+}
+
+size_t standin::host::test::buffersFreed() { return gBuffersFreed.load(); }
 
 std::u16string standin::host::test::printedText() {
   std::lock_guard lock(printed().mutex);

@@ -202,6 +202,7 @@ BOOL DeleteObject(HGDIOBJ handle) {
 
 int GetObjectW(HGDIOBJ handle, int size, LPVOID buffer) {
   auto o = object(handle);
+  if (o && o->dib) return dibSectionObject(*o->dib, size, buffer);
   if (!o || o->type != OBJ_FONT) return 0;
   if (!buffer) return sizeof(LOGFONTW);
   const int n = std::min<int>(size, sizeof(LOGFONTW));

@@ -15,6 +15,9 @@
 
 namespace standin::setupfw::gdi {
 
+// Counts DIB sections out (a GdiObject holding one goes).
+void dibSectionGone();
+
 struct GdiObject {
   DWORD type = 0;  // OBJ_FONT, OBJ_PEN, OBJ_BRUSH, OBJ_BITMAP; 0 for an icon
   bool stock = false;
@@ -24,8 +27,11 @@ struct GdiObject {
   COLORREF color = 0;
   bool hollow = false;  // the null brush or pen
   cairo_surface_t* image = nullptr;  // icons: the picture, owned
+  std::shared_ptr<DIBSECTION> dib;    // DIB sections: the description; bits in dibBits
+  std::vector<uint8_t> dibBits;
   ~GdiObject() {
     if (image) cairo_surface_destroy(image);
+    if (dib) dibSectionGone();
   }
 };
 
@@ -43,6 +49,9 @@ struct DeviceContext {
   POINT position{0, 0};
   std::vector<DeviceContext> saved;
 };
+
+// GetObjectW of a DIB section: a DIBSECTION or its BITMAP, as the size allows.
+int dibSectionObject(const DIBSECTION& dib, int size, LPVOID buffer);
 
 // The context behind a handle, or null.
 DeviceContext* context(HDC hdc);

@@ -12,6 +12,7 @@ namespace Sample.Crossings
         public void Rename(string name) { }
         public Orvane.Tessaro.Runtime.ErrorStatus Repair(int level) => (Orvane.Tessaro.Runtime.ErrorStatus)level;
         public bool Accepts(bool strict) => !strict;
+        public void Moved(Vector3 offset, ref Tagged tag) => tag.value += (long)offset.x;
     }
 
     // The hand-written managed side of the sample table's host value.
